@@ -1,0 +1,6 @@
+#include "figuron.h"
+
+QString figuronVersion()
+{
+    return QStringLiteral("0.1");
+}

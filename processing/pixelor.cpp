@@ -1,0 +1,6 @@
+#include "pixelor.h"
+
+QString pixelorVersion()
+{
+    return QStringLiteral("0.1");
+}
