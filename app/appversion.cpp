@@ -1,0 +1,6 @@
+#include "appversion.h"
+
+QString optrixVersion()
+{
+    return QStringLiteral("0.1");
+}

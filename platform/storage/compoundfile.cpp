@@ -1,0 +1,1 @@
+#include "compoundfile.h"

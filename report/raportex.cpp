@@ -1,0 +1,6 @@
+#include "raportex.h"
+
+QString raportexVersion()
+{
+    return QStringLiteral("0.1");
+}
