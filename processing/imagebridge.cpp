@@ -31,7 +31,8 @@ bool rawToGrayMat(cv::Mat& out, const uchar* data, int bytesPerLine, int width, 
     default: return false;
     }
     // A stride shorter than a row would read past the end of the buffer.
-    if (!data || width <= 0 || height <= 0 || bytesPerLine < width * bytesPerPixel)
+    if (!data || width <= 0 || height <= 0
+        || qint64(bytesPerLine) < qint64(width) * bytesPerPixel)
         return false;
 
     // The header only reads; the buffer is never written.
