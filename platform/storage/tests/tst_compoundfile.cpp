@@ -89,6 +89,7 @@ private slots:
     void createKeepsFileHeldByOthers();
     void shorterWriteLeavesNoStaleBytes();
     void readOnlyRefusesChanges();
+    void rewriteKeepsNestedStorages();
 
 private:
     QTemporaryDir dir;
@@ -422,6 +423,47 @@ void TestCompoundFile::readOnlyRefusesChanges()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TestCompoundFile::rewriteKeepsNestedStorages()
+{
+    // Root streams W, S, X; then S is made a storage holding X, as files of other writers have.
+    const QString path = dir.filePath(QStringLiteral("nested.cfb"));
+    {
+        auto cf = CompoundFile::create(fsPath(path));
+        QVERIFY(cf);
+        const auto x = pattern(6000, 4);
+        for (const char16_t *name : {u"W", u"S", u"X"})
+            QVERIFY(cf->createStream(name));
+        QVERIFY(cf->writeStream(u"X", x.data(), x.size()));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    int ids[3] = {};
+    for (int i = 1; i < 4; ++i)
+        ids[QByteArrayLiteral("WSX").indexOf(b[dirEntryAt(b, i)])] = i;
+    const qsizetype w = dirEntryAt(b, ids[0]), st = dirEntryAt(b, ids[1]);
+    QCOMPARE(get32(b, dirEntryAt(b, 0) + 0x4C), uint32_t(ids[0])); // W is the middle of three
+    put32(b, w + 0x48, 0xFFFFFFFF);
+    b[st + 0x42] = 1;
+    put32(b, st + 0x4C, uint32_t(ids[2]));
+    put32(b, st + 0x74, 0);
+    f.seek(0);
+    f.write(b);
+    f.close();
+
+    auto cf = CompoundFile::open(fsPath(path), true);
+    QVERIFY(cf);
+    QCOMPARE(cf->streamNames(), std::vector<std::u16string>{u"W"});
+    const auto w2 = pattern(100, 5);
+    QVERIFY(cf->writeStream(u"W", w2.data(), w2.size()));
+    cf.reset();
+    bool ok = false;
+    const QStringList lines = python(QString::fromLatin1(OleListing), {path}, &ok).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(ok);
+    QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("S/X 6000 ") + sha(pattern(6000, 4)),
+                                           QStringLiteral("W 100 ") + sha(w2)}));
 }
 
 QTEST_GUILESS_MAIN(TestCompoundFile)
