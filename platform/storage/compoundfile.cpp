@@ -684,7 +684,8 @@ bool writeImage(int fd, const std::vector<Entry> &nodes, const Layout *old, cons
 
 int openLocked(const std::filesystem::path &path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    // Non-blocking, so a FIFO or device given as a path cannot stall the open.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     // Exclusive and without waiting: a second opener fails at once.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using XlsBook::OpenMode;
@@ -167,6 +168,7 @@ void TestStorageFile::openFails_data()
     QTest::newRow("empty file") << QStringLiteral("empty.xls") << QByteArray("");
     QTest::newRow("folder") << QStringLiteral("folder.xls") << QByteArray();
     QTest::newRow("held by another opener") << QStringLiteral("held.xls") << QByteArray();
+    QTest::newRow("named pipe, no waiting") << QStringLiteral("fifo.xls") << QByteArray();
 }
 
 void TestStorageFile::openFails()
@@ -180,6 +182,8 @@ void TestStorageFile::openFails()
     } else if (name == QLatin1String("held.xls")) {
         QVERIFY(!savedWorkbook(name, bytes(10, 1)).isEmpty());
         QVERIFY(holder.open(fsPath(path), OpenMode::Read));
+    } else if (name == QLatin1String("fifo.xls")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (!content.isNull()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
