@@ -34,6 +34,7 @@ public:
     bool loaderCreated = false;
     FakePluginList pluginList;
     QMap<QString, QAction *> actions;
+    FunctorSources sources = FunctorSources::standIn();
 
     QString language() const override { return lang; }
     QString serverAddress() const override { return address; }
@@ -54,4 +55,5 @@ public:
     }
     QStringList pluginExcludeList() const override { return excludeList; }
     QAction *shortcutAction(const QString &name) const override { return actions.value(name); }
+    FunctorSources functorSources() const override { return sources; }
 };
