@@ -1,5 +1,7 @@
 #include "abstractbaseitem.h"
 
+#include "commonparams.h"
+
 #include "hovereventitem.h"
 #include "simpletextitem.h"
 
@@ -463,4 +465,14 @@ void AbstractBaseItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 
 void AbstractBaseItem::wheelEvent(QGraphicsSceneWheelEvent*)
 {
+}
+
+QVariant AbstractBaseItem::getCommonParams(const QString &key, const QVariant &fallback) const
+{
+    return ::getCommonParams(key, fallback);
+}
+
+void AbstractBaseItem::setCommonParams(QString key, QVariant &value)
+{
+    ::setCommonParams(key, value);
 }
