@@ -173,6 +173,11 @@ void tst_ConfigFiles::reportHeaderMissing()
     QVERIFY(!readReportHeader(header));
     QCOMPARE(header, QStringList(5, QString()));
 
+    writeFile(settings + "/reportcfg.cfg", "");
+    header.clear();
+    QVERIFY(readReportHeader(header));
+    QCOMPARE(header, QStringList(5, QString()));
+
     writeFile(settings + "/reportcfg.cfg", "COMPANY=ACME\r\nADDRESS1=a\r\nSTATE=FR\r\n");
     header.clear();
     QVERIFY(readReportHeader(header));
