@@ -24,6 +24,9 @@ private slots:
     void readEdgeCases_data();
     void readEdgeCases();
     void recentFilesAndFolders();
+    void barsStoredNegated_data();
+    void barsStoredNegated();
+    void tablesRoundTrip();
     void writtenFromTheRunningProgram();
     void damagedFilesIgnoredWhole_data();
     void damagedFilesIgnoredWhole();
@@ -261,6 +264,56 @@ void tst_UserSettings::recentFilesAndFolders()
     e.setAttribute("DIRCOUNT", "-1");
     negative.readSettings(e);
     QVERIFY(negative.userSettings.dirList.isEmpty());
+}
+
+void tst_UserSettings::barsStoredNegated_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("field");
+    QTest::newRow("shown") << "1" << 0;
+    QTest::newRow("hidden") << "0" << 1;
+    QTest::newRow("not a number") << "x" << 1;
+    QTest::newRow("missing keeps the default") << QString() << 0;
+}
+
+void tst_UserSettings::barsStoredNegated()
+{
+    // The window toggles the status bar once after loading, which turns these back.
+    QFETCH(QString, stored);
+    QFETCH(int, field);
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    QDomDocument doc;
+    QDomElement e = doc.createElement("settings");
+    if (!stored.isNull()) {
+        e.setAttribute("useStatusBar", stored);
+        e.setAttribute("useScrollBar", stored);
+    }
+    config.readSettings(e);
+    QCOMPARE(config.userSettings.useStatusBar, field);
+    QCOMPARE(config.userSettings.useScrollBar, field);
+}
+
+void tst_UserSettings::tablesRoundTrip()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.FunctorsReset();
+    config.functorMap["CannyEdge"] = 0;
+    int i = 0;
+    for (const auto &[group, name] : ShortcutGroups::restoredNames())
+        (*config.shortcutGroups.group(group))[name] = QString("Alt+F%1").arg(++i);
+    config.shortcutGroups.File["SaveImage"] = "F12";
+    config.saveUserSettings("anna");
+    QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@SaveImage)"), QString("F12"));
+    QCOMPARE(xpath(settings + "/anna_Functors.xml", "string(//settings/@CannyEdge)"), QString("0"));
+
+    UserConfig loaded(&context);
+    QVERIFY(loaded.loadUserSettings("anna"));
+    QCOMPARE(loaded.functorMap, config.functorMap);
+    for (const auto &[group, name] : ShortcutGroups::restoredNames())
+        QCOMPARE(loaded.shortcutGroups.group(group)->value(name), config.shortcutGroups.group(group)->value(name));
+    QCOMPARE(loaded.shortcutGroups.File.value("SaveImage"), QString("Ctrl+I"));
 }
 
 void tst_UserSettings::writtenFromTheRunningProgram()
