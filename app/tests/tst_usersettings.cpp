@@ -226,6 +226,8 @@ void tst_UserSettings::readEdgeCases_data()
     QTest::newRow("one colour component") << Attributes{{"DefColorG", "128"}} << "DefColor" << QVariant(QColor(255, 128, 0));
     QTest::newRow("grid colour alpha") << Attributes{{"GridColorR", "1"}, {"GridColorG", "2"}, {"GridColorB", "3"}}
                                        << "GridColor" << QVariant(QColor(1, 2, 3, 127));
+    QTest::newRow("font written by Qt 4") << Attributes{{"defFont2", "Courier,12,-1,5,75,1,0,0,0,0"}} << "defFont2"
+                                          << QVariant(QFont("Courier", 12, QFont::Bold, true));
     QTest::newRow("empty font gives default font") << Attributes{{"defFont", ""}} << "defFont" << QVariant(QFont());
     QTest::newRow("empty text is a value") << Attributes{{"ImageExt", ""}} << "ImageExt" << QVariant("");
 }
