@@ -1,12 +1,12 @@
 #include "configfiles.h"
 
 #include "programfolders.h"
+#include "safesave.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ConfigFiles {
 
@@ -70,25 +70,7 @@ QString readText(const QString &path)
 
 bool writeFileSafely(const QString &path, const QByteArray &bytes)
 {
-    QFile existing(path);
-    if (existing.exists())
-        existing.setPermissions(existing.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so a short write (full disk, size limit) is seen here: a buffered QSaveFile
-    // commits the truncated file as if all went well.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            file.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    return file.commit();
+    return SafeSave::writeFile(path, bytes);
 }
 
 int limitedComPort(int port)
