@@ -83,6 +83,7 @@ class TestItemXml : public QObject
     Q_OBJECT
 
 private slots:
+    void attributeSet();
     void roundTrip();
     void writtenTwiceIdentical();
     void emptyElementGivesDefaults();
@@ -92,6 +93,29 @@ private slots:
     void itemWithoutLabel();
     void readByOtherTools();
 };
+
+void TestItemXml::attributeSet()
+{
+    TestItem item;
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("dummy"));
+    item.toXml(e);
+
+    QStringList expected{"guidname", "locked", "generated", "textuse", "mesureIndex", "color",
+                         "width",    "style",  "font1",     "font2",   "textPos",     "note"};
+    for (int i = 0; i < 12; ++i)
+        expected << QStringLiteral("mesure%1").arg(i) << QStringLiteral("mesureP%1").arg(i);
+    QStringList names;
+    const QDomNamedNodeMap attributes = e.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        names << attributes.item(i).nodeName();
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(e.attribute(QStringLiteral("mesure0")), QStringLiteral("0"));
+    QCOMPARE(e.attribute(QStringLiteral("textuse")), QStringLiteral("1"));
+    QCOMPARE(e.attribute(QStringLiteral("textPos")), QStringLiteral("0x0"));
+}
 
 void TestItemXml::roundTrip()
 {
