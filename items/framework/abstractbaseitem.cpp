@@ -350,7 +350,8 @@ void AbstractBaseItem::commonPaintCentroidText(QPainter* painter)
 {
     if (!painter || !m_textUsage || !m_centroidHandgrip || !m_label || !m_linkScene)
         return;
-    // Beyond this zoom window the line would cross the image or shrink to nothing.
+    // The label ignores the view's zoom, so its scene rectangle matches what is seen only near
+    // natural size; elsewhere the line would point beside the label.
     const auto inWindow = [](double s) { return s >= 0.9 && s <= 1.25; };
     if (!inWindow(m_linkScene->mainViewScale()))
         return;
