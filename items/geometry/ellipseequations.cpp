@@ -283,8 +283,8 @@ bool ellipseLineIntersection(QRectF r, QPointF p1, QPointF p2, QList<QPointF> &o
     const float b = 2 * dy * y1 / (ry * ry) + 2 * dx * x1 / (rx * rx);
     const float k = y1 * y1 / (ry * ry) + x1 * x1 / (rx * rx) - 1;
     float disc = b * b - 4 * a * k;
-    // A tangent line can miss by rounding alone.
-    if (disc < 0 && -disc <= 8 * FLT_EPSILON * (b * b + std::fabs(4 * a * k)))
+    // A tangent line can miss or cut by rounding alone.
+    if (std::fabs(disc) <= 8 * FLT_EPSILON * (b * b + std::fabs(4 * a * k)))
         disc = 0;
     float ts[2];
     int n = 0;

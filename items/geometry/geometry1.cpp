@@ -21,6 +21,9 @@ constexpr double kTwoPi = 6.283185307179586;
 // (a point computed on a circle, circles that touch) are taken at the domain's edge.
 constexpr double kRoundingSlack = 1e-12;
 
+// Relative size of a squared distance below which it is rounding noise of its own terms.
+constexpr double kTouchSlack = 64 * DBL_EPSILON;
+
 bool finite(double v)
 {
     return std::isfinite(v);
@@ -501,8 +504,12 @@ bool circle_circle_intersection(double x0, double y0, double r0, double x1, doub
     if (!(d > 0))
         return false;
     const double a = (r0 * r0 - r1 * r1 + d * d) / (2 * d);
-    // The distance tests passed, so a negative square here is rounding (circles that touch).
-    const double h = std::sqrt(std::max(0.0, r0 * r0 - a * a));
+    // The distance tests passed, so a negative square here is rounding; a square within rounding of
+    // zero either way is two circles that touch, in one point.
+    double h2 = r0 * r0 - a * a;
+    if (std::fabs(h2) <= kTouchSlack * r0 * r0)
+        h2 = 0;
+    const double h = std::sqrt(std::max(0.0, h2));
     const double mx = x0 + a * dx / d;
     const double my = y0 + a * dy / d;
     const double rx = h * dy / d;

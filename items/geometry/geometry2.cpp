@@ -2,6 +2,7 @@
 #include "geometry1.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -599,8 +600,9 @@ qint32 CalculIntersectionDroiteCercle(QPointF p1, QPointF p2, QPointF c, double 
     const double C = c.x() * c.x() + c.y() * c.y() + p1.x() * p1.x() + p1.y() * p1.y()
                      - 2 * (c.y() * p1.y() + c.x() * p1.x()) - r * r;
     double disc = B * B - 4 * A * C;
-    // A tangent line can miss by rounding alone: a discriminant within the rounding of its terms is 0.
-    if (disc < 0 && -disc <= 1e-12 * (B * B + std::fabs(4 * A * C)))
+    // A tangent line can miss or cut by rounding alone: a discriminant within the rounding of its
+    // terms is 0.
+    if (std::fabs(disc) <= 64 * DBL_EPSILON * (B * B + std::fabs(4 * A * C)))
         disc = 0;
     if (!(disc >= 0))
         return 0;
