@@ -78,9 +78,11 @@ tableview::tableview(QWidget* parent)
     m_report = new tabledocument(table);
     m_csvSeparator = QStringLiteral(";");
 
+    // A bare title bar: the main window shows and hides this window. Qt gives back the system menu
+    // to a window that keeps a close button, so that one goes too.
     Qt::WindowFlags flags = windowFlags();
     flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-               | Qt::WindowContextHelpButtonHint);
+               | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
     flags |= Qt::CustomizeWindowHint;
     setWindowFlags(flags);
 
