@@ -131,7 +131,7 @@ int tableview::rowOfGuid(quint32 guid) const
     int best = -1;
     const auto range = m_guidCells.equal_range(guid);
     for (auto it = range.first; it != range.second; ++it) {
-        const int row = it.value()->row();
+        const int row = it.value().isValid() ? it.value().row() : -1;
         if (row >= 0 && (best < 0 || row < best))
             best = row;
     }
@@ -168,7 +168,7 @@ void tableview::AddRow(AbstractBaseItem* item)
     auto* id = new KeyedItem(QString::number(guid), double(guid));
     id->setFlags(id->flags() & ~Qt::ItemIsEditable);
     table->setItem(row, ColGuid, id);
-    m_guidCells.insert(guid, id);
+    m_guidCells.insert(guid, QPersistentModelIndex(table->model()->index(row, ColGuid)));
 
     for (int column = ColFirstValue; column < ColumnCount; ++column) {
         const int index = valueIndexOfColumn(column);
@@ -213,7 +213,7 @@ void tableview::RemoveRow(AbstractBaseItem* item)
         AbstractBaseItem* text = linkedText(item);
         unregisterRowItem(item);
         removeLinkedText(item);
-        m_guidCells.remove(guid, table->item(row, ColGuid));
+        m_guidCells.remove(guid, QPersistentModelIndex(table->model()->index(row, ColGuid)));
         table->removeRow(row);
         if (text)
             text->deleteLater();

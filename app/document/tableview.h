@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMultiHash>
+#include <QPersistentModelIndex>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -81,9 +82,9 @@ private:
     int m_reportModel = 0;
     bool m_compact = false;
     Ui::MesuresView* m_ui = nullptr;
-    // Identifier cells by GUID: they follow their rows through sorting and removal, so a lookup
-    // needs no scan of the table.
-    QMultiHash<quint32, QTableWidgetItem*> m_guidCells;
+    // Identifier cells by GUID, as model indexes that follow their rows through sorting and
+    // removal: a lookup needs no scan of the table.
+    QMultiHash<quint32, QPersistentModelIndex> m_guidCells;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
