@@ -74,6 +74,7 @@ private Q_SLOTS:
     void cleanup();
 
     void construction();
+    void globalPointerClearedOnDestruction();
     void separator_data();
     void separator();
     void rowTexts_data();
@@ -171,6 +172,17 @@ void tst_TableView::construction()
     QVERIFY(!m_table->findChild<QPushButton*>("pushButtonCompact")->isEnabled());
     for (const char* name : {"pushButtonREAD", "pushButtonSAVE", "pushButtonCOPY", "pushButtonSAVEXLS"})
         QVERIFY2(m_table->findChild<QPushButton*>(name), name);
+}
+
+void tst_TableView::globalPointerClearedOnDestruction()
+{
+    auto* other = new tableview;
+    setResultsTable(m_table.get());
+    delete other; // not the program's table: the pointer stays
+    QCOMPARE(resultsTable(), m_table.get());
+    m_table.reset();
+    QCOMPARE(resultsTable(), nullptr);
+    m_table = std::make_unique<tableview>();
 }
 
 void tst_TableView::separator_data()
