@@ -75,6 +75,7 @@ private Q_SLOTS:
 
     void construction();
     void globalPointerClearedOnDestruction();
+    void methodsByName();
     void separator_data();
     void separator();
     void rowTexts_data();
@@ -183,6 +184,23 @@ void tst_TableView::globalPointerClearedOnDestruction()
     m_table.reset();
     QCOMPARE(resultsTable(), nullptr);
     m_table = std::make_unique<tableview>();
+}
+
+// The main window and the scene connect to these by name, in this order.
+void tst_TableView::methodsByName()
+{
+    const QMetaObject* mo = &tableview::staticMetaObject;
+    QStringList methods;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+        methods << QString::fromLatin1(mo->method(i).methodSignature());
+    QCOMPARE(methods, QStringList({"setDeleteCommand(bool)", "AddRow(AbstractBaseItem*)",
+                                   "RemoveRow(AbstractBaseItem*)", "SelectRow(AbstractBaseItem*)",
+                                   "EditRow(AbstractBaseItem*,uint)", "Save()", "Read()", "onCompact()",
+                                   "onCopy()", "onSaveXLS()", "MenuRequested(QPoint)", "ItemSelectionChanged()",
+                                   "ItemCellChanged(int,int)", "OnSectionClicked(int)", "onVisibility()",
+                                   "exportCSV(QString&)", "getRenderSize(bool)", "getRenderSize()"}));
+    QCOMPARE(mo->method(mo->indexOfMethod("EditRow(AbstractBaseItem*,uint)")).parameterNames().value(1),
+             QByteArray("rowUID"));
 }
 
 void tst_TableView::separator_data()
