@@ -3,6 +3,7 @@
 #include "askoperator.h"
 #include "ioqdom.h"
 #include "programfolders.h"
+#include "variantcodec.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -15,18 +16,17 @@
 
 namespace {
 
-// TEMPORARY until the shared value codec lands: numbers as the codec writes them.
 QString numberText(const QVariant &value)
 {
-    return value.toString();
+    return variantToString(value);
 }
 
+// Absent or unreadable numbers read as 0.
 QVariant numberValue(const QString &text, QMetaType::Type type)
 {
-    if (text.isNull())
-        return QVariant();
-    QVariant v(text);
-    return v.convert(QMetaType(type)) ? v : QVariant();
+    bool ok = true;
+    const QVariant v = stringToVariant(text, type, &ok);
+    return ok ? v : QVariant();
 }
 
 double readDouble(const QDomElement &e, const QString &name)

@@ -97,6 +97,23 @@ void fill(Calibration &c)
         c.cameraState.values[i] = i * 37 - 500;
 }
 
+// Doubles travel as text with 15 significant digits.
+void compareFields(const QVariantMap &actual, const QVariantMap &expected)
+{
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QVariant a = actual.value(it.key());
+        if (it->typeId() == QMetaType::Double) {
+            QCOMPARE(a.typeId(), int(QMetaType::Double));
+            const double e = it->toDouble();
+            QVERIFY2(qAbs(a.toDouble() - e) <= 1e-14 * qAbs(e),
+                     qPrintable(QString("%1: %2 for %3").arg(it.key()).arg(a.toDouble(), 0, 'g', 17).arg(e, 0, 'g', 17)));
+        } else {
+            QVERIFY2(a == *it, qPrintable(it.key()));
+        }
+    }
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -185,7 +202,9 @@ void tst_CalibrationFile::writeThenReadRestoresEveryField()
 
     QVariantMap expected = fieldsOf(written);
     expected["lockState"] = 0; // always stored as 0
-    QCOMPARE(fieldsOf(read), expected);
+    compareFields(fieldsOf(read), expected);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(read.cameraState.comPort, 1); // not stored
     QCOMPARE(read.cameraState.size, 264);  // not stored
 }
@@ -435,7 +454,7 @@ void tst_CalibrationFile::independentlyWrittenFile()
     };
     for (int i = 0; i < 48; ++i)
         expected[QString("itemValue%1").arg(i)] = i * 37 - 500;
-    QCOMPARE(fieldsOf(c), expected);
+    compareFields(fieldsOf(c), expected);
 }
 
 void tst_CalibrationFile::loadBySuffix_data()
