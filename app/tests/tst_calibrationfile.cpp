@@ -237,6 +237,14 @@ void tst_CalibrationFile::savedFileCheckedByXmllint()
     QCOMPARE(xpath(path, "count(/*/calibration/*)"), QString("1"));
     QCOMPARE(xpath(path, "count(/*/calibration/calib/@*)"), QString("84"));
     QCOMPARE(xpath(path, "count(/*/calibration/calib/node())"), QString("0"));
+    QStringList names = fieldsOf(c).keys();
+    names << "intReserved";
+    QStringList named;
+    for (const QString &name : names)
+        named << QString("count(//calib/@%1)").arg(name);
+    QCOMPARE(named.size(), 84);
+    QCOMPARE(xpath(path, named.join(" + ")), QString("84"));
+    QVERIFY(bytes.contains("operatorName=\"Zo\xc3\xab \xc3\x98" "berg\""));
     QCOMPARE(xpath(path, "string(//calib/@operatorName)"), QString::fromUtf8("Zoë Øberg"));
     QCOMPARE(xpath(path, "string(//calib/@operationName)"), QString("Monitor"));
     QCOMPARE(xpath(path, "string(//calib/@lockState)"), QString("0"));
