@@ -1,7 +1,9 @@
 #include "ioqdom.h"
 
+#include "safesave.h"
+
+#include <QBuffer>
 #include <QDomProcessingInstruction>
-#include <QSaveFile>
 #include <QTextStream>
 
 QDomElement ioQDom::addElement(QDomDocument &doc, QDomNode &parent, const QString &tag,
@@ -26,31 +28,16 @@ QDomElement ioQDom::addRoot(QDomDocument &doc, const QString &rootTag)
     return root;
 }
 
-bool ioQDom::writeDocument(const QDomDocument &doc, const QString &path, QString *error)
+bool ioQDom::writeDocument(const QDomDocument &doc, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     {
-        QTextStream stream(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream stream(&buffer);
         // The stream starts as Latin-1; saving takes the encoding named by the declaration.
         stream.setEncoding(QStringConverter::Latin1);
         doc.save(stream, 4, QDomNode::EncodingFromDocument);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeSave::writeFile(path, bytes);
 }

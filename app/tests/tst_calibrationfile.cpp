@@ -6,6 +6,8 @@
 #include "document/askoperator.h"
 #include "programfolders.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -237,6 +239,14 @@ void tst_CalibrationFile::savedFileCheckedByXmllint()
     QCOMPARE(xpath(path, "count(/*/calibration/*)"), QString("1"));
     QCOMPARE(xpath(path, "count(/*/calibration/calib/@*)"), QString("84"));
     QCOMPARE(xpath(path, "count(/*/calibration/calib/node())"), QString("0"));
+    QStringList names = fieldsOf(c).keys();
+    names << "intReserved";
+    QStringList named;
+    for (const QString &name : names)
+        named << QString("count(//calib/@%1)").arg(name);
+    QCOMPARE(named.size(), 84);
+    QCOMPARE(xpath(path, named.join(" + ")), QString("84"));
+    QVERIFY(bytes.contains("operatorName=\"Zo\xc3\xab \xc3\x98" "berg\""));
     QCOMPARE(xpath(path, "string(//calib/@operatorName)"), QString::fromUtf8("Zoë Øberg"));
     QCOMPARE(xpath(path, "string(//calib/@operationName)"), QString("Monitor"));
     QCOMPARE(xpath(path, "string(//calib/@lockState)"), QString("0"));
@@ -309,18 +319,33 @@ void tst_CalibrationFile::failedWriteKeepsOldFile()
     QCOMPARE(asked[0].text, QString("Saving File Failed"));
     QCOMPARE(asked[0].buttons, QMessageBox::Ok);
 
-    if (geteuid() == 0)
-        QSKIP("a read-only folder does not stop root");
     QString path;
     QVERIFY(c.saveCalibration(path));
     const QByteArray before = readAll(path);
-    QFile::setPermissions(calibFolder(), QFile::ReadOwner | QFile::ExeOwner);
     fill(c);
+
+    // A write cut short by the system; root passes permissions but not a file-size limit.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool cutShort = c.writeFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!cutShort);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(QDir(calibFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Monitor.cal"});
+
+    if (geteuid() == 0)
+        QSKIP("a read-only folder does not stop root");
+    QFile::setPermissions(calibFolder(), QFile::ReadOwner | QFile::ExeOwner);
     const bool saved = c.writeFile(path);
     QFile::setPermissions(calibFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!saved);
     QCOMPARE(readAll(path), before);
-    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.size(), 3);
 }
 
 void tst_CalibrationFile::damagedFileChangesNothing_data()
