@@ -158,12 +158,37 @@ std::optional<QPointF> polish(const Conic &c1, const Conic &c2, double x, double
     return QPointF(x, y);
 }
 
+bool proportional(const Conic &a, const Conic &b)
+{
+    const double u[6] = {a.A, a.B, a.C, a.D, a.E, a.F};
+    const double v[6] = {b.A, b.B, b.C, b.D, b.E, b.F};
+    int k = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::fabs(u[i]) > std::fabs(u[k]))
+            k = i;
+    }
+    if (u[k] == 0 || v[k] == 0)
+        return false;
+    const double ratio = v[k] / u[k];
+    double norm = 0;
+    for (int i = 0; i < 6; ++i)
+        norm = std::max(norm, std::fabs(v[i]));
+    for (int i = 0; i < 6; ++i) {
+        if (std::fabs(v[i] - ratio * u[i]) > 1e-12 * norm)
+            return false;
+    }
+    return true;
+}
+
 // Multi-start search over [xFrom, xTo] on each of the four branch pairs, in coordinates centred on
 // the search so that single precision keeps its digits far from the origin.
 QList<QPointF> searchCrossings(double xFrom, double xTo, const Conic &k1, const Conic &k2)
 {
     QList<QPointF> found;
     if (!std::isfinite(xFrom) || !std::isfinite(xTo) || !k1.isFinite() || !k2.isFinite())
+        return found;
+    // One curve given twice has no crossings of its own, only common points everywhere.
+    if (proportional(k1, k2))
         return found;
 
     const double ox = (xFrom + xTo) / 2;
@@ -177,7 +202,9 @@ QList<QPointF> searchCrossings(double xFrom, double xTo, const Conic &k1, const 
     const Conic c1 = k1.translated(ox, oy);
     const Conic c2 = k2.translated(ox, oy);
     const double scale = std::max(std::fabs(xTo - xFrom), 1.0);
-    const double mergeTol = 1e-6 * std::max({scale, std::fabs(ox), std::fabs(oy)});
+    // Where the curves touch, the crossing is only known to about the square root of the
+    // on-curve tolerance along them; points that close are one crossing.
+    const double mergeTol = 1e-4 * scale;
 
     const float from = float(xFrom - ox);
     const float delta = float((xTo - xFrom) / 999);
