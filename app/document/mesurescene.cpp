@@ -1,8 +1,10 @@
 #include "mesurescene.h"
 
+#include "calibration.h"
 #include "commonparams.h"
 #include "domundoobject.h"
 #include "geometry2.h"
+#include "globalcalibration.h"
 #include "grouplayer.h"
 #include "scenehost.h"
 #include "tableview.h"
@@ -448,6 +450,52 @@ void MesureScene::rebuildGrid()
 void MesureScene::SetGridCommand(bool state)
 {
     Q_UNUSED(state);
+    if (m_gridGroup) {
+        m_gridGroup->setVisible(!m_gridGroup->isVisible());
+        return;
+    }
+    const double w = sceneRect().width();
+    const double h = sceneRect().height();
+    const double f = globalCalibration ? globalCalibration->pixelsPerCalibrationUnit : 1.0;
+    const double sx = m_gridStepX;
+    const double sy = m_gridStepY;
+    const double ex = sx / f;
+    const double ey = sy / f;
+
+    double spacingX = sx;
+    double spacingY = sy;
+    QString status;
+    if (ex >= w || ey >= h) {
+        status = QStringLiteral("Grid --");
+    } else if (sx >= ex || sy >= ey) {
+        status = QStringLiteral("Grid ++");
+    } else {
+        status = QStringLiteral("Grid");
+        spacingX = ex;
+        spacingY = ey;
+    }
+    sceneHost()->showStatus(status);
+    // A step below one pixel would draw a line per pixel at best and never end at worst.
+    spacingX = qMax(spacingX, 1.0);
+    spacingY = qMax(spacingY, 1.0);
+
+    m_gridGroup = new QGraphicsItemGroup();
+    QPen pen(sceneHost()->gridColor(), 0);
+    pen.setCosmetic(true);
+    for (double x = m_gridOffsetX; x < w; x += spacingX) {
+        auto* line = new QGraphicsLineItem(x, m_gridOffsetY, x, h);
+        line->setPen(pen);
+        line->setZValue(-1000);
+        m_gridGroup->addToGroup(line);
+    }
+    for (double y = m_gridOffsetY; y < h; y += spacingY) {
+        auto* line = new QGraphicsLineItem(m_gridOffsetX, y, w, y);
+        line->setPen(pen);
+        line->setZValue(-1000);
+        m_gridGroup->addToGroup(line);
+    }
+    addItem(m_gridGroup);
+    m_gridGroup->setVisible(true);
 }
 
 void MesureScene::SetGridUpdateSize(double x, double y, double unused)
