@@ -60,12 +60,13 @@ MesureScene::MesureScene(QObject* parent)
 
     connect(this, &QGraphicsScene::selectionChanged, this, &MesureScene::innerSelectionChanged);
 
-    globalTableView = new tableview(host->hostWindow());
-    globalTableView->setModal(false);
-    globalTableView->setFocusPolicy(Qt::NoFocus);
-    connect(this, &MesureScene::addRow, globalTableView, &tableview::AddRow);
-    connect(this, &MesureScene::selectRow, globalTableView, &tableview::SelectRow);
-    connect(this, &MesureScene::editRow, globalTableView, &tableview::EditRow);
+    auto* table = new tableview(host->hostWindow());
+    setResultsTable(table);
+    table->setModal(false);
+    table->setFocusPolicy(Qt::NoFocus);
+    connect(this, &MesureScene::addRow, table, &tableview::AddRow);
+    connect(this, &MesureScene::selectRow, table, &tableview::SelectRow);
+    connect(this, &MesureScene::editRow, table, &tableview::EditRow);
 }
 
 MesureScene::~MesureScene()
@@ -83,8 +84,8 @@ MesureScene::~MesureScene()
     m_underlayItem = nullptr;
     m_dxfOverlay = nullptr;
 
-    delete globalTableView;
-    globalTableView = nullptr;
+    delete resultsTable();
+    setResultsTable(nullptr);
 
     qDeleteAll(*m_undeleteList);
     delete m_undeleteList;

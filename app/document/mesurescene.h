@@ -88,7 +88,8 @@ Q_SIGNALS:
     void newToolOnMouseDown(AbstractBaseItem* primitive);
     void addRow(AbstractBaseItem* primitive);
     void selectRow(AbstractBaseItem* primitive);
-    void editRow(AbstractBaseItem* primitive, long rowUID);
+    // rowUID is the item's GUID.
+    void editRow(AbstractBaseItem* primitive, quint32 rowUID);
 
 public Q_SLOTS:
     void ScaleChanged(qreal scale);

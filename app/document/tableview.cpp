@@ -1,6 +1,18 @@
 #include "tableview.h"
 
-tableview* globalTableView = nullptr;
+namespace {
+tableview* theTable = nullptr;
+} // namespace
+
+tableview* resultsTable()
+{
+    return theTable;
+}
+
+void setResultsTable(tableview* table)
+{
+    theTable = table;
+}
 
 tableview::tableview(QWidget* parent)
     : QDialog(parent)
@@ -22,6 +34,6 @@ void tableview::SelectRow(AbstractBaseItem*)
 {
 }
 
-void tableview::EditRow(AbstractBaseItem*, long)
+void tableview::EditRow(AbstractBaseItem*, quint32)
 {
 }

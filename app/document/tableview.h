@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QtGlobal>
 
 class AbstractBaseItem;
 
@@ -20,8 +21,9 @@ public Q_SLOTS:
     void AddRow(AbstractBaseItem* item);
     void RemoveRow(AbstractBaseItem* item);
     void SelectRow(AbstractBaseItem* item);
-    void EditRow(AbstractBaseItem* item, long rowUID);
+    void EditRow(AbstractBaseItem* item, quint32 rowUID);
 };
 
-// The program's one results table window; null while none exists.
-extern tableview* globalTableView;
+// The program's one results table window, null while no scene exists.
+tableview* resultsTable();
+void setResultsTable(tableview* table);

@@ -134,17 +134,17 @@ void TestMesureScene::tableCreatedConnectedAndDropped()
     {
         MesureScene scene(&owner);
         QCOMPARE(scene.parent(), nullptr);
-        QVERIFY(globalTableView);
-        QCOMPARE(globalTableView->parentWidget(), &window);
-        QVERIFY(!globalTableView->isModal());
-        QCOMPARE(globalTableView->focusPolicy(), Qt::NoFocus);
+        QVERIFY(resultsTable());
+        QCOMPARE(resultsTable()->parentWidget(), &window);
+        QVERIFY(!resultsTable()->isModal());
+        QCOMPARE(resultsTable()->focusPolicy(), Qt::NoFocus);
         // Disconnecting succeeds only for a connection that exists.
-        QVERIFY(QObject::disconnect(&scene, &MesureScene::addRow, globalTableView, &tableview::AddRow));
-        QVERIFY(QObject::disconnect(&scene, &MesureScene::selectRow, globalTableView, &tableview::SelectRow));
-        QVERIFY(QObject::disconnect(&scene, &MesureScene::editRow, globalTableView, &tableview::EditRow));
-        QVERIFY(!QObject::disconnect(&scene, &MesureScene::addRow, globalTableView, &tableview::RemoveRow));
+        QVERIFY(QObject::disconnect(&scene, &MesureScene::addRow, resultsTable(), &tableview::AddRow));
+        QVERIFY(QObject::disconnect(&scene, &MesureScene::selectRow, resultsTable(), &tableview::SelectRow));
+        QVERIFY(QObject::disconnect(&scene, &MesureScene::editRow, resultsTable(), &tableview::EditRow));
+        QVERIFY(!QObject::disconnect(&scene, &MesureScene::addRow, resultsTable(), &tableview::RemoveRow));
     }
-    QCOMPARE(globalTableView, nullptr);
+    QCOMPARE(resultsTable(), nullptr);
     QVERIFY(window.findChildren<QDialog*>().isEmpty());
 }
 
@@ -169,7 +169,7 @@ void TestMesureScene::destructionDeletesItemsWhileSceneIsWhole()
     }
     QCOMPARE(deleted, 3);
     QCOMPARE(deletedInWholeScene, 3);
-    QCOMPARE(globalTableView, nullptr);
+    QCOMPARE(resultsTable(), nullptr);
 }
 
 void TestMesureScene::groupLayerHasNoContents()
