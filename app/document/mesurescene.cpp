@@ -25,7 +25,6 @@ MesureScene::MesureScene(QObject* parent)
     m_currentItem.clear();
     m_underlayItem = nullptr;
     m_dxfOverlay = nullptr;
-    m_undeleteList = new QList<DomUndoObject*>();
 
     SceneHost* host = sceneHost();
     m_fontCentroid = host->defaultFont();
@@ -86,9 +85,7 @@ MesureScene::~MesureScene()
 
     delete resultsTable();
     setResultsTable(nullptr);
-
-    qDeleteAll(*m_undeleteList);
-    delete m_undeleteList;
+    m_undeleteList.clear();
 }
 
 void MesureScene::setModified()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "abstractscene.h"
+#include "domundoobject.h"
 
 #include <QBrush>
 #include <QColor>
@@ -14,7 +15,6 @@
 #include <QRectF>
 #include <QString>
 
-class DomUndoObject;
 class GroupLayer;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
@@ -221,6 +221,7 @@ private:
     int m_gridOffsetY = 0;
     int m_editionState = 0;
     bool m_crossHairShown = true;
-    QList<DomUndoObject*>* m_undeleteList = nullptr;
+    // Snapshots of the items removed by the last deletion.
+    QList<DomUndoObject> m_undeleteList;
     bool m_rubberBandKey = false;
 };
