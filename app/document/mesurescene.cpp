@@ -1,0 +1,585 @@
+#include "mesurescene.h"
+
+#include "calibration.h"
+#include "commonparams.h"
+#include "domundoobject.h"
+#include "geometry2.h"
+#include "globalcalibration.h"
+#include "grouplayer.h"
+#include "scenehost.h"
+#include "tableview.h"
+
+#include <QApplication>
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QTransform>
+
+MesureScene::MesureScene(QObject* parent)
+    : AbstractScene()
+{
+    Q_UNUSED(parent);
+    m_activeItem.clear();
+    m_currentItem.clear();
+    m_underlayItem = nullptr;
+    m_dxfOverlay = nullptr;
+
+    SceneHost* host = sceneHost();
+    m_fontCentroid = host->defaultFont();
+    m_fontMarkers = host->defaultFont2();
+    setCommonParams(QString::fromLatin1(CommonParamsKey::DefFont), QVariant(m_fontCentroid));
+    setCommonParams(QString::fromLatin1(CommonParamsKey::DefFont2), QVariant(m_fontMarkers));
+
+    m_pen = QPen(m_firstColor);
+    m_pen.setWidth(m_lineWidth);
+    m_pen.setStyle(Qt::PenStyle(m_dashStyle));
+    m_pen.setCapStyle(Qt::RoundCap);
+    m_pen.setJoinStyle(Qt::RoundJoin);
+
+    // Both layers at z 0: the later one, the items layer, stacks above the background.
+    m_backgroundLayer = new GroupLayer();
+    addItem(m_backgroundLayer);
+    m_itemsLayer = new GroupLayer();
+    addItem(m_itemsLayer);
+
+    m_crossHairGroup = new QGraphicsItemGroup();
+    const QPen crossPen(host->crossHairColor(), 0);
+    m_crossLine1 = new QGraphicsLineItem();
+    m_crossLine1->setPen(crossPen);
+    m_crossLine1->setZValue(1002);
+    m_crossLine2 = new QGraphicsLineItem();
+    m_crossLine2->setPen(crossPen);
+    m_crossLine2->setZValue(1002);
+    m_crossHairGroup->addToGroup(m_crossLine1);
+    m_crossHairGroup->addToGroup(m_crossLine2);
+    addItem(m_crossHairGroup);
+    m_crossHairGroup->setVisible(m_crossHairShown);
+
+    connect(this, &QGraphicsScene::selectionChanged, this, &MesureScene::innerSelectionChanged);
+
+    auto* table = new tableview(host->hostWindow());
+    setResultsTable(table);
+    table->setModal(false);
+    table->setFocusPolicy(Qt::NoFocus);
+    connect(this, &MesureScene::addRow, table, &tableview::AddRow);
+    connect(this, &MesureScene::selectRow, table, &tableview::SelectRow);
+    connect(this, &MesureScene::editRow, table, &tableview::EditRow);
+}
+
+MesureScene::~MesureScene()
+{
+    // Item destructors emit objectDeleted, and removing a selected item emits selectionChanged:
+    // both must reach a whole scene, so the items go before anything else does.
+    disconnect(this, &QGraphicsScene::selectionChanged, this, &MesureScene::innerSelectionChanged);
+    clear();
+    m_backgroundLayer = nullptr;
+    m_itemsLayer = nullptr;
+    m_gridGroup = nullptr;
+    m_crossHairGroup = nullptr;
+    m_crossLine1 = nullptr;
+    m_crossLine2 = nullptr;
+    m_underlayItem = nullptr;
+    m_dxfOverlay = nullptr;
+
+    delete resultsTable();
+    setResultsTable(nullptr);
+    m_undeleteList.clear();
+}
+
+void MesureScene::setModified()
+{
+    sceneHost()->setDocumentModified(true);
+}
+
+// ---- items -------------------------------------------------------------------------------------
+
+void MesureScene::addPrimitive(AbstractBaseItem* item)
+{
+    if (item)
+        item->setParentItem(m_itemsLayer);
+}
+
+void MesureScene::reserved()
+{
+}
+
+AbstractBaseItem* MesureScene::createPrimitive(const QString& name, QGraphicsItem* parent, void* params)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(parent);
+    Q_UNUSED(params);
+    return nullptr;
+}
+
+QList<QGraphicsItem*> MesureScene::getOverlayItems()
+{
+    return m_itemsLayer ? m_itemsLayer->childItems() : QList<QGraphicsItem*>();
+}
+
+bool MesureScene::hasItems()
+{
+    return m_itemsLayer && !m_itemsLayer->childItems().isEmpty();
+}
+
+// ---- modes -------------------------------------------------------------------------------------
+
+void MesureScene::setMode(QString m)
+{
+    setModified();
+    if (AbstractBaseItem* active = m_activeItem.data()) {
+        active->endEdition();
+        m_activeItem.clear();
+    }
+    m_mode = m;
+    m_editionState = 1;
+
+    clearSelection();
+    setModified();
+    clearFocus();
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    if (m == QLatin1String("Select")) {
+        m_editionState = 0;
+        setViewsDragMode(QGraphicsView::ScrollHandDrag);
+        setItemsInteractive(true);
+    } else {
+        setViewsDragMode(QGraphicsView::NoDrag);
+        setItemsInteractive(false);
+    }
+    emit updateUI(m, nullptr, true);
+}
+
+void MesureScene::setViewsDragMode(QGraphicsView::DragMode mode)
+{
+    const QList<QGraphicsView*> allViews = views();
+    for (QGraphicsView* view : allViews)
+        view->setDragMode(mode);
+}
+
+void MesureScene::setItemsInteractive(bool interactive)
+{
+    for (QGraphicsItem* child : getOverlayItems()) {
+        auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject());
+        if (!item)
+            continue;
+        // Measures keep their movable flag either way.
+        const bool measure = item->getSubType() == ItemSubTypeMesure;
+        item->setFlag(QGraphicsItem::ItemIsSelectable, interactive);
+        if (!measure)
+            item->setFlag(QGraphicsItem::ItemIsMovable, interactive && !item->locked());
+    }
+}
+
+void MesureScene::SetSelect(QString name, int value)
+{
+    Q_UNUSED(value);
+    setMode(name);
+    sceneHost()->showStatus(name);
+}
+
+void MesureScene::toggleModeEdition()
+{
+    SceneHost* host = sceneHost();
+    host->setToolEditionMode(host->toolEditionMode() == 1 ? 3 : 1);
+}
+
+void MesureScene::fixUpPrimitive(AbstractBaseItem* item)
+{
+    if (!item)
+        return;
+    item->setPen(m_pen);
+    item->setBrush(m_brush);
+    item->setFont(m_fontCentroid);
+    item->transmitFont(m_fontMarkers);
+    item->transmitFontColor(m_pen.color());
+}
+
+void MesureScene::copyFromCalibration(AbstractBaseItem* item)
+{
+    Q_UNUSED(item);
+}
+
+void MesureScene::ScaleChanged(qreal scale)
+{
+    m_mainViewScale = scale;
+}
+
+// ---- underlay ----------------------------------------------------------------------------------
+
+QGraphicsPixmapItem* MesureScene::currentUnderlay() const
+{
+    if (!m_backgroundLayer)
+        return nullptr;
+    const QList<QGraphicsItem*> children = m_backgroundLayer->childItems();
+    if (children.isEmpty() || children.first()->type() != QGraphicsPixmapItem::Type)
+        return nullptr;
+    return static_cast<QGraphicsPixmapItem*>(children.first());
+}
+
+void MesureScene::setUnderlayImage(const QImage* image, QPointF pos)
+{
+    if (!image)
+        return;
+    qDeleteAll(m_backgroundLayer->childItems());
+
+    auto* underlay = new QGraphicsPixmapItem(QPixmap::fromImage(*image));
+    underlay->setTransformationMode(Qt::SmoothTransformation);
+    underlay->setPos(pos);
+    underlay->setParentItem(m_backgroundLayer);
+    m_underlayItem = underlay;
+    setSceneRect(underlay->boundingRect());
+
+    rebuildGrid();
+
+    clearSelection();
+    setModified();
+    m_activeItem.clear();
+    setMode(QStringLiteral("Select"));
+}
+
+void MesureScene::updateUnderlayImage(const QImage* image, QPointF pos)
+{
+    if (!image)
+        return;
+    // Every camera frame comes this way: only the pixmap changes.
+    if (QGraphicsPixmapItem* underlay = currentUnderlay()) {
+        underlay->setPixmap(QPixmap::fromImage(*image));
+        return;
+    }
+    setUnderlayImage(image, pos);
+}
+
+void MesureScene::copyToUnderlayImage(QImage inImage, int x, int y, int width, int height)
+{
+    // The source is drawn whole: width and height do not limit it.
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    QImage underlay = getUnderlayImage();
+    if (!underlay.isNull()) {
+        QPainter painter(&underlay);
+        painter.drawImage(QPoint(x, y), inImage);
+    }
+    updateUnderlayImage(&underlay, QPointF(0, 0));
+}
+
+void MesureScene::copyToUnderlayImage(QImage inImage, QColor filldst, int x, int y, int width, int height)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    QImage underlay = getUnderlayImage();
+    if (!underlay.isNull()) {
+        underlay.fill(filldst);
+        QPainter painter(&underlay);
+        painter.drawImage(QPoint(x, y), inImage);
+    }
+    updateUnderlayImage(&underlay, QPointF(0, 0));
+}
+
+QImage MesureScene::copyFromUnderlayImage(int x, int y, int width, int height)
+{
+    const QImage underlay = getUnderlayImage();
+    const QRect part = QRect(x, y, width, height).intersected(underlay.rect());
+    // QImage::copy of an empty rectangle would give the whole image.
+    if (part.isEmpty())
+        return QImage();
+    return underlay.copy(part);
+}
+
+void MesureScene::rotateUnderlayImage(double angle)
+{
+    QGraphicsPixmapItem* underlay = currentUnderlay();
+    if (!underlay)
+        return;
+    // Absolute: each call replaces the previous rotation.
+    const QPointF c = underlay->boundingRect().center();
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(angle);
+    t.translate(-c.x(), -c.y());
+    underlay->setTransform(t);
+}
+
+void MesureScene::cropBackground(QRectF rect)
+{
+    const QList<QGraphicsItem*> children = m_backgroundLayer->childItems();
+    for (QGraphicsItem* child : children) {
+        if (child->type() != QGraphicsPixmapItem::Type)
+            continue;
+        auto* item = static_cast<QGraphicsPixmapItem*>(child);
+        const QPixmap pixmap = item->pixmap();
+        const QRect part = item->mapFromScene(rect).boundingRect().toRect().intersected(pixmap.rect());
+        // Outside the picture there is nothing to keep; QPixmap::copy would keep it all anyway.
+        if (part.isEmpty())
+            continue;
+        item->setPixmap(pixmap.copy(part));
+        item->moveBy(part.x(), part.y());
+    }
+    emit backgroundChanged();
+    setModified();
+}
+
+QImage MesureScene::getUnderlayImage()
+{
+    QGraphicsPixmapItem* underlay = currentUnderlay();
+    return underlay ? underlay->pixmap().toImage() : QImage();
+}
+
+QPixmap MesureScene::getUnderlayPixmap()
+{
+    QGraphicsPixmapItem* underlay = currentUnderlay();
+    return underlay ? underlay->pixmap() : QPixmap();
+}
+
+QPointF MesureScene::getUnderlayOffset()
+{
+    QGraphicsPixmapItem* underlay = currentUnderlay();
+    return underlay ? underlay->pos() : QPointF(0, 0);
+}
+
+// ---- rendering ---------------------------------------------------------------------------------
+
+QRectF MesureScene::prepareRender(int margin, bool cropped)
+{
+    clearSelection();
+    setModified();
+    if (cropped)
+        return sceneRect();
+    return itemsBoundingRect().adjusted(-margin, -margin, margin, margin);
+}
+
+void MesureScene::renderTo(QPaintDevice* target, const QRectF& source)
+{
+    QPainter painter(target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    render(&painter, QRectF(0, 0, target->width(), target->height()), source, Qt::KeepAspectRatio);
+}
+
+QPixmap MesureScene::getRenderToPixmap(int margin, bool cropped)
+{
+    const QRectF source = prepareRender(margin, cropped);
+    QPixmap target(int(source.width()), int(source.height()));
+    if (target.isNull())
+        return target;
+    // Filled in the cropped case too, so that no pixel is left undefined where nothing is drawn.
+    target.fill(Qt::white);
+    renderTo(&target, source);
+    return target;
+}
+
+QImage MesureScene::getRenderToQImage(int margin, bool cropped)
+{
+    const QRectF source = prepareRender(margin, cropped);
+    QImage target(int(source.width()), int(source.height()), QImage::Format_RGB32);
+    if (target.isNull())
+        return target;
+    target.fill(Qt::white);
+    renderTo(&target, source);
+    return target;
+}
+
+void MesureScene::applyCrossHair(bool on)
+{
+    m_crossHairShown = on;
+    const QPen crossPen(sceneHost()->crossHairColor(), 0);
+    m_crossLine1->setPen(crossPen);
+    m_crossLine2->setPen(crossPen);
+    m_crossHairGroup->setVisible(on);
+}
+
+QImage MesureScene::renderFlattened(const QRectF* bounds)
+{
+    const bool crossHair = m_crossHairShown;
+    const bool gridVisible = m_gridGroup && m_gridGroup->isVisible();
+    if (m_gridGroup)
+        m_gridGroup->setVisible(false);
+    applyCrossHair(false);
+    clearSelection();
+
+    // The scene rectangle stays the items' bounding rectangle afterwards.
+    setSceneRect(itemsBoundingRect());
+
+    QSize size = sceneRect().size().toSize();
+    if (bounds) {
+        QRect src = sceneRect().toRect();
+        QRect b = bounds->toRect();
+        QRect out;
+        geo::GetBestReduceRect(&src, &b, &out);
+        size = out.size();
+    }
+    QImage image;
+    if (!size.isEmpty()) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        renderTo(&image, sceneRect());
+    }
+
+    applyCrossHair(crossHair);
+    if (m_gridGroup)
+        m_gridGroup->setVisible(gridVisible);
+    return image;
+}
+
+QImage MesureScene::getFlattenQImage()
+{
+    return renderFlattened(nullptr);
+}
+
+QImage MesureScene::getFlattenQImage(QRectF rect)
+{
+    return renderFlattened(&rect);
+}
+
+// ---- grid and cross-hair -----------------------------------------------------------------------
+
+void MesureScene::rebuildGrid()
+{
+    if (!m_gridGroup)
+        return;
+    const bool visible = m_gridGroup->isVisible();
+    delete m_gridGroup;
+    m_gridGroup = nullptr;
+    if (visible)
+        SetGridCommand(true);
+}
+
+void MesureScene::SetGridCommand(bool state)
+{
+    Q_UNUSED(state);
+    if (m_gridGroup) {
+        m_gridGroup->setVisible(!m_gridGroup->isVisible());
+        return;
+    }
+    const double w = sceneRect().width();
+    const double h = sceneRect().height();
+    const double f = globalCalibration ? globalCalibration->pixelsPerCalibrationUnit : 1.0;
+    const double sx = m_gridStepX;
+    const double sy = m_gridStepY;
+    const double ex = sx / f;
+    const double ey = sy / f;
+
+    double spacingX = sx;
+    double spacingY = sy;
+    QString status;
+    if (ex >= w || ey >= h) {
+        status = QStringLiteral("Grid --");
+    } else if (sx >= ex || sy >= ey) {
+        status = QStringLiteral("Grid ++");
+    } else {
+        status = QStringLiteral("Grid");
+        spacingX = ex;
+        spacingY = ey;
+    }
+    sceneHost()->showStatus(status);
+    // A step below one pixel would draw a line per pixel at best and never end at worst.
+    spacingX = qMax(spacingX, 1.0);
+    spacingY = qMax(spacingY, 1.0);
+
+    m_gridGroup = new QGraphicsItemGroup();
+    QPen pen(sceneHost()->gridColor(), 0);
+    pen.setCosmetic(true);
+    for (double x = m_gridOffsetX; x < w; x += spacingX) {
+        auto* line = new QGraphicsLineItem(x, m_gridOffsetY, x, h);
+        line->setPen(pen);
+        line->setZValue(-1000);
+        m_gridGroup->addToGroup(line);
+    }
+    for (double y = m_gridOffsetY; y < h; y += spacingY) {
+        auto* line = new QGraphicsLineItem(m_gridOffsetX, y, w, y);
+        line->setPen(pen);
+        line->setZValue(-1000);
+        m_gridGroup->addToGroup(line);
+    }
+    addItem(m_gridGroup);
+    m_gridGroup->setVisible(true);
+}
+
+void MesureScene::SetGridUpdateSize(double x, double y, double unused)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    Q_UNUSED(unused);
+}
+
+void MesureScene::placeGrid(int pos)
+{
+    Q_UNUSED(pos);
+}
+
+void MesureScene::SetCrossHair(bool on, QColor& colour)
+{
+    Q_UNUSED(colour);
+    applyCrossHair(on);
+}
+
+void MesureScene::placeSelectedLayers(int pos)
+{
+    Q_UNUSED(pos);
+}
+
+void MesureScene::moveSelectedLayers(typMove pos)
+{
+    Q_UNUSED(pos);
+}
+
+void MesureScene::setCentroidTextAlignment(typGroupAlignment align)
+{
+    Q_UNUSED(align);
+}
+
+void MesureScene::setAlignment(QString type, typGroupAlignment align)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(align);
+}
+
+void MesureScene::setCenterToBottom(QGraphicsItem* item, QGraphicsItem* parentItem)
+{
+    Q_UNUSED(item);
+    Q_UNUSED(parentItem);
+}
+
+// ---- behaviour built elsewhere -----------------------------------------------------------------
+
+void MesureScene::SceneSetCalibration() {}
+void MesureScene::cloneSelection() {}
+void MesureScene::resetSelection() {}
+void MesureScene::clearItems() {}
+void MesureScene::clearScene() {}
+void MesureScene::SceneClearObjects() {}
+void MesureScene::SceneClearAnnotation() {}
+void MesureScene::SceneSelectCrossItems() {}
+void MesureScene::SceneClearLasso() {}
+void MesureScene::SceneSelect() {}
+void MesureScene::SceneSelectObjects() {}
+void MesureScene::SceneSelectPoints() {}
+void MesureScene::SceneSelectGeneratedPoints() {}
+void MesureScene::SceneSelectShapeArea() {}
+void MesureScene::SceneSelectLasso() {}
+void MesureScene::SceneSelectAnnotation() {}
+void MesureScene::SceneSelectMesures() {}
+void MesureScene::SetAutoTextCommand() {}
+void MesureScene::SetObjectTextStatus() {}
+void MesureScene::TransformIndex(void*, int, bool) {}
+void MesureScene::undeletePrevSelection() {}
+void MesureScene::CreateTemplateObject() {}
+void MesureScene::CreateFlattenObject() {}
+void MesureScene::ImageChanged(QString, bool) {}
+void MesureScene::MesureChanged(void*) {}
+void MesureScene::MesureChangedSTART(void*) {}
+void MesureScene::MesureChangedEND(void*) {}
+void MesureScene::SetMesure(QString, int) {}
+void MesureScene::SetFirstColor(QColor) {}
+void MesureScene::SetSecondColor(QColor) {}
+void MesureScene::SetLineWidth(int) {}
+void MesureScene::SetDashStyle(int) {}
+void MesureScene::SetLockedState(bool) {}
+void MesureScene::SetToFontCentroid(QFont&) {}
+void MesureScene::SetToFontMarkers(QFont&) {}
+void MesureScene::SetTransfertCommand(bool) {}
+void MesureScene::SetDeleteCommand(bool) {}
+void MesureScene::CommonTemplate(bool) {}
+void MesureScene::innerSelectionChanged() {}
+void MesureScene::onObjectDelete(void*, QString, quint32) {}

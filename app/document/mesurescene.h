@@ -1,0 +1,227 @@
+#pragma once
+
+#include "abstractscene.h"
+#include "domundoobject.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QGraphicsView>
+#include <QImage>
+#include <QList>
+#include <QPen>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class GroupLayer;
+class QGraphicsItemGroup;
+class QGraphicsLineItem;
+class QPaintDevice;
+
+// Steps of moveSelectedLayers, in scene units (up is -y).
+enum typMove {
+    MoveUp = 1,
+    MoveDown = 2,
+    MoveRight = 3,
+    MoveLeft = 4,
+    MoveUp10 = 5,
+    MoveDown10 = 6,
+    MoveLeft10 = 7,
+    MoveRight10 = 8,
+};
+
+// Alignments of setAlignment; any value above GroupAlignTop aligns the bottoms.
+enum typGroupAlignment {
+    GroupAlignColumn = 0,
+    GroupAlignLeft = 1,
+    GroupAlignRight = 2,
+    GroupAlignHCenter = 3,
+    GroupAlignTextsUnder = 4,
+    GroupAlignVCenter = 5,
+    GroupAlignTop = 6,
+    GroupAlignBottom = 7,
+};
+
+// The measurement document: the underlay image on the background layer, the document's items on
+// the items layer, the grid and the cross-hair, and the operator's tool mode.
+class MesureScene : public AbstractScene
+{
+    Q_OBJECT
+
+public:
+    // The parent is not handed to the graphics scene; the main window deletes the scene itself.
+    explicit MesureScene(QObject* parent = nullptr);
+    ~MesureScene() override;
+
+    void addPrimitive(AbstractBaseItem* item) override;
+    void reserved() override;
+    AbstractBaseItem* createPrimitive(const QString& name, QGraphicsItem* parent, void* params) override;
+
+    QPen getPen() const { return m_pen; }
+    QFont getFontCentroid() const { return m_fontCentroid; }
+    QFont getFontMarkers() const { return m_fontMarkers; }
+
+    QString mode() const { return m_mode; }
+    int editionState() const { return m_editionState; }
+    bool crossHairShown() const { return m_crossHairShown; }
+    QColor firstColor() const { return m_firstColor; }
+    QColor secondColor() const { return m_secondColor; }
+    QBrush brush() const { return m_brush; }
+    int lineWidth() const { return m_lineWidth; }
+    int dashStyle() const { return m_dashStyle; }
+
+    GroupLayer* backgroundLayer() const { return m_backgroundLayer; }
+    GroupLayer* itemsLayer() const { return m_itemsLayer; }
+    QGraphicsItemGroup* gridGroup() const { return m_gridGroup; }
+    QGraphicsItemGroup* crossHairGroup() const { return m_crossHairGroup; }
+    QGraphicsLineItem* crossHairLine1() const { return m_crossLine1; }
+    QGraphicsLineItem* crossHairLine2() const { return m_crossLine2; }
+
+    void setViewsDragMode(QGraphicsView::DragMode mode);
+    void setItemsInteractive(bool interactive);
+
+Q_SIGNALS:
+    void updateUI(QString mode, AbstractBaseItem* item, bool state);
+    void backgroundChanged();
+    void newToolOnMouseDown(AbstractBaseItem* primitive);
+    void addRow(AbstractBaseItem* primitive);
+    void selectRow(AbstractBaseItem* primitive);
+    // rowUID is the item's GUID.
+    void editRow(AbstractBaseItem* primitive, quint32 rowUID);
+
+public Q_SLOTS:
+    void ScaleChanged(qreal scale);
+
+    void setUnderlayImage(const QImage* image, QPointF pos = QPointF(0, 0)) override;
+    void updateUnderlayImage(const QImage* image, QPointF pos = QPointF(0, 0)) override;
+    void copyToUnderlayImage(QImage inImage, int x, int y, int width, int height) override;
+    void copyToUnderlayImage(QImage inImage, QColor filldst, int x, int y, int width, int height) override;
+    QImage copyFromUnderlayImage(int x, int y, int width, int height) override;
+    void rotateUnderlayImage(double angle) override;
+    QPixmap getRenderToPixmap(int margin = 5, bool cropped = false) override;
+    QImage getRenderToQImage(int margin = 5, bool cropped = false) override;
+    QImage getFlattenQImage() override;
+    QImage getFlattenQImage(QRectF rect) override;
+    QImage getUnderlayImage() override;
+    QPixmap getUnderlayPixmap() override;
+    QPointF getUnderlayOffset() override;
+
+    QList<QGraphicsItem*> getOverlayItems() override;
+
+    void setMode(QString m);
+    void fixUpPrimitive(AbstractBaseItem* item);
+    void copyFromCalibration(AbstractBaseItem* item);
+
+    bool hasItems();
+
+    void placeGrid(int pos);
+    void placeSelectedLayers(int pos);
+    void moveSelectedLayers(typMove pos);
+
+    void cropBackground(QRectF rect);
+
+    void SetGridCommand(bool state);
+    void SetGridUpdateSize(double x, double y, double unused);
+
+    void SceneSetCalibration();
+
+    void cloneSelection();
+    void resetSelection();
+    void clearItems();
+    void clearScene();
+    void SceneClearObjects();
+    void SceneClearAnnotation();
+    void SceneSelectCrossItems();
+    void SceneClearLasso();
+    void SceneSelect();
+    void SceneSelectObjects();
+    void SceneSelectPoints();
+    void SceneSelectGeneratedPoints();
+    void SceneSelectShapeArea();
+    void SceneSelectLasso();
+    void SceneSelectAnnotation();
+    void SceneSelectMesures();
+
+    void SetAutoTextCommand();
+
+    void SetObjectTextStatus();
+
+    void TransformIndex(void* item, int index, bool replace);
+
+    void undeletePrevSelection();
+
+    void toggleModeEdition();
+
+    void SetCrossHair(bool on, QColor& colour);
+    void setCentroidTextAlignment(typGroupAlignment align = GroupAlignTextsUnder);
+    void setAlignment(QString type, typGroupAlignment align = GroupAlignLeft);
+    void setCenterToBottom(QGraphicsItem* item, QGraphicsItem* parentItem);
+
+    void CreateTemplateObject();
+    void CreateFlattenObject();
+
+    void ImageChanged(QString name, bool state);
+    void MesureChanged(void* item);
+    void MesureChangedSTART(void* item);
+    void MesureChangedEND(void* item);
+
+    void SetMesure(QString name, int value);
+
+    void SetSelect(QString name, int value);
+
+    void SetFirstColor(QColor colour);
+    void SetSecondColor(QColor colour);
+    void SetLineWidth(int width);
+    void SetDashStyle(int style);
+    void SetLockedState(bool locked);
+    void SetToFontCentroid(QFont& font);
+    void SetToFontMarkers(QFont& font);
+
+    void SetTransfertCommand(bool state);
+
+    void SetDeleteCommand(bool state);
+
+protected Q_SLOTS:
+    void CommonTemplate(bool state);
+    void innerSelectionChanged();
+    void onObjectDelete(void* params, QString type, quint32 guid);
+
+private:
+    // The underlay pixmap item as the getters see it: the background layer's first child.
+    QGraphicsPixmapItem* currentUnderlay() const;
+    void applyCrossHair(bool on);
+    void rebuildGrid();
+    void setModified();
+    // Clears the selection and answers the part of the scene that a rendering shows.
+    QRectF prepareRender(int margin, bool cropped);
+    void renderTo(QPaintDevice* target, const QRectF& source);
+    QImage renderFlattened(const QRectF* bounds);
+
+    GroupLayer* m_backgroundLayer = nullptr;
+    GroupLayer* m_itemsLayer = nullptr;
+    QGraphicsItemGroup* m_gridGroup = nullptr;
+    QGraphicsItemGroup* m_crossHairGroup = nullptr;
+    QGraphicsLineItem* m_crossLine1 = nullptr;
+    QGraphicsLineItem* m_crossLine2 = nullptr;
+    AbstractBaseItem* m_dxfOverlay = nullptr; // not owned: an item of the items layer
+    QString m_mode = QStringLiteral("select");
+    QColor m_firstColor = QColor(Qt::red);
+    QColor m_secondColor = QColor(Qt::white);
+    QFont m_fontCentroid;
+    QFont m_fontMarkers;
+    QBrush m_brush;
+    QPen m_pen;
+    int m_lineWidth = 1;
+    int m_dashStyle = Qt::SolidLine;
+    int m_gridStepX = 10;
+    int m_gridStepY = 10;
+    int m_gridOffsetX = 0;
+    int m_gridOffsetY = 0;
+    int m_editionState = 0;
+    bool m_crossHairShown = true;
+    // Snapshots of the items removed by the last deletion.
+    QList<DomUndoObject> m_undeleteList;
+    bool m_rubberBandKey = false;
+};
