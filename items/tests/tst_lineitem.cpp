@@ -9,8 +9,11 @@
 
 #include <QDomDocument>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
 
 class TestLineItem : public QObject
 {
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void orthoRotatesUnderlay();
     void fromRecord_data();
     void fromRecord();
+    void painting_data();
+    void painting();
 };
 
 void TestLineItem::init()
@@ -320,6 +325,77 @@ void TestLineItem::fromRecord()
     // Placed: a press does not restart it.
     tooldriver::press(&line, {0, 0});
     QCOMPARE(line.startPoint(), start);
+}
+
+namespace {
+
+// Whether a dark pixel lies within the square of the given half side around p.
+bool darkNear(const QImage& image, QPointF p, int half)
+{
+    for (int y = int(p.y()) - half; y <= int(p.y()) + half; ++y)
+        for (int x = int(p.x()) - half; x <= int(p.x()) + half; ++x)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+void TestLineItem::painting_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("arrows");
+    QTest::addColumn<bool>("guide");
+    QTest::addColumn<bool>("tail");
+    QTest::addColumn<bool>("head");
+
+    QTest::newRow("plain") << false << -1 << false << false << false;
+    QTest::newRow("selected shows the guide") << true << -1 << true << false << false;
+    QTest::newRow("tail arrow") << false << -3 << false << true << false;
+    QTest::newRow("head arrow") << false << -2 << false << false << true;
+    QTest::newRow("both arrows") << false << -4 << false << true << true;
+}
+
+void TestLineItem::painting()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, arrows);
+    QFETCH(bool, guide);
+    QFETCH(bool, tail);
+    QFETCH(bool, head);
+
+    UnderlayScene scene;
+    scene.setSceneRect(0, 0, 200, 200);
+    auto* line = qobject_cast<LineItem*>(tooldriver::draw(scene, "LineItem", {{50, 100}, {150, 100}}));
+    QVERIFY(line);
+    line->setPen(QPen(QBrush(Qt::black), 3, Qt::SolidLine));
+    line->setTextUsage(false);
+    line->labelItem()->hide();
+    line->applyMenuChoice(arrows);
+    line->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    line->setSelected(selected);
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(0, 0, 200, 200));
+    }
+    // The guide crosses the start, 100 / 24 * 4 + 24 pixels to each side; dashed, so look along it.
+    bool guidePainted = false;
+    for (int y = 62; y <= 88; y += 3)
+        guidePainted = guidePainted || darkNear(image, QPointF(50, y), 1);
+    QCOMPARE(guidePainted, guide);
+    QVERIFY(!darkNear(image, QPointF(50, 50), 2));
+    // Arrow corners 20 pixels from the tip, 30 degrees off the segment.
+    const double dx = 20 * std::cos(M_PI / 6);
+    QCOMPARE(darkNear(image, QPointF(50 + dx, 110), 1), tail);
+    QCOMPARE(darkNear(image, QPointF(50 + dx, 90), 1), tail);
+    QCOMPARE(darkNear(image, QPointF(150 - dx, 110), 1), head);
+    QCOMPARE(darkNear(image, QPointF(150 - dx, 90), 1), head);
+    // The painted extent lies inside the bounding rectangle.
+    QVERIFY(line->boundingRect().contains(QRectF(50 - 41, 100 - 41, 100 + 82, 82)));
+    delete line;
 }
 
 QTEST_MAIN(TestLineItem)

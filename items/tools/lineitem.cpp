@@ -107,9 +107,9 @@ QPointF LineItem::centroid() const
 
 void LineItem::setPen(const QPen& pen)
 {
+    prepareGeometryChange();
     AbstractBaseItem::setPen(pen);
     m_outline->setPen(pen);
-    prepareGeometryChange();
 }
 
 void LineItem::setLockstate(const bool& lock)
@@ -357,12 +357,13 @@ void LineItem::applyMenuChoice(int data)
     case ArrowHeadOnly:
     case ArrowTailOnly:
     case ArrowBoth: {
+        // The painted extent depends on the arrows.
+        prepareGeometryChange();
         m_arrowHead = data == ArrowHeadOnly || data == ArrowBoth;
         m_arrowTail = data == ArrowTailOnly || data == ArrowBoth;
         ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowTail), int(m_arrowTail));
         ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowHead), int(m_arrowHead));
         ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowFactor), m_arrowFactor);
-        prepareGeometryChange();
         update();
         break;
     }

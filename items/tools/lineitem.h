@@ -45,12 +45,14 @@ public:
 public Q_SLOTS:
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
-    void selectfromPoint(const QPointF& pt);
 
 protected Q_SLOTS:
     void pressPoint(const QPointF& p) override;
     void releasePoint(const QPointF& p) override;
     void updatePoint(const QPointF& p) override;
+
+public Q_SLOTS:
+    void selectfromPoint(const QPointF& pt);
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
