@@ -149,6 +149,14 @@ void TestToolXml::roundTrip()
     QCOMPARE(read->radius2(), original->radius2());
     if (auto* line = qobject_cast<LineItem*>(read))
         QVERIFY(line->arrowTail() && !line->arrowHead());
+
+    // A clone is the same item under another id.
+    AbstractBaseItem* copy = original->clone(9);
+    QVERIFY(copy);
+    QCOMPARE(copy->getType(), name);
+    QCOMPARE(copy->sceneBoundingRect(), original->sceneBoundingRect());
+    QCOMPARE(copy->accessmesure(original->mesureIndex()), original->accessmesure(original->mesureIndex()));
+    delete copy;
     delete read;
     delete original;
 }
