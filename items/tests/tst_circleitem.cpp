@@ -7,6 +7,8 @@
 #include "underlayscene.h"
 
 #include <QDomDocument>
+#include <QGraphicsView>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void calibratedValues();
     void cornerDragKeepsCentre_data();
     void cornerDragKeepsCentre();
+    void cornerDragThroughView();
     void measureMenuCarriesOver();
     void readCircleHasSecondRadius();
     void extract_data();
@@ -181,6 +184,37 @@ void TestCircleItem::cornerDragKeepsCentre()
     QCOMPARE(circle->radius1(), radius);
     QCOMPARE(circle->centroid(), QPointF(100, 100));
     QCOMPARE(circle->outlineRect(), QRectF(100 - radius, 100 - radius, 2 * radius, 2 * radius));
+    delete circle;
+}
+
+void TestCircleItem::cornerDragThroughView()
+{
+    UnderlayScene scene;
+    scene.setSceneRect(0, 0, 300, 300);
+    CircleShapeItem* circle = circleAt(scene, "CirclePItem", {100, 100}, 50);
+    QVERIFY(circle);
+    circle->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    circle->setSelected(true);
+    QVERIFY(circle->handgripItems().at(3)->isVisible());
+
+    QGraphicsView view(&scene);
+    view.setFixedSize(400, 400);
+    view.setSceneRect(0, 0, 300, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QWidget* viewport = view.viewport();
+    const auto send = [viewport](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, view.mapFromScene(QPointF(150, 150)), Qt::LeftButton);
+    send(QEvent::MouseMove, view.mapFromScene(QPointF(160, 180)), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, view.mapFromScene(QPointF(160, 180)), Qt::NoButton);
+
+    QCOMPARE(circle->radius1(), 55.0);
+    QCOMPARE(circle->centroid(), QPointF(100, 100));
+    QCOMPARE(circle->handgripItems().at(3)->scenePos(), QPointF(155, 155));
     delete circle;
 }
 
