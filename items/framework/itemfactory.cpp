@@ -1,7 +1,12 @@
 #include "itemfactory.h"
 
 #include "abstractbaseitem.h"
+#include "anchorpointitem.h"
+#include "circleitem.h"
+#include "circlepitem.h"
 #include "lassostate.h"
+#include "lineitem.h"
+#include "pointitem.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -23,6 +28,11 @@ AbstractBaseItem* construct(QGraphicsItem* parent, int id, void* params)
 const QHash<QString, ItemConstructor>& toolConstructors()
 {
     static const QHash<QString, ItemConstructor> table{
+        { QStringLiteral("LineItem"), &construct<LineItem> },
+        { QStringLiteral("PointItem"), &construct<PointItem> },
+        { QStringLiteral("AnchorPointItem"), &construct<AnchorPointItem> },
+        { QStringLiteral("CircleItem"), &construct<CircleItem> },
+        { QStringLiteral("CirclePItem"), &construct<CirclePItem> },
     };
     return table;
 }

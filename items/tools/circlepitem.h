@@ -1,0 +1,24 @@
+#pragma once
+
+#include "circleshapeitem.h"
+
+#include <memory>
+
+// Circle drawn by the two ends of a diameter: the press and the pointer.
+class CirclePItem : public CircleShapeItem
+{
+    Q_OBJECT
+
+public:
+    explicit CirclePItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
+    ~CirclePItem() override;
+
+    AbstractBaseItem* clone(int id) override;
+    void mouseMove(QGraphicsSceneMouseEvent* event) override;
+    void mousePress(QGraphicsSceneMouseEvent* event) override;
+    bool toXml(QDomElement& e) const override;
+
+private:
+    class Internals;
+    std::unique_ptr<Internals> d;
+};

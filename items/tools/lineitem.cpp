@@ -1,0 +1,405 @@
+#include "lineitem.h"
+
+#include "abstractscene.h"
+#include "commonparams.h"
+#include "hovereventitem.h"
+#include "simpletextitem.h"
+#include "variantcodec.h"
+
+#include <QDomElement>
+#include <QGraphicsLineItem>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double minManhattanLength = 3.0;
+constexpr double minPixelLength = 8.0;
+
+enum MenuChoice {
+    NoArrow = -1,
+    ArrowHeadOnly = -2,
+    ArrowTailOnly = -3,
+    ArrowBoth = -4,
+    OrthoOn = -6,
+    OrthoOff = -7,
+    NoMesure = 100,
+};
+
+QPointF pointAttribute(const QDomElement& e, const QString& name)
+{
+    bool ok = false;
+    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
+}
+
+} // namespace
+
+LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
+    : AbstractBaseItem(parent, 1, nullptr)
+{
+    m_subType = ItemSubTypeTool;
+    m_type = QString::fromLatin1(metaObject()->className());
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+
+    m_outline = new QGraphicsLineItem(this);
+
+    m_arrowFactor = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowFactor), 2).toInt();
+    m_arrowHead = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowHead), 0).toInt() != 0;
+    m_arrowTail = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowTail), 0).toInt() != 0;
+    m_editing = true;
+
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+    m_handgrips << new HoverEventItem(this, this, 0, HoverEventItem::Point)
+                << new HoverEventItem(this, this, 1, HoverEventItem::Point);
+    updateHandgrips();
+    hideHandgrips();
+
+    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineMesureIndex), 1).toInt();
+
+    if (!params)
+        return;
+    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+    m_creationStarted = true;
+    m_generated = true;
+    if (AbstractBaseItem* source = record->sourceItem) {
+        for (int i = 0; i < MesuresCount; ++i) {
+            m_mesures[i] = source->accessmesure(unsigned(i));
+            m_mesuresP[i] = source->accessmesureP(unsigned(i));
+        }
+    }
+    if (record->points.size() >= 2) {
+        m_points[0] = record->points.at(0);
+        m_points[1] = record->points.at(1);
+    } else {
+        m_points[0] = record->rect.topLeft();
+        m_points[1] = QPointF(record->rect.x() + record->rect.width(), record->rect.y() + record->rect.height());
+    }
+    // Made complete: no drawing phase, so no guide bar.
+    m_editing = false;
+    applyPoints();
+    computeMesures(nullptr);
+}
+
+LineItem::~LineItem()
+{
+    delete m_outline;
+}
+
+AbstractBaseItem* LineItem::clone(int id)
+{
+    auto* copy = new LineItem(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+QPointF LineItem::centroid() const
+{
+    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
+}
+
+void LineItem::setPen(const QPen& pen)
+{
+    prepareGeometryChange();
+    AbstractBaseItem::setPen(pen);
+    m_outline->setPen(pen);
+}
+
+void LineItem::setLockstate(const bool& lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        h->setLockstate(lock);
+}
+
+void LineItem::applyPoints()
+{
+    prepareGeometryChange();
+    const QPointF start = mapFromScene(m_points.at(0));
+    const QPointF end = mapFromScene(m_points.at(1));
+    m_outline->setLine(QLineF(start, end));
+    m_handgrips.at(0)->setPos(start);
+    m_handgrips.at(1)->setPos(end);
+}
+
+void LineItem::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (m_creationStarted || !event)
+        return;
+    m_creationStarted = true;
+    m_points[0] = event->scenePos();
+    m_handgrips.at(0)->setPos(mapFromScene(m_points.at(0)));
+}
+
+void LineItem::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    m_editing = true;
+    const QPointF mouse = event->scenePos();
+    if (m_constrained) {
+        // Snap to the dominant axis, compared in whole pixels; a tie goes vertical.
+        QPointF end = m_points.at(0);
+        const int dx = int(std::fabs(mouse.x() - end.x()));
+        const int dy = int(std::fabs(mouse.y() - end.y()));
+        if (dx > dy)
+            end.setX(mouse.x());
+        else
+            end.setY(mouse.y());
+        m_points[1] = end;
+    } else {
+        m_points[1] = mouse;
+    }
+    applyPoints();
+    computeMesures(nullptr);
+}
+
+AbstractBaseItem::typModeEdition LineItem::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    m_editing = false;
+    m_constrained = false;
+    update();
+    return modeEdition();
+}
+
+bool LineItem::endEdition()
+{
+    if (m_centroidHandgrip)
+        connect(m_centroidHandgrip, &HoverEventItem::initPos, this, &LineItem::selectfromPoint,
+                Qt::UniqueConnection);
+    const QPointF d = m_points.at(0) - m_points.at(1);
+    if (d.manhattanLength() < minManhattanLength)
+        return false;
+    return m_mesuresP[1] >= minPixelLength;
+}
+
+bool LineItem::computeMesures(void*)
+{
+    setupCentroidHandgrip();
+    const QPointF start = m_points.at(0);
+    const QPointF end = m_points.at(1);
+    m_mesuresP[1] = std::hypot(end.x() - start.x(), end.y() - start.y());
+    const QLineF line = m_outline->line();
+    m_mesuresP[3] = line.angle();
+    // QLineF::angleTo answers 0 when either line has no length.
+    const QLineF reference(QPointF(0, 0), QPointF(m_sceneWidth, 0));
+    m_mesuresP[4] = line.angleTo(reference);
+    m_mesures[3] = m_mesuresP[3];
+    m_mesures[4] = m_mesuresP[4];
+    m_mesures[1] = calibrateValue(m_mesuresP[1]);
+
+    m_centroidHandgrip->setPos(centroid());
+    commonUpdateText();
+    return true;
+}
+
+void LineItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
+{
+    record.values.clear();
+}
+
+void LineItem::selectfromPoint(const QPointF&)
+{
+    setSelected(true);
+}
+
+void LineItem::pressPoint(const QPointF&)
+{
+    emit mesureChangedSTART(this);
+}
+
+void LineItem::releasePoint(const QPointF&)
+{
+    emit mesureChangedEND(this);
+}
+
+void LineItem::updatePoint(const QPointF& p)
+{
+    auto* h = qobject_cast<HoverEventItem*>(sender());
+    if (!h)
+        return;
+    m_editing = true;
+    m_points[0] = m_handgrips.at(0)->scenePos();
+    m_points[1] = m_handgrips.at(1)->scenePos();
+    const int index = h->getId();
+    if (index >= 0 && index < 2)
+        m_points[index] = p;
+    // A drag of the whole item is folded into the points.
+    setPos(0, 0);
+    applyPoints();
+    computeMesures(nullptr);
+    h->setTooltip(formatTextMesure(3));
+    emit mesureChanged(this);
+    m_editing = false;
+}
+
+bool LineItem::toXml(QDomElement& e) const
+{
+    commonWriteXML(e);
+    commonMesuresWriteXML(e);
+    e.setAttribute(QStringLiteral("start"), variantToString(QVariant(mapToScene(m_points.at(0)))));
+    e.setAttribute(QStringLiteral("end"), variantToString(QVariant(mapToScene(m_points.at(1)))));
+    e.setAttribute(QStringLiteral("arrowTail"), m_arrowTail ? 1 : 0);
+    e.setAttribute(QStringLiteral("arrowHead"), m_arrowHead ? 1 : 0);
+    e.setAttribute(QStringLiteral("arrowFactor"), m_arrowFactor);
+    return true;
+}
+
+bool LineItem::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    commonMesuresReadXML(e);
+    setPos(0, 0);
+    m_points[0] = pointAttribute(e, QStringLiteral("start"));
+    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    m_arrowTail = e.attribute(QStringLiteral("arrowTail")).toInt() != 0;
+    m_arrowHead = e.attribute(QStringLiteral("arrowHead")).toInt() != 0;
+    m_arrowFactor = e.attribute(QStringLiteral("arrowFactor")).toInt();
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    // A stored line is finished: no guide bar until it is edited.
+    m_editing = false;
+    applyPoints();
+    return true;
+}
+
+double LineItem::guideHalfLength() const
+{
+    return m_outline->line().length() / 24.0 * 4.0 + 24.0;
+}
+
+QRectF LineItem::boundingRect() const
+{
+    // Also covers the guide bar and the arrows, which are painted beyond the segment.
+    const double margin = std::max(guideHalfLength(), 10.0 * std::abs(m_arrowFactor)) + m_pen.widthF();
+    return m_outline->boundingRect().adjusted(-margin, -margin, margin, margin);
+}
+
+QPainterPath LineItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(m_outline->boundingRect());
+    return path;
+}
+
+void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QLineF line = m_outline->line();
+    const QPointF start = line.p1();
+    const QPointF end = line.p2();
+    painter->save();
+    if (m_editing || isSelected()) {
+        QPen guidePen = m_pen;
+        guidePen.setStyle(Qt::DashLine);
+        painter->setPen(guidePen);
+        const double a = guideHalfLength();
+        QLineF normal = line.normalVector();
+        normal.setLength(a);
+        const QPointF offset = normal.p2() - normal.p1();
+        painter->drawLine(start + offset, start - offset);
+    }
+    const double length = line.length();
+    if ((m_arrowHead || m_arrowTail) && length > 0.0) {
+        QPen arrowPen = m_pen;
+        arrowPen.setStyle(Qt::SolidLine);
+        painter->setPen(arrowPen);
+        const double s = 10.0 * m_arrowFactor;
+        constexpr double pi = std::numbers::pi;
+        double theta = std::acos(std::clamp((end.x() - start.x()) / length, -1.0, 1.0));
+        if (end.y() - start.y() >= 0)
+            theta = 2 * pi - theta;
+        const auto corner = [s](const QPointF& at, double angle) {
+            return at + QPointF(s * std::sin(angle), s * std::cos(angle));
+        };
+        if (m_arrowTail) {
+            const QPointF tri[3] = {start, corner(start, theta + pi / 3), corner(start, theta + pi - pi / 3)};
+            painter->drawPolygon(tri, 3, Qt::OddEvenFill);
+        }
+        if (m_arrowHead) {
+            const QPointF tri[3] = {end, corner(end, theta - pi / 3), corner(end, theta - pi + pi / 3)};
+            painter->drawPolygon(tri, 3, Qt::OddEvenFill);
+        }
+    }
+    painter->restore();
+    commonPaintCentroidText(painter);
+}
+
+void LineItem::fillContextMenu(QMenu* menu)
+{
+    const QIcon none;
+    createMenuAction(menu, none, tr("Distance1"), m_mesureIndex == 1, nullptr, 1);
+    createMenuAction(menu, none, tr("Ang1"), m_mesureIndex == 3, nullptr, 3);
+    createMenuAction(menu, none, tr("Ang2"), m_mesureIndex == 4, nullptr, 4);
+    createMenuAction(menu, none, tr("None"), m_mesureIndex == NoMesure, nullptr, int(NoMesure));
+    menu->addSeparator();
+    createMenuAction(menu, none, tr("noArrow"), !m_arrowHead && !m_arrowTail, nullptr, int(NoArrow));
+    createMenuAction(menu, none, tr("ArrowHead"), m_arrowHead, nullptr, int(ArrowHeadOnly));
+    createMenuAction(menu, none, tr("ArrowTail"), m_arrowTail, nullptr, int(ArrowTailOnly));
+    createMenuAction(menu, none, tr("ArrowBoth"), m_arrowHead && m_arrowTail, nullptr, int(ArrowBoth));
+    menu->addSeparator();
+    createMenuAction(menu, none, tr("Ortho on"), false, nullptr, int(OrthoOn));
+    createMenuAction(menu, none, tr("Ortho off"), false, nullptr, int(OrthoOff));
+}
+
+void LineItem::applyMenuChoice(int data)
+{
+    switch (data) {
+    case NoArrow:
+    case ArrowHeadOnly:
+    case ArrowTailOnly:
+    case ArrowBoth: {
+        // The painted extent depends on the arrows.
+        prepareGeometryChange();
+        m_arrowHead = data == ArrowHeadOnly || data == ArrowBoth;
+        m_arrowTail = data == ArrowTailOnly || data == ArrowBoth;
+        ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowTail), int(m_arrowTail));
+        ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowHead), int(m_arrowHead));
+        ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowFactor), m_arrowFactor);
+        update();
+        break;
+    }
+    case OrthoOn:
+        if (m_linkScene)
+            m_linkScene->rotateUnderlayImage(m_mesuresP[3]);
+        break;
+    case OrthoOff:
+        if (m_linkScene)
+            m_linkScene->rotateUnderlayImage(0);
+        break;
+    case 1:
+    case 3:
+    case 4:
+    case NoMesure:
+        m_mesureIndex = data;
+        ::setCommonParams(QString::fromLatin1(CommonParamsKey::LineMesureIndex), data);
+        commonUpdateText();
+        emit mesureChangedEND(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void LineItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (m_previewed)
+        return;
+    QMenu menu;
+    fillContextMenu(&menu);
+    if (QAction* chosen = menu.exec(event->screenPos()))
+        applyMenuChoice(chosen->data().toInt());
+}
+
+void LineItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    edit();
+}

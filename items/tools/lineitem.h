@@ -1,0 +1,72 @@
+#pragma once
+
+#include "abstractbaseitem.h"
+
+class QGraphicsLineItem;
+class QMenu;
+
+// Straight segment from a start point to an end point, drawn with one press, a drag and a
+// release. Measures its length and two angles and may carry an arrow at either end.
+class LineItem : public AbstractBaseItem
+{
+    Q_OBJECT
+
+public:
+    explicit LineItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
+    ~LineItem() override;
+
+    AbstractBaseItem* clone(int id) override;
+    QPointF centroid() const override;
+    void setPen(const QPen& pen) override;
+    void setLockstate(const bool& lock) override;
+    qint32 mesuresFlag() override { return 0x5; }
+    void mouseMove(QGraphicsSceneMouseEvent* event) override;
+    void mousePress(QGraphicsSceneMouseEvent* event) override;
+    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
+    bool endEdition() override;
+    bool toXml(QDomElement& e) const override;
+    bool fromXml(const QDomElement& e) override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    QPointF startPoint() const { return m_points.at(0); }
+    QPointF endPoint() const { return m_points.at(1); }
+    int arrowFactor() const { return m_arrowFactor; }
+    bool arrowHead() const { return m_arrowHead; }
+    bool arrowTail() const { return m_arrowTail; }
+    bool isEditing() const { return m_editing; }
+
+    // The context menu's entries, and what choosing the entry with the given data does.
+    void fillContextMenu(QMenu* menu);
+    void applyMenuChoice(int data);
+
+public Q_SLOTS:
+    bool computeMesures(void* params) override;
+    void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
+
+protected Q_SLOTS:
+    void pressPoint(const QPointF& p) override;
+    void releasePoint(const QPointF& p) override;
+    void updatePoint(const QPointF& p) override;
+
+public Q_SLOTS:
+    void selectfromPoint(const QPointF& pt);
+
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    // Sets the drawn segment and both handgrips from the two points (scene positions).
+    void applyPoints();
+    // Half length of the guide bar painted across the start point.
+    double guideHalfLength() const;
+
+    QGraphicsLineItem* m_outline = nullptr;
+    int m_arrowFactor = 2;
+    bool m_arrowHead = false;
+    bool m_arrowTail = false;
+    bool m_editing = true;
+};
