@@ -1,0 +1,139 @@
+#include "oxdockwidget.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+static QSpacerItem *spacer()
+{
+    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+OxDockWidget::OxDockWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setupUi();
+    while (stackedWidget->count() > 0) {
+        QWidget *page = stackedWidget->widget(0);
+        stackedWidget->removeWidget(page);
+        delete page;
+    }
+    connect(cbSelector, &QComboBox::currentIndexChanged, this, &OxDockWidget::currentChanged);
+}
+
+OxDockWidget::~OxDockWidget() = default;
+
+void OxDockWidget::setupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OxDockWidget"));
+    resize(367, 818);
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(9, 0, 9, 0);
+
+    auto *horizontalLayout_2 = new QHBoxLayout();
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setSpacing(0);
+    horizontalLayout_2->addItem(spacer());
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setMaximumSize(235, 53);
+    label->setPixmap(QPixmap(QStringLiteral(":/OptrixRev.svg")));
+    label->setScaledContents(true);
+    label->setAlignment(Qt::AlignCenter);
+    horizontalLayout_2->addWidget(label);
+    horizontalLayout_2->addItem(spacer());
+    verticalLayout->addLayout(horizontalLayout_2);
+
+    cbSelector = new QComboBox(this);
+    cbSelector->setObjectName(QStringLiteral("cbSelector"));
+    verticalLayout->addWidget(cbSelector);
+
+    stackedWidget = new QStackedWidget(this);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    policy.setHeightForWidth(stackedWidget->sizePolicy().hasHeightForWidth());
+    stackedWidget->setSizePolicy(policy);
+    auto *page = new QWidget();
+    page->setObjectName(QStringLiteral("page"));
+    stackedWidget->addWidget(page);
+    auto *page_2 = new QWidget();
+    page_2->setObjectName(QStringLiteral("page_2"));
+    stackedWidget->addWidget(page_2);
+    verticalLayout->addWidget(stackedWidget);
+
+    auto *horizontalLayout = new QHBoxLayout();
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(6);
+    horizontalLayout->addItem(spacer());
+    label_2 = new QLabel(this);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setMaximumSize(155, 115);
+    label_2->setPixmap(QPixmap(QStringLiteral(":/BnxLogo.svg")));
+    label_2->setScaledContents(true);
+    label_2->setAlignment(Qt::AlignCenter);
+    horizontalLayout->addWidget(label_2);
+    horizontalLayout->addItem(spacer());
+    verticalLayout->addLayout(horizontalLayout);
+
+    setWindowTitle(tr("OxDockWidget"));
+    label->setText(QString());
+    label_2->setText(QString());
+
+    connect(cbSelector, &QComboBox::currentIndexChanged, stackedWidget, &QStackedWidget::setCurrentIndex);
+    connect(stackedWidget, &QStackedWidget::currentChanged, cbSelector, &QComboBox::setCurrentIndex);
+    stackedWidget->setCurrentIndex(0);
+}
+
+int OxDockWidget::insertPage(int index, QWidget *page, QString title)
+{
+    cbSelector->insertItem(index, title);
+    return stackedWidget->insertWidget(index, page);
+}
+
+void OxDockWidget::removePage(int index)
+{
+    if (index < 0 || index >= cbSelector->count())
+        return;
+    QWidget *page = stackedWidget->widget(index);
+    cbSelector->removeItem(index);
+    if (page)
+        stackedWidget->removeWidget(page);
+}
+
+int OxDockWidget::count() const
+{
+    return cbSelector->count();
+}
+
+int OxDockWidget::indexOf(QWidget *page) const
+{
+    return stackedWidget->indexOf(page);
+}
+
+int OxDockWidget::currentIndex() const
+{
+    return cbSelector->currentIndex();
+}
+
+QString OxDockWidget::pageTitle(int index) const
+{
+    return cbSelector->itemText(index);
+}
+
+QWidget *OxDockWidget::pageAt(int index) const
+{
+    return stackedWidget->widget(index);
+}
+
+void OxDockWidget::setCurrentIndex(int index)
+{
+    cbSelector->setCurrentIndex(index);
+    stackedWidget->setCurrentIndex(index);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMainWindow>
+
+class MainWindow;
+class QGraphicsView;
+
+// The full-screen window of the second monitor: one more view of the main window's scene.
+class SecondWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit SecondWindow(MainWindow *mainWindow);
+    ~SecondWindow() override;
+
+    QGraphicsView *view() const { return m_view; }
+
+private:
+    MainWindow *m_mainWindow;
+    QGraphicsView *m_view = nullptr;
+};

@@ -1,0 +1,89 @@
+#include "startup.h"
+
+#include "config/configfiles.h"
+#include "programfolders.h"
+
+#include <QDir>
+#include <QFile>
+
+void readStartupFile(const QString &path, QString &language, QString &style, QString &user)
+{
+    readStartupConfig(path, language, style, user);
+}
+
+QStringList translationLanguages(const QString &folder)
+{
+    QStringList codes;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("Optrix*.qm")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
+        codes << name.mid(underscore + 1, dot - underscore - 1).toLower();
+    }
+    return codes;
+}
+
+QString prependSeparator(const QString &name)
+{
+    return QLatin1Char('/') + name;
+}
+
+QString wrapInSeparators(const QString &name)
+{
+    return QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+static QString fileText(const QString &path, bool *ok)
+{
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    return *ok ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+static const char statusBarRule[] = "QStatusBar::item { border: 0px solid black }; ";
+static const char whiteRule[] = "QWidget  { background-color: white }; ";
+
+static QString styleSheetFor(const QString &style, const QString &cssPath, const QString &fallback)
+{
+    if (style == QLatin1String("standard") || style == QLatin1String("plastique"))
+        return fallback;
+    if (style == QLatin1String("lightgray"))
+        return QStringLiteral("QWidget  { background-color: lightgray }; ");
+    if (style == QLatin1String("darkgray"))
+        return QStringLiteral("QWidget  { background-color: darkgray }; ");
+    bool ok = false;
+    const QString css = fileText(cssPath, &ok);
+    return ok ? css : fallback;
+}
+
+QString startupStyleSheet(const QString &style, const QString &cssPath)
+{
+    return styleSheetFor(style, cssPath, QString::fromLatin1(statusBarRule));
+}
+
+QString windowStyleSheet(const QString &style, const QString &cssPath)
+{
+    return styleSheetFor(style, cssPath, QString::fromLatin1(whiteRule));
+}
+
+QString widgetStyleName()
+{
+    // The old "plastique" look is gone from Qt 6; Fusion is its nearest relative.
+    return QStringLiteral("Fusion");
+}
+
+QString styleSheetPath()
+{
+    return ProgramFolders::path(QStringLiteral("OxStyle.css"));
+}
+
+static void registerShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+}
+
+void initShellResources()
+{
+    static const bool once = (registerShellResources(), true);
+    Q_UNUSED(once);
+}

@@ -1,0 +1,340 @@
+#include "boxitem.h"
+#include "calibration.h"
+#include "document/askoperator.h"
+#include "document/globalcalibration.h"
+#include "document/grouplayer.h"
+#include "document/mesurescene.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "shell/oxdockwidget.h"
+#include "systeminfo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Each test gets a data root and a home of its own; questions are answered by a script.
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void emptyHomeGetsFoldersAndDefaults();
+    void existingMonitorCalibrationKept();
+    void login_data();
+    void login();
+    void unsafeIdentifierRefused();
+    void closeAppWritesSettingsOnce();
+    void cancelKeepsTheWindowOpen();
+    void scaleLabel_data();
+    void scaleLabel();
+    void statusBarToggleTwiceRestores();
+    void defaultPageSize_data();
+    void defaultPageSize();
+    void pageSizeFollowsTheLocale_data();
+    void pageSizeFollowsTheLocale();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow(const QString &identifier, const QString &password);
+    QString home() const { return m_home->path(); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QList<OperatorQuestion> m_questions;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+};
+
+static void useHome(const QString &path)
+{
+    qputenv("OPTRIX_HOME", path.toUtf8());
+    qputenv("HOME", path.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (path + QStringLiteral("/.config")).toUtf8());
+}
+
+void tst_MainWindow::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    useHome(m_home->path());
+    m_questions.clear();
+    m_answer = QMessageBox::Ok;
+    setAskOperatorHandler([this](const OperatorQuestion &q) {
+        m_questions << q;
+        return m_answer;
+    });
+}
+
+void tst_MainWindow::cleanup()
+{
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+}
+
+std::unique_ptr<MainWindow> tst_MainWindow::makeWindow(const QString &identifier, const QString &password)
+{
+    MainWindow::setLoginScript([identifier, password](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(identifier);
+        dialog->passwordEdit->setText(password);
+        dialog->slotAcceptLogin();
+    });
+    return std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+}
+
+void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
+{
+    auto window = makeWindow(QStringLiteral("Tester"), QString());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    for (const QString &folder : {QStringLiteral("Cameras"), QStringLiteral("Settings"), QStringLiteral("Smileys"),
+                                  QStringLiteral("HelpDOC_en"), QStringLiteral("Translations"),
+                                  QStringLiteral("Documents/Optrix"), QStringLiteral("Pictures/Optrix"),
+                                  QStringLiteral("Pictures/Optrix/snap_") + today})
+        QVERIFY2(QDir(home() + QLatin1Char('/') + folder).exists(), qPrintable(folder));
+
+    const QString cal = home() + QStringLiteral("/Calibrations/Monitor.cal");
+    QVERIFY(QFile::exists(cal));
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("name(/*)"), cal});
+    QVERIFY(xmllint.waitForFinished());
+    QCOMPARE(QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed(), QStringLiteral("QuantivueCalib"));
+
+    QStringList titles;
+    for (const OperatorQuestion &q : std::as_const(m_questions)) {
+        QCOMPARE(q.text, QStringLiteral("Folder created as empty"));
+        titles << q.title;
+    }
+    QCOMPARE(titles, (QStringList{"Smiley", "Documentation", "Translations"}));
+
+    OxDockWidget *dock = window->cameraDock;
+    QStringList pages;
+    for (int i = 0; i < dock->count(); ++i)
+        pages << dock->pageTitle(i);
+    QCOMPARE(pages, (QStringList{"Tools", "Calib", "LibImages", "MFocus"}));
+    QCOMPARE(dock->currentIndex(), 0);
+
+    QVERIFY(!window->statusBar()->isHidden());
+    QCOMPARE(window->positionLabel->text(), QStringLiteral("X: Y:"));
+    QCOMPARE(window->statusMessageLabel->text(), QStringLiteral("Help"));
+    QCOMPARE(window->mainView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    const QImage underlay = window->scene->getUnderlayImage();
+    QCOMPARE(underlay.width(), int(globalCalibration->cameraState.imageWidth));
+    QCOMPARE(underlay.height(), int(globalCalibration->cameraState.imageHeight));
+    QCOMPARE(underlay.pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(underlay.pixelColor(underlay.width() - 1, underlay.height() - 1), QColor(Qt::white));
+
+    QCOMPARE(window->userSettings.userName, QStringLiteral("Tester"));
+    QCOMPARE(globalCalibration->operatorName, QStringLiteral("Tester"));
+    QVERIFY(window->userSettings.passwordList.isEmpty());
+    QVERIFY(window->windowState() & Qt::WindowMaximized);
+}
+
+// A first login of a new user once rewrote the shared default calibration.
+void tst_MainWindow::existingMonitorCalibrationKept()
+{
+    QDir(home()).mkpath(QStringLiteral("Calibrations"));
+    const QString cal = home() + QStringLiteral("/Calibrations/Monitor.cal");
+    QFile file(cal);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<QuantivueCalib/>\n");
+    file.close();
+    auto window = makeWindow(QStringLiteral("Newcomer"), QString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("<QuantivueCalib/>\n"));
+}
+
+void tst_MainWindow::login_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("modeText");
+    QTest::newRow("administrator") << "qorvt" << 3 << " Administrator Mode ";
+    QTest::newRow("administrator in capitals") << "QORVT" << 3 << " Administrator Mode ";
+    QTest::newRow("empty") << "" << 2 << " User Mode ";
+    QTest::newRow("second entry is no administrator") << "wexo" << 2 << " User Mode ";
+    QTest::newRow("wrong") << "guess" << 2 << " User Mode ";
+}
+
+void tst_MainWindow::login()
+{
+    QFETCH(QString, password);
+    auto window = makeWindow(QStringLiteral("Alice"), password);
+    QTEST(window->applicationMode, "mode");
+    QFETCH(QString, modeText);
+    QVERIFY2(window->windowTitle().contains(modeText), qPrintable(window->windowTitle()));
+    QVERIFY(window->userSettings.passwordList.isEmpty());
+    QVERIFY(!window->loginDialog->passwordEdit->toolTip().contains(QStringLiteral("qorvt")));
+}
+
+void tst_MainWindow::unsafeIdentifierRefused()
+{
+    auto window = makeWindow(QStringLiteral("../evil"), QString());
+    QVERIFY(!m_questions.isEmpty());
+    QCOMPARE(m_questions.first().title, QStringLiteral("Login"));
+    QCOMPARE(window->userSettings.userName, SystemInfo::userName());
+    QVERIFY(!QFile::exists(home() + QStringLiteral("/evil.xml")));
+}
+
+void tst_MainWindow::closeAppWritesSettingsOnce()
+{
+    auto window = makeWindow(QStringLiteral("Bob"), QString());
+    window->show();
+    window->closeApp();
+    const QString settings = home() + QStringLiteral("/Settings/");
+    for (const char *name : {"Bob.xml", "Bob_Keys.xml", "Bob_Functors.xml", "Bob_Mesures.xml", "maincfg.cfg"})
+        QVERIFY2(QFile::exists(settings + QString::fromLatin1(name)), name);
+    QFile startup(settings + QStringLiteral("maincfg.cfg"));
+    QVERIFY(startup.open(QIODevice::ReadOnly));
+    QVERIFY(startup.readAll().contains("\nUSER=Bob\n"));
+    startup.close();
+
+    QVERIFY(QFile::remove(settings + QStringLiteral("maincfg.cfg")));
+    QVERIFY(QFile::remove(settings + QStringLiteral("Bob.xml")));
+    window->closeApp();
+    window.reset();
+    QVERIFY(!QFile::exists(settings + QStringLiteral("maincfg.cfg")));
+    QVERIFY(!QFile::exists(settings + QStringLiteral("Bob.xml")));
+}
+
+// Cancel in the save question once closed the program anyway and lost the work.
+void tst_MainWindow::cancelKeepsTheWindowOpen()
+{
+    auto window = makeWindow(QStringLiteral("Carol"), QString());
+    window->show();
+    auto *box = new BoxItem(QRectF(0, 0, 10, 10), Qt::blue);
+    box->setParentItem(window->scene->itemsLayer());
+    window->setDocumentModified(true);
+    const QString startup = home() + QStringLiteral("/Settings/maincfg.cfg");
+
+    m_questions.clear();
+    m_answer = QMessageBox::Cancel;
+    window->closeApp();
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QVERIFY(!window->cleanedUp);
+    QVERIFY(!QFile::exists(startup));
+
+    // Closing through the window system takes the same path.
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+
+    // A save that did not happen keeps the window open as well.
+    m_answer = QMessageBox::Save;
+    window->closeApp();
+    QVERIFY(!window->cleanedUp);
+
+    m_answer = QMessageBox::Discard;
+    window->closeApp();
+    QVERIFY(window->cleanedUp);
+    QVERIFY(QFile::exists(startup));
+}
+
+void tst_MainWindow::scaleLabel_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1.0 << "Scale x  1";
+    QTest::newRow("two") << 2.0 << "Scale x  2";
+    QTest::newRow("half") << 0.5 << "Scale x0.5";
+    QTest::newRow("eighth") << 0.125 << "Scale x0.125";
+    QTest::newRow("one and a quarter") << 1.25 << "Scale x1.25";
+}
+
+void tst_MainWindow::scaleLabel()
+{
+    static std::unique_ptr<MainWindow> window;
+    if (!window)
+        window = makeWindow(QStringLiteral("Dan"), QString());
+    QFETCH(double, scale);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "ScaleFactorChanged", Q_ARG(qreal, scale)));
+    QTEST(window->scaleLabel->text(), "text");
+    QCOMPARE(window->viewScale, scale);
+    if (QByteArray(QTest::currentDataTag()) == "one and a quarter")
+        window.reset();
+}
+
+void tst_MainWindow::statusBarToggleTwiceRestores()
+{
+    auto window = makeWindow(QStringLiteral("Eve"), QString());
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "statusBarONOFF"));
+    QVERIFY(window->statusBar()->isHidden());
+    QCOMPARE(window->mainView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "statusBarONOFF"));
+    QVERIFY(!window->statusBar()->isHidden());
+    QCOMPARE(window->mainView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void tst_MainWindow::defaultPageSize_data()
+{
+    QTest::addColumn<int>("territory");
+    QTest::addColumn<int>("page");
+    QTest::newRow("any") << int(QLocale::AnyTerritory) << int(QPageSize::Letter);
+    QTest::newRow("Canada") << int(QLocale::Canada) << int(QPageSize::Letter);
+    QTest::newRow("United States") << int(QLocale::UnitedStates) << int(QPageSize::Letter);
+    QTest::newRow("outlying islands") << int(QLocale::UnitedStatesOutlyingIslands) << int(QPageSize::Letter);
+    QTest::newRow("France") << int(QLocale::France) << int(QPageSize::A4);
+    QTest::newRow("Mexico") << int(QLocale::Mexico) << int(QPageSize::A4);
+}
+
+void tst_MainWindow::defaultPageSize()
+{
+    QFETCH(int, territory);
+    QTEST(int(MainWindow::defaultPageSize(QLocale::Territory(territory))), "page");
+}
+
+void tst_MainWindow::pageSizeFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("en_US") << "en_US.UTF-8" << "Letter";
+    QTest::newRow("fr_FR") << "fr_FR.UTF-8" << "A4";
+}
+
+// The system locale is read once per process, so each locale runs in a child of this test.
+void tst_MainWindow::pageSizeFollowsTheLocale()
+{
+    QFETCH(QString, lang);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), lang);
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_PAPER"));
+    env.insert(QStringLiteral("OPTRIX_PAGE_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Probe"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    QTEST(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), "page");
+}
+
+static int pageProbe(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    setAskOperatorHandler([](const OperatorQuestion &) { return QMessageBox::Ok; });
+    MainWindow window(QStringLiteral("en"), QString());
+    const QPageSize::PageSizeId id = window.printer->pageLayout().pageSize().id();
+    printf("%s\n", id == QPageSize::Letter ? "Letter" : id == QPageSize::A4 ? "A4" : "other");
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("OPTRIX_PAGE_PROBE"))
+        return pageProbe(argc, argv);
+    QApplication app(argc, argv);
+    tst_MainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

@@ -1,0 +1,14 @@
+#include "toolbarhardness.h"
+
+ToolBarHardness::ToolBarHardness(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
+    : QWidget(parent)
+    , m_pageIndex(pageIndex)
+    , m_view(view)
+    , m_scene(scene)
+{
+}
+
+// The panel's controls are not built yet: page changes and the camera state change nothing.
+void ToolBarHardness::tabSelectionChanged(int) {}
+void ToolBarHardness::videoStarted(void *, cameraInfos *) {}
+void ToolBarHardness::videoStopped(void *) {}

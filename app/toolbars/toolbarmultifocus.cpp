@@ -1,0 +1,14 @@
+#include "toolbarmultifocus.h"
+
+ToolBarMultiFocus::ToolBarMultiFocus(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
+    : QWidget(parent)
+    , m_pageIndex(pageIndex)
+    , m_view(view)
+    , m_scene(scene)
+{
+}
+
+// The panel's controls are not built yet: page changes and the camera state change nothing.
+void ToolBarMultiFocus::tabSelectionChanged(int) {}
+void ToolBarMultiFocus::videoStarted(void *, cameraInfos *) {}
+void ToolBarMultiFocus::videoStopped(void *) {}

@@ -1,0 +1,14 @@
+#include "toolbarwshade.h"
+
+ToolBarWShade::ToolBarWShade(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
+    : QWidget(parent)
+    , m_pageIndex(pageIndex)
+    , m_view(view)
+    , m_scene(scene)
+{
+}
+
+// The panel's controls are not built yet: page changes and the camera state change nothing.
+void ToolBarWShade::tabSelectionChanged(int) {}
+void ToolBarWShade::videoStarted(void *, cameraInfos *) {}
+void ToolBarWShade::videoStopped(void *) {}
