@@ -231,8 +231,8 @@ std::uint32_t Worksheet::readFrom(ByteSpan bytes)
 
 std::uint32_t Worksheet::CellTable::readFrom(ByteSpan bytes, bool& endedBySheet)
 {
-    if (blocks.capacity() < 1000)
-        blocks.reserve(1000);
+    // Room in steps of 1000, never more than the data can fill (a block takes 8 bytes at least).
+    blocks.reserve(std::min<std::size_t>(1000, bytes.size() / 8));
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::uint16_t code = get16(bytes, pos);
@@ -248,7 +248,7 @@ std::uint32_t Worksheet::CellTable::readFrom(ByteSpan bytes, bool& endedBySheet)
 
 std::uint32_t Worksheet::CellTable::RowBlock::readFrom(ByteSpan bytes, bool& endedBySheet)
 {
-    cellBlocks.reserve(1000);
+    cellBlocks.reserve(std::min<std::size_t>(1000, bytes.size() / 10));
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const ByteSpan at = bytes.subspan(pos);
@@ -259,7 +259,7 @@ std::uint32_t Worksheet::CellTable::RowBlock::readFrom(ByteSpan bytes, bool& end
             n = rowRecords.back().readFrom(at);
         } else if (Cells::CellBlock::isCellCode(code)) {
             if (cellBlocks.size() == cellBlocks.capacity())
-                cellBlocks.reserve(cellBlocks.size() + 1000);
+                cellBlocks.reserve(cellBlocks.size() + std::min<std::size_t>(1000, at.size() / 10 + 1));
             cellBlocks.emplace_back();
             n = cellBlocks.back().readFrom(at);
         } else if (code == 0x00D7) {

@@ -189,7 +189,7 @@ std::uint32_t MergedCells::readFrom(ByteSpan bytes)
 {
     if (get16(bytes, 0) != 0x00E5 || bytes.size() < 4)
         return 0;
-    reserve(size() + 1000);
+    reserve(size() + std::min<std::size_t>(1000, bytes.size() / 8));
     std::size_t p = 0;
     while (bytes.size() - p >= 4 && get16(bytes, p) == 0x00E5) {
         // Each record is taken by its own length; the count never reaches past it.
