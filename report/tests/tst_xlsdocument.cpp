@@ -313,9 +313,25 @@ void TestXlsDocument::positionsPointAtRecords()
         const std::uint32_t back = get32(recordData(stream, pos), 0);
         QCOMPARE(get16(ByteSpan(stream), pos - back), std::uint16_t(0x0208));
     }
-    // EXTSST buckets point at the strings of the table.
-    const auto ext = findRecords(stream, 0x00FF);
+    // EXTSST buckets point at the strings of the table, also past a CONTINUE record.
+    XlsDocument texts;
+    texts.newWorkbook(1);
+    for (int r = 0; r < 20; ++r)
+        texts.sheet(0)->cell(r, 0)->setString(std::string(std::size_t(700 + r), char('a' + r)));
+    const Bytes withTexts = texts.buildStream();
+    const auto ext = findRecords(withTexts, 0x00FF);
     QCOMPARE(ext.size(), std::size_t(1));
+    const Bytes buckets = recordData(withTexts, ext.front());
+    QCOMPARE(get16(buckets, 0), std::uint16_t(8));
+    QCOMPARE(buckets.size(), std::size_t(2 + 3 * 8));
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint32_t pos = get32(buckets, 2 + 8 * k);
+        QCOMPARE(get16(ByteSpan(withTexts), pos), std::uint16_t(700 + 8 * k));
+        QCOMPARE(withTexts[pos + 3], std::uint8_t('a' + 8 * k));
+        const std::size_t recordStart = pos - get16(buckets, 6 + 8 * k);
+        const std::uint16_t code = get16(ByteSpan(withTexts), recordStart);
+        QVERIFY(code == 0x00FC || code == 0x003C);
+    }
 }
 
 void TestXlsDocument::readsBackWhatItWrote()
