@@ -10,7 +10,8 @@ packages=(
   qt6-tools-dev-tools qt6-l10n-tools libqt6sql6-sqlite
   libopencv-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   poppler-utils ffmpeg socat curl xvfb xauth x11-apps x11-utils imagemagick xdotool
-  fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile python3-xlwt sqlite3
+  fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
+  python3-xlwt
 )
 
 missing=()

@@ -1,0 +1,280 @@
+#include "hovereventitem.h"
+
+#include <QBrush>
+#include <QCursor>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
+#include <QPainterPath>
+#include <QPen>
+#include <QPixmap>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// One set per process; written once by the host before any handgrip exists.
+struct HandgripSettings
+{
+    int size = 8;
+    QColor outline;
+    QColor lockedRing;
+    QColor unlockedRing;
+};
+
+HandgripSettings& settings()
+{
+    static HandgripSettings s;
+    return s;
+}
+
+QPen ringPen(const QColor& colour, int width)
+{
+    QPen pen(QBrush(colour, Qt::SolidPattern), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
+
+void HoverEventItemSetup(QList<double> sizes, QList<QColor> colours)
+{
+    HandgripSettings& s = settings();
+    if (!sizes.isEmpty())
+        s.size = static_cast<int>(sizes.at(0));
+    if (colours.size() >= 3) {
+        s.outline = colours.at(0);
+        s.lockedRing = colours.at(1);
+        s.unlockedRing = colours.at(2);
+    }
+}
+
+HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int id, int type)
+    : QObject(parent), QGraphicsPathItem(parentItem), m_id(id), m_type(type)
+{
+    const HandgripSettings& s = settings();
+    const qreal size = s.size;
+
+    QRadialGradient gradient(QPointF(0, 0), size, QPointF(0, 0));
+    switch (type) {
+    case Rotation:
+        gradient.setColorAt(0, QColor(255, 50, 0, 255));
+        gradient.setColorAt(1, QColor(255, 190, 0, 255));
+        break;
+    case Centroid:
+        gradient.setColorAt(0, QColor(200, 255, 255, 255));
+        gradient.setColorAt(1, QColor(255, 190, 0, 255));
+        break;
+    default:
+        gradient.setColorAt(0, QColor(200, 255, 255, 0));
+        gradient.setColorAt(1, QColor(31, 197, 193, 0));
+        break;
+    }
+
+    setAcceptHoverEvents(true);
+    // The handle keeps its size on screen at every zoom.
+    setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+
+    m_font = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
+
+    QPainterPath path;
+    path.addRoundedRect(QRectF(-size / 2, -size / 2, size, size), 2, 2, Qt::AbsoluteSize);
+    setPath(path);
+    setBrush(QBrush(gradient));
+    setPen(QPen(s.outline));
+
+    const int half = s.size / 2;
+    m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half,
+                                             size + 2 * half),
+                                      this);
+    m_ring->setPen(ringPen(Qt::green, 1));
+    m_ring->hide();
+
+    m_text = new QGraphicsSimpleTextItem(m_ring);
+    m_text->setFont(m_font);
+    m_text->setPen(QPen(s.outline));
+
+    switch (type) {
+    case Point:
+        setCursor(Qt::CrossCursor);
+        break;
+    case Horizontal:
+        setCursor(Qt::SizeHorCursor);
+        break;
+    case Vertical:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case Centroid:
+        break;
+    default:
+        // A pixmap cursor without hot spot has it in the centre.
+        setCursor(QCursor(QPixmap(QStringLiteral(":/cursor_rotate.png"))));
+        break;
+    }
+}
+
+HoverEventItem::~HoverEventItem() = default;
+
+void HoverEventItem::setTooltip(QString text, QPointF*)
+{
+    m_text->setText(QLatin1Char(' ') + text);
+}
+
+void HoverEventItem::setLockstate(const bool& lock)
+{
+    m_locked = lock;
+    const HandgripSettings& s = settings();
+    m_ring->setPen(lock ? ringPen(s.lockedRing, 4) : ringPen(s.unlockedRing, 1));
+}
+
+void HoverEventItem::setFont(const QFont& font, const QColor& colour)
+{
+    m_font = font;
+    m_text->setFont(font);
+    m_text->setPen(QPen(colour));
+}
+
+void HoverEventItem::setFontColor(const QColor& colour)
+{
+    m_text->setPen(QPen(colour));
+}
+
+double HoverEventItem::distanceToPoint(const QPointF& p)
+{
+    return std::sqrt(p.x() * p.x() + p.y() * p.y());
+}
+
+double HoverEventItem::angleForPos(const QPointF& pos, const QPointF& centre)
+{
+    const double dx = pos.x() - centre.x();
+    const double dy = pos.y() - centre.y();
+    const double length = std::sqrt(dx * dx + dy * dy);
+    // No direction from the centre itself.
+    if (length == 0.0)
+        return 0.0;
+    const double a = std::acos(std::clamp(dx / length, -1.0, 1.0));
+    return dy > 0 ? 2 * std::numbers::pi - a : a;
+}
+
+double HoverEventItem::applyRotation(const HoverEventItem* h, const QPointF& pos, const QPointF& centre,
+                                     const QPointF& start)
+{
+    if (!h || h->getType() != Rotation)
+        return 0.0;
+    const double toDegrees = 180.0 / std::numbers::pi;
+    return angleForPos(pos, centre) * toDegrees - angleForPos(start, centre) * toDegrees;
+}
+
+QRectF HoverEventItem::applyTranslation(const HoverEventItem* h, const QRectF& rect, const QPointF& scenePos,
+                                        const QGraphicsItem* item)
+{
+    QRectF r = rect;
+    if (!h || h->getType() == Rotation)
+        return r;
+    const QPointF p = item ? item->mapFromScene(scenePos) : scenePos;
+    // Not normalized: a drag past the opposite side gives a negative extent.
+    switch (h->getId()) {
+    case 0:
+        r.setTopLeft(p);
+        break;
+    case 1:
+        r.setTop(p.y());
+        break;
+    case 2:
+        r.setTopRight(p);
+        break;
+    case 3:
+        r.setLeft(p.x());
+        break;
+    case 4:
+        r.setWidth(p.x() - r.left());
+        break;
+    case 5:
+        r.setLeft(p.x());
+        r.setHeight(p.y() - r.top());
+        break;
+    case 6:
+        r.setHeight(p.y() - r.top());
+        break;
+    case 7:
+        r.setWidth(p.x() - r.left());
+        r.setHeight(p.y() - r.top());
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+void HoverEventItem::syncHandgrips(const QRectF& rect, const QList<HoverEventItem*>& handgrips)
+{
+    const qreal x = rect.x();
+    const qreal y = rect.y();
+    const qreal w = rect.width();
+    const qreal h = rect.height();
+    for (HoverEventItem* grip : handgrips) {
+        if (!grip || grip->lockstate())
+            continue;
+        switch (grip->getId()) {
+        case 0: grip->setPos(x, y); break;
+        case 1: grip->setPos(x + w / 2, y); break;
+        case 2: grip->setPos(x + w, y); break;
+        case 3: grip->setPos(x, y + h / 2); break;
+        case 4: grip->setPos(x + w, y + h / 2); break;
+        case 5: grip->setPos(x, y + h); break;
+        case 6: grip->setPos(x + w / 2, y + h); break;
+        case 7: grip->setPos(x + w, y + h); break;
+        case 8: grip->setPos(x + w / 2, y + h / 2); break;
+        default: break;
+        }
+    }
+}
+
+void HoverEventItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+{
+    m_ring->show();
+}
+
+void HoverEventItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    m_ring->hide();
+}
+
+void HoverEventItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_locked && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        emit initPos(event->scenePos());
+        return;
+    }
+    QGraphicsPathItem::mousePressEvent(event);
+}
+
+void HoverEventItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_locked && m_pressed) {
+        emit moved(event->scenePos());
+        return;
+    }
+    QGraphicsPathItem::mouseMoveEvent(event);
+}
+
+void HoverEventItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_locked && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        emit releasePos(event->scenePos());
+        if (QGraphicsItem* owner = parentItem())
+            owner->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QGraphicsPathItem::mouseReleaseEvent(event);
+}
+
+void HoverEventItem::checkVisibility()
+{
+    setVisible(opacity() != 0.0);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QGraphicsPathItem>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+
+class QGraphicsEllipseItem;
+class QGraphicsSimpleTextItem;
+
+// Sets the size (in screen pixels) and colours of every handgrip made afterwards:
+// sizes[0] is the side of the handle; colours are outline, locked ring, unlocked ring.
+// The host calls it once at start-up.
+void HoverEventItemSetup(QList<double> sizes, QList<QColor> colours);
+
+// Small square handle by which the operator drags a point, an edge, a corner, the
+// rotation or the centroid of an item. Reports drags in scene coordinates.
+class HoverEventItem : public QObject, public QGraphicsPathItem
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+
+public:
+    // Kinds of handle.
+    enum HandgripType { Point = 0, Horizontal = 1, Vertical = 2, Rotation = 3, Centroid = 4 };
+
+    HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int id, int type);
+    ~HoverEventItem() override;
+
+    void setTooltip(QString text, QPointF* unused = nullptr);
+
+    void setLockstate(const bool& lock);
+    void setConstrainstate(const bool& constrain) { m_constrained = constrain; }
+    bool lockstate() const { return m_locked; }
+    bool constrainstate() const { return m_constrained; }
+
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font, const QColor& colour);
+    void setFontColor(const QColor& colour);
+
+    int getId() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    int getType() const { return m_type; }
+
+    static double distanceToPoint(const QPointF& p);
+    // Radians in [0, 2*pi), counter-clockwise on screen (y grows downwards).
+    static double angleForPos(const QPointF& pos, const QPointF& centre);
+    // Degrees turned from start to pos about centre; 0 unless h is a rotation handle.
+    static double applyRotation(const HoverEventItem* h, const QPointF& pos, const QPointF& centre,
+                                const QPointF& start);
+    // The rectangle after dragging handle h (by its position id) to scenePos.
+    static QRectF applyTranslation(const HoverEventItem* h, const QRectF& rect, const QPointF& scenePos,
+                                   const QGraphicsItem* item);
+    // Moves every unlocked handle to the position of its id on rect.
+    static void syncHandgrips(const QRectF& rect, const QList<HoverEventItem*>& handgrips);
+
+Q_SIGNALS:
+    void moved(QPointF newPos);
+    void initPos(QPointF newPos);
+    void releasePos(QPointF newPos);
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private Q_SLOTS:
+    void checkVisibility();
+
+private:
+    QGraphicsEllipseItem* m_ring = nullptr;
+    QGraphicsSimpleTextItem* m_text = nullptr;
+    QFont m_font;
+    int m_id = 0;
+    int m_type = 0;
+    bool m_pressed = false;
+    bool m_constrained = false;
+    bool m_locked = false;
+};

@@ -1,0 +1,12 @@
+#include "lassostate.h"
+
+LassoSharedState& lassoSharedState()
+{
+    static LassoSharedState state;
+    return state;
+}
+
+void resetLassoSharedState()
+{
+    lassoSharedState() = LassoSharedState();
+}

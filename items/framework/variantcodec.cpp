@@ -1,0 +1,244 @@
+#include "variantcodec.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QDataStream>
+#include <QFont>
+#include <QImage>
+#include <QLine>
+#include <QLineF>
+#include <QMatrix4x4>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QSize>
+#include <QSizeF>
+#include <QStringList>
+#include <QTransform>
+#include <QVector3D>
+
+namespace {
+
+// Fixed so that the base64 of matrices and vectors does not change with the Qt in use. These types
+// stream the same bytes (doubles, big endian) in every version since this one.
+constexpr int kStreamVersion = QDataStream::Qt_4_8;
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1x%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+QString imageText(const QImage &image)
+{
+    if (image.isNull())
+        return QObject::tr("<no image>");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+template<typename T>
+QString streamText(const T &value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(kStreamVersion);
+    stream << value;
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+template<typename T>
+T streamValue(const QString &text, T value)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QDataStream stream(bytes);
+    stream.setVersion(kStreamVersion);
+    T read;
+    stream >> read;
+    // A short read fills zeros; the starting value is the better answer for damaged text.
+    return stream.status() == QDataStream::Ok ? read : value;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// Pairs of hex digits; stops at the first bad pair. A trailing single digit is not read.
+QByteArray hexBytes(const QString &text, bool *ok)
+{
+    QByteArray bytes((text.size() + 1) / 2, '\0');
+    if (text.isEmpty()) {
+        *ok = false;
+        return bytes;
+    }
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const int hi = hexDigit(text.at(i));
+        const int lo = hexDigit(text.at(i + 1));
+        if (hi < 0 || lo < 0) {
+            *ok = false;
+            break;
+        }
+        bytes[i / 2] = char(hi * 16 + lo);
+    }
+    return bytes;
+}
+
+QStringList rectParts(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("\\s+|x"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString variantToString(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QStringList:
+        return value.toStringList().join(QStringLiteral(", "));
+    case QMetaType::QRect:
+        return rectText(value.toRect());
+    case QMetaType::QRectF: {
+        const QRectF r = value.toRectF();
+        return QStringLiteral("%1x%2 %3x%4").arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()));
+    }
+    case QMetaType::QSize: {
+        const QSize s = value.toSize();
+        return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+    }
+    case QMetaType::QSizeF: {
+        const QSizeF s = value.toSizeF();
+        return QStringLiteral("%1x%2").arg(num(s.width()), num(s.height()));
+    }
+    case QMetaType::QLine: {
+        const QLine l = value.toLine();
+        return QStringLiteral("%1 x %2 at %3 x %4").arg(l.x1()).arg(l.y1()).arg(l.x2()).arg(l.y2());
+    }
+    case QMetaType::QLineF: {
+        const QLineF l = value.toLineF();
+        return QStringLiteral("%1 x %2 at %3 x %4").arg(num(l.x1()), num(l.y1()), num(l.x2()), num(l.y2()));
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = value.toPoint();
+        return QStringLiteral("%1x%2").arg(p.x()).arg(p.y());
+    }
+    case QMetaType::QPointF: {
+        const QPointF p = value.toPointF();
+        return QStringLiteral("%1x%2").arg(num(p.x()), num(p.y()));
+    }
+    case QMetaType::QPixmap:
+        return imageText(value.value<QPixmap>().toImage());
+    case QMetaType::QImage:
+        return imageText(value.value<QImage>());
+    case QMetaType::QRegion: {
+        const QRegion region = value.value<QRegion>();
+        if (region.isEmpty())
+            return QStringLiteral("<empty>");
+        if (region.rectCount() == 1)
+            return rectText(region.boundingRect());
+        return QStringLiteral("<%1 rects>").arg(region.rectCount());
+    }
+    case QMetaType::QTransform: {
+        const QTransform t = value.value<QTransform>();
+        return QStringLiteral("[%1 %2 %3, %4 %5 %6, %7 %8 %9]")
+            .arg(num(t.m11()), num(t.m12()), num(t.m13()), num(t.m21()), num(t.m22()), num(t.m23()),
+                 num(t.dx()), num(t.dy()), num(t.m33()));
+    }
+    case QMetaType::QMatrix4x4:
+        return streamText(value.value<QMatrix4x4>());
+    case QMetaType::QVector3D:
+        return streamText(value.value<QVector3D>());
+    case QMetaType::Double:
+        // Stored files carry 15 significant digits, not the shortest exact form.
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QColor:
+        // Stored files write colours without alpha.
+        return value.value<QColor>().name(QColor::HexRgb);
+    default:
+        return value.toString();
+    }
+}
+
+QVariant stringToVariant(const QString &text, QMetaType::Type type, bool *ok)
+{
+    *ok = true;
+    if (text.isNull())
+        return QVariant();
+
+    switch (type) {
+    case QMetaType::UnknownType:
+        *ok = false;
+        return QVariant();
+    case QMetaType::QByteArray:
+        return hexBytes(text, ok);
+    case QMetaType::QRect: {
+        const QStringList p = rectParts(text);
+        if (p.size() != 4)
+            return QVariant();
+        return QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt());
+    }
+    case QMetaType::QRectF: {
+        const QStringList p = rectParts(text);
+        if (p.size() != 4)
+            return QVariant();
+        return QRectF(p[0].toDouble(), p[1].toDouble(), p[2].toDouble(), p[3].toDouble());
+    }
+    case QMetaType::QPoint: {
+        const QStringList p = text.split(QLatin1Char('x'));
+        if (p.size() != 2)
+            return QVariant();
+        return QPoint(p[0].toInt(), p[1].toInt());
+    }
+    case QMetaType::QPointF: {
+        const QStringList p = text.split(QLatin1Char('x'));
+        if (p.size() != 2)
+            return QVariant();
+        return QPointF(p[0].toDouble(), p[1].toDouble());
+    }
+    case QMetaType::QPixmap: {
+        QPixmap pixmap;
+        pixmap.loadFromData(text.toLatin1(), "XPM");
+        return pixmap;
+    }
+    case QMetaType::QImage:
+        return QImage::fromData(QByteArray::fromBase64(text.toLatin1()));
+    case QMetaType::QMatrix4x4:
+        return streamValue(text, QMatrix4x4());
+    case QMetaType::QVector3D:
+        return streamValue(text, QVector3D(0, 0, 0));
+    default: {
+        QVariant v(text);
+        if (!v.convert(QMetaType(type))) {
+            *ok = false;
+            return QVariant();
+        }
+        return v;
+    }
+    }
+}
+
+QVariant stringToVariant(const QString &text, QMetaType type, bool *ok)
+{
+    return stringToVariant(text, QMetaType::Type(type.id()), ok);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+// Text form of values in the program's XML files (documents, calibrations, camera files, user
+// settings). The item library holds the only copy; the main program links it.
+
+QString variantToString(const QVariant &value);
+
+// Reads text as a value of the given type. A null text (an absent attribute) gives an invalid
+// variant with *ok true. Unreadable rectangles and points also give an invalid variant with *ok
+// true; the caller checks the variant. ok must not be null.
+QVariant stringToVariant(const QString &text, QMetaType::Type type, bool *ok);
+QVariant stringToVariant(const QString &text, QMetaType type, bool *ok);

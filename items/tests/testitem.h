@@ -1,0 +1,66 @@
+#pragma once
+
+#include "abstractbaseitem.h"
+#include "hovereventitem.h"
+
+#include <QDomElement>
+#include <QStringList>
+
+// Smallest concrete item: builds its identity and handgrips the way real items do and
+// records what reaches its slots.
+class TestItem : public AbstractBaseItem
+{
+public:
+    explicit TestItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr)
+        : AbstractBaseItem(parent, id, params)
+    {
+        m_type = QStringLiteral("TestItem");
+        m_subType = ItemSubTypeTool;
+        computeGUID(m_type, id);
+        if (m_guidName.isEmpty())
+            m_guidName = m_type + QString::number(id);
+        setFlag(QGraphicsItem::ItemIsSelectable, true);
+    }
+
+    HoverEventItem* addHandgrip(const QPointF& p, int type = HoverEventItem::Point)
+    {
+        auto* h = new HoverEventItem(this, this, int(m_handgrips.size()), type);
+        h->setPos(p);
+        m_points << p;
+        m_handgrips << h;
+        return h;
+    }
+
+    void setPixelValue(int i, double v) { m_mesuresP[i] = v; }
+    void setRelativeRotation(double degrees) { m_relativeRotation = degrees; }
+    using AbstractBaseItem::hideHandgrips;
+    using AbstractBaseItem::makeRotation;
+    using AbstractBaseItem::setupCentroidHandgrip;
+    using AbstractBaseItem::updateHandgrips;
+
+    AbstractBaseItem* clone(int id) override { return new TestItem(nullptr, id); }
+    qint32 mesuresFlag() override { return 0; }
+    void mouseMove(QGraphicsSceneMouseEvent*) override {}
+    void mousePress(QGraphicsSceneMouseEvent*) override {}
+    typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
+    bool toXml(QDomElement& e) const override
+    {
+        e.setAttribute(QStringLiteral("note"), note);
+        return true;
+    }
+    bool fromXml(const QDomElement& e) override
+    {
+        note = e.attribute(QStringLiteral("note"));
+        return true;
+    }
+
+    QString note;
+    QStringList calls;
+    int contextMenus = 0;
+
+protected:
+    void pressPoint(const QPointF& p) override { calls << QStringLiteral("press %1,%2").arg(p.x()).arg(p.y()); }
+    void updatePoint(const QPointF& p) override { calls << QStringLiteral("update %1,%2").arg(p.x()).arg(p.y()); }
+    void releasePoint(const QPointF& p) override { calls << QStringLiteral("release %1,%2").arg(p.x()).arg(p.y()); }
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent*) override { ++contextMenus; }
+};

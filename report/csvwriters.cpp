@@ -1,0 +1,82 @@
+#include "csvwriters.h"
+
+#include <QAbstractItemModel>
+#include <QSaveFile>
+#include <QTableView>
+#include <QTextStream>
+
+namespace {
+
+// The hardness value of a Vickers mark is its custom measure.
+constexpr int HardnessIndex = 10;
+constexpr double StandardGravity = 0.00980665;
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+} // namespace
+
+bool WRITECSV(const QString &path, QTableView *view, QChar separator, bool withHeader)
+{
+    const QAbstractItemModel *model = view ? view->model() : nullptr;
+    if (!model)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    const int columns = model->columnCount();
+    QStringList values;
+    if (withHeader) {
+        for (int c = 0; c < columns; ++c)
+            values << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        out << values.join(separator) << '\n';
+    }
+    for (int r = 0; r < model->rowCount(); ++r) {
+        values.clear();
+        for (int c = 0; c < columns; ++c)
+            values << model->data(model->index(r, c), Qt::DisplayRole).toString();
+        out << values.join(separator) << '\n';
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
+}
+
+bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QString &path, const QString &separator)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream out(&file);
+    for (const char *title : {"NAME", "D1", "D2", "D1/D2", "VICKERS", "FORCE", "FORCEK", "CHARGE_N", "CHARGE_K"})
+        out << title << separator;
+    out << "MODEL\n";
+    for (const VickersMark &m : marks) {
+        const double hardness = m.calibrated[HardnessIndex];
+        const QStringList fields{
+            m.name,
+            number(m.calibrated[1]),
+            number(m.calibrated[2]),
+            number((m.pixel[1] + m.pixel[2]) * 0.5 * factor / 1000.0),
+            number(hardness),
+            number(hardness / StandardGravity),
+            number(hardness * 0.001 / StandardGravity),
+            number(m.calibrated[3]),
+            number(m.calibrated[4]),
+            QStringLiteral("KELMAR"),
+        };
+        for (const QString &f : fields)
+            out << f << separator;
+        out << '\n';
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
+}
+
+QStringList reportInterfaceVersion(void *)
+{
+    return {QStringLiteral("CSV-XLS-PDF"), QStringLiteral("r09900"), QStringLiteral("2018.04.16"),
+            QStringLiteral("Corvane")};
+}
