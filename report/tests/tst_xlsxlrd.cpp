@@ -106,12 +106,20 @@ void TestXlsXlrd::xlrdReadsOurWorkbook()
     doc.sheet(2)->cell(40, 2)->setDouble(3.125);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("stream.xls");
+    const QString path = dir.filePath("book.xls");
+    QVERIFY(doc.saveAs(QFile::encodeName(path).toStdString()));
+
+    // The compound file holds exactly the stream we built.
+    QProcess ole;
+    ole.start("/usr/bin/python3", {"-c", "import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                         "print(o.listdir()); sys.stdout.write(o.openstream('Workbook').read().hex())",
+                                   path});
+    QVERIFY(ole.waitForFinished(60000));
+    const QList<QByteArray> oleLines = ole.readAllStandardOutput().split('\n');
+    QCOMPARE(oleLines.size(), 2);
+    QCOMPARE(oleLines[0], QByteArray("[['Workbook']]"));
     const Bytes stream = doc.buildStream();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(stream.data()), qint64(stream.size()));
-    file.close();
+    QCOMPARE(oleLines[1], QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())).toHex());
 
     QString errors;
     const QJsonObject book = readWithXlrd(path, errors);

@@ -8,9 +8,6 @@
 
 namespace XlsBook {
 
-XlsDocument::XlsDocument() = default;
-XlsDocument::~XlsDocument() = default;
-
 XlsSheet* XlsDocument::sheet(std::int32_t index)
 {
     if (index < 0 || index >= sheetCount())

@@ -43,10 +43,15 @@ public:
     void updateRowBlockOffsets();
     std::uint32_t serialize(std::uint8_t* buffer);
 
-    // Files: the stream "Workbook" of a compound file.
+    // Files: the stream "Workbook" of a compound file. Loading opens the file read-only and
+    // fails for a file without that stream or an encrypted workbook; saving under a name
+    // writes a new file beside it and replaces the old one only when it is complete.
     bool load(const std::filesystem::path& path);
     bool saveAs(const std::filesystem::path& path);
+    // Into the file the document holds open; false when it holds none.
+    bool save();
 
+    std::unique_ptr<StorageFile> file;
     Workbook workbook;
     std::vector<Worksheet> worksheets;
 
