@@ -122,6 +122,8 @@ private slots:
     void splitsAtLimit_data();
     void splitsAtLimit();
     void joinsContinueRecords();
+    void longGlobalsRecordsContinue_data();
+    void longGlobalsRecordsContinue();
     void richStringSkipsRuns();
     void richStringLongCount();
     void shortStringWide();
@@ -226,6 +228,48 @@ void TestXlsRecords::joinsContinueRecords()
     QCOMPARE(hex(record.data), QByteArray("01 02 03 04 05 06 07"));
     QCOMPARE(record.continueOffsets, (std::vector<std::uint32_t>{2, 3, 6}));
     QCOMPARE(hex(serialise(record)), hex(Bytes(stream.begin(), stream.end() - 4)));
+}
+
+void TestXlsRecords::longGlobalsRecordsContinue_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("length");
+    QTest::newRow("format of 16-bit characters") << "format" << 5000;
+    QTest::newRow("format of 8-bit characters") << "format8" << 9000;
+    QTest::newRow("user style name") << "style" << 6000;
+}
+
+// Records whose text passes the limit are sized with their CONTINUE headers.
+void TestXlsRecords::longGlobalsRecordsContinue()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, length);
+    std::u16string text(std::size_t(length), u'\x2211');
+    Bytes out;
+    if (kind.startsWith("format")) {
+        Globals::Format f;
+        f.formatIndex = 170;
+        if (kind == "format8")
+            f.formatText.setNarrow(std::string(std::size_t(length), '0'));
+        else
+            f.formatText = text;
+        out = serialise(f);
+        QCOMPARE(out.size(), std::size_t(f.streamSize()));
+        Globals::Format back;
+        QCOMPARE(back.readFrom(out), std::uint32_t(out.size()));
+        QVERIFY(back.formatText.text() == f.formatText.text());
+    } else {
+        Globals::Style s;
+        s.styleXf = 0x0015;
+        s.name = text;
+        out = serialise(s);
+        QCOMPARE(out.size(), std::size_t(s.streamSize()));
+        Globals::Style back;
+        QCOMPARE(back.readFrom(out), std::uint32_t(out.size()));
+        QVERIFY(back.name.text() == text);
+    }
+    QVERIFY(out.size() > 8228);
+    QCOMPARE(get16(ByteSpan(out), 8228), std::uint16_t(0x003C));
 }
 
 void TestXlsRecords::richStringSkipsRuns()
