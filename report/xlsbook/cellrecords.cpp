@@ -8,86 +8,114 @@ namespace XlsBook::Cells {
 
 std::uint32_t CellRecord::readFrom(ByteSpan bytes)
 {
+    const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
+    const std::size_t end = 4 + length;
+    const bool whole = bytes.size() >= end;
+    const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
+    if (bytes.size() >= 4 && whole && !continued && length <= fixedSize) {
+        code = get16(bytes, 0);
+        data.clear();
+        continueOffsets.clear();
+        payloadLength = static_cast<std::uint32_t>(length);
+        streamLength = static_cast<std::uint32_t>(end);
+        parseFields(bytes.subspan(4, length));
+        return streamLength;
+    }
+    // Longer or continued: the data is kept, so the bytes after the fields are written back.
     const std::uint32_t consumed = Record::readFrom(bytes);
-    rowIndex = get16(data, 0);
-    colIndex = get16(data, 2);
-    xfIndex = get16(data, 4);
+    parseFields(data);
     return consumed;
 }
 
 std::uint32_t CellRecord::writeTo(std::uint8_t* out)
 {
+    if (continueOffsets.empty() && payloadLength <= maxRecordData) {
+        store16(out, code);
+        store16(out + 2, static_cast<std::uint16_t>(payloadLength));
+        std::uint8_t* fields = out + 4;
+        const std::size_t kept = std::min<std::size_t>(data.size(), payloadLength);
+        if (kept > 0)
+            std::memcpy(fields, data.data(), kept);
+        std::memset(fields + kept, 0, payloadLength - kept);
+        storeFields(fields, payloadLength);
+        return payloadLength + 4;
+    }
     fitData();
-    put16(data, 0, rowIndex);
-    put16(data, 2, colIndex);
-    put16(data, 4, xfIndex);
+    storeFields(data.data(), data.size());
     return Record::writeTo(out);
 }
 
-std::uint32_t BoolErr::readFrom(ByteSpan bytes)
+void CellRecord::parseFields(ByteSpan fields)
 {
-    const std::uint32_t consumed = CellRecord::readFrom(bytes);
-    value = get8(data, 6);
-    isError = get8(data, 7);
-    return consumed;
+    rowIndex = get16(fields, 0);
+    colIndex = get16(fields, 2);
+    xfIndex = get16(fields, 4);
 }
 
-std::uint32_t BoolErr::writeTo(std::uint8_t* out)
+void CellRecord::storeFields(std::uint8_t* fields, std::size_t size) const
 {
-    fitData();
-    put8(data, 6, value);
-    put8(data, 7, isError);
-    return CellRecord::writeTo(out);
+    poke(fields, size, 0, rowIndex, 2);
+    poke(fields, size, 2, colIndex, 2);
+    poke(fields, size, 4, xfIndex, 2);
 }
 
-std::uint32_t LabelSST::readFrom(ByteSpan bytes)
+void BoolErr::parseFields(ByteSpan fields)
 {
-    const std::uint32_t consumed = CellRecord::readFrom(bytes);
-    sstIndex = get32(data, 6);
-    return consumed;
+    CellRecord::parseFields(fields);
+    value = get8(fields, 6);
+    isError = get8(fields, 7);
 }
 
-std::uint32_t LabelSST::writeTo(std::uint8_t* out)
+void BoolErr::storeFields(std::uint8_t* fields, std::size_t size) const
 {
-    fitData();
-    put32(data, 6, static_cast<std::uint32_t>(sstIndex));
-    return CellRecord::writeTo(out);
+    CellRecord::storeFields(fields, size);
+    poke(fields, size, 6, value, 1);
+    poke(fields, size, 7, isError, 1);
+}
+
+void LabelSST::parseFields(ByteSpan fields)
+{
+    CellRecord::parseFields(fields);
+    sstIndex = get32(fields, 6);
+}
+
+void LabelSST::storeFields(std::uint8_t* fields, std::size_t size) const
+{
+    CellRecord::storeFields(fields, size);
+    poke(fields, size, 6, static_cast<std::uint32_t>(sstIndex), 4);
 }
 
 std::uint32_t Label::readFrom(ByteSpan bytes)
 {
-    const std::uint32_t consumed = CellRecord::readFrom(bytes);
+    const std::uint32_t consumed = Record::readFrom(bytes);
+    CellRecord::parseFields(data);
     text = RichString();
     text.read(data.size() > 6 ? ByteSpan(data).subspan(6) : ByteSpan());
     return consumed;
 }
 
-std::uint32_t Number::readFrom(ByteSpan bytes)
+void Number::parseFields(ByteSpan fields)
 {
-    const std::uint32_t consumed = CellRecord::readFrom(bytes);
-    value = std::bit_cast<double>(get64(data, 6));
-    return consumed;
+    CellRecord::parseFields(fields);
+    value = std::bit_cast<double>(get64(fields, 6));
 }
 
-std::uint32_t Number::writeTo(std::uint8_t* out)
+void Number::storeFields(std::uint8_t* fields, std::size_t size) const
 {
-    fitData();
-    put64(data, 6, std::bit_cast<std::uint64_t>(value));
-    return CellRecord::writeTo(out);
+    CellRecord::storeFields(fields, size);
+    poke(fields, size, 6, std::bit_cast<std::uint64_t>(value), 8);
 }
 
-std::uint32_t RK::readFrom(ByteSpan bytes)
+void RK::parseFields(ByteSpan fields)
 {
-    const std::uint32_t consumed = CellRecord::readFrom(bytes);
-    rkValue = get32(data, 6);
-    return consumed;
+    CellRecord::parseFields(fields);
+    rkValue = get32(fields, 6);
 }
 
-std::uint32_t RK::writeTo(std::uint8_t* out)
+void RK::storeFields(std::uint8_t* fields, std::size_t size) const
 {
-    fitData();
-    put32(data, 6, rkValue);
-    return CellRecord::writeTo(out);
+    CellRecord::storeFields(fields, size);
+    poke(fields, size, 6, rkValue, 4);
 }
 
 // Entries of a multi-cell record: the column range, bounded by the entries the data holds.

@@ -6,17 +6,27 @@
 
 namespace XlsBook::Cells {
 
-// Row, column and XF index of the one-cell records.
+// Row, column and XF index of the one-cell records. A record of the usual size is read
+// and written field by field, without a copy of its data: sheets hold many of them.
 class CellRecord : public Record
 {
 public:
-    CellRecord(std::uint16_t recordCode, std::uint32_t payload) : Record(recordCode, payload) {}
+    CellRecord(std::uint16_t recordCode, std::uint32_t payload) : Record(recordCode, payload), fixedSize(payload) {}
     std::uint32_t readFrom(ByteSpan bytes) override;
     std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t rowIndex = 0;
     std::uint16_t colIndex = 0;
     std::uint16_t xfIndex = 0;
+
+protected:
+    // The fields from the record's data (bytes beyond it read as 0).
+    virtual void parseFields(ByteSpan fields);
+    // The fields into data of `size` bytes; fields beyond it are left out.
+    virtual void storeFields(std::uint8_t* fields, std::size_t size) const;
+
+private:
+    std::uint32_t fixedSize;
 };
 
 class Blank : public CellRecord
@@ -29,22 +39,26 @@ class BoolErr : public CellRecord
 {
 public:
     BoolErr() : CellRecord(0x0205, 8) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
     std::uint8_t value = 0;
     std::uint8_t isError = 0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
 };
 
 class LabelSST : public CellRecord
 {
 public:
     LabelSST() : CellRecord(0x00FD, 10) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
     std::uint64_t sstIndex = 0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
 };
 
-// LABEL: a text cell stored in the record itself (older writers).
+// LABEL and RSTRING: a text cell stored in the record itself (older writers).
 class Label : public CellRecord
 {
 public:
@@ -57,18 +71,22 @@ class Number : public CellRecord
 {
 public:
     Number() : CellRecord(0x0203, 14) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
     double value = 0.0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
 };
 
 class RK : public CellRecord
 {
 public:
     RK() : CellRecord(0x027E, 10) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
     std::uint32_t rkValue = 0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
 };
 
 class MulBlank : public Record

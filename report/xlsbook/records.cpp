@@ -32,6 +32,27 @@ std::uint16_t get16(ByteSpan bytes, std::size_t offset)
     return static_cast<std::uint16_t>(lo | (hi << 8));
 }
 
+std::uint8_t get8(ByteSpan bytes, std::size_t offset)
+{
+    return offset < bytes.size() ? bytes[offset] : 0;
+}
+
+std::uint32_t get32(ByteSpan bytes, std::size_t offset)
+{
+    return std::uint32_t(get16(bytes, offset)) | (std::uint32_t(get16(bytes, offset + 2)) << 16);
+}
+
+std::uint64_t get64(ByteSpan bytes, std::size_t offset)
+{
+    return std::uint64_t(get32(bytes, offset)) | (std::uint64_t(get32(bytes, offset + 4)) << 32);
+}
+
+void poke(std::uint8_t* out, std::size_t size, std::size_t offset, std::uint64_t value, int width)
+{
+    for (int i = 0; i < width && offset + std::size_t(i) < size; ++i)
+        out[offset + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 void put8(Bytes& data, std::size_t offset, std::uint8_t value)
 {
     if (offset < data.size())
@@ -130,6 +151,13 @@ std::uint32_t Record::writeTo(std::uint8_t* out)
 {
     if (data.size() < payloadLength)
         data.resize(payloadLength);
+    if (continueOffsets.empty() && payloadLength <= maxRecordData) {
+        store16(out, code);
+        store16(out + 2, static_cast<std::uint16_t>(payloadLength));
+        if (payloadLength > 0)
+            std::memcpy(out + 4, data.data(), payloadLength);
+        return payloadLength + 4;
+    }
     std::vector<std::uint32_t> cuts;
     if (!continueOffsets.empty() && continueOffsetsUsable()) {
         cuts = continueOffsets;

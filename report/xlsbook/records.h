@@ -29,6 +29,11 @@ void put32(Bytes& data, std::size_t offset, std::uint32_t value);
 void put64(Bytes& data, std::size_t offset, std::uint64_t value);
 void putBytes(Bytes& data, std::size_t offset, const std::uint8_t* source, std::size_t count);
 void store16(std::uint8_t* out, std::uint16_t value);
+std::uint8_t get8(ByteSpan bytes, std::size_t offset);
+std::uint32_t get32(ByteSpan bytes, std::size_t offset);
+std::uint64_t get64(ByteSpan bytes, std::size_t offset);
+// Little-endian store into `size` bytes at `out`; bytes past the end are left out.
+void poke(std::uint8_t* out, std::size_t size, std::size_t offset, std::uint64_t value, int width);
 
 // Data bytes plus every record header when `payload` bytes are split at the limit.
 std::uint32_t splitStreamSize(std::uint32_t payload);
