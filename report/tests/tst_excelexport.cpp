@@ -89,6 +89,7 @@ private slots:
     void importShowsValues_data();
     void importShowsValues();
     void importRefuses();
+    void importOfOurWorkbook();
     void fileLoadAndSave();
 };
 
@@ -226,6 +227,39 @@ void TestExcelExport::importRefuses()
     QVERIFY(!readExcel(&view, text));
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(!readExcel(nullptr, text));
+}
+
+void TestExcelExport::importOfOurWorkbook()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ours.xls");
+    {
+        XlsDocument doc;
+        doc.newWorkbook(2);
+        XlsSheet* s = doc.sheet(0);
+        s->cell(0, 0)->setDouble(12.5);
+        s->cell(0, 1)->setDouble(1234567.0);
+        s->cell(0, 2)->setRK((42u << 2) | 2u);
+        s->cell(1, 0)->setWideString(u"\x03B1\x03B2");
+        s->cell(1, 1)->setString("Stra\xDF" "e");
+        QVERIFY(doc.saveAs(ExcelExport::toPath(path)));
+        // The document holds its file exclusively until it goes.
+        QStandardItemModel model;
+        QTableView view;
+        view.setModel(&model);
+        QVERIFY(!readExcel(&view, path));
+    }
+
+    QStandardItemModel model;
+    QTableView view;
+    view.setModel(&model);
+    QVERIFY(readExcel(&view, path));
+    QCOMPARE(model.item(0, 0)->text(), QString("12.5"));
+    QCOMPARE(model.item(0, 1)->text(), QString("1.23457e+06"));
+    QCOMPARE(model.item(0, 2)->text(), QString("42"));
+    QCOMPARE(model.item(1, 0)->text(), QString::fromUtf8("\u03b1\u03b2"));
+    QCOMPARE(model.item(1, 1)->text(), QString::fromUtf8("Stra\u00dfe"));
+    QVERIFY(!model.item(1, 2));
 }
 
 void TestExcelExport::fileLoadAndSave()
