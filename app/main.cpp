@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHashSeed>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -8,6 +9,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The XML writer keeps attributes in hashes: a fixed seed writes a document the same way on
+    // every run, so saving an unchanged document gives the same bytes.
+    QHashSeed::setDeterministicGlobalSeed();
     // Camera frames and stitched panoramas exceed Qt's default limit of 128 MB.
     QImageReader::setAllocationLimit(1024);
 

@@ -1,7 +1,8 @@
 #include "csvwriters.h"
 
+#include "safesave.h"
+
 #include <QAbstractItemModel>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTextStream>
 
@@ -23,10 +24,8 @@ bool WRITECSV(const QString &path, QTableView *view, QChar separator, bool withH
     const QAbstractItemModel *model = view ? view->model() : nullptr;
     if (!model)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
     const int columns = model->columnCount();
     QStringList values;
     if (withHeader) {
@@ -41,15 +40,13 @@ bool WRITECSV(const QString &path, QTableView *view, QChar separator, bool withH
         out << values.join(separator) << '\n';
     }
     out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
+    return SafeSave::writeFile(path, bytes);
 }
 
 bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QString &path, const QString &separator)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream out(&file);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
     for (const char *title : {"NAME", "D1", "D2", "D1/D2", "VICKERS", "FORCE", "FORCEK", "CHARGE_N", "CHARGE_K"})
         out << title << separator;
     out << "MODEL\n";
@@ -72,7 +69,7 @@ bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QSt
         out << '\n';
     }
     out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
+    return SafeSave::writeFile(path, bytes);
 }
 
 QStringList reportInterfaceVersion(void *)

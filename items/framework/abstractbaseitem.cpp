@@ -1,9 +1,10 @@
 #include "abstractbaseitem.h"
 
+#include "abstractscene.h"
 #include "commonparams.h"
-
 #include "hovereventitem.h"
 #include "simpletextitem.h"
+#include "variantcodec.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,8 +12,11 @@
 #include <QDomElement>
 #include <QIcon>
 #include <QMenu>
+#include <QPainter>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -342,32 +346,110 @@ QPainterPath AbstractBaseItem::createPath(QRectF)
     return QPainterPath();
 }
 
-void AbstractBaseItem::commonPaintCentroidText(QPainter*)
+void AbstractBaseItem::commonPaintCentroidText(QPainter* painter)
 {
+    if (!painter || !m_textUsage || !m_centroidHandgrip || !m_label || !m_linkScene)
+        return;
+    // The label ignores the view's zoom, so its scene rectangle matches what is seen only near
+    // natural size; elsewhere the line would point beside the label.
+    const auto inWindow = [](double s) { return s >= 0.9 && s <= 1.25; };
+    if (!inWindow(m_linkScene->mainViewScale()))
+        return;
+    if (m_linkScene->secondViewShown() && !inWindow(m_linkScene->secondViewScale()))
+        return;
+    const QRectF labelRect = mapRectFromScene(m_label->sceneBoundingRect());
+    const QPointF c = centroid();
+    if (labelRect.contains(c))
+        return;
+    painter->setPen(m_penCentroidText);
+    painter->drawLine(c, labelRect.center());
 }
 
 void AbstractBaseItem::commonUpdateText()
 {
+    if (!m_label || !m_textUsage)
+        return;
+    m_label->setPlainText(formatTextMesure(m_mesureIndex));
+    m_label->setVisible(true);
 }
 
-void AbstractBaseItem::commonWriteXML(QDomElement&) const
+void AbstractBaseItem::commonWriteXML(QDomElement& e) const
 {
+    e.setAttribute(QStringLiteral("guidname"), m_guidName);
+    e.setAttribute(QStringLiteral("locked"), m_locked ? 1 : 0);
+    e.setAttribute(QStringLiteral("generated"), m_generated ? 1 : 0);
+    e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
+    e.setAttribute(QStringLiteral("mesureIndex"), m_mesureIndex);
+    e.setAttribute(QStringLiteral("color"), variantToString(QVariant(m_pen.color())));
+    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(m_pen.width())));
+    e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(m_pen.style()))));
+    e.setAttribute(QStringLiteral("font1"), variantToString(QVariant(m_font)));
+    e.setAttribute(QStringLiteral("font2"), variantToString(QVariant(m_font2)));
+    if (m_label)
+        e.setAttribute(QStringLiteral("textPos"), variantToString(QVariant(m_label->pos())));
 }
 
-void AbstractBaseItem::commonReadXML(const QDomElement&)
+namespace {
+
+// Flags and small numbers: anything absent or unreadable counts 0.
+int intAttribute(const QDomElement& e, const QString& name)
 {
+    return e.attribute(name).toInt();
+}
+
+QFont fontAttribute(const QDomElement& e, const QString& name)
+{
+    bool ok = false;
+    const QVariant v = stringToVariant(e.attribute(name), QMetaType::QFont, &ok);
+    return ok && v.isValid() ? v.value<QFont>() : QFont();
+}
+
+} // namespace
+
+void AbstractBaseItem::commonReadXML(const QDomElement& e)
+{
+    m_guidName = e.attribute(QStringLiteral("guidname"));
+    m_locked = intAttribute(e, QStringLiteral("locked")) != 0;
+    m_generated = intAttribute(e, QStringLiteral("generated")) != 0;
+    m_textUsage = intAttribute(e, QStringLiteral("textuse")) != 0;
+    m_mesureIndex = intAttribute(e, QStringLiteral("mesureIndex"));
+
+    bool ok = false;
+    const QVariant colour = stringToVariant(e.attribute(QStringLiteral("color")), QMetaType::QColor, &ok);
+    const int width = intAttribute(e, QStringLiteral("width"));
+    const int style = intAttribute(e, QStringLiteral("style"));
+    QPen pen(QBrush(colour.value<QColor>(), Qt::SolidPattern), width, Qt::PenStyle(style));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_pen = pen;
+
+    m_font = fontAttribute(e, QStringLiteral("font1"));
+    m_font2 = fontAttribute(e, QStringLiteral("font2"));
+
+    if (m_label) {
+        const QVariant pos = stringToVariant(e.attribute(QStringLiteral("textPos")), QMetaType::QPointF, &ok);
+        m_label->setPos(pos.toPointF());
+    }
 }
 
 void AbstractBaseItem::commonPostReadXML()
 {
 }
 
-void AbstractBaseItem::commonMesuresWriteXML(QDomElement&) const
+void AbstractBaseItem::commonMesuresWriteXML(QDomElement& e) const
 {
+    for (int i = 0; i < MesuresCount; ++i)
+        e.setAttribute(QString::asprintf("mesure%i", i), variantToString(QVariant(m_mesures[i])));
+    for (int i = 0; i < MesuresCount; ++i)
+        e.setAttribute(QString::asprintf("mesureP%i", i), variantToString(QVariant(m_mesuresP[i])));
 }
 
-void AbstractBaseItem::commonMesuresReadXML(const QDomElement&)
+void AbstractBaseItem::commonMesuresReadXML(const QDomElement& e)
 {
+    for (int i = 0; i < MesuresCount; ++i)
+        m_mesures[i] = e.attribute(QString::asprintf("mesure%i", i)).toDouble();
+    for (int i = 0; i < MesuresCount; ++i)
+        m_mesuresP[i] = e.attribute(QString::asprintf("mesureP%i", i)).toDouble();
 }
 
 void AbstractBaseItem::setupCentroidHandgrip()
@@ -475,4 +557,162 @@ QVariant AbstractBaseItem::getCommonParams(const QString &key, const QVariant &f
 void AbstractBaseItem::setCommonParams(QString key, QVariant &value)
 {
     ::setCommonParams(key, value);
+}
+
+namespace {
+
+// Indices whose values are lengths and carry the unit: the distances, the perimeter,
+// the radii and the diameter.
+bool hasUnit(int i)
+{
+    return i == 1 || i == 2 || i == 6 || i == 7 || i == 8 || i == 9;
+}
+
+} // namespace
+
+QString AbstractBaseItem::mesure2QString(int i)
+{
+    if (i < 1 || i > 10)
+        return QString();
+    QString text = QString::number(m_mesures[i], 'f', m_decimals);
+    // Readers of these texts take the part before the first '*' as the number.
+    if (hasUnit(i))
+        text += QLatin1Char('*') + m_unitName;
+    return text;
+}
+
+QString AbstractBaseItem::mesureIndexToName(int i, double v)
+{
+    QString name;
+    switch (i) {
+    case 0:
+        return tr("centroid:");
+    case 1:
+        name = tr("dist1:");
+        break;
+    case 2:
+        name = tr("dist2:");
+        break;
+    case 3:
+        name = tr("ang1:");
+        break;
+    case 4:
+        name = tr("ang2:");
+        break;
+    case 5:
+        name = tr("aera:");
+        break;
+    case 6:
+        name = tr("perim:");
+        break;
+    case 7:
+        name = tr("rad1:");
+        break;
+    case 8:
+        name = tr("rad2:");
+        break;
+    case 9:
+        name = tr("diam:");
+        break;
+    case 10:
+        name = tr("cust:");
+        break;
+    default:
+        return QString();
+    }
+    name += QString::number(v, 'f', m_decimals);
+    if (hasUnit(i))
+        name += QLatin1Char('*') + m_unitName;
+    return name;
+}
+
+QString AbstractBaseItem::formatTextMesure(int i)
+{
+    if (i < 0 || i > 10)
+        return QString();
+    return mesureIndexToName(i, m_mesures[i]);
+}
+
+QString AbstractBaseItem::formatTextMesureP(int i)
+{
+    if (i < 0 || i > 10)
+        return QString();
+    return mesureIndexToName(i, m_mesuresP[i]);
+}
+
+double AbstractBaseItem::distancePointToLine(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    // Single precision, as the point tolerances were tuned with it. Coincident a and b give NaN.
+    const float abx = float(b.x() - a.x());
+    const float aby = float(b.y() - a.y());
+    const float apx = float(p.x() - a.x());
+    const float apy = float(p.y() - a.y());
+    const float cross = apx * aby - apy * abx;
+    const float length = std::sqrt(abx * abx + aby * aby);
+    return double(std::fabs(cross) / length);
+}
+
+void AbstractBaseItem::insertPoint(int i, const QPointF& p, QList<QPointF>& points)
+{
+    if (i < 0 || i > points.size())
+        return;
+    points.insert(i, p);
+
+    const int at = int(std::min<qsizetype>(i, m_handgrips.size()));
+    auto* h = new HoverEventItem(this, this, at, HoverEventItem::Point);
+    m_handgrips.insert(at, h);
+    for (int k = at + 1; k < m_handgrips.size(); ++k)
+        m_handgrips.at(k)->setId(k);
+
+    connect(h, &HoverEventItem::moved, this, &AbstractBaseItem::updatePoint);
+    h->setPos(points.at(i));
+    connect(h, &HoverEventItem::initPos, this, &AbstractBaseItem::pressPoint);
+    connect(h, &HoverEventItem::releasePos, this, &AbstractBaseItem::releasePoint);
+}
+
+void AbstractBaseItem::deletePoint(int i, QList<QPointF>& points)
+{
+    if (i < 0 || i >= points.size())
+        return;
+    points.removeAt(i);
+    if (i >= m_handgrips.size())
+        return;
+    delete m_handgrips.takeAt(i);
+    for (int k = i; k < m_handgrips.size(); ++k)
+        m_handgrips.at(k)->setId(k);
+}
+
+bool AbstractBaseItem::isPointSelected(const QPointF& p, QList<QPointF>& points, int& index, double tolerance)
+{
+    for (int k = 0; k < points.size(); ++k) {
+        const double dx = p.x() - points.at(k).x();
+        const double dy = p.y() - points.at(k).y();
+        const float d = std::sqrt(float(dx * dx + dy * dy));
+        if (d < tolerance) {
+            index = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AbstractBaseItem::createPointIfNeeded(const QPointF& p, QList<QPointF>& points, bool closed)
+{
+    const int n = int(points.size());
+    if (n < 2)
+        return false;
+    const int segments = closed ? n : n - 1;
+    for (int k = 0; k < segments; ++k) {
+        const int next = (k + 1) % n;
+        const QPointF a = points.at(k);
+        const QPointF b = points.at(next);
+        // The spanned rectangle of an axis-parallel segment is empty and contains nothing.
+        if (!QRectF(a, b).normalized().contains(p))
+            continue;
+        if (std::fabs(distancePointToLine(p, a, b)) < 10.0) {
+            insertPoint(next, p, points);
+            return true;
+        }
+    }
+    return false;
 }

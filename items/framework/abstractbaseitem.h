@@ -1,5 +1,7 @@
 #pragma once
 
+#include "autopointparams.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QGraphicsObject>
@@ -22,7 +24,6 @@ class QDomElement;
 class QGraphicsSceneMouseEvent;
 class QIcon;
 class QMenu;
-struct _AUTOPOINTPARAMS;
 struct cameraInfos;
 
 // Category of an item.

@@ -32,26 +32,47 @@ public:
     }
 
     void setPixelValue(int i, double v) { m_mesuresP[i] = v; }
+    void setValue(int i, double v) { m_mesures[i] = v; }
+    void setMesureIndex(int i) { m_mesureIndex = i; }
+    QList<QPointF>& points() { return m_points; }
     void setRelativeRotation(double degrees) { m_relativeRotation = degrees; }
     using AbstractBaseItem::hideHandgrips;
     using AbstractBaseItem::makeRotation;
     using AbstractBaseItem::setupCentroidHandgrip;
     using AbstractBaseItem::updateHandgrips;
+    using AbstractBaseItem::commonUpdateText;
+    using AbstractBaseItem::createPointIfNeeded;
+    using AbstractBaseItem::deletePoint;
+    using AbstractBaseItem::distancePointToLine;
+    using AbstractBaseItem::formatTextMesure;
+    using AbstractBaseItem::formatTextMesureP;
+    using AbstractBaseItem::insertPoint;
+    using AbstractBaseItem::isPointSelected;
+    using AbstractBaseItem::lockunlockHandgrips;
 
     AbstractBaseItem* clone(int id) override { return new TestItem(nullptr, id); }
     qint32 mesuresFlag() override { return 0; }
     void mouseMove(QGraphicsSceneMouseEvent*) override {}
     void mousePress(QGraphicsSceneMouseEvent*) override {}
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
+    // Common attributes first, as real items write them.
     bool toXml(QDomElement& e) const override
     {
+        commonWriteXML(e);
+        commonMesuresWriteXML(e);
         e.setAttribute(QStringLiteral("note"), note);
         return true;
     }
     bool fromXml(const QDomElement& e) override
     {
+        commonReadXML(e);
+        commonMesuresReadXML(e);
         note = e.attribute(QStringLiteral("note"));
         return true;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        commonPaintCentroidText(painter);
     }
 
     QString note;

@@ -1,0 +1,206 @@
+#include "configfiles.h"
+
+#include "programfolders.h"
+#include "safesave.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ConfigFiles {
+
+QString settingsFolder()
+{
+    const QString folder = ProgramFolders::folder(QStringLiteral("Settings"));
+    return folder.isEmpty() ? ProgramFolders::path(QStringLiteral("Settings")) : folder;
+}
+
+QString settingsFile(const QString &name)
+{
+    return settingsFolder() + QLatin1Char('/') + name;
+}
+
+QString headerLine()
+{
+    return QStringLiteral("Optrix v1.04.00 ") + QLatin1String(__DATE__) + QLatin1Char(' ')
+        + QLatin1String(__TIME__);
+}
+
+QString keyValue(const QString &text, const QString &key, bool *found)
+{
+    if (found)
+        *found = false;
+    if (key.isEmpty())
+        return QString();
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        const qsizetype at = text.indexOf(key, from);
+        if (at < 0)
+            break;
+        if (at == 0 || text.at(at - 1) == QLatin1Char('\n')) {
+            const qsizetype start = at + key.size();
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            QString value = text.mid(start, end - start);
+            if (value.endsWith(QLatin1Char('\r')))
+                value.chop(1);
+            if (found)
+                *found = true;
+            return value;
+        }
+        from = at + 1;
+    }
+    return QString();
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
+}
+
+bool writeFileSafely(const QString &path, const QByteArray &bytes)
+{
+    return SafeSave::writeFile(path, bytes);
+}
+
+int limitedComPort(int port)
+{
+    return port > 255 ? 255 : port;
+}
+
+qint64 leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
+        value = value * 10 + (text.at(i).unicode() - '0');
+        if (value > INT_MAX)
+            return negative ? INT_MIN : INT_MAX;
+    }
+    return negative ? -value : value;
+}
+
+QString userNameProblem(const QString &name)
+{
+    bool bad = name.isEmpty() || name.startsWith(QLatin1Char('.'))
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QLatin1String(".."));
+    for (const QChar c : name)
+        bad = bad || c.category() == QChar::Other_Control;
+    if (!bad)
+        return QString();
+    return QCoreApplication::translate(
+        "UserConfig",
+        "This identifier cannot be used: it names the user's settings files, so it must not be "
+        "empty, start with \".\", or contain \"/\", \"\\\", \"..\" or control characters.");
+}
+
+} // namespace ConfigFiles
+
+using ConfigFiles::keyValue;
+
+bool readStartupConfig(const QString &path, QString &language, QString &style, QString &user)
+{
+    const QString text = ConfigFiles::readText(path);
+    if (text.isNull())
+        return false;
+    bool found = false;
+    QString value = keyValue(text, QStringLiteral("LANGUAGE="), &found);
+    if (found)
+        language = value;
+    value = keyValue(text, QStringLiteral("STYLE="), &found);
+    if (found)
+        style = value;
+    value = keyValue(text, QStringLiteral("USER="), &found);
+    if (found)
+        user = value;
+    return true;
+}
+
+QStringList readDiscardList(const QString &path)
+{
+    QStringList list;
+    const QString text = ConfigFiles::readText(path);
+    bool found = false;
+    const QString count = keyValue(text, QStringLiteral("COMPONENTDISCARD="), &found);
+    if (!found)
+        return list;
+    // A count larger than the lines present cannot name more entries than those lines.
+    const qint64 n = qMin<qint64>(ConfigFiles::leadingNumber(count), text.count(QLatin1Char('\n')) + 1);
+    for (qint64 i = 0; i < n; ++i) {
+        const QString value = keyValue(text, QStringLiteral("DISCARD%1=").arg(i), &found);
+        if (found)
+            list.append(value);
+    }
+    return list;
+}
+
+static const char *const reportKeys[] = {"COMPANY=", "ADDRESS1=", "ADDRESS2=", "STATE=", "COMMENT="};
+
+bool readReportHeader(QStringList &header)
+{
+    const QString text = ConfigFiles::readText(ConfigFiles::settingsFile(QStringLiteral("reportcfg.cfg")));
+    for (const char *key : reportKeys)
+        header.append(text.isNull() ? QString() : keyValue(text, QLatin1String(key)));
+    return !text.isNull();
+}
+
+bool writeReportHeader(QStringList header)
+{
+    while (header.size() < 5)
+        header.append(QString());
+    QString text;
+    for (int i = 0; i < 5; ++i)
+        text += QLatin1String(reportKeys[i]) + header.at(i) + QLatin1Char('\n');
+    return ConfigFiles::writeFileSafely(ConfigFiles::settingsFile(QStringLiteral("reportcfg.cfg")),
+                                        text.toUtf8());
+}
+
+QStringList userNameList(QString folder)
+{
+    QStringList users;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (name.contains(QLatin1Char('_')))
+            continue;
+        users.append(name.left(name.lastIndexOf(QLatin1Char('.'))));
+    }
+    return users;
+}
+
+QStringList snapshotFileList(QString folder)
+{
+    if (folder.isEmpty())
+        return {};
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    names.removeIf([](const QString &name) { return !name.contains(QLatin1String("snap"), Qt::CaseInsensitive); });
+    return names;
+}
+
+bool pluginExcluded(const QString &filePath, const QStringList &excludeList)
+{
+    const QString fileName = QFileInfo(filePath).fileName();
+    for (const QString &entry : excludeList) {
+        const QString entryName = entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!entryName.isEmpty() && entryName == fileName)
+            return true;
+    }
+    return false;
+}

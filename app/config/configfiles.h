@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The plain-text configuration files of the Settings folder: the start-up file "maincfg.cfg", the
+// user's "<user>.cfg" and the report header "reportcfg.cfg". Lines are "KEY=value", each ended by a
+// line feed; files are UTF-8 without a byte-order mark.
+namespace ConfigFiles {
+
+// The Settings folder below the data root (made when missing), without a trailing separator.
+QString settingsFolder();
+QString settingsFile(const QString &name);
+
+// First line of "maincfg.cfg" and "<user>.cfg": product, version, build date and time.
+QString headerLine();
+
+// Value of a "KEY=" line. Keys match only at the start of a line, so a value that happens to hold
+// another key's text is not mistaken for it; a carriage return before the line feed is dropped.
+QString keyValue(const QString &text, const QString &key, bool *found = nullptr);
+
+// Whole text of a configuration file, or a null string when it cannot be read.
+QString readText(const QString &path);
+
+// Writes through a temporary file renamed over the old one; the old file stays when anything fails.
+bool writeFileSafely(const QString &path, const QByteArray &bytes);
+
+// A COM port as the text files store it: limited to at most 255, negatives unchanged.
+int limitedComPort(int port);
+
+// Leading blanks, an optional sign and the digits up to the first other character; else 0.
+qint64 leadingNumber(const QString &text);
+
+// Empty when the identifier may name the user's files; else a message for the operator.
+QString userNameProblem(const QString &name);
+
+} // namespace ConfigFiles
+
+bool readStartupConfig(const QString &path, QString &language, QString &style, QString &user);
+QStringList readDiscardList(const QString &path);
+bool readReportHeader(QStringList &header);
+bool writeReportHeader(QStringList header);
+QStringList userNameList(QString folder);
+QStringList snapshotFileList(QString folder);
+
+// Whether the camera plug-in loader skips this file: the file name must equal an entry of the
+// exclude list exactly (entries may still carry a folder part); empty entries exclude nothing.
+bool pluginExcluded(const QString &filePath, const QStringList &excludeList);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settingscontext.h"
+#include "shortcuttable.h"
+#include "usersettings.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QDomElement;
+class QTranslator;
+
+// The user's configuration as the main window holds it: the settings record, the shortcut table and
+// the functor map, with their files in the Settings folder. What it needs of the running program it
+// asks the context for.
+class UserConfig : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UserConfig(SettingsContext *context, const QString &language = QString(), QObject *parent = nullptr);
+
+    UserSettings userSettings;
+    ShortcutGroups shortcutGroups;
+    QMap<QString, int> functorMap;
+
+    // First line of the text files; the build's date and time unless set.
+    void setHeaderLine(const QString &line) { m_headerLine = line; }
+
+    bool writeStartupConfig();
+    bool writeUserConfig();
+
+    bool loadUserSettings(QString userName);
+    bool saveUserSettings(QString userName);
+    bool writeSettings(QDomElement &element);
+    bool readSettings(const QDomElement &element);
+
+    void defaultShortcuts();
+    void readShortcuts(const QDomElement &element);
+    void writeShortcuts(QDomElement &element);
+    void applyShortcuts();
+
+    void readFunctors(const QDomElement &element);
+    void writeFunctors(QDomElement &element);
+
+    void loadPluginTranslators(QString language, QString userName);
+    const QList<QTranslator *> &pluginTranslators() const { return m_pluginTranslators; }
+
+    static QString userFile(const QString &userName, const QString &suffix);
+
+public slots:
+    void FunctorsReset();
+    void slotacceptPW(QStringList &hashes);
+
+private:
+    QString textFileHeader() const;
+
+    SettingsContext *m_context;
+    QString m_headerLine;
+    QList<QTranslator *> m_pluginTranslators;
+};

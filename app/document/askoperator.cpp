@@ -1,0 +1,47 @@
+#include "askoperator.h"
+
+#include <QFileDialog>
+
+namespace {
+
+AskOperatorHandler &questionHandler()
+{
+    static AskOperatorHandler handler;
+    return handler;
+}
+
+AskOpenFileHandler &openFileHandler()
+{
+    static AskOpenFileHandler handler;
+    return handler;
+}
+
+} // namespace
+
+QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
+{
+    if (questionHandler())
+        return questionHandler()(question);
+    QMessageBox box(question.icon, question.title, question.text, question.buttons);
+    if (question.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(question.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    if (openFileHandler())
+        return openFileHandler()(caption, folder, filter);
+    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+void setAskOperatorHandler(AskOperatorHandler handler)
+{
+    questionHandler() = std::move(handler);
+}
+
+void setAskOpenFileHandler(AskOpenFileHandler handler)
+{
+    openFileHandler() = std::move(handler);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+// Every question and message of the measurement document goes through these functions, so tests
+// install a scripted answer instead of a modal box.
+struct OperatorQuestion
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+using AskOperatorHandler = std::function<QMessageBox::StandardButton(const OperatorQuestion &)>;
+using AskOpenFileHandler =
+    std::function<QString(const QString &caption, const QString &folder, const QString &filter)>;
+
+// Shows a message box without parent and returns the button pressed.
+QMessageBox::StandardButton askOperator(const OperatorQuestion &question);
+
+// A non-native open-file dialog without parent; empty when cancelled.
+QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter);
+
+// An empty handler brings back the real dialogs.
+void setAskOperatorHandler(AskOperatorHandler handler);
+void setAskOpenFileHandler(AskOpenFileHandler handler);

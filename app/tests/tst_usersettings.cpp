@@ -1,0 +1,469 @@
+#include <QtTest>
+
+#include "commonparams.h"
+#include "config/configfiles.h"
+#include "config/userconfig.h"
+#include "fakesettingscontext.h"
+#include "programfolders.h"
+
+#include <QDomDocument>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Attributes = QMap<QString, QString>;
+
+class tst_UserSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void firstStartKeepsDefaults();
+    void savedFilesInTheirFrame();
+    void everySettingRoundTrips();
+    void readEdgeCases_data();
+    void readEdgeCases();
+    void recentFilesAndFolders();
+    void barsStoredNegated_data();
+    void barsStoredNegated();
+    void tablesRoundTrip();
+    void writtenFromTheRunningProgram();
+    void damagedFilesIgnoredWhole_data();
+    void damagedFilesIgnoredWhole();
+    void functorFileMissingOrDamaged();
+    void readOnlyFileReplaced();
+    void failedWriteKeepsPreviousFile();
+    void unsafeIdentifierWritesNothing();
+
+private:
+    static QString xpath(const QString &file, const QString &expression);
+    static void writeFile(const QString &path, const QByteArray &bytes);
+    static QVariantMap persisted(const UserSettings &s);
+    QString settings;
+};
+
+void tst_UserSettings::init()
+{
+    QDir(ConfigFiles::settingsFolder()).removeRecursively();
+    settings = ConfigFiles::settingsFolder();
+    setCommonParams(CommonParamsMap());
+}
+
+QString tst_UserSettings::xpath(const QString &file, const QString &expression)
+{
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--xpath", expression, file});
+    if (!xmllint.waitForFinished() || xmllint.exitCode() != 0)
+        return QStringLiteral("<xmllint failed: %1>").arg(QString::fromUtf8(xmllint.readAllStandardError()));
+    QString out = QString::fromUtf8(xmllint.readAllStandardOutput());
+    if (out.endsWith('\n'))
+        out.chop(1);
+    return out;
+}
+
+void tst_UserSettings::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QVariantMap tst_UserSettings::persisted(const UserSettings &s)
+{
+    return {{"docPath", s.docPath}, {"imagePath", s.imagePath}, {"smileysPath", s.smileysPath},
+            {"userPath", s.userPath}, {"lastDXFPath", s.lastDXFPath}, {"ImageExt", s.ImageExt},
+            {"style", s.style}, {"CSVchar", s.CSVchar}, {"GridColor", s.GridColor}, {"DefColor", s.DefColor},
+            {"DefLockColor", s.DefLockColor}, {"DefUnlockColor", s.DefUnlockColor},
+            {"CrossHairColor", s.CrossHairColor}, {"defFont", s.defFont}, {"defFont2", s.defFont2},
+            {"DefaultImageDoc", s.DefaultImageDoc}, {"SpeechUsage", s.SpeechUsage},
+            {"DefMarkerSize", s.DefMarkerSize}, {"BarLibImages", s.BarLibImages},
+            {"BarMultifocus", s.BarMultifocus}, {"BarWShed", s.BarWShed}, {"BarHardness", s.BarHardness},
+            {"BarColony", s.BarColony}, {"dockArea", s.dockArea}, {"videoBarArea", s.videoBarArea},
+            {"SecondDisplay", s.SecondDisplay}, {"AutoActiveState", s.AutoActiveState},
+            {"CrossHair", s.CrossHair}, {"delOnTemplate", s.delOnTemplate}, {"usePopUp", s.usePopUp},
+            {"reportModel", s.reportModel}, {"VWorkshop", s.VWorkshop}, {"ImagesInList", s.ImagesInList},
+            {"MaxObjects", s.MaxObjects}, {"mMinAreaObjects", s.mMinAreaObjects}, {"SaveMode", s.SaveMode},
+            {"VWorkshopMUL", s.VWorkshopMUL}, {"MaxFormLimit", s.MaxFormLimit},
+            {"MinFormLimit", s.MinFormLimit}, {"GridX", s.GridX}, {"GridY", s.GridY},
+            {"precisionNumber", s.precisionNumber}, {"DevExtendFlags", s.DevExtendFlags},
+            {"dirList", s.dirList}, {"CALIB", s.CALIB}, {"VIDEO", s.VIDEO}, {"CAMERA", s.CAMERA}};
+}
+
+void tst_UserSettings::firstStartKeepsDefaults()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    const QVariantMap defaults = persisted(config.userSettings);
+    QVERIFY(!config.loadUserSettings("anna"));
+    QCOMPARE(persisted(config.userSettings), defaults);
+    QCOMPARE(config.userSettings.GridX, 10.0);
+    QCOMPARE(config.userSettings.style, QString("oxStyle"));
+    QCOMPARE(config.shortcutGroups.File.value("ReadDoc"), QString("Ctrl+R"));
+    QCOMPARE(config.functorMap.size(), 55);
+    QCOMPARE(config.functorMap.values(), QList<int>(55, 1));
+}
+
+void tst_UserSettings::savedFilesInTheirFrame()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.userSettings.userName = "anna";
+    config.userSettings.GridX = 12.5;
+    setCommonParams("circle_mesureIndex", 3);
+    config.saveUserSettings("anna");
+
+    const QStringList names{"anna.xml", "anna_Keys.xml", "anna_Functors.xml", "anna_Mesures.xml"};
+    for (const QString &name : names) {
+        const QString path = settings + '/' + name;
+        QFile f(path);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Optrix "));
+        QVERIFY(!bytes.contains('\r'));
+        QCOMPARE(xpath(path, "count(/Optrix/application/settings)"), QString("1"));
+        QCOMPARE(xpath(path, "count(/Optrix/*|/Optrix/application/*|//settings/node())"), QString("2"));
+        QCOMPARE(xpath(path, "string(/Optrix/@version)"), QString("0.1"));
+        QCOMPARE(xpath(path, "string(/Optrix/namespace::xsi)"), QString("http://www.w3.org/2001/XMLSchema-instance"));
+        QCOMPARE(xpath(path, "string(/Optrix/namespace::xsd)"), QString("http://www.w3.org/2001/XMLSchema"));
+    }
+    QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@GridX)"), QString("12.5"));
+    QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@MaxFormLimit)"), QString("1.05"));
+    QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@SceneBkColor)"), QString("4294967295"));
+    QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@EmbeddedVideo)"), QString("1"));
+    QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@mSelect)"), QString("16"));
+    QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@ReadDoc)"), QString("Ctrl+R"));
+    QCOMPARE(xpath(settings + "/anna_Functors.xml", "count(//settings/@*)"), QString("55"));
+    QCOMPARE(xpath(settings + "/anna_Functors.xml", "count(//settings/@*[. = '1'])"), QString("55"));
+    QCOMPARE(xpath(settings + "/anna_Mesures.xml", "string(//settings/@circle_mesureIndex)"), QString("3"));
+    QCOMPARE(xpath(settings + "/anna_Mesures.xml", "count(//settings/@*)"), QString("8"));
+    QVERIFY(QFile::exists(settings + "/anna.cfg"));
+    QVERIFY(QFile::exists(settings + "/maincfg.cfg"));
+}
+
+void tst_UserSettings::everySettingRoundTrips()
+{
+    FakeSettingsContext context;
+    context.label = QFont("DejaVu Sans", 9, QFont::Bold, true);
+    context.marker = QFont("DejaVu Serif", 15);
+    context.csv = ",";
+    context.calibration = "Lens 10x";
+    UserConfig config(&context);
+    UserSettings &s = config.userSettings;
+    s.docPath = "/data/docs & <more>";
+    s.imagePath = "/data/img \"quoted\"";
+    s.smileysPath = "/data/smileys";
+    s.userPath = "/data/mine\tand tab";
+    s.lastDXFPath = "/data/dxf/é.dxf";
+    s.ImageExt = ".tif";
+    s.style = "darkgray";
+    s.GridColor = QColor(1, 2, 3, 127);
+    s.DefColor = QColor(4, 5, 6);
+    s.DefLockColor = QColor(7, 8, 9);
+    s.DefUnlockColor = QColor(10, 11, 12);
+    s.CrossHairColor = QColor(13, 14, 15);
+    s.DefaultImageDoc = 1;
+    s.SpeechUsage = 1;
+    s.DefMarkerSize = 11;
+    s.BarLibImages = 0;
+    s.BarMultifocus = 0;
+    s.BarWShed = 1;
+    s.BarHardness = 1;
+    s.BarColony = 1;
+    s.dockArea = 2;
+    s.videoBarArea = 8;
+    s.SecondDisplay = 1;
+    s.AutoActiveState = 1;
+    s.CrossHair = 1;
+    s.delOnTemplate = 0;
+    s.usePopUp = 1;
+    s.reportModel = 2;
+    s.VWorkshop = 1;
+    s.ImagesInList = 64;
+    s.MaxObjects = -7;
+    s.mMinAreaObjects = 12;
+    s.SaveMode = 3;
+    s.VWorkshopMUL = 2.125;
+    s.MaxFormLimit = 1.2;
+    s.MinFormLimit = 0.85;
+    s.GridX = 25;
+    s.GridY = 0.001;
+    s.precisionNumber = 4;
+    s.DevExtendFlags = 90;
+    s.dirList = {"/a", "/b c"};
+    s.VIDEO = "Camera 1";
+    s.CAMERA = "FCB-EV7500";
+    config.saveUserSettings("anna");
+
+    FakeSettingsContext other;
+    UserConfig loaded(&other);
+    QVERIFY(loaded.loadUserSettings("anna"));
+    QVariantMap expected = persisted(s);
+    expected["CSVchar"] = ",";
+    expected["defFont"] = context.label;
+    expected["defFont2"] = context.marker;
+    expected["CALIB"] = "Lens 10x";
+    const QVariantMap actual = persisted(loaded.userSettings);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(actual.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void tst_UserSettings::readEdgeCases_data()
+{
+    QTest::addColumn<Attributes>("attributes");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+    const Attributes styleOnly{{"style", "standard"}};
+    QTest::newRow("missing grid keeps default") << styleOnly << "GridX" << QVariant(10.0);
+    QTest::newRow("missing MaxObjects keeps default") << styleOnly << "MaxObjects" << QVariant(128);
+    QTest::newRow("missing JPEG factor keeps default") << styleOnly << "DevExtendFlags" << QVariant(75);
+    QTest::newRow("missing colour keeps default") << styleOnly << "DefUnlockColor" << QVariant(QColor(0, 255, 0));
+    QTest::newRow("missing folder keeps default") << styleOnly << "smileysPath"
+                                                  << QVariant(UserSettings("fr").smileysPath);
+    QTest::newRow("style read") << styleOnly << "style" << QVariant("standard");
+    QTest::newRow("JPEG factor above range") << Attributes{{"DevExtendFlags", "100"}} << "DevExtendFlags" << QVariant(90);
+    QTest::newRow("JPEG factor below range") << Attributes{{"DevExtendFlags", "10"}} << "DevExtendFlags" << QVariant(25);
+    QTest::newRow("not a number") << Attributes{{"GridX", "wide"}} << "GridX" << QVariant(0.0);
+    QTest::newRow("one colour component") << Attributes{{"DefColorG", "128"}} << "DefColor" << QVariant(QColor(255, 128, 0));
+    QTest::newRow("grid colour alpha") << Attributes{{"GridColorR", "1"}, {"GridColorG", "2"}, {"GridColorB", "3"}}
+                                       << "GridColor" << QVariant(QColor(1, 2, 3, 127));
+    QTest::newRow("font written by Qt 4") << Attributes{{"defFont2", "Courier,12,-1,5,75,1,0,0,0,0"}} << "defFont2"
+                                          << QVariant(QFont("Courier", 12, QFont::Bold, true));
+    QTest::newRow("empty font gives default font") << Attributes{{"defFont", ""}} << "defFont" << QVariant(QFont());
+    QTest::newRow("empty text is a value") << Attributes{{"ImageExt", ""}} << "ImageExt" << QVariant("");
+}
+
+void tst_UserSettings::readEdgeCases()
+{
+    QFETCH(Attributes, attributes);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    QDomDocument doc;
+    QDomElement element = doc.createElement("settings");
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        element.setAttribute(it.key(), it.value());
+    QVERIFY(config.readSettings(element));
+    QCOMPARE(persisted(config.userSettings).value(field), expected);
+}
+
+void tst_UserSettings::recentFilesAndFolders()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    QDomDocument doc;
+    QDomElement e = doc.createElement("settings");
+    for (int i = 0; i < 7; ++i)
+        e.setAttribute(QString("FILE%1").arg(i), i == 2 ? QString() : QString("/doc%1.cvn").arg(i));
+    e.setAttribute("DIRCOUNT", "2000000000");
+    e.setAttribute("DIR0", "/a");
+    e.setAttribute("DIR2", "/c");
+    config.readSettings(e);
+    QCOMPARE(context.recent, QStringList({"/doc0.cvn", "/doc1.cvn", "/doc3.cvn", "/doc4.cvn"}));
+    QCOMPARE(config.userSettings.dirList, QStringList({"/a", "/c"}));
+
+    UserConfig negative(&context);
+    e.setAttribute("DIRCOUNT", "-1");
+    negative.readSettings(e);
+    QVERIFY(negative.userSettings.dirList.isEmpty());
+}
+
+void tst_UserSettings::barsStoredNegated_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("field");
+    QTest::newRow("shown") << "1" << 0;
+    QTest::newRow("hidden") << "0" << 1;
+    QTest::newRow("not a number") << "x" << 1;
+    QTest::newRow("missing keeps the default") << QString() << 0;
+}
+
+void tst_UserSettings::barsStoredNegated()
+{
+    // The window toggles the status bar once after loading, which turns these back.
+    QFETCH(QString, stored);
+    QFETCH(int, field);
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    QDomDocument doc;
+    QDomElement e = doc.createElement("settings");
+    if (!stored.isNull()) {
+        e.setAttribute("useStatusBar", stored);
+        e.setAttribute("useScrollBar", stored);
+    }
+    config.readSettings(e);
+    QCOMPARE(config.userSettings.useStatusBar, field);
+    QCOMPARE(config.userSettings.useScrollBar, field);
+}
+
+void tst_UserSettings::tablesRoundTrip()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.FunctorsReset();
+    config.functorMap["CannyEdge"] = 0;
+    int i = 0;
+    for (const auto &[group, name] : ShortcutGroups::restoredNames())
+        (*config.shortcutGroups.group(group))[name] = QString("Alt+F%1").arg(++i);
+    config.shortcutGroups.File["SaveImage"] = "F12";
+    config.saveUserSettings("anna");
+    QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@SaveImage)"), QString("F12"));
+    QCOMPARE(xpath(settings + "/anna_Functors.xml", "string(//settings/@CannyEdge)"), QString("0"));
+
+    UserConfig loaded(&context);
+    QVERIFY(loaded.loadUserSettings("anna"));
+    QCOMPARE(loaded.functorMap, config.functorMap);
+    for (const auto &[group, name] : ShortcutGroups::restoredNames())
+        QCOMPARE(loaded.shortcutGroups.group(group)->value(name), config.shortcutGroups.group(group)->value(name));
+    QCOMPARE(loaded.shortcutGroups.File.value("SaveImage"), QString("Ctrl+I"));
+}
+
+void tst_UserSettings::writtenFromTheRunningProgram()
+{
+    FakeSettingsContext context;
+    context.csv = ",";
+    context.calibration = "Monitor";
+    context.recent = {"/r0.cvn", "/r1.cvn"};
+    context.libraryFolders = std::make_unique<QStringList>(QStringList{"/lib/x", "/lib/y"});
+    UserConfig config(&context);
+    config.userSettings.CSVchar = ";";
+    config.userSettings.CALIB = "Old";
+    config.userSettings.dirList = {"/stale"};
+    setCommonParams("MINAREA", 400);
+    setCommonParams("DefFont", QFont("Courier", 12));
+    setCommonParams("bad key", 1);
+    setCommonParams("1x", 1);
+    setCommonParams("a:b", 1);
+    setCommonParams("GridX", 99);
+    QDomDocument doc;
+    QDomElement e = doc.createElement("settings");
+    QVERIFY(config.writeSettings(e));
+    QCOMPARE(e.attribute("CSVchar"), QString(","));
+    QCOMPARE(e.attribute("CALIB"), QString("Monitor"));
+    QCOMPARE(e.attribute("FILE1"), QString("/r1.cvn"));
+    QCOMPARE(e.attribute("DIRCOUNT"), QString("2"));
+    QCOMPARE(e.attribute("DIR1"), QString("/lib/y"));
+    QVERIFY(!e.hasAttribute("DIR2"));
+    QCOMPARE(e.attribute("MINAREA"), QString("400"));
+    QCOMPARE(e.attribute("DefFont"), QFont("Courier", 12).toString());
+    QCOMPARE(e.attribute("GridX"), QString("10"));
+    QVERIFY(!e.hasAttribute("bad key"));
+    QVERIFY(!e.hasAttribute("1x"));
+    QVERIFY(!e.hasAttribute("a:b"));
+
+    // The file with those parameters still reads back.
+    config.saveUserSettings("anna");
+    QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@MINAREA)"), QString("400"));
+}
+
+void tst_UserSettings::damagedFilesIgnoredWhole_data()
+{
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<QByteArray>("keysFile");
+    QTest::addColumn<double>("gridX");
+    QTest::addColumn<QString>("readDoc");
+    QTest::newRow("not well-formed") << QByteArray("<Optrix><application><settings GridX=\"5\"")
+                                     << QByteArray("<Optrix><application><settings ReadDoc=\"F9\"/>") << 33.0
+                                     << "Ctrl+R";
+    QTest::newRow("root of another program")
+        << QByteArray("<Other><application><settings GridX=\"5\"/></application></Other>")
+        << QByteArray("<optrix><application><settings ReadDoc=\"F9\"/></application></optrix>") << 33.0 << "Ctrl+R";
+    QTest::newRow("empty application")
+        << QByteArray("<Optrix><application/></Optrix>")
+        << QByteArray("<Optrix><application><!-- c --><settings ReadDoc=\"F9\"/></application></Optrix>") << 33.0
+        << "";
+    QTest::newRow("no application") << QByteArray("<Optrix><settings GridX=\"5\"/></Optrix>")
+                                    << QByteArray("<Optrix/>") << 33.0 << "Ctrl+R";
+    QTest::newRow("first child of any name")
+        << QByteArray("<Optrix><application><data GridX=\"5\"/></application></Optrix>")
+        << QByteArray("<Optrix><application><keys ReadDoc=\"F9\"/></application></Optrix>") << 5.0 << "F9";
+    QTest::newRow("CRLF") << QByteArray("<?xml version=\"1.0\"?>\r\n<Optrix>\r\n <application>\r\n  <settings GridX=\"5\"/>\r\n"
+                                        " </application>\r\n</Optrix>\r\n")
+                          << QByteArray("<Optrix><application><settings ReadDoc=\"F9\"/></application></Optrix>") << 5.0
+                          << "F9";
+}
+
+void tst_UserSettings::damagedFilesIgnoredWhole()
+{
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QByteArray, keysFile);
+    QFETCH(double, gridX);
+    QFETCH(QString, readDoc);
+    writeFile(settings + "/anna.xml", settingsFile);
+    writeFile(settings + "/anna_Keys.xml", keysFile);
+    writeFile(settings + "/anna_Mesures.xml", "garbage");
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.userSettings.GridX = 33.0;
+    // The three files opened, whatever they hold.
+    QVERIFY(config.loadUserSettings("anna"));
+    QCOMPARE(config.userSettings.GridX, gridX);
+    QCOMPARE(config.shortcutGroups.File.value("ReadDoc"), readDoc);
+}
+
+void tst_UserSettings::functorFileMissingOrDamaged()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.loadUserSettings("anna");
+    QCOMPARE(config.functorMap.size(), 55);
+
+    writeFile(settings + "/anna_Functors.xml", "<Optrix><application>");
+    UserConfig damaged(&context);
+    damaged.loadUserSettings("anna");
+    QVERIFY(damaged.functorMap.isEmpty());
+    // The next save offers everything again.
+    damaged.saveUserSettings("anna");
+    QCOMPARE(xpath(settings + "/anna_Functors.xml", "count(//settings/@*[. = '1'])"), QString("55"));
+}
+
+void tst_UserSettings::readOnlyFileReplaced()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.saveUserSettings("anna");
+    const QString path = settings + "/anna.xml";
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    config.userSettings.GridX = 7;
+    config.saveUserSettings("anna");
+    QCOMPARE(xpath(path, "string(//settings/@GridX)"), QString("7"));
+    QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
+}
+
+void tst_UserSettings::failedWriteKeepsPreviousFile()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.userSettings.GridX = 7;
+    config.saveUserSettings("anna");
+    config.userSettings.GridX = 8;
+    // Root passes every permission check, so the write is made to fail by a file size limit.
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = config.saveUserSettings("anna");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(!written);
+    QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@GridX)"), QString("7"));
+    QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@mFile)"), QString("18"));
+    QVERIFY(QFile(settings + "/maincfg.cfg").size() > 0);
+}
+
+void tst_UserSettings::unsafeIdentifierWritesNothing()
+{
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.userSettings.userName = "../escaped";
+    QVERIFY(!config.saveUserSettings("../escaped"));
+    QVERIFY(!config.loadUserSettings("../escaped"));
+    QVERIFY(!QFile::exists(ProgramFolders::path("escaped.xml")));
+    QVERIFY(!QFile::exists(ProgramFolders::path("escaped.cfg")));
+    QCOMPARE(QDir(settings).entryList(QDir::Files), QStringList{"maincfg.cfg"});
+}
+
+QTEST_MAIN(tst_UserSettings)
+#include "tst_usersettings.moc"

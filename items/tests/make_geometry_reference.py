@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""Writes geometry_reference.h: reference values computed with numpy, independently of our code.
+
+Run by hand when the cases change:  /usr/bin/python3 items/tests/make_geometry_reference.py
+The tests only read the header; they never produce it.
+"""
+import os
+
+import numpy as np
+
+rng = np.random.default_rng(20240611)
+out = []
+
+
+def num(v):
+    return repr(float(v))
+
+
+def pts(arr):
+    return "{" + ", ".join("{%s, %s}" % (num(x), num(y)) for x, y in arr) + "}"
+
+
+# ---------------------------------------------------------------- circles through three points
+def circle3(p):
+    (x1, y1), (x2, y2), (x3, y3) = p
+    m = np.array([[2 * (x2 - x1), 2 * (y2 - y1)], [2 * (x3 - x1), 2 * (y3 - y1)]])
+    v = np.array([x2**2 + y2**2 - x1**2 - y1**2, x3**2 + y3**2 - x1**2 - y1**2])
+    c = np.linalg.solve(m, v)
+    return c[0], c[1], np.hypot(x1 - c[0], y1 - c[1])
+
+
+rows = []
+for i in range(8):
+    while True:
+        p = rng.uniform(-500, 1500, size=(3, 2))
+        a = p[1] - p[0]
+        b = p[2] - p[0]
+        if abs(a[0] * b[1] - a[1] * b[0]) > 1e3 and np.all(np.abs(p[:, 0][:, None] - p[:, 0][None, :]) + 2 * np.eye(3) > 1):
+            break
+    cx, cy, r = circle3(p)
+    rows.append("    {%s, %s, %s, %s}" % (pts(p), num(cx), num(cy), num(r)))
+out.append("struct Circle3Ref { double p[3][2]; double cx, cy, r; };")
+out.append("static const Circle3Ref kCircle3Refs[] = {\n" + ",\n".join(rows) + "\n};")
+
+
+# ---------------------------------------------------------------- least-squares circles on noisy arcs
+def fit_circle(p):
+    # Algebraic least squares about the mean point (the reduced normal equations).
+    x, y = p[:, 0], p[:, 1]
+    u, v = x - x.mean(), y - y.mean()
+    suu, svv, suv = np.mean(u * u), np.mean(v * v), np.mean(u * v)
+    su, sv = np.mean((u * u + v * v) * u), np.mean((u * u + v * v) * v)
+    uc, vc = np.linalg.solve(np.array([[suu, suv], [suv, svv]]), 0.5 * np.array([su, sv]))
+    return uc + x.mean(), vc + y.mean(), np.sqrt(uc * uc + vc * vc + suu + svv)
+
+
+rows = []
+N = 24
+for i in range(6):
+    c = rng.uniform(0, 2000, size=2)
+    r = rng.uniform(5, 800)
+    a0 = rng.uniform(0, 2 * np.pi)
+    span = rng.uniform(0.5, 2 * np.pi)
+    t = a0 + np.sort(rng.uniform(0, span, size=N))
+    noise = rng.normal(0, r * 0.01, size=(N, 2))
+    p = np.stack([c[0] + r * np.cos(t), c[1] + r * np.sin(t)], axis=1) + noise
+    cx, cy, rr = fit_circle(p)
+    rows.append("    {%s, %s, %s, %s}" % (pts(p), num(cx), num(cy), num(rr)))
+out.append("constexpr int kArcPoints = %d;" % N)
+out.append("struct ArcFitRef { double p[kArcPoints][2]; double cx, cy, r; };")
+out.append("static const ArcFitRef kArcFitRefs[] = {\n" + ",\n".join(rows) + "\n};")
+
+# ---------------------------------------------------------------- least-squares lines
+rows = []
+for i in range(6):
+    n = int(rng.integers(2, 20)) if i else 2
+    a = rng.uniform(-3, 3)
+    b = rng.uniform(-1000, 1000)
+    x = rng.uniform(-200, 1800, size=n)
+    y = a * x + b + (rng.normal(0, 2, size=n) if n > 2 else 0)
+    slope, icpt = np.polyfit(x, y, deg=1)
+    xe = int(rng.integers(100, 4000))
+    body = ", ".join("{%s, %s}" % (num(px), num(py)) for px, py in zip(x, y))
+    rows.append("    {%d, {%s}, %d, %s, %s}" % (n, body, xe, num(slope), num(icpt)))
+out.append("struct LineFitRef { int n; double p[20][2]; int xEnd; double slope, intercept; };")
+out.append("static const LineFitRef kLineFitRefs[] = {\n" + ",\n".join(rows) + "\n};")
+
+
+# ---------------------------------------------------------------- conic crossings from the quartic
+def conic_from_rect(x, y, w, h):
+    cx, cy, rx, ry = x + w / 2, y + h / 2, w / 2, h / 2
+    return np.array([1 / rx**2, 0, 1 / ry**2, -2 * cx / rx**2, -2 * cy / ry**2,
+                     cx**2 / rx**2 + cy**2 / ry**2 - 1])
+
+
+def shift(c, ox, oy):
+    A, B, C, D, E, F = c
+    return np.array([A, B, C, 2 * A * ox + B * oy + D, B * ox + 2 * C * oy + E,
+                     A * ox * ox + B * ox * oy + C * oy * oy + D * ox + E * oy + F])
+
+
+def crossings(c1, c2, ox, oy):
+    """Real crossings of two conics, conic 1 an ellipse: conic 1 is parameterised by the tangent of
+    the half angle u, and conic 2 taken along it is a quartic in u (numpy.roots). Distinct crossings
+    are distinct roots, so only a true tangency gives a double root."""
+    k1, k2 = shift(c1, ox, oy), shift(c2, ox, oy)
+    A, B, C, D, E, F = k1
+    M = np.array([[A, B / 2], [B / 2, C]])
+    centre = np.linalg.solve(2 * M, -np.array([D, E]))
+    f0 = A * centre[0]**2 + B * centre[0] * centre[1] + C * centre[1]**2 + D * centre[0] + E * centre[1] + F
+    lam, V = np.linalg.eigh(M)
+    axes = np.sqrt(-f0 / lam)
+    # start the parameter a little off the axes so that no crossing sits at u = infinity
+    rot = np.array([[np.cos(0.3), -np.sin(0.3)], [np.sin(0.3), np.cos(0.3)]])
+    V = V @ np.diag(axes) @ rot
+
+    def point(u):
+        c, s = (1 - u * u) / (1 + u * u), 2 * u / (1 + u * u)
+        return centre + V @ np.array([c, s])
+
+    def value(k, p):
+        x, y = p
+        return k[0] * x * x + k[1] * x * y + k[2] * y * y + k[3] * x + k[4] * y + k[5]
+
+    us = np.linspace(-3, 3, 41)
+    g = [(1 + u * u)**2 * value(k2, point(u)) for u in us]
+    quartic = np.polyfit(us, g, 4)
+    found = []
+    for z in np.roots(quartic):
+        if abs(z.imag) > 1e-7 * max(1.0, abs(z)):
+            continue
+        p = point(z.real)
+        found.append((p[0] + ox, p[1] + oy))
+    return found
+
+
+ellipse_cases = [
+    ("two circles", (0, 0, 10, 10), (6, 0, 10, 10)),
+    ("wide and tall", (0, 0, 20, 8), (6, -6, 8, 20)),
+    ("offset pair", (0, 0, 40, 20), (25, 5, 30, 30)),
+    ("near 1000", (1000, 1000, 60, 30), (1010, 990, 30, 60)),
+    ("small far out", (3000, 2000, 8, 4), (3002, 1999, 4, 8)),
+    ("nested", (0, 0, 20, 20), (5, 5, 10, 10)),
+    ("apart", (0, 0, 10, 10), (20, 0, 10, 10)),
+    ("one above the other", (0, 0, 10, 10), (2, 20, 10, 10)),
+]
+rows = []
+for name, r1, r2 in ellipse_cases:
+    c1, c2 = conic_from_rect(*r1), conic_from_rect(*r2)
+    ox, oy = r1[0] + r1[2] / 2, r1[1] + r1[3] / 2
+    ps = crossings(c1, c2, ox, oy)
+    body = ", ".join("{%s, %s}" % (num(x), num(y)) for x, y in ps) or "{0, 0}"
+    rows.append('    {"%s", {%s}, {%s}, %d, {%s}}' % (
+        name, ", ".join(num(v) for v in r1), ", ".join(num(v) for v in r2), len(ps), body))
+out.append("struct EllipsePairRef { const char *name; double r1[4]; double r2[4]; int count; double p[4][2]; };")
+out.append("static const EllipsePairRef kEllipsePairRefs[] = {\n" + ",\n".join(rows) + "\n};")
+
+
+# Rotated conics, coefficients rounded to single precision as the search takes them.
+def rotated_conic(cx, cy, a, b, deg):
+    t = np.radians(deg)
+    c, s = np.cos(t), np.sin(t)
+    A = c * c / a**2 + s * s / b**2
+    C = s * s / a**2 + c * c / b**2
+    B = 2 * c * s * (1 / a**2 - 1 / b**2)
+    D = -2 * A * cx - B * cy
+    E = -2 * C * cy - B * cx
+    F = A * cx * cx + B * cx * cy + C * cy * cy - 1
+    return np.array([A, B, C, D, E, F], dtype=np.float32).astype(np.float64)
+
+
+conic_cases = [
+    ("rotated cross", rotated_conic(50, 40, 30, 8, 20), rotated_conic(52, 38, 30, 8, -50), 10, 95),
+    ("rotated small", rotated_conic(0, 0, 10, 4, 0), rotated_conic(4, 1, 9, 3, 35), -10, 10),
+    ("rotated far", rotated_conic(900, 700, 40, 15, 10), rotated_conic(905, 702, 40, 12, 80), 855, 945),
+]
+rows = []
+for name, c1, c2, x0, x1 in conic_cases:
+    ps = crossings(c1, c2, float(x0 + x1) / 2, 0.0)
+    body = ", ".join("{%s, %s}" % (num(x), num(y)) for x, y in ps) or "{0, 0}"
+    rows.append('    {"%s", {%s}, {%s}, %s, %s, %d, {%s}}' % (
+        name, ", ".join(num(v) for v in c1), ", ".join(num(v) for v in c2), num(x0), num(x1), len(ps), body))
+out.append("struct ConicPairRef { const char *name; double c1[6]; double c2[6]; double xFrom, xTo; int count; "
+           "double p[4][2]; };")
+out.append("static const ConicPairRef kConicPairRefs[] = {\n" + ",\n".join(rows) + "\n};")
+
+path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "geometry_reference.h")
+with open(path, "w") as f:
+    f.write("// Generated by make_geometry_reference.py (numpy); do not edit by hand.\n#pragma once\n\n")
+    f.write("\n\n".join(out) + "\n")
+print("wrote", path)
