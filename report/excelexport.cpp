@@ -1,5 +1,6 @@
 #include "excelexport.h"
 
+#include "calibration.h"
 #include "formatregistry.h"
 #include "xlsdocument.h"
 
@@ -125,6 +126,13 @@ bool fillModel(QStandardItemModel& model, XlsBook::XlsDocument& document)
 }
 
 } // namespace ExcelExport
+
+bool generateExcel(QTableWidget* table, Calibration* calibration, QString path, void*, quint32)
+{
+    if (!table || !calibration)
+        return false;
+    return ExcelExport::writeResultsWorkbook(*table, calibration->calibrationUnitName, ExcelExport::toPath(path));
+}
 
 bool readExcel(QTableView* view, QString path, void*, quint32)
 {

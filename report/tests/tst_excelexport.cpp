@@ -1,3 +1,4 @@
+#include "calibration.h"
 #include "excelexport.h"
 #include "storagefile.h"
 #include "xlsdocument.h"
@@ -84,6 +85,7 @@ class TestExcelExport : public QObject
 
 private slots:
     void exportLayout();
+    void generateExcelArguments();
     void exportRefusesWhatDoesNotFit_data();
     void exportRefusesWhatDoesNotFit();
     void importShowsValues_data();
@@ -137,6 +139,34 @@ void TestExcelExport::exportLayout()
     fillTable(empty, {});
     QVERIFY(ExcelExport::writeResultsWorkbook(empty, "mm", ExcelExport::toPath(path)));
     QCOMPARE(runPython(xlrdScript, {path}, errors)[0].toObject()["cells"].toArray().size(), 2);
+}
+
+void TestExcelExport::generateExcelArguments()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.xls");
+    QTableWidget table;
+    fillTable(table, {{"Line 1", "7", "2.5*mm"}});
+    Calibration calibration(Calibration::DesktopMetrics{});
+    calibration.calibrationUnitName = QString::fromUtf8("\u00b5m");
+    QVERIFY(!generateExcel(nullptr, &calibration, path));
+    QVERIFY(!generateExcel(&table, nullptr, path));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(generateExcel(&table, &calibration, path));
+    // A file that cannot be written is reported.
+    QVERIFY(!generateExcel(&table, &calibration, dir.filePath("missing/results.xls")));
+
+    QStandardItemModel model;
+    QTableView view;
+    view.setModel(&model);
+    QVERIFY(readExcel(&view, path));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 10);
+    QCOMPARE(model.item(0, 0)->text(), QString::fromUtf8("\u00b5m"));
+    QCOMPARE(model.item(1, 9)->text(), QString("CUSTOM"));
+    QCOMPARE(model.item(2, 0)->text(), QString("Line 1"));
+    QCOMPARE(model.item(2, 1)->text(), QString("2.5"));
+    QCOMPARE(model.item(2, 9)->text(), QString("0"));
 }
 
 void TestExcelExport::exportRefusesWhatDoesNotFit_data()
