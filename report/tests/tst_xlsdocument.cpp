@@ -181,8 +181,8 @@ void TestXlsDocument::sheetsAndNames()
     const Bytes stream = doc.buildStream();
     const auto windows = findRecords(stream, 0x023E);
     QCOMPARE(windows.size(), std::size_t(4));
-    QVERIFY(get16(recordData(stream, windows[0]), 0) & 0x0200);
-    QVERIFY(!(get16(recordData(stream, windows[1]), 0) & 0x0200));
+    QCOMPARE(get16(recordData(stream, windows[0]), 0), std::uint16_t(0x06B6));
+    QCOMPARE(get16(recordData(stream, windows[1]), 0), std::uint16_t(0x00B6));
 
     XlsDocument one;
     one.newWorkbook(-2);

@@ -8,6 +8,12 @@
 
 namespace XlsBook {
 
+namespace {
+// Selected (0x0200) and shown in the window (0x0400): only the first sheet, or spreadsheet
+// programs open the workbook on the last sheet that claims to be shown.
+constexpr std::uint16_t notFirstSheet = 0x0600;
+} // namespace
+
 XlsSheet* XlsDocument::sheet(std::int32_t index)
 {
     if (index < 0 || index >= sheetCount())
@@ -47,7 +53,7 @@ XlsSheet* XlsDocument::addSheet(const char* latin1Name, std::uint32_t index)
     const std::size_t at = index == append || index > count ? count : index;
     workbook.sheetList.insert(workbook.sheetList.begin() + static_cast<std::ptrdiff_t>(at), Workbook::BoundSheet());
     worksheets.insert(worksheets.begin() + static_cast<std::ptrdiff_t>(at), Worksheet());
-    worksheets[at].window2Record.options &= static_cast<std::uint16_t>(~0x0200);
+    worksheets[at].window2Record.options &= static_cast<std::uint16_t>(~notFirstSheet);
     workbook.sheetList[at].name.setNarrow(name);
     auto created = std::make_unique<XlsSheet>(this, static_cast<std::uint32_t>(at));
     XlsSheet* result = created.get();
@@ -274,7 +280,7 @@ void XlsDocument::buildWorksheetRecords()
         w.dimensionsRecord.firstUsedColumn = 0;
         w.dimensionsRecord.endColumn = static_cast<std::uint16_t>(C);
         if (i > 0)
-            w.window2Record.options &= static_cast<std::uint16_t>(~0x0200);
+            w.window2Record.options &= static_cast<std::uint16_t>(~notFirstSheet);
         w.cellTable.blocks.clear();
         w.cellTable.blocks.resize(static_cast<std::size_t>((R + 31) / 32));
 
