@@ -81,7 +81,7 @@ public:
     std::uint32_t reserved2 = 0;
 };
 
-class MergedCell
+class MergedCell final
 {
 public:
     virtual std::uint32_t readFrom(const std::uint8_t* bytes);
