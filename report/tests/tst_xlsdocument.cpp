@@ -65,6 +65,7 @@ private slots:
     void positionsPointAtRecords();
     void readsBackWhatItWrote();
     void formatRegistry();
+    void readsRecordsOfOtherWriters();
     void truncatedStreamsLoad();
     void damagedStreams_data();
     void damagedStreams();
@@ -425,6 +426,49 @@ void TestXlsDocument::formatRegistry()
     QCOMPARE(a.xfIndex(), 21u);
     QCOMPARE(b.xfIndex(), 21u);
     QCOMPARE(doc.workbook.xfList.size(), std::size_t(22));
+}
+
+// LABEL and RSTRING cells, a chart sheet between worksheets and a chart inside a worksheet.
+void TestXlsDocument::readsRecordsOfOtherWriters()
+{
+    XlsDocument doc;
+    doc.newWorkbook(2);
+    doc.sheet(0)->cell(0, 1)->setDouble(1.5);
+    doc.sheet(1)->cell(0, 0)->setString("second");
+    Bytes stream = doc.buildStream();
+    auto insertAt = [&](std::size_t pos, const char* hexBytes) {
+        const QByteArray raw = QByteArray::fromHex(QByteArray(hexBytes).replace(' ', ""));
+        stream.insert(stream.begin() + std::ptrdiff_t(pos), raw.begin(), raw.end());
+        // Sheets behind the insertion move with it.
+        for (std::size_t b : findRecords(stream, 0x0085)) {
+            const std::uint32_t bof = get32(recordData(stream, b), 0);
+            if (bof >= pos)
+                put32(stream, b + 4, std::uint32_t(bof + raw.size()));
+        }
+    };
+    const std::size_t secondSheet = get32(recordData(stream, findRecords(stream, 0x0085)[1]), 0);
+    // A chart sheet between the worksheets, with its own sheet entry last in the globals.
+    insertAt(secondSheet, "09 08 10 00 00 06 20 00 00 00 00 00 00 00 00 00 00 00 00 00  33 10 00 00  0a 00 00 00");
+    const std::size_t entryEnd = findRecords(stream, 0x0085)[1] + 4 + recordData(stream, findRecords(stream, 0x0085)[1]).size();
+    insertAt(entryEnd, "85 00 0c 00 00 00 00 00 00 02 04 00 43 68 72 74");
+    put32(stream, findRecords(stream, 0x0085)[2] + 4, std::uint32_t(secondSheet + 16));
+    // In the first worksheet: a LABEL in row 0, an RSTRING in row 0, and an embedded chart.
+    const std::size_t firstDbcell = findRecords(stream, 0x00D7).front();
+    insertAt(firstDbcell, "04 02 0c 00 00 00 02 00 0f 00 03 00 00 61 62 63"
+                          " d6 00 13 00 00 00 03 00 0f 00 02 00 01 3a 03 3b 03 01 00 00 00 00 00");
+    const std::size_t firstWindow = findRecords(stream, 0x023E).front();
+    insertAt(firstWindow, "09 08 10 00 00 06 20 00 00 00 00 00 00 00 00 00 00 00 00 00  0a 00 00 00");
+
+    XlsDocument back;
+    QVERIFY(back.loadStream(stream));
+    QCOMPARE(back.sheetCount(), 2);
+    QVERIFY(back.sheetName(1) == u"Sheet2");
+    XlsSheet* first = back.sheet(0);
+    QCOMPARE(first->totalColumns(), 4);
+    QCOMPARE(first->cellAt(0, 1)->getDouble(), 1.5);
+    QCOMPARE(std::string(first->cellAt(0, 2)->getString()), std::string("abc"));
+    QVERIFY(first->cellAt(0, 3)->wideTextValue() == u"\x033A\x033B");
+    QCOMPARE(std::string(back.sheet(1)->cellAt(0, 0)->getString()), std::string("second"));
 }
 
 // A stream cut anywhere loads what is present and never reads past the cut.

@@ -12,13 +12,18 @@ using namespace XlsBook;
 
 namespace {
 
+// Set when a record writes another size than it announced; fails the running test.
+bool sizeMismatch = false;
+
 Bytes serialise(Record& record)
 {
     const std::uint32_t size = record.streamSize();
     Bytes out(size + 16, 0xEE);  // guard bytes show an overrun
     const std::uint32_t written = record.writeTo(out.data());
-    if (written != size)
+    if (written != size) {
         qWarning("streamSize %u, written %u", size, written);
+        sizeMismatch = true;
+    }
     out.resize(written);
     return out;
 }
@@ -115,6 +120,11 @@ class TestXlsRecords : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup()
+    {
+        QVERIFY2(!sizeMismatch, "a record wrote another size than its streamSize");
+        sizeMismatch = false;
+    }
     void writesExactBytes_data();
     void writesExactBytes();
     void roundTrips_data();
@@ -130,6 +140,7 @@ private slots:
     void formulaSizes();
     void formulaReadsFollowingRecords();
     void mergedCellsReadTwoRecords();
+    void mergedCellsSplitAt1027();
     void indexPositionCount_data();
     void indexPositionCount();
     void damagedRecordsStayInside_data();
@@ -367,6 +378,27 @@ void TestXlsRecords::mergedCellsReadTwoRecords()
     QCOMPARE(list.size(), std::size_t(5));
     QCOMPARE(list[4].firstRow, std::uint16_t(7));
     QCOMPARE(list.readFrom(fromHex("0a 00 00 00")), 0u);
+}
+
+void TestXlsRecords::mergedCellsSplitAt1027()
+{
+    Sheet::MergedCells list;
+    for (int k = 0; k < 1028; ++k) {
+        Sheet::MergedCell m;
+        m.firstRow = std::uint16_t(k);
+        m.lastRow = std::uint16_t(k);
+        m.lastColumn = 1;
+        list.push_back(m);
+    }
+    Bytes out(list.streamSize(), 0);
+    QCOMPARE(list.writeTo(out.data()), std::uint32_t(out.size()));
+    QCOMPARE(get16(ByteSpan(out), 2), std::uint16_t(8218));
+    const std::size_t second = 4 + 8218;
+    QCOMPARE(get16(ByteSpan(out), second + 2), std::uint16_t(10));
+    QCOMPARE(get16(ByteSpan(out), second + 6), std::uint16_t(1027));
+    Sheet::MergedCells back;
+    QCOMPARE(back.readFrom(out), std::uint32_t(out.size()));
+    QCOMPARE(back.size(), std::size_t(1028));
 }
 
 void TestXlsRecords::indexPositionCount_data()

@@ -97,7 +97,7 @@ std::uint32_t splitStreamSize(std::uint32_t payload)
 }
 
 Record::Record(std::uint16_t recordCode, std::uint32_t payload)
-    : code(recordCode), payloadLength(payload), streamLength(payload + 4)
+    : code(recordCode), payloadLength(payload), streamLength(splitStreamSize(payload))
 {
 }
 
