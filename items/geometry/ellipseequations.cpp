@@ -1,9 +1,6 @@
 #include "ellipseequations.h"
 
-#include <QLineF>
-
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -158,26 +155,45 @@ std::optional<QPointF> polish(const Conic &c1, const Conic &c2, double x, double
     return QPointF(x, y);
 }
 
+bool proportional(const Conic &a, const Conic &b)
+{
+    const double u[6] = {a.A, a.B, a.C, a.D, a.E, a.F};
+    const double v[6] = {b.A, b.B, b.C, b.D, b.E, b.F};
+    int k = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::fabs(u[i]) > std::fabs(u[k]))
+            k = i;
+    }
+    if (u[k] == 0 || v[k] == 0)
+        return false;
+    const double ratio = v[k] / u[k];
+    double norm = 0;
+    for (int i = 0; i < 6; ++i)
+        norm = std::max(norm, std::fabs(v[i]));
+    for (int i = 0; i < 6; ++i) {
+        if (std::fabs(v[i] - ratio * u[i]) > 1e-12 * norm)
+            return false;
+    }
+    return true;
+}
+
 // Multi-start search over [xFrom, xTo] on each of the four branch pairs, in coordinates centred on
 // the search so that single precision keeps its digits far from the origin.
-QList<QPointF> searchCrossings(double xFrom, double xTo, const Conic &k1, const Conic &k2)
+// c1 and c2 are given in coordinates whose origin is (ox, oy); xFrom, xTo and the points found are
+// in the caller's coordinates.
+QList<QPointF> searchLocal(double xFrom, double xTo, const Conic &c1, const Conic &c2, double ox, double oy)
 {
     QList<QPointF> found;
-    if (!std::isfinite(xFrom) || !std::isfinite(xTo) || !k1.isFinite() || !k2.isFinite())
+    if (!std::isfinite(xFrom) || !std::isfinite(xTo) || !c1.isFinite() || !c2.isFinite())
+        return found;
+    // One curve given twice has no crossings of its own, only common points everywhere.
+    if (proportional(c1, c2))
         return found;
 
-    const double ox = (xFrom + xTo) / 2;
-    double oy = 0;
-    const double det = 4 * k1.A * k1.C - k1.B * k1.B;
-    if (det != 0) {
-        const double cy = (k1.B * k1.D - 2 * k1.A * k1.E) / det;
-        if (std::isfinite(cy))
-            oy = cy;
-    }
-    const Conic c1 = k1.translated(ox, oy);
-    const Conic c2 = k2.translated(ox, oy);
     const double scale = std::max(std::fabs(xTo - xFrom), 1.0);
-    const double mergeTol = 1e-6 * std::max({scale, std::fabs(ox), std::fabs(oy)});
+    // Where the curves touch, the crossing is only known to about the square root of the
+    // on-curve tolerance along them; points that close are one crossing.
+    const double mergeTol = 1e-4 * scale;
 
     const float from = float(xFrom - ox);
     const float delta = float((xTo - xFrom) / 999);
@@ -212,6 +228,19 @@ QList<QPointF> searchCrossings(double xFrom, double xTo, const Conic &k1, const 
         }
     }
     return found;
+}
+
+QList<QPointF> searchCrossings(double xFrom, double xTo, const Conic &k1, const Conic &k2)
+{
+    const double ox = (xFrom + xTo) / 2;
+    double oy = 0;
+    const double det = 4 * k1.A * k1.C - k1.B * k1.B;
+    if (det != 0) {
+        const double cy = (k1.B * k1.D - 2 * k1.A * k1.E) / det;
+        if (std::isfinite(cy))
+            oy = cy;
+    }
+    return searchLocal(xFrom, xTo, k1.translated(ox, oy), k2.translated(ox, oy), ox, oy);
 }
 
 // The ellipse inscribed in r; false when r has no area.
@@ -258,15 +287,15 @@ QList<QPointF> FindPointsOfIntersection(float xFrom, float xTo, float A1, float 
 
 bool ellipseIntersection(QRectF r1, QRectF r2, QList<QPointF> &out)
 {
-    // The rectangles' own values in double precision: single-precision coefficients move the curves
-    // by up to a few thousandths of a unit far from the origin.
+    // The rectangles' own values in double precision, taken about a point near the curves:
+    // single-precision coefficients far from the origin move the curves by thousandths of a unit.
+    const QRectF n1 = r1.normalized(), n2 = r2.normalized();
+    const double xFrom = std::max(n1.x(), n2.x());
+    const double xTo = std::min(n1.x() + n1.width(), n2.x() + n2.width());
+    const double ox = (xFrom + xTo) / 2, oy = n1.center().y();
     Conic c1, c2;
-    if (ellipseConic(r1, c1) && ellipseConic(r2, c2)) {
-        const QRectF n1 = r1.normalized(), n2 = r2.normalized();
-        const double xFrom = std::max(n1.x(), n2.x());
-        const double xTo = std::min(n1.x() + n1.width(), n2.x() + n2.width());
-        out += searchCrossings(xFrom, xTo, c1, c2);
-    }
+    if (ellipseConic(n1.translated(-ox, -oy), c1) && ellipseConic(n2.translated(-ox, -oy), c2))
+        out += searchLocal(xFrom, xTo, c1, c2, ox, oy);
     return !out.isEmpty();
 }
 

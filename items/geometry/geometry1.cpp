@@ -34,6 +34,13 @@ bool finitePoint(const QPointF &p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// QLineF::setLength insists on finite lengths; a line that has none keeps its end point.
+void setLengthSafely(QLineF &l, double len)
+{
+    if (std::isfinite(len) && std::isfinite(l.length()))
+        l.setLength(len);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- numbers
@@ -337,7 +344,7 @@ bool IsContained(QRectF outer, QRectF inner, double deg, double &dx, double &dy)
 QRectF rectGenerate(QPointF a, QPointF b)
 {
     QLineF n = QLineF(b, a).normalVector();
-    n.setLength(-1);
+    setLengthSafely(n, -1);
     const QPointF e = n.p2();
     return QRectF(a.x(), a.y(), e.x() - a.x(), e.y() - a.y());
 }

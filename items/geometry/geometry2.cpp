@@ -32,6 +32,13 @@ qint32 truncToInt(double v)
     return static_cast<qint32>(v);
 }
 
+// QLineF::setLength insists on finite lengths; a line that has none keeps its end point.
+void setLengthSafely(QLineF &l, double len)
+{
+    if (std::isfinite(len) && std::isfinite(l.length()))
+        l.setLength(len);
+}
+
 QPolygon arrowPolygon(QPointF p3, double theta)
 {
     const double a = 0.3141592653589793;
@@ -106,8 +113,7 @@ QLineF BuildLine(const QPointF &p, const double &length, const double &angle)
     QLineF l(p, QPointF(0, 0));
     if (finite(angle))
         l.setAngle(angle);
-    if (finite(length))
-        l.setLength(length);
+    setLengthSafely(l, length);
     return l;
 }
 
@@ -123,8 +129,7 @@ QPointF BuildRay(const QPointF &p, const double &angle, const QRectF &r)
     if (finite(angle))
         l.setAngle(angle);
     const double diag = std::sqrt(area.width() * area.width() + area.height() * area.height());
-    if (finite(diag))
-        l.setLength(diag);
+    setLengthSafely(l, diag);
     return LineIntersectRect(area, l);
 }
 
@@ -145,8 +150,8 @@ void QLineFNormalVectors(QLineF line, QLineF &na, QLineF &nb, int length)
     na = QLineF(line.p1(), line.p1() + QPointF(dy, -dx));
     nb = QLineF(line.p1(), line.p1() + QPointF(-dy, dx));
     if (length > 0) {
-        na.setLength(length);
-        nb.setLength(length);
+        setLengthSafely(na, length);
+        setLengthSafely(nb, length);
     }
 }
 
@@ -186,11 +191,11 @@ QRect LimitDragRect(const QRect *r, const QRect *b)
 
 void PositionRectInRect(QRect *outer, QRect *inner, double fx, double fy)
 {
-    const int W = inner->right() - inner->left();
-    const int H = inner->bottom() - inner->top();
-    const qint32 x1 = truncToInt(outer->left() + double(outer->right() - outer->left() - W) * fx);
-    const qint32 y1 = truncToInt(outer->top() + double(outer->bottom() - outer->top() - H) * fy);
-    inner->setCoords(x1, y1, x1 + W, y1 + H);
+    const double W = double(inner->right()) - inner->left();
+    const double H = double(inner->bottom()) - inner->top();
+    const qint32 x1 = truncToInt(outer->left() + (double(outer->right()) - outer->left() - W) * fx);
+    const qint32 y1 = truncToInt(outer->top() + (double(outer->bottom()) - outer->top() - H) * fy);
+    inner->setCoords(x1, y1, truncToInt(x1 + W), truncToInt(y1 + H));
 }
 
 QPoint FixGridPoint(QPoint &p, qint32 grid, qint32 ox, qint32 oy)
@@ -205,9 +210,9 @@ QPoint FixGridPoint(QPoint &p, qint32 grid, qint32 ox, qint32 oy)
 
 QRect ConstrainedRect(QRect *r, QPoint a, QPoint b)
 {
-    const int side = std::max(std::abs(r->right() - r->left()), std::abs(r->top() - r->bottom()));
-    const int nx = b.x() > a.x() ? a.x() + side : a.x() - side;
-    const int ny = b.y() > a.y() ? a.y() + side : a.y() - side;
+    const double side = std::max(std::fabs(double(r->right()) - r->left()), std::fabs(double(r->top()) - r->bottom()));
+    const qint32 nx = truncToInt(b.x() > a.x() ? a.x() + side : a.x() - side);
+    const qint32 ny = truncToInt(b.y() > a.y() ? a.y() + side : a.y() - side);
     QRect out;
     out.setCoords(std::min(a.x(), nx), std::min(a.y(), ny), std::max(a.x(), nx), std::max(a.y(), ny));
     return out;
@@ -657,10 +662,15 @@ QVector<QPointF> GetPoints(QPointF centre, QPointF start, double span, int n, bo
 {
     if (n <= 0)
         n = 1;
+    if (!finite(span))
+        return QVector<QPointF>{start};
     const qint32 q = truncToInt(span) / n;
     double step = span / q;
     if (step < 4)
         step = 4;
+    // An absurd span (thousands of turns) would otherwise fill memory with points.
+    if (span / step > 1e6)
+        step = span / 1e6;
     QVector<QPointF> out;
     const QLineF base(centre, start);
     auto at = [&base](double a) {

@@ -140,10 +140,20 @@ ellipse_cases = [
     ("offset pair", (0, 0, 40, 20), (25, 5, 30, 30)),
     ("near 1000", (1000, 1000, 60, 30), (1010, 990, 30, 60)),
     ("small far out", (3000, 2000, 8, 4), (3002, 1999, 4, 8)),
+    ("large", (0, 0, 4000, 3000), (1000, 500, 4000, 1000)),
+    ("tiny", (0, 0, 0.02, 0.01), (0.005, -0.002, 0.01, 0.02)),
     ("nested", (0, 0, 20, 20), (5, 5, 10, 10)),
     ("apart", (0, 0, 10, 10), (20, 0, 10, 10)),
     ("one above the other", (0, 0, 10, 10), (2, 20, 10, 10)),
 ]
+for i in range(12):
+    base = float(rng.choice([0, 1000, 3000]))
+    r1 = tuple(float(v) for v in (base + rng.uniform(0, 50), base + rng.uniform(0, 50), rng.uniform(1, 100),
+                                  rng.uniform(1, 100)))
+    r2 = tuple(float(v) for v in (r1[0] + rng.uniform(-40, 60), r1[1] + rng.uniform(-40, 60), rng.uniform(1, 100),
+                                  rng.uniform(1, 100)))
+    ellipse_cases.append(("random %d" % (i + 1), r1, r2))
+
 rows = []
 for name, r1, r2 in ellipse_cases:
     c1, c2 = conic_from_rect(*r1), conic_from_rect(*r2)
@@ -174,9 +184,24 @@ conic_cases = [
     ("rotated small", rotated_conic(0, 0, 10, 4, 0), rotated_conic(4, 1, 9, 3, 35), -10, 10),
     ("rotated far", rotated_conic(900, 700, 40, 15, 10), rotated_conic(905, 702, 40, 12, 80), 855, 945),
 ]
+for i in range(12):
+    base = float(rng.choice([0, 500, 1500]))
+    e1 = [base + rng.uniform(0, 50), base + rng.uniform(0, 50), rng.uniform(2, 60), rng.uniform(2, 60),
+          rng.uniform(0, 180)]
+    e2 = [e1[0] + rng.uniform(-40, 40), e1[1] + rng.uniform(-40, 40), rng.uniform(2, 60), rng.uniform(2, 60),
+          rng.uniform(0, 180)]
+
+    def x_range(e):
+        t = np.radians(e[4])
+        half = np.sqrt((e[2] * np.cos(t))**2 + (e[3] * np.sin(t))**2)
+        return e[0] - half, e[0] + half
+
+    (a0, a1), (b0, b1) = x_range(e1), x_range(e2)
+    conic_cases.append(("random %d" % (i + 1), rotated_conic(*e1), rotated_conic(*e2), max(a0, b0), min(a1, b1)))
+
 rows = []
 for name, c1, c2, x0, x1 in conic_cases:
-    ps = crossings(c1, c2, float(x0 + x1) / 2, 0.0)
+    ps = crossings(c1, c2, float(x0 + x1) / 2, float(-c1[4] / (2 * c1[2])))
     body = ", ".join("{%s, %s}" % (num(x), num(y)) for x, y in ps) or "{0, 0}"
     rows.append('    {"%s", {%s}, {%s}, %s, %s, %d, {%s}}' % (
         name, ", ".join(num(v) for v in c1), ", ".join(num(v) for v in c2), num(x0), num(x1), len(ps), body))

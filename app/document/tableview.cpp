@@ -1,0 +1,412 @@
+#include "tableview.h"
+
+#include "abstractbaseitem.h"
+#include "itemregistry.h"
+#include "tabledocument.h"
+#include "tablehost.h"
+#include "ui_tableview.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
+
+namespace {
+
+tableview* g_resultsTable = nullptr;
+
+// Where a cell keeps its sort key, apart from the display text that the edit role shares.
+constexpr int SortKeyRole = Qt::UserRole + 1;
+
+// A cell that sorts by the number kept beside its text.
+class KeyedItem : public QTableWidgetItem
+{
+public:
+    KeyedItem(const QString& text, double key)
+        : QTableWidgetItem(text)
+    {
+        setData(SortKeyRole, key);
+    }
+
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const QVariant mine = data(SortKeyRole);
+        const QVariant theirs = other.data(SortKeyRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toDouble() < theirs.toDouble();
+        return QTableWidgetItem::operator<(other);
+    }
+};
+
+bool valueHasUnit(int index)
+{
+    return index == 1 || index == 2 || index == 6 || index == 7 || index == 8;
+}
+
+quint32 guidOfCell(const QTableWidgetItem* cell, bool* ok)
+{
+    return cell->text().toUInt(ok);
+}
+
+} // namespace
+
+tableview* resultsTable()
+{
+    return g_resultsTable;
+}
+
+void setResultsTable(tableview* table)
+{
+    g_resultsTable = table;
+}
+
+tableview::tableview(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::MesuresView)
+{
+    m_ui->setupUi(this);
+    QTableWidget* table = m_ui->tableWidget;
+    if (table->columnCount() < ColumnCount)
+        table->setColumnCount(ColumnCount);
+    table->setRowCount(0);
+    table->setSortingEnabled(false);
+    table->horizontalHeader()->setSortIndicatorShown(false);
+    table->horizontalHeader()->setSectionsClickable(true);
+    table->horizontalHeader()->setToolTip(tr("Header : clic to reorder"));
+
+    m_report = new tabledocument(table);
+    m_csvSeparator = QStringLiteral(";");
+
+    // A bare title bar: the main window shows and hides this window. Qt gives back the system menu
+    // to a window that keeps a close button, so that one goes too.
+    Qt::WindowFlags flags = windowFlags();
+    flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+               | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
+    flags |= Qt::CustomizeWindowHint;
+    setWindowFlags(flags);
+
+    m_ui->comboBoxDelimiter->clear();
+    m_ui->comboBoxDelimiter->addItem(tr("pointvirgule"), QStringLiteral(";"));
+    m_ui->comboBoxDelimiter->addItem(tr("virgule"), QStringLiteral(","));
+    m_ui->comboBoxDelimiter->setCurrentIndex(0);
+
+    connect(m_ui->pushButtonSAVE, &QPushButton::pressed, this, &tableview::Save);
+    connect(m_ui->pushButtonREAD, &QPushButton::pressed, this, &tableview::Read);
+    connect(table, &QWidget::customContextMenuRequested, this, &tableview::MenuRequested);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &tableview::ItemSelectionChanged);
+    connect(table, &QTableWidget::cellChanged, this, &tableview::ItemCellChanged);
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &tableview::OnSectionClicked);
+    connect(m_ui->toolButtonVisibility, &QToolButton::clicked, this, &tableview::onVisibility);
+    connect(m_ui->pushButtonCompact, &QPushButton::clicked, this, &tableview::onCompact);
+    connect(m_ui->pushButtonCOPY, &QPushButton::clicked, this, &tableview::onCopy);
+    connect(m_ui->pushButtonSAVEXLS, &QPushButton::clicked, this, &tableview::onSaveXLS);
+
+    m_ui->pushButtonCompact->setEnabled(false);
+}
+
+tableview::~tableview()
+{
+    if (g_resultsTable == this)
+        g_resultsTable = nullptr;
+    delete m_report;
+    delete m_ui;
+}
+
+QTableWidget* tableview::tableWidget() const
+{
+    return m_ui->tableWidget;
+}
+
+int tableview::valueIndexOfColumn(int column)
+{
+    if (column < ColFirstValue || column >= ColumnCount)
+        return -1;
+    // Columns 2..9 show values 1..8; the last column shows the custom value 10.
+    return column == ColumnCount - 1 ? 10 : column - 1;
+}
+
+int tableview::rowOfGuid(quint32 guid) const
+{
+    int best = -1;
+    const auto range = m_guidCells.equal_range(guid);
+    for (auto it = range.first; it != range.second; ++it) {
+        const int row = it.value().isValid() ? it.value().row() : -1;
+        if (row >= 0 && (best < 0 || row < best))
+            best = row;
+    }
+    return best;
+}
+
+void tableview::setValueCell(int row, int column, const QString& text, double key)
+{
+    QTableWidget* table = m_ui->tableWidget;
+    if (QTableWidgetItem* cell = table->item(row, column)) {
+        cell->setText(text);
+        cell->setData(SortKeyRole, key);
+        return;
+    }
+    auto* cell = new KeyedItem(text, key);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    table->setItem(row, column, cell);
+}
+
+void tableview::AddRow(AbstractBaseItem* item)
+{
+    if (!item)
+        return;
+    QTableWidget* table = m_ui->tableWidget;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    const quint32 guid = item->getGUID();
+    registerRowItem(item, guid);
+
+    auto* name = new QTableWidgetItem(item->getGUIDname());
+    name->setFlags(name->flags() | Qt::ItemIsEditable);
+    table->setItem(row, ColName, name);
+
+    auto* id = new KeyedItem(QString::number(guid), double(guid));
+    id->setFlags(id->flags() & ~Qt::ItemIsEditable);
+    table->setItem(row, ColGuid, id);
+    m_guidCells.insert(guid, QPersistentModelIndex(table->model()->index(row, ColGuid)));
+
+    for (int column = ColFirstValue; column < ColumnCount; ++column) {
+        const int index = valueIndexOfColumn(column);
+        setValueCell(row, column, item->mesure2QString(index), item->accessmesure(unsigned(index)));
+    }
+    m_ui->pushButtonCompact->setEnabled(true);
+}
+
+void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
+{
+    if (!item)
+        return;
+    const int row = rowOfGuid(rowUID);
+    if (row < 0)
+        return;
+    const int decimals = item->decimals();
+    const QString unit = item->unitName();
+    for (int column = ColFirstValue; column < ColumnCount; ++column) {
+        const int index = valueIndexOfColumn(column);
+        const double value = item->accessmesure(unsigned(index));
+        QString text;
+        if (index == 10) {
+            text = QString::number(value, 'g', 6) + QLatin1Char('*') + unit;
+        } else {
+            text = QString::number(value, 'f', decimals);
+            if (valueHasUnit(index))
+                text += QLatin1Char('*') + unit;
+        }
+        setValueCell(row, column, text, value);
+    }
+    m_ui->tableWidget->selectRow(row);
+}
+
+void tableview::RemoveRow(AbstractBaseItem* item)
+{
+    if (!item)
+        return;
+    QTableWidget* table = m_ui->tableWidget;
+    const quint32 guid = item->getGUID();
+    const int row = rowOfGuid(guid);
+    if (row >= 0) {
+        AbstractBaseItem* text = linkedText(item);
+        unregisterRowItem(item);
+        removeLinkedText(item);
+        m_guidCells.remove(guid, QPersistentModelIndex(table->model()->index(row, ColGuid)));
+        table->removeRow(row);
+        if (text)
+            text->deleteLater();
+    }
+    if (table->rowCount() == 0)
+        m_ui->pushButtonCompact->setEnabled(false);
+}
+
+void tableview::SelectRow(AbstractBaseItem* item)
+{
+    if (!item || !isVisible())
+        return;
+    const int row = rowOfGuid(item->getGUID());
+    if (row >= 0)
+        m_ui->tableWidget->selectRow(row);
+}
+
+void tableview::ItemCellChanged(int row, int column)
+{
+    if (column != ColName)
+        return;
+    QTableWidget* table = m_ui->tableWidget;
+    const QTableWidgetItem* nameCell = table->item(row, ColName);
+    if (!nameCell)
+        return;
+    QString name = nameCell->text();
+    if (name.isEmpty())
+        name = QStringLiteral("none");
+    const QTableWidgetItem* idCell = table->item(row, ColGuid);
+    if (!idCell)
+        return;
+    bool ok = false;
+    const quint32 guid = guidOfCell(idCell, &ok);
+    AbstractBaseItem* item = ok ? rowItem(guid) : nullptr;
+    if (!item)
+        return;
+    item->setGUIDname(name);
+    if (AbstractBaseItem* text = linkedText(item)) {
+        // The text annotation lives in the item library's annotation set; reached by name so that
+        // the table needs no link to it.
+        QMetaObject::invokeMethod(text, "setLinkName", Qt::DirectConnection, Q_ARG(AbstractBaseItem*, item),
+                                  Q_ARG(QString&, name));
+    }
+}
+
+void tableview::ItemSelectionChanged()
+{
+    QTableWidget* table = m_ui->tableWidget;
+    // Clicking a name to edit it must not select in the scene.
+    if (table->currentColumn() == ColName)
+        return;
+    const QTableWidgetItem* idCell = table->item(table->currentRow(), ColGuid);
+    if (!idCell)
+        return;
+    bool ok = false;
+    const quint32 guid = guidOfCell(idCell, &ok);
+    if (!ok)
+        return;
+    if (AbstractBaseItem* item = rowItem(guid))
+        item->forceSelection();
+}
+
+void tableview::MenuRequested(QPoint pos)
+{
+    QTableWidget* table = m_ui->tableWidget;
+    if (!table->itemAt(pos))
+        return;
+    QMenu menu(this);
+    menu.addAction(tr("select none"))->setData(0);
+    menu.addAction(tr("select only"))->setData(1);
+    menu.addSeparator();
+    menu.addAction(tr("duplicate"))->setData(2);
+    menu.addSeparator();
+    menu.addAction(tr("delete"))->setData(3);
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    const int entry = chosen->data().toInt();
+    TableHost* host = tableHost();
+    if (host)
+        host->resetSelection();
+    if (entry == 0)
+        return;
+    ItemSelectionChanged();
+    if (entry == 2) {
+        if (host)
+            host->cloneSelection();
+    } else if (entry == 3) {
+        Q_EMIT setDeleteCommand(true);
+    }
+}
+
+void tableview::OnSectionClicked(int column)
+{
+    if (column == m_sortColumn)
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    else
+        m_sortOrder = Qt::AscendingOrder;
+    m_sortColumn = column;
+    m_ui->tableWidget->sortItems(column, m_sortOrder);
+}
+
+void tableview::onVisibility()
+{
+    static const char* const headers[] = {QT_TR_NOOP("Guid"),   QT_TR_NOOP("Dist1"), QT_TR_NOOP("Dist2"),
+                                          QT_TR_NOOP("Angle1"), QT_TR_NOOP("Angle2"), QT_TR_NOOP("Area"),
+                                          QT_TR_NOOP("Perim"),  QT_TR_NOOP("Radius1"), QT_TR_NOOP("Radius2"),
+                                          QT_TR_NOOP("Custom")};
+    QTableWidget* table = m_ui->tableWidget;
+    QMenu menu(this);
+    for (int column = 1; column < ColumnCount; ++column) {
+        QAction* action = menu.addAction(tr(headers[column - 1]));
+        action->setCheckable(true);
+        action->setChecked(!table->isColumnHidden(column));
+        action->setData(column);
+    }
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    const int column = chosen->data().toInt();
+    if (column < 1 || column >= ColumnCount)
+        return;
+    table->setColumnHidden(column, !table->isColumnHidden(column));
+    update();
+}
+
+QSize tableview::getRenderSize(bool bFitIn)
+{
+    QTableWidget* table = m_ui->tableWidget;
+    if (bFitIn) {
+        table->resizeColumnsToContents();
+        table->resize(16, 0);
+        resize(16, 196);
+    }
+    int width = 0;
+    for (int column = 0; column < table->columnCount(); ++column)
+        if (!table->isColumnHidden(column))
+            width += table->columnWidth(column);
+    int height = 0;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (!table->isRowHidden(row))
+            height += table->rowHeight(row);
+    return QSize(width, height);
+}
+
+void tableview::onCompact()
+{
+    m_compact = !m_compact;
+    getRenderSize(m_compact);
+}
+
+void tableview::setCSVchar(QString separator)
+{
+    m_csvSeparator = separator;
+    if (separator == QLatin1String(";"))
+        m_ui->comboBoxDelimiter->setCurrentIndex(0);
+    else if (separator == QLatin1String(","))
+        m_ui->comboBoxDelimiter->setCurrentIndex(1);
+}
+
+QString tableview::getCSVchar()
+{
+    const int index = m_ui->comboBoxDelimiter->currentIndex();
+    if (index == 0)
+        m_csvSeparator = QStringLiteral(";");
+    else if (index == 1)
+        m_csvSeparator = QStringLiteral(",");
+    return m_csvSeparator;
+}
+
+QTextDocument* tableview::generateReport(QStringList header, QString text, QPrinter* printer,
+                                         Calibration* calibration, QImage* image, quint32 flags)
+{
+    return m_report->generateReport(header, text, m_reportModel, printer, calibration, image, flags);
+}
+
+// The exports (CSV file, clipboard, workbook, editor) come with the report library's writers.
+void tableview::Save()
+{
+}
+
+void tableview::Read()
+{
+}
+
+void tableview::onCopy()
+{
+}
+
+void tableview::onSaveXLS()
+{
+}
+
+void tableview::exportCSV(QString&)
+{
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QMultiHash>
+#include <QPersistentModelIndex>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class AbstractBaseItem;
+class Calibration;
+class QImage;
+class QPoint;
+class QPrinter;
+class QTableWidget;
+class QTableWidgetItem;
+class QTextDocument;
+class tabledocument;
+
+namespace Ui {
+class MesuresView;
+}
+
+// The results table window: one row per measured item with its name, its identifier (the item's
+// GUID) and ten calibrated values. The report library reads the table widget directly, so the
+// column layout is fixed: 0 name, 1 GUID, 2..10 values 1..8 and 10. Value cells show text and
+// sort by the raw number kept beside it.
+class tableview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColName = 0, ColGuid = 1, ColFirstValue = 2, ColumnCount = 11 };
+
+    explicit tableview(QWidget* parent = nullptr);
+    ~tableview() override;
+
+    void setCSVchar(QString separator);
+    QString getCSVchar();
+    void setReportModel(int model) { m_reportModel = model; }
+    int reportModel() const { return m_reportModel; }
+    QTextDocument* generateReport(QStringList header, QString text, QPrinter* printer, Calibration* calibration,
+                                  QImage* image, quint32 flags);
+
+    QTableWidget* tableWidget() const;
+    bool compact() const { return m_compact; }
+
+    // Value index shown in a value column, -1 for the name and identifier columns.
+    static int valueIndexOfColumn(int column);
+
+Q_SIGNALS:
+    void setDeleteCommand(bool);
+
+public Q_SLOTS:
+    void AddRow(AbstractBaseItem* item);
+    void RemoveRow(AbstractBaseItem* item);
+    void SelectRow(AbstractBaseItem* item);
+    void EditRow(AbstractBaseItem* item, quint32 rowUID);
+    void Save();
+    void Read();
+    void onCompact();
+    void onCopy();
+    void onSaveXLS();
+
+private Q_SLOTS:
+    void MenuRequested(QPoint pos);
+    void ItemSelectionChanged();
+    void ItemCellChanged(int row, int column);
+    void OnSectionClicked(int column);
+    void onVisibility();
+    void exportCSV(QString& filename);
+    QSize getRenderSize(bool bFitIn = false);
+
+private:
+    // Row whose identifier cell holds guid, the upper one in the current order; -1 when none.
+    int rowOfGuid(quint32 guid) const;
+    void setValueCell(int row, int column, const QString& text, double key);
+
+    QString m_csvSeparator = QStringLiteral(";");
+    tabledocument* m_report = nullptr;
+    int m_reportModel = 0;
+    bool m_compact = false;
+    Ui::MesuresView* m_ui = nullptr;
+    // Identifier cells by GUID, as model indexes that follow their rows through sorting and
+    // removal: a lookup needs no scan of the table.
+    QMultiHash<quint32, QPersistentModelIndex> m_guidCells;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// The program's one results table window, null while no scene exists.
+tableview* resultsTable();
+void setResultsTable(tableview* table);

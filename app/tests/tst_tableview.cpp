@@ -1,0 +1,633 @@
+#include "document/itemregistry.h"
+#include "document/tablehost.h"
+#include "document/tableview.h"
+#include "tableitems.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsScene>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeHost : public TableHost
+{
+public:
+    QStringList calls;
+    void resetSelection() override { calls << QStringLiteral("reset"); }
+    void cloneSelection() override { calls << QStringLiteral("clone"); }
+};
+
+// Answers the next pop-up menu: records its entries, then picks the one with the given text
+// (or closes the menu when the text is empty).
+struct MenuAnswer
+{
+    QStringList entries;
+    QList<bool> checked;
+    bool shown = false;
+
+    void pick(const QString& text)
+    {
+        QTimer::singleShot(0, [this, text] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            QAction* target = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                entries << a->text();
+                checked << a->isChecked();
+                if (a->text() == text)
+                    target = a;
+            }
+            if (target) {
+                menu->setActiveAction(target);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+    }
+};
+
+} // namespace
+
+class tst_TableView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void construction();
+    void globalPointerClearedOnDestruction();
+    void methodsByName();
+    void separator_data();
+    void separator();
+    void rowTexts_data();
+    void rowTexts();
+    void nullItemsIgnored();
+    void sortByRawValue_data();
+    void sortByRawValue();
+    void editFindsRowAfterSorting();
+    void duplicateGuidUpperRowWins();
+    void removeRow();
+    void rename_data();
+    void rename();
+    void tableSelectionSelectsItem_data();
+    void tableSelectionSelectsItem();
+    void selectRowOnlyWhileVisible();
+    void contextMenu_data();
+    void contextMenu();
+    void noMenuBetweenRows();
+    void columnVisibility_data();
+    void columnVisibility();
+    void compact();
+
+private:
+    RowItem* makeItem(quint32 guid, const QString& name = QString());
+    int rowOf(quint32 guid) const;
+    QString cell(int row, int column) const { return m_table->tableWidget()->item(row, column)->text(); }
+
+    std::unique_ptr<tableview> m_table;
+    std::unique_ptr<QGraphicsScene> m_scene;
+    std::vector<std::unique_ptr<RowItem>> m_items;
+    FakeHost m_host;
+};
+
+void tst_TableView::init()
+{
+    m_scene = std::make_unique<QGraphicsScene>();
+    m_table = std::make_unique<tableview>();
+    m_host.calls.clear();
+    setTableHost(&m_host);
+}
+
+void tst_TableView::cleanup()
+{
+    setTableHost(nullptr);
+    for (auto& item : m_items)
+        m_table->RemoveRow(item.get());
+    m_table.reset();
+    m_items.clear();
+    m_scene.reset();
+}
+
+RowItem* tst_TableView::makeItem(quint32 guid, const QString& name)
+{
+    m_items.push_back(std::make_unique<RowItem>(guid, name));
+    RowItem* item = m_items.back().get();
+    m_scene->addItem(item);
+    return item;
+}
+
+int tst_TableView::rowOf(quint32 guid) const
+{
+    QTableWidget* w = m_table->tableWidget();
+    for (int row = 0; row < w->rowCount(); ++row)
+        if (w->item(row, 1) && w->item(row, 1)->text() == QString::number(guid))
+            return row;
+    return -1;
+}
+
+void tst_TableView::construction()
+{
+    QTableWidget* w = m_table->tableWidget();
+    QCOMPARE(m_table->windowTitle(), QStringLiteral("Results View"));
+    QCOMPARE(m_table->size(), QSize(1027, 184));
+    QCOMPARE(w->columnCount(), 11);
+    QCOMPARE(w->rowCount(), 0);
+    QStringList headers;
+    for (int c = 0; c < w->columnCount(); ++c)
+        headers << w->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, QStringList({"Name", "Guid", "Dist1", "Dist2", "Angle1", "Angle2", "Area", "Perim",
+                                   "Radius1", "Radius2", "Custom"}));
+    QCOMPARE(w->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(w->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    const Qt::WindowFlags flags = m_table->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                       | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint)));
+
+    auto* combo = m_table->findChild<QComboBox*>("comboBoxDelimiter");
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), QStringLiteral("pointvirgule"));
+    QCOMPARE(combo->itemData(1).toString(), QStringLiteral(","));
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(!m_table->findChild<QPushButton*>("pushButtonCompact")->isEnabled());
+    for (const char* name : {"pushButtonREAD", "pushButtonSAVE", "pushButtonCOPY", "pushButtonSAVEXLS"})
+        QVERIFY2(m_table->findChild<QPushButton*>(name), name);
+}
+
+void tst_TableView::globalPointerClearedOnDestruction()
+{
+    auto* other = new tableview;
+    setResultsTable(m_table.get());
+    delete other; // not the program's table: the pointer stays
+    QCOMPARE(resultsTable(), m_table.get());
+    m_table.reset();
+    QCOMPARE(resultsTable(), nullptr);
+    m_table = std::make_unique<tableview>();
+}
+
+// The main window and the scene connect to these by name, in this order.
+void tst_TableView::methodsByName()
+{
+    const QMetaObject* mo = &tableview::staticMetaObject;
+    QStringList methods;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+        methods << QString::fromLatin1(mo->method(i).methodSignature());
+    QCOMPARE(methods, QStringList({"setDeleteCommand(bool)", "AddRow(AbstractBaseItem*)",
+                                   "RemoveRow(AbstractBaseItem*)", "SelectRow(AbstractBaseItem*)",
+                                   "EditRow(AbstractBaseItem*,uint)", "Save()", "Read()", "onCompact()",
+                                   "onCopy()", "onSaveXLS()", "MenuRequested(QPoint)", "ItemSelectionChanged()",
+                                   "ItemCellChanged(int,int)", "OnSectionClicked(int)", "onVisibility()",
+                                   "exportCSV(QString&)", "getRenderSize(bool)", "getRenderSize()"}));
+    QCOMPARE(mo->method(mo->indexOfMethod("EditRow(AbstractBaseItem*,uint)")).parameterNames().value(1),
+             QByteArray("rowUID"));
+}
+
+void tst_TableView::separator_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("comboIndex");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("semicolon") << ";" << 0 << ";";
+    QTest::newRow("comma") << "," << 1 << ",";
+    // Any other text leaves the combo alone, and reading takes the combo's separator again.
+    QTest::newRow("tab") << "\t" << 1 << ",";
+}
+
+void tst_TableView::separator()
+{
+    QFETCH(QString, given);
+    QFETCH(int, comboIndex);
+    QFETCH(QString, read);
+    m_table->setCSVchar(",");
+    m_table->setCSVchar(given);
+    QCOMPARE(m_table->findChild<QComboBox*>("comboBoxDelimiter")->currentIndex(), comboIndex);
+    QCOMPARE(m_table->getCSVchar(), read);
+}
+
+void tst_TableView::rowTexts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("valueIndex");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("edited");
+    QTest::newRow("distance rounds, keeps unit") << 2 << 1 << 12.3456 << 2 << "12.35*mm" << "12.35*mm";
+    QTest::newRow("second distance") << 3 << 2 << 0.5 << 3 << "0.500*mm" << "0.500*mm";
+    QTest::newRow("angle has no unit") << 4 << 3 << 45.0 << 1 << "45.0" << "45.0";
+    QTest::newRow("second angle") << 5 << 4 << -90.25 << 2 << "-90.25" << "-90.25";
+    QTest::newRow("area has no unit") << 6 << 5 << 1234.5678 << 2 << "1234.57" << "1234.57";
+    QTest::newRow("perimeter") << 7 << 6 << 100.0 << 0 << "100*mm" << "100*mm";
+    QTest::newRow("first radius") << 8 << 7 << 2.24 << 1 << "2.2*mm" << "2.2*mm";
+    QTest::newRow("second radius") << 9 << 8 << 7.0 << 2 << "7.00*mm" << "7.00*mm";
+    // The custom value gains the unit and 6 significant digits at its first update.
+    QTest::newRow("custom") << 10 << 10 << 3.14159265 << 2 << "3.14" << "3.14159*mm";
+    QTest::newRow("custom large") << 10 << 10 << 1234567.0 << 2 << "1234567.00" << "1.23457e+06*mm";
+}
+
+void tst_TableView::rowTexts()
+{
+    QFETCH(int, column);
+    QFETCH(int, valueIndex);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, added);
+    QFETCH(QString, edited);
+
+    RowItem* item = makeItem(0x8000'0000u, "D1"); // identifiers above 2^31 read back unsigned
+    item->setUnitName("mm");
+    item->setDecimals(decimals);
+    item->setValue(valueIndex, value);
+    item->setValue(9, 99.0); // the diameter has no column
+    m_table->AddRow(item);
+
+    QTableWidget* w = m_table->tableWidget();
+    QCOMPARE(w->rowCount(), 1);
+    QCOMPARE(cell(0, 0), QStringLiteral("D1"));
+    QCOMPARE(cell(0, 1), QStringLiteral("2147483648"));
+    QCOMPARE(cell(0, column), added);
+    QCOMPARE(cell(0, column), item->mesure2QString(valueIndex));
+    QCOMPARE(w->item(0, column)->data(Qt::EditRole).toString(), added); // the key is not the edit role
+    QVERIFY(w->item(0, 0)->flags() & Qt::ItemIsEditable);
+    for (int c = 1; c < 11; ++c)
+        QVERIFY(!(w->item(0, c)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(rowItem(0x8000'0000u), item);
+    QVERIFY(m_table->findChild<QPushButton*>("pushButtonCompact")->isEnabled());
+
+    item->setGUIDname("renamed");
+    m_table->EditRow(item, item->getGUID());
+    QCOMPARE(cell(0, column), edited);
+    QCOMPARE(cell(0, 0), QStringLiteral("D1")); // name and identifier are left alone
+    QCOMPARE(w->selectionModel()->selectedRows().value(0).row(), 0);
+}
+
+void tst_TableView::nullItemsIgnored()
+{
+    m_table->AddRow(nullptr);
+    m_table->EditRow(nullptr, 1);
+    m_table->RemoveRow(nullptr);
+    m_table->SelectRow(nullptr);
+    QCOMPARE(m_table->tableWidget()->rowCount(), 0);
+
+    RowItem* item = makeItem(777);
+    m_table->EditRow(item, 777); // no row: nothing happens
+    QCOMPARE(m_table->tableWidget()->rowCount(), 0);
+}
+
+void tst_TableView::sortByRawValue_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("names");
+    // Texts "9.00*mm" "12.35*mm" "12.35*mm" "100.00*mm": as text 100 would come before 12 and 9.
+    QTest::newRow("distance ascending") << 2 << 1 << QStringList{"c", "a", "d", "b"};
+    QTest::newRow("distance descending") << 2 << 2 << QStringList{"b", "d", "a", "c"};
+    QTest::newRow("distance ascending again") << 2 << 3 << QStringList{"c", "a", "d", "b"};
+    QTest::newRow("name") << 0 << 1 << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("identifier numeric") << 1 << 1 << QStringList{"d", "b", "a", "c"};
+}
+
+void tst_TableView::sortByRawValue()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, names);
+
+    const struct { const char* name; quint32 guid; double dist; } rows[] = {
+        {"a", 100, 12.3456}, {"b", 20, 100.0}, {"c", 3'000'000'000u, 9.0}, {"d", 9, 12.351}};
+    for (const auto& r : rows) {
+        RowItem* item = makeItem(r.guid, r.name);
+        item->setValue(1, r.dist);
+        m_table->AddRow(item);
+    }
+    QCOMPARE(cell(0, 2), QStringLiteral("12.35*mm"));
+    for (int i = 0; i < clicks; ++i)
+        QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, column));
+
+    QStringList order;
+    for (int row = 0; row < 4; ++row)
+        order << cell(row, 0);
+    QCOMPARE(order, names);
+}
+
+void tst_TableView::editFindsRowAfterSorting()
+{
+    RowItem* a = makeItem(3'000'000'001u, "a");
+    RowItem* b = makeItem(11, "b");
+    RowItem* c = makeItem(12, "c");
+    a->setValue(1, 3);
+    b->setValue(1, 2);
+    c->setValue(1, 1);
+    for (RowItem* item : {a, b, c})
+        m_table->AddRow(item);
+    m_table->RemoveRow(b);
+    QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, 2));
+    QCOMPARE(cell(0, 0), QStringLiteral("c"));
+
+    a->setValue(1, 42);
+    m_table->EditRow(a, a->getGUID());
+    QCOMPARE(cell(rowOf(a->getGUID()), 2), QStringLiteral("42.00*mm"));
+    QCOMPARE(cell(rowOf(c->getGUID()), 2), QStringLiteral("1.00*mm"));
+}
+
+void tst_TableView::duplicateGuidUpperRowWins()
+{
+    RowItem* first = makeItem(500, "first");
+    RowItem* second = makeItem(500, "second");
+    first->setValue(1, 1);
+    second->setValue(1, 2);
+    m_table->AddRow(first);
+    m_table->AddRow(second);
+    QCOMPARE(m_table->tableWidget()->rowCount(), 2);
+    QCOMPARE(rowItem(500), second);
+
+    // Descending by distance puts the second item's row on top; the upper row is the one updated.
+    QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, 2));
+    QCOMPARE(cell(0, 0), QStringLiteral("second"));
+    first->setValue(1, 5);
+    m_table->EditRow(first, 500);
+    QCOMPARE(cell(0, 2), QStringLiteral("5.00*mm"));
+    QCOMPARE(cell(1, 2), QStringLiteral("1.00*mm"));
+
+    // Removal takes the upper row only.
+    m_table->RemoveRow(first);
+    QCOMPARE(m_table->tableWidget()->rowCount(), 1);
+    QCOMPARE(cell(0, 0), QStringLiteral("first"));
+    QCOMPARE(rowItem(500), nullptr);
+}
+
+void tst_TableView::removeRow()
+{
+    auto* compactButton = m_table->findChild<QPushButton*>("pushButtonCompact");
+    RowItem* item = makeItem(4'000'000'000u, "m");
+    RowItem* other = makeItem(601, "o");
+    RowItem* rowless = makeItem(602, "r");
+    auto* text = new LinkedText;
+    QPointer<LinkedText> watch(text);
+    m_table->AddRow(item);
+    m_table->AddRow(other);
+    setLinkedText(item, text);
+
+    m_table->RemoveRow(item);
+    QCOMPARE(m_table->tableWidget()->rowCount(), 1);
+    QCOMPARE(rowItem(4'000'000'000u), nullptr);
+    QCOMPARE(linkedText(item), nullptr);
+    QVERIFY(watch); // deleted later, not at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watch);
+    QVERIFY(compactButton->isEnabled());
+
+    m_table->RemoveRow(rowless); // no row: nothing removed
+    QCOMPARE(m_table->tableWidget()->rowCount(), 1);
+    QVERIFY(compactButton->isEnabled());
+
+    m_table->RemoveRow(other);
+    QVERIFY(!compactButton->isEnabled());
+    m_table->AddRow(other);
+    QVERIFY(compactButton->isEnabled());
+    m_table->RemoveRow(rowless); // an item without a row also disables it on an empty table
+    m_table->RemoveRow(other);
+    QVERIFY(!compactButton->isEnabled());
+}
+
+void tst_TableView::rename_data()
+{
+    QTest::addColumn<quint32>("guid");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("itemName");
+    QTest::newRow("plain") << quint32(700) << "Gap A" << "Gap A";
+    QTest::newRow("empty becomes none") << quint32(701) << "" << "none";
+    QTest::newRow("identifier above 2^31") << quint32(0xFFFF'FFFEu) << "top" << "top";
+}
+
+void tst_TableView::rename()
+{
+    QFETCH(quint32, guid);
+    QFETCH(QString, typed);
+    QFETCH(QString, itemName);
+    RowItem* item = makeItem(guid, "before");
+    RowItem* plain = makeItem(guid + 1, "plain");
+    LinkedText text;
+    m_table->AddRow(plain);
+    m_table->AddRow(item);
+    setLinkedText(item, &text);
+
+    m_table->tableWidget()->item(1, 0)->setText(typed);
+    QCOMPARE(item->getGUIDname(), itemName);
+    QCOMPARE(cell(1, 0), typed);
+    QCOMPARE(text.linkCalls, QStringList{itemName + " " + itemName});
+    QCOMPARE(text.linkName(), itemName);
+    QCOMPARE(plain->getGUIDname(), QStringLiteral("plain"));
+
+    // A row whose item is no longer registered renames nothing.
+    unregisterRowItem(item);
+    m_table->tableWidget()->item(1, 0)->setText("later");
+    QCOMPARE(item->getGUIDname(), itemName);
+    removeLinkedText(item);
+}
+
+void tst_TableView::tableSelectionSelectsItem_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("value cell") << 3 << true;
+    QTest::newRow("identifier cell") << 1 << true;
+    QTest::newRow("name cell is for editing") << 0 << false;
+}
+
+void tst_TableView::tableSelectionSelectsItem()
+{
+    QFETCH(int, column);
+    QFETCH(bool, selected);
+    RowItem* first = makeItem(801);
+    RowItem* item = makeItem(3'500'000'000u);
+    item->setLockstate(true);
+    m_table->AddRow(first);
+    m_table->AddRow(item);
+    m_table->tableWidget()->setCurrentCell(1, column);
+    QCOMPARE(item->isSelected(), selected);
+    QVERIFY(!first->isSelected());
+    if (selected)
+        QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable)); // locked items stay in place
+}
+
+void tst_TableView::selectRowOnlyWhileVisible()
+{
+    RowItem* a = makeItem(901);
+    RowItem* b = makeItem(3'900'000'000u);
+    m_table->AddRow(a);
+    m_table->AddRow(b);
+    QTableWidget* w = m_table->tableWidget();
+
+    m_table->SelectRow(b);
+    QVERIFY(w->selectionModel()->selectedRows().isEmpty());
+    m_table->show();
+    QVERIFY(w->selectionModel()->selectedRows().isEmpty()); // not caught up when shown
+    m_table->SelectRow(b);
+    QCOMPARE(w->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+void tst_TableView::contextMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("currentColumn");
+    QTest::addColumn<QStringList>("hostCalls");
+    QTest::addColumn<bool>("itemSelected");
+    QTest::addColumn<int>("deletes");
+    QTest::newRow("closed") << "" << 2 << QStringList{} << false << 0;
+    QTest::newRow("select none") << "select none" << 2 << QStringList{"reset"} << false << 0;
+    QTest::newRow("select only") << "select only" << 2 << QStringList{"reset"} << true << 0;
+    QTest::newRow("duplicate") << "duplicate" << 2 << QStringList{"reset", "clone"} << true << 0;
+    QTest::newRow("delete") << "delete" << 2 << QStringList{"reset"} << true << 1;
+    QTest::newRow("delete from name cell") << "delete" << 0 << QStringList{"reset"} << false << 1;
+}
+
+void tst_TableView::contextMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, currentColumn);
+    QFETCH(QStringList, hostCalls);
+    QFETCH(bool, itemSelected);
+    QFETCH(int, deletes);
+
+    RowItem* item = makeItem(2'200'000'000u);
+    m_table->AddRow(item);
+    m_table->show();
+    QTableWidget* w = m_table->tableWidget();
+    w->setCurrentCell(0, currentColumn);
+    item->setSelected(false);
+    QSignalSpy deleteSpy(m_table.get(), &tableview::setDeleteCommand);
+
+    MenuAnswer answer;
+    answer.pick(entry);
+    const QPoint pos = w->visualItemRect(w->item(0, 2)).center();
+    QMetaObject::invokeMethod(m_table.get(), "MenuRequested", Q_ARG(QPoint, pos));
+
+    QVERIFY(answer.shown);
+    QCOMPARE(answer.entries, QStringList({"select none", "select only", "duplicate", "delete"}));
+    QCOMPARE(m_host.calls, hostCalls);
+    QCOMPARE(item->isSelected(), itemSelected);
+    QCOMPARE(deleteSpy.size(), deletes);
+    if (deletes)
+        QCOMPARE(deleteSpy.first().first().toBool(), true);
+}
+
+void tst_TableView::noMenuBetweenRows()
+{
+    m_table->AddRow(makeItem(1001));
+    m_table->show();
+    MenuAnswer answer;
+    answer.pick("select none");
+    QTableWidget* w = m_table->tableWidget();
+    const QPoint below(5, w->visualItemRect(w->item(0, 0)).bottom() + 20);
+    QVERIFY(!w->itemAt(below));
+    QMetaObject::invokeMethod(m_table.get(), "MenuRequested", Q_ARG(QPoint, below));
+    QCoreApplication::processEvents();
+    QVERIFY(!answer.shown);
+    QVERIFY(m_host.calls.isEmpty());
+}
+
+void tst_TableView::columnVisibility_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("column");
+    QTest::newRow("identifier") << "Guid" << 1;
+    QTest::newRow("first distance") << "Dist1" << 2;
+    QTest::newRow("area") << "Area" << 6;
+    QTest::newRow("custom") << "Custom" << 10;
+}
+
+void tst_TableView::columnVisibility()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, column);
+    RowItem* item = makeItem(3'300'000'000u);
+    m_table->AddRow(item);
+    m_table->show();
+    QTableWidget* w = m_table->tableWidget();
+    QSize before;
+    QMetaObject::invokeMethod(m_table.get(), "getRenderSize", Q_RETURN_ARG(QSize, before));
+    const int columnWidth = w->columnWidth(column);
+    QVERIFY(columnWidth > 0);
+
+    MenuAnswer hide;
+    hide.pick(entry);
+    QMetaObject::invokeMethod(m_table.get(), "onVisibility");
+    QCOMPARE(hide.entries, QStringList({"Guid", "Dist1", "Dist2", "Angle1", "Angle2", "Area", "Perim", "Radius1",
+                                        "Radius2", "Custom"}));
+    QCOMPARE(hide.checked, QList<bool>(10, true));
+    QVERIFY(w->isColumnHidden(column));
+    QSize hidden;
+    QMetaObject::invokeMethod(m_table.get(), "getRenderSize", Q_RETURN_ARG(QSize, hidden));
+    QCOMPARE(hidden.width(), before.width() - columnWidth); // a hidden column counts 0
+
+    // Lookups still read the hidden identifier column.
+    item->setValue(1, 8);
+    m_table->EditRow(item, item->getGUID());
+    QCOMPARE(cell(0, 2), QStringLiteral("8.00*mm"));
+
+    MenuAnswer show;
+    show.pick(entry);
+    QMetaObject::invokeMethod(m_table.get(), "onVisibility");
+    QCOMPARE(show.checked.count(false), 1);
+    QCOMPARE(show.checked.indexOf(false), column - 1);
+    QVERIFY(!w->isColumnHidden(column));
+    QVERIFY(!w->isColumnHidden(0));
+}
+
+void tst_TableView::compact()
+{
+    for (quint32 guid = 1101; guid < 1104; ++guid) {
+        RowItem* item = makeItem(guid, "short");
+        item->setValue(1, 1.5);
+        m_table->AddRow(item);
+    }
+    m_table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_table.get()));
+    const QSize initial = m_table->size();
+    auto* button = m_table->findChild<QPushButton*>("pushButtonCompact");
+    QVERIFY(button->isEnabled());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_table->compact());
+    const QSize shrunk = m_table->size();
+    QVERIFY2(shrunk.width() < initial.width(), qPrintable(QString::number(shrunk.width())));
+    QCOMPARE(shrunk.height(), qMax(196, m_table->minimumSizeHint().height()));
+
+    QSize rendered;
+    QMetaObject::invokeMethod(m_table.get(), "getRenderSize", Q_RETURN_ARG(QSize, rendered));
+    QTableWidget* w = m_table->tableWidget();
+    int widths = 0;
+    for (int c = 0; c < 11; ++c)
+        widths += w->columnWidth(c);
+    QCOMPARE(rendered, QSize(widths, 3 * w->rowHeight(0)));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!m_table->compact());
+    QCOMPARE(m_table->size(), shrunk);
+}
+
+QTEST_MAIN(tst_TableView)
+#include "tst_tableview.moc"
