@@ -60,27 +60,27 @@ FormatRegistry::FormatRegistry(XlsDocument& doc) : document(doc)
         indexesByFormat[text] = index;
 }
 
-std::uint32_t FormatRegistry::findOrAddFont(const FontSpec& spec)
+std::uint32_t FormatRegistry::findOrAddFont(const FontSpec& wanted)
 {
     auto& fonts = document.workbook.fontList;
     for (std::size_t p = 0; p < fonts.size(); ++p) {
         const Workbook::Font& f = fonts[p];
-        if (f.name.text() == spec.name && f.height == spec.height && f.weight == spec.weight
-            && f.fontFlags == spec.fontFlags && f.colourIndex == spec.colourIndex
-            && f.escapement == spec.escapement && f.underline == spec.underline && f.family == spec.family
-            && f.charset == spec.charset)
+        if (f.name.text() == wanted.name && f.height == wanted.height && f.weight == wanted.weight
+            && f.fontFlags == wanted.fontFlags && f.colourIndex == wanted.colourIndex
+            && f.escapement == wanted.escapement && f.underline == wanted.underline && f.family == wanted.family
+            && f.charset == wanted.charset)
             return fontIndexOf(p);
     }
     Workbook::Font f;
-    f.name = spec.name;
-    f.height = spec.height;
-    f.weight = spec.weight;
-    f.fontFlags = spec.fontFlags;
-    f.colourIndex = spec.colourIndex;
-    f.escapement = spec.escapement;
-    f.underline = spec.underline;
-    f.family = spec.family;
-    f.charset = spec.charset;
+    f.name = wanted.name;
+    f.height = wanted.height;
+    f.weight = wanted.weight;
+    f.fontFlags = wanted.fontFlags;
+    f.colourIndex = wanted.colourIndex;
+    f.escapement = wanted.escapement;
+    f.underline = wanted.underline;
+    f.family = wanted.family;
+    f.charset = wanted.charset;
     fonts.push_back(f);
     return fontIndexOf(fonts.size() - 1);
 }
