@@ -11,8 +11,37 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// For the start-up benchmark: "painted" on stdout at the main window's first paint, then quit.
+class FirstPaintProbe : public QObject
+{
+public:
+    explicit FirstPaintProbe(QWidget *window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            m_done = true;
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_done = false;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -62,6 +91,11 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window(language, user);
+        std::unique_ptr<FirstPaintProbe> probe;
+        if (qEnvironmentVariableIsSet("OPTRIX_QUIT_AFTER_FIRST_PAINT")) {
+            probe = std::make_unique<FirstPaintProbe>(&window);
+            app.installEventFilter(probe.get());
+        }
         window.show();
         result = app.exec();
         translators.clear();

@@ -1,0 +1,86 @@
+// Time from starting the program to the first paint of its main window, the login pre-answered,
+// on a program folder holding only the program and on one with 200 unrelated files beside it.
+// The reference is the start of a program that does nothing (/bin/true) in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// A program folder of its own: a copy of the executable, links to the libraries beside it.
+QString makeProgramFolder(QTemporaryDir &dir, int unrelatedFiles)
+{
+    const QString bin = QStringLiteral(OPTRIX_BIN_DIR);
+    const QString folder = dir.path();
+    QFile::copy(bin + QStringLiteral("/Optrix"), folder + QStringLiteral("/Optrix"));
+    QFile::setPermissions(folder + QStringLiteral("/Optrix"),
+                          QFile::permissions(bin + QStringLiteral("/Optrix")));
+    const QStringList libraries = QDir(bin).entryList({QStringLiteral("*.so*")}, QDir::Files);
+    for (const QString &library : libraries)
+        QFile::link(bin + QLatin1Char('/') + library, folder + QLatin1Char('/') + library);
+    // Folders made beforehand, so no "created as empty" message waits for an answer.
+    for (const char *name : {"Smileys", "HelpDOC_en", "Translations", "Settings", "Calibrations", "Cameras"})
+        QDir(folder).mkpath(QString::fromLatin1(name));
+    for (int i = 0; i < unrelatedFiles; ++i) {
+        QFile file(folder + QStringLiteral("/unrelated_%1.dat").arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(1024, char('a' + i % 26)));
+    }
+    return folder;
+}
+
+void startToFirstPaint(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = makeProgramFolder(dir, int(state.range(0)));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("OPTRIX_HOME"));
+    env.insert(QStringLiteral("HOME"), folder);
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Bench"));
+    env.insert(QStringLiteral("OPTRIX_INSTANCE_LOCK"), QStringLiteral("optrix-bench"));
+    env.insert(QStringLiteral("OPTRIX_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(folder + QStringLiteral("/Optrix"), {});
+        bool painted = false;
+        while (!painted && program.waitForReadyRead(20000))
+            painted = program.readAllStandardOutput().contains("painted");
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        program.waitForFinished(20000);
+        if (!painted)
+            state.SkipWithError("no paint");
+    }
+}
+BENCHMARK(startToFirstPaint)->Arg(0)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void referenceProcessStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess program;
+        program.start(QStringLiteral("/bin/true"), {});
+        program.waitForFinished();
+    }
+}
+BENCHMARK(referenceProcessStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
