@@ -103,8 +103,11 @@ void OxDockWidget::removePage(int index)
         return;
     QWidget *page = stackedWidget->widget(index);
     cbSelector->removeItem(index);
-    if (page)
+    if (page) {
         stackedWidget->removeWidget(page);
+        // The stack would keep it as a child and delete it with the window.
+        page->setParent(nullptr);
+    }
 }
 
 int OxDockWidget::count() const

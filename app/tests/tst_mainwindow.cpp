@@ -7,10 +7,13 @@
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
+#include "toolbars/toolbarhardness.h"
+#include "toolbars/toolbarimages.h"
 #include "systeminfo.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -39,6 +42,11 @@ private slots:
     void unsafeIdentifierRefused();
     void closeAppWritesSettingsOnce();
     void cancelKeepsTheWindowOpen();
+    void identifierList();
+    void optionalPages_data();
+    void optionalPages();
+    void cameraPageStaysLastThroughRebuild();
+    void dockAreaShownAndStored();
     void scaleLabel_data();
     void scaleLabel();
     void statusBarToggleTwiceRestores();
@@ -237,6 +245,96 @@ void tst_MainWindow::cancelKeepsTheWindowOpen()
     window->closeApp();
     QVERIFY(window->cleanedUp);
     QVERIFY(QFile::exists(startup));
+}
+
+static QStringList pageTitles(OxDockWidget *dock)
+{
+    QStringList pages;
+    for (int i = 0; i < dock->count(); ++i)
+        pages << dock->pageTitle(i);
+    return pages;
+}
+
+void tst_MainWindow::identifierList()
+{
+    const QString systemUser = SystemInfo::userName();
+    const QString computer = SystemInfo::computerName();
+    QDir(home()).mkpath(QStringLiteral("Settings"));
+    for (const QString &name : {systemUser + QStringLiteral(".xml"), QStringLiteral("Administrator.xml"),
+                                QStringLiteral("Zed.xml"), QStringLiteral("Zed_Keys.xml")})
+        QFile(home() + QStringLiteral("/Settings/") + name).open(QIODevice::WriteOnly);
+    QStringList offered;
+    MainWindow::setLoginScript([&offered](LoginDialog *dialog) {
+        for (int i = 0; i < dialog->identifierBox->count(); ++i)
+            offered << dialog->identifierBox->itemText(i);
+    });
+    MainWindow window(QStringLiteral("en"), QString());
+    QStringList expected{systemUser};
+    if (computer != systemUser)
+        expected << computer;
+    expected << QStringLiteral("Zed") << QStringLiteral("Administrator") << QStringLiteral("User")
+             << QStringLiteral("...");
+    QCOMPARE(offered, expected);
+    // No Login pressed: the system user in user mode.
+    QCOMPARE(window.userSettings.userName, systemUser);
+    QCOMPARE(window.applicationMode, 2);
+}
+
+void tst_MainWindow::optionalPages_data()
+{
+    QTest::addColumn<QList<int>>("bars");  // LibImages, WShed, MFocus, Hardness
+    QTest::addColumn<QStringList>("pages");
+    QTest::newRow("segmentation only") << QList<int>{0, 1, 0, 0} << QStringList{"Tools", "Calib", "WShed"};
+    QTest::newRow("all") << QList<int>{1, 1, 1, 1}
+                         << QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus", "Hardness"};
+    QTest::newRow("2 makes no page") << QList<int>{2, 2, 2, 2} << QStringList{"Tools", "Calib"};
+}
+
+void tst_MainWindow::optionalPages()
+{
+    QFETCH(QList<int>, bars);
+    auto window = makeWindow(QStringLiteral("Fay"), QString());
+    window->userSettings.BarLibImages = bars[0];
+    window->userSettings.BarWShed = bars[1];
+    window->userSettings.BarMultifocus = bars[2];
+    window->userSettings.BarHardness = bars[3];
+    window->rebuildOptionalToolBars();
+    QTEST(pageTitles(window->cameraDock), "pages");
+    QCOMPARE(window->cameraDock->currentIndex(), 0);
+}
+
+void tst_MainWindow::cameraPageStaysLastThroughRebuild()
+{
+    auto window = makeWindow(QStringLiteral("Gus"), QString());
+    window->imagesBar->folders = QStringList{QStringLiteral("/data/a"), QStringLiteral("/data/b")};
+    ToolBarHardness camera(nullptr, 0, nullptr, nullptr);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, &camera)));
+    QCOMPARE(pageTitles(window->cameraDock), (QStringList{"Tools", "Calib", "LibImages", "MFocus", "Camera"}));
+    ToolBarHardness other(nullptr, 0, nullptr, nullptr);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, &other)));
+    QCOMPARE(window->cameraDock->count(), 5);
+    QCOMPARE(window->cameraDock->indexOf(&other), 4);
+
+    window->userSettings.BarWShed = 1;
+    window->rebuildOptionalToolBars();
+    QCOMPARE(pageTitles(window->cameraDock),
+             (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus", "Camera"}));
+    // The image library's folders survive the rebuild.
+    QCOMPARE(window->imagesBar->folders, (QStringList{"/data/a", "/data/b"}));
+
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, nullptr)));
+    QCOMPARE(pageTitles(window->cameraDock), (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus"}));
+    window.reset();
+}
+
+void tst_MainWindow::dockAreaShownAndStored()
+{
+    auto window = makeWindow(QStringLiteral("Hal"), QString());
+    window->show();
+    window->addDockWidget(Qt::RightDockWidgetArea, window->toolBarDock);
+    QCOMPARE(window->statusMessageLabel->text(), QStringLiteral("Area:2"));
+    QCOMPARE(window->userSettings.dockArea, 2);
+    QVERIFY(!(window->toolBarDock->features() & QDockWidget::DockWidgetClosable));
 }
 
 void tst_MainWindow::scaleLabel_data()

@@ -101,7 +101,9 @@ void tst_OxDockWidget::removePageKeepsThePage()
     dock.removePage(1);
     QCOMPARE(dock.count(), 1);
     QCOMPARE(dock.indexOf(b), -1);
-    delete b;  // still the caller's
+    // Still the caller's: the selector no longer holds it, so it outlives the selector.
+    QCOMPARE(b->parent(), nullptr);
+    delete b;
 }
 
 QTEST_MAIN(tst_OxDockWidget)
