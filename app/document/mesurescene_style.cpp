@@ -11,7 +11,6 @@
 #include "tableview.h"
 #include "videointerface.h"
 
-#include <QCoreApplication>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 
@@ -379,9 +378,8 @@ void MesureScene::SetObjectTextStatus()
 {
     const QList<QGraphicsItem*> selected = selectedItems();
     if (selected.isEmpty()) {
-        askOperator({QMessageBox::Information, QStringLiteral("SetObjectTextStatus"),
-                     QCoreApplication::translate("MesureScene", "Invalid Selection"), QMessageBox::Ok,
-                     QMessageBox::NoButton});
+        askOperator({QMessageBox::Information, QStringLiteral("SetObjectTextStatus"), tr("Invalid Selection"),
+                     QMessageBox::Ok, QMessageBox::NoButton});
         return;
     }
     for (QGraphicsItem* child : selected) {
