@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class VideoInterface;
 
 // What the measurement scene reads and writes of the main window. The main window implements it
 // and installs itself with setSceneHost(); tests install a fake.
@@ -46,6 +47,9 @@ public:
     virtual void secondDisplay() = 0;
     virtual void opSaveDoc() = 0;
     virtual void opInstantSaveImage() = 0;
+
+    // The open camera plug-in; null while no camera is open.
+    virtual VideoInterface* activeCamera() const { return nullptr; }
 };
 
 // Never null: until a host is installed, a host that keeps the values it is given and

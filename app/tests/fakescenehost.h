@@ -30,6 +30,7 @@ public:
     void secondDisplay() override { calls << QStringLiteral("secondDisplay"); }
     void opSaveDoc() override { calls << QStringLiteral("opSaveDoc"); }
     void opInstantSaveImage() override { calls << QStringLiteral("opInstantSaveImage"); }
+    VideoInterface* activeCamera() const override { return camera; }
 
     QWidget* window = nullptr;
     QStringList statusTexts;
@@ -44,4 +45,5 @@ public:
     QMap<QString, int> settings;
     double scale = 1.0;
     bool secondOpen = false;
+    VideoInterface* camera = nullptr;
 };
