@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -46,6 +47,18 @@ public:
     virtual void secondDisplay() = 0;
     virtual void opSaveDoc() = 0;
     virtual void opInstantSaveImage() = 0;
+
+    // What the views use of the main window. A host without views keeps these defaults.
+    // Non-zero shows the views' scroll bars.
+    virtual int scrollBarOption() const { return 0; }
+    // The status-bar label that shows the mouse position.
+    virtual void showMousePosition(const QString& text) { Q_UNUSED(text) }
+    // True while a camera plug-in is open.
+    virtual bool cameraOpen() const { return false; }
+    // Opens a document, a DXF overlay or a background picture, chosen by the file's suffix.
+    virtual void readDoc(const QString& path) { Q_UNUSED(path) }
+    // Puts the processing tool bar back on the selection tool.
+    virtual void selectTool() {}
 };
 
 // Never null: until a host is installed, a host that keeps the values it is given and
