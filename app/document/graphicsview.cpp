@@ -234,7 +234,7 @@ void GraphicsView::dragEnterEvent(QDragEnterEvent* event)
     // A DXF overlay goes over live video; anything else would replace the live picture.
     if (info.suffix().toLower() != QLatin1String("dxf")) {
         const auto* s = qobject_cast<AbstractScene*>(scene());
-        if ((s && s->videoRunning()) || sceneHost()->cameraOpen()) {
+        if ((s && s->videoRunning()) || sceneHost()->activeCamera()) {
             event->ignore();
             return;
         }

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class QWidget;
+class VideoInterface;
 
 // What the measurement scene reads and writes of the main window. The main window implements it
 // and installs itself with setSceneHost(); tests install a fake.
@@ -48,13 +49,14 @@ public:
     virtual void opSaveDoc() = 0;
     virtual void opInstantSaveImage() = 0;
 
+    // The open camera plug-in; null while no camera is open.
+    virtual VideoInterface* activeCamera() const { return nullptr; }
+
     // What the views use of the main window. A host without views keeps these defaults.
     // Non-zero shows the views' scroll bars.
     virtual int scrollBarOption() const { return 0; }
     // The status-bar label that shows the mouse position.
     virtual void showMousePosition(const QString& text) { Q_UNUSED(text) }
-    // True while a camera plug-in is open.
-    virtual bool cameraOpen() const { return false; }
     // Opens a document, a DXF overlay or a background picture, chosen by the file's suffix.
     virtual void readDoc(const QString& path) { Q_UNUSED(path) }
     // Puts the processing tool bar back on the selection tool.

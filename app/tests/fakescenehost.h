@@ -30,9 +30,9 @@ public:
     void secondDisplay() override { calls << QStringLiteral("secondDisplay"); }
     void opSaveDoc() override { calls << QStringLiteral("opSaveDoc"); }
     void opInstantSaveImage() override { calls << QStringLiteral("opInstantSaveImage"); }
+    VideoInterface* activeCamera() const override { return camera; }
     int scrollBarOption() const override { return scrollBars; }
     void showMousePosition(const QString& text) override { mouseText = text; }
-    bool cameraOpen() const override { return camera; }
     void readDoc(const QString& path) override { calls << QStringLiteral("readDoc:") + path; }
     void selectTool() override { calls << QStringLiteral("selectTool"); }
 
@@ -49,7 +49,7 @@ public:
     QMap<QString, int> settings;
     double scale = 1.0;
     bool secondOpen = false;
+    VideoInterface* camera = nullptr;
     int scrollBars = 0;
     QString mouseText;
-    bool camera = false;
 };

@@ -1,4 +1,5 @@
 #include "document/graphicsview.h"
+#include "videointerface.h"
 #include "document/mesurescene.h"
 #include "fakescenehost.h"
 #include "panwidget.h"
@@ -52,6 +53,14 @@ struct Fixture
     FakeSceneHost host;
     MesureScene scene;
     GraphicsView view;
+};
+
+// Only its presence matters to the view.
+class FakeCamera : public VideoInterface
+{
+public:
+    bool applyCameraSettings(void*, bool) override { return true; }
+    bool runCommand(QString) override { return true; }
 };
 
 void sendWheel(QWidget* viewport, const QPoint& pos, const QPoint& angleDelta)
@@ -334,7 +343,9 @@ void TestGraphicsView::dragEnter()
 
     Fixture f;
     f.scene.setVideoRunning(sceneVideo);
-    f.host.camera = camera;
+    FakeCamera openCamera;
+    if (camera)
+        f.host.camera = &openCamera;
 
     QMimeData mime;
     QList<QUrl> urls;
