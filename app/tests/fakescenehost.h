@@ -31,6 +31,10 @@ public:
     void opSaveDoc() override { calls << QStringLiteral("opSaveDoc"); }
     void opInstantSaveImage() override { calls << QStringLiteral("opInstantSaveImage"); }
     VideoInterface* activeCamera() const override { return camera; }
+    int scrollBarOption() const override { return scrollBars; }
+    void showMousePosition(const QString& text) override { mouseText = text; }
+    void readDoc(const QString& path) override { calls << QStringLiteral("readDoc:") + path; }
+    void selectTool() override { calls << QStringLiteral("selectTool"); }
 
     QWidget* window = nullptr;
     QStringList statusTexts;
@@ -46,4 +50,6 @@ public:
     double scale = 1.0;
     bool secondOpen = false;
     VideoInterface* camera = nullptr;
+    int scrollBars = 0;
+    QString mouseText;
 };
