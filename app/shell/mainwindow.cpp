@@ -10,8 +10,10 @@
 #include "commonparams.h"
 #include "config/configfiles.h"
 #include "config/loginpasswords.h"
+#include "document/alternateview.h"
 #include "document/askoperator.h"
 #include "document/globalcalibration.h"
+#include "document/graphicsview.h"
 #include "document/mesurescene.h"
 #include "document/tableview.h"
 #include "hovereventitem.h"
@@ -34,7 +36,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -152,7 +153,9 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     white.fill(QColor(255, 255, 255));
     scene->setUnderlayImage(&white, QPointF(0, 0));
     scene->SetGridUpdateSize(userSettings.GridX, userSettings.GridY, 1.0);
-    mainView->resetTransform();
+    mainView->resetScale();
+    if (alternateViewWindow)
+        alternateViewWindow->resetScale();
 
     // The shared default calibration is written only when missing: it may hold a real calibration.
     if (!settingsLoaded && !globalCalibration->operationName.contains(QLatin1Char('/'))) {
@@ -321,7 +324,7 @@ void MainWindow::restoreLineStyle()
 void MainWindow::createViewAndScene()
 {
     setMouseTracking(true);
-    mainView = new QGraphicsView(this);
+    mainView = new GraphicsView(this);
     scene = new MesureScene(this);
     scene->setSceneRect(0, 0, globalCalibration->cameraState.imageWidth, globalCalibration->cameraState.imageHeight);
     scene->setBackgroundBrush(QBrush(userSettings.SceneBkColor));
@@ -329,6 +332,8 @@ void MainWindow::createViewAndScene()
     mainView->setStyleSheet(QStringLiteral("background: transparent"));
     mainView->setScene(scene);
     setCentralWidget(mainView);
+    alternateViewWindow = new alternateView(this, mainView, scene);
+    alternateViewWindow->hide();
 }
 
 void MainWindow::createActions()
@@ -477,6 +482,8 @@ void MainWindow::connectSignals()
     connect(toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
     connect(cameraDock, &OxDockWidget::currentChanged, this, &MainWindow::tabSelectionChanged);
     connect(cameraDock, &OxDockWidget::currentChanged, calibBar, &ToolBarCalib::tabSelectionChanged);
+    connect(mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
+    connect(mainView, &GraphicsView::scaleChanged, scene, &MesureScene::ScaleChanged);
     if (tableview *table = resultsTable()) {
         connect(m_shortcutActions.value(QStringLiteral("CSV")), &QAction::triggered, table, &tableview::Save);
         connect(m_shortcutActions.value(QStringLiteral("XLS")), &QAction::triggered, table, &tableview::onSaveXLS);
@@ -521,11 +528,10 @@ void MainWindow::createToolBars(QToolBar *bar)
 
 void MainWindow::applyScrollBars()
 {
-    const Qt::ScrollBarPolicy policy = userSettings.useScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (mainView) {
-        mainView->setHorizontalScrollBarPolicy(policy);
-        mainView->setVerticalScrollBarPolicy(policy);
-    }
+    if (mainView)
+        mainView->setScrollBars();
+    if (alternateViewWindow)
+        alternateViewWindow->setScrollBars();
 }
 
 void MainWindow::statusBarONOFF()
@@ -566,7 +572,7 @@ void MainWindow::ScaleFactorChanged(qreal scale)
 void MainWindow::zoom()
 {
     if (mainView)
-        mainView->scale(1.0, 1.0);
+        mainView->zoom(1.0);
 }
 
 void MainWindow::calibrationAction(QAction *action)
@@ -720,6 +726,17 @@ int MainWindow::userSetting(const QString &name) const
 }
 double MainWindow::currentScale() const { return viewScale; }
 bool MainWindow::secondDisplayOpen() const { return secondWindow != nullptr; }
+VideoInterface *MainWindow::activeCamera() const { return activeVideo; }
+int MainWindow::scrollBarOption() const { return userSettings.useScrollBar; }
+void MainWindow::showMousePosition(const QString &text)
+{
+    if (positionLabel)
+        positionLabel->setText(text);
+}
+void MainWindow::selectTool()
+{
+    // The processing tool bar's selection button follows with the tool bar.
+}
 
 // ---- TableHost ------------------------------------------------------------------------------------
 

@@ -14,12 +14,13 @@
 
 #include <functional>
 
+class GraphicsView;
 class LoginDialog;
+class alternateView;
 class MesureScene;
 class OxDockWidget;
 class QAction;
 class QDockWidget;
-class QGraphicsView;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -78,7 +79,8 @@ public:
     int snapCounter = 0;
     double viewScale = 1.0;
 
-    QGraphicsView *mainView = nullptr;
+    GraphicsView *mainView = nullptr;
+    alternateView *alternateViewWindow = nullptr;
     MesureScene *scene = nullptr;
     OxDockWidget *cameraDock = nullptr;
     QDockWidget *toolBarDock = nullptr;
@@ -132,6 +134,10 @@ public:
     int userSetting(const QString &name) const override;
     double currentScale() const override;
     bool secondDisplayOpen() const override;
+    VideoInterface *activeCamera() const override;
+    int scrollBarOption() const override;
+    void showMousePosition(const QString &text) override;
+    void selectTool() override;
 
     // ---- TableHost ----
     void resetSelection() override;

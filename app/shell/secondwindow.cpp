@@ -2,21 +2,21 @@
 
 #include "mainwindow.h"
 
+#include "document/graphicsview.h"
 #include "document/mesurescene.h"
 
-#include <QGraphicsView>
 
 SecondWindow::SecondWindow(MainWindow *mainWindow)
     : QMainWindow(nullptr, Qt::WindowFlags())
     , m_mainWindow(mainWindow)
 {
     setMouseTracking(false);
-    m_view = new QGraphicsView(this);
+    m_view = new GraphicsView(this);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     m_view->setScene(mainWindow->scene);
-    // The second display shows the scene without scroll bars.
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setScrollBarsHidden(true);
+    m_view->setWorkshopMode(mainWindow->userSettings.VWorkshop != 0);
+    m_view->setScrollBars();
     setCentralWidget(m_view);
 }
 

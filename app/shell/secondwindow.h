@@ -3,7 +3,7 @@
 #include <QMainWindow>
 
 class MainWindow;
-class QGraphicsView;
+class GraphicsView;
 
 // The full-screen window of the second monitor: one more view of the main window's scene.
 class SecondWindow : public QMainWindow
@@ -13,9 +13,9 @@ public:
     explicit SecondWindow(MainWindow *mainWindow);
     ~SecondWindow() override;
 
-    QGraphicsView *view() const { return m_view; }
+    GraphicsView *view() const { return m_view; }
 
 private:
     MainWindow *m_mainWindow;
-    QGraphicsView *m_view = nullptr;
+    GraphicsView *m_view = nullptr;
 };

@@ -17,7 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QGraphicsView>
+#include "document/graphicsview.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
