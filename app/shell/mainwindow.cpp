@@ -180,6 +180,9 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     windowFlagsNow |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint;
     setWindowFlags(windowFlagsNow);
     move(0, 0);
+    // Without a window manager the maximised state is only a wish: fill the screen as well.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
     setWindowState(windowState() ^ Qt::WindowMaximized);
     adjustWindowTitle();
     cameraDock->adjustSize();
