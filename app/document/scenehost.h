@@ -4,7 +4,12 @@
 #include <QFont>
 #include <QString>
 
+class MesureScene;
 class QWidget;
+class ToolBarHardness;
+class ToolBarProcess;
+class ToolBarWShade;
+class VideoInterface;
 
 // What the measurement scene reads and writes of the main window. The main window implements it
 // and installs itself with setSceneHost(); tests install a fake.
@@ -46,6 +51,15 @@ public:
     virtual void secondDisplay() = 0;
     virtual void opSaveDoc() = 0;
     virtual void opInstantSaveImage() = 0;
+
+    // The main window's one scene, and the neighbours the scene's input reaches; each null while
+    // it does not exist (the tool bars the user's settings leave out never do).
+    virtual MesureScene* mainScene() const { return nullptr; }
+    virtual ToolBarProcess* processToolBar() const { return nullptr; }
+    virtual ToolBarHardness* hardnessToolBar() const { return nullptr; }
+    virtual ToolBarWShade* wshadeToolBar() const { return nullptr; }
+    virtual VideoInterface* activeCamera() const { return nullptr; }
+    virtual void setKeyboardMode(int mode) { (void)mode; }
 };
 
 // Never null: until a host is installed, a host that keeps the values it is given and

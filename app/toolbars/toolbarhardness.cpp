@@ -1,0 +1,16 @@
+#include "toolbarhardness.h"
+
+ToolBarHardness::ToolBarHardness(QWidget* parent)
+    : QToolBar(parent)
+{
+}
+
+ToolBarHardness::~ToolBarHardness() = default;
+
+void ToolBarHardness::ItemChanged(void*, QString, void*)
+{
+}
+
+void ToolBarHardness::NewToolOnMouseDown(AbstractBaseItem*)
+{
+}
