@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
@@ -112,8 +113,15 @@ public:
         release(path.last(), m, b);
     }
 
-    void keyPress(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyPress(&view, key, m); }
-    void keyRelease(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyRelease(&view, key, m); }
+    // Answers whether the event came back accepted.
+    bool keyPress(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier, bool autoRepeat = false)
+    {
+        return sendKey(QEvent::KeyPress, key, m, autoRepeat);
+    }
+    bool keyRelease(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier, bool autoRepeat = false)
+    {
+        return sendKey(QEvent::KeyRelease, key, m, autoRepeat);
+    }
 
     // Runs the deletions the scene left for later.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -171,6 +179,13 @@ public:
     bool shown = false;
 
 private:
+    bool sendKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers m, bool autoRepeat)
+    {
+        QKeyEvent e(type, key, m, QString(), autoRepeat);
+        QCoreApplication::sendEvent(&view, &e);
+        return e.isAccepted();
+    }
+
     Qt::MouseButtons m_buttons;
     bool m_ownsCalibration = false;
 };
