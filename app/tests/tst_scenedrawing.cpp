@@ -23,6 +23,39 @@ QString xpath(const QString& file, const QString& expression)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// A drawing stand-in that answers each release with the next of its answers and is kept or
+// refused at the end as told.
+class StubItem : public AbstractBaseItem
+{
+public:
+    StubItem(quint32 subType, QList<int> answers, bool keep)
+        : m_answers(std::move(answers))
+        , m_keep(keep)
+    {
+        m_type = QStringLiteral("StubItem");
+        m_subType = subType;
+    }
+
+    AbstractBaseItem* clone(int) override { return nullptr; }
+    qint32 mesuresFlag() override { return 0; }
+    void mousePress(QGraphicsSceneMouseEvent*) override { ++presses; }
+    void mouseMove(QGraphicsSceneMouseEvent*) override { ++moves; }
+    typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override
+    {
+        return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
+    }
+    bool endEdition() override { return m_keep; }
+    bool toXml(QDomElement&) const override { return true; }
+    bool fromXml(const QDomElement&) override { return true; }
+
+    int presses = 0;
+    int moves = 0;
+
+private:
+    QList<int> m_answers;
+    bool m_keep;
+};
+
 // The number before the unit in a value cell ("50.000*µm").
 double cellValue(const QString& cell)
 {
@@ -41,7 +74,10 @@ private Q_SLOTS:
     void editionModeDecidesWhatFollows();
     void unusableItemIsDropped_data();
     void unusableItemIsDropped();
+    void editionProtocol_data();
+    void editionProtocol();
     void hardnessToolBarHearsEachNewToolOnce();
+    void tableMadeAgainGetsTheRow();
     void pressCreatesNothing_data();
     void pressCreatesNothing();
     void crossHairFollowsTheMouse();
@@ -188,6 +224,64 @@ void TestSceneDrawing::unusableItemIsDropped()
     QCOMPARE(h.items().size(), 1);
 }
 
+void TestSceneDrawing::editionProtocol_data()
+{
+    QTest::addColumn<quint32>("subType");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("rowBefore");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("modeAfter");
+
+    // A dropped item starts with a row of its own, to see whether the row goes with it.
+    const quint32 tool = ItemSubTypeTool;
+    const quint32 annotation = ItemSubTypeAnnotation;
+    QTest::newRow("tool asking for more input")
+        << tool << QList<int>{2, 2, 1} << true << false << 1 << false << "NoSuchItem";
+    QTest::newRow("finished annotation") << annotation << QList<int>{1} << true << false << 0 << false << "NoSuchItem";
+    QTest::newRow("dropped annotation") << annotation << QList<int>{1} << false << true << 1 << true << "NoSuchItem";
+    QTest::newRow("dropped tool, state 3") << tool << QList<int>{3} << false << true << 0 << true << "Select";
+}
+
+// No tool of the factory asks for more input or is an annotation yet: a stand-in is made the
+// active item under a mode that the factory does not know, so no press replaces it.
+void TestSceneDrawing::editionProtocol()
+{
+    QFETCH(quint32, subType);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, keep);
+    QFETCH(bool, rowBefore);
+    QFETCH(int, rowsAfter);
+    QFETCH(bool, dropped);
+    QFETCH(QString, modeAfter);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    h.setMode(QStringLiteral("NoSuchItem"));
+    QPointer<StubItem> stub = new StubItem(subType, answers, keep);
+    h.scene->addPrimitive(stub);
+    h.scene->setActiveItem(stub);
+    if (rowBefore)
+        emit h.scene->addRow(stub);
+
+    const int clicks = int(answers.size());
+    for (int i = 0; i < clicks; ++i) {
+        QCOMPARE(h.scene->activeItem(), stub.data());
+        QCOMPARE(DrawingHarness::rows().size(), rowBefore ? 1 : 0);
+        h.drag({QPointF(100 + 10 * i, 100), QPointF(120 + 10 * i, 110)});
+    }
+
+    QCOMPARE(stub->presses, clicks);
+    QCOMPARE(stub->moves, clicks);
+    QCOMPARE(h.scene->activeItem(), nullptr);
+    QCOMPARE(DrawingHarness::rows().size(), rowsAfter);
+    QCOMPARE(h.host.statusTexts.contains(QStringLiteral("AutoDelete : StubItem")), dropped);
+    QCOMPARE(h.scene->mode(), modeAfter);
+    DrawingHarness::settle();
+    QCOMPARE(stub.isNull(), dropped);
+}
+
 // The tool bar may come after the scene, and every new tool is attached: the tool bar still hears
 // once of each new tool.
 void TestSceneDrawing::hardnessToolBarHearsEachNewToolOnce()
@@ -213,6 +307,23 @@ void TestSceneDrawing::hardnessToolBarHearsEachNewToolOnce()
     QCOMPARE(hardness.changes.at(0).first, static_cast<void*>(lines.at(1)));
     QCOMPARE(wshade.changes.size(), 1);
     QCOMPARE(wshade.changes.at(0).second, QStringLiteral("moved"));
+}
+
+// With the table window gone, a finished item makes a new one; its row used to go nowhere.
+void TestSceneDrawing::tableMadeAgainGetsTheRow()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    delete resultsTable();
+    QCOMPARE(resultsTable(), nullptr);
+
+    h.setMode(QStringLiteral("LineItem"));
+    h.drag({QPointF(10, 10), QPointF(110, 10)});
+    QVERIFY(resultsTable());
+    QCOMPARE(resultsTable()->parentWidget(), nullptr);
+    const QList<QStringList> rows = DrawingHarness::rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(tableview::ColGuid), QString::number(h.items().first()->getGUID()));
 }
 
 void TestSceneDrawing::pressCreatesNothing_data()
