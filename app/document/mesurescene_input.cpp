@@ -29,13 +29,9 @@ bool isAnnotation(const AbstractBaseItem* item)
     return item->getSubType() == ItemSubTypeAnnotation;
 }
 
-// Ids are taken only by items that exist, so an unknown mode name uses none.
 AbstractBaseItem* createTool(const QString& name, QGraphicsItem* parent, void* params)
 {
-    AbstractBaseItem* item = XBaseItemToolCreate(name, parent, currentItemId(), params);
-    if (item)
-        nextItemId();
-    return item;
+    return XBaseItemToolCreate(name, parent, nextItemId(), params);
 }
 
 // The tool bar returns the scene to "Select" through its signal; without a tool bar the scene

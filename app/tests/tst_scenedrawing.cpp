@@ -330,16 +330,19 @@ void TestSceneDrawing::pressCreatesNothing_data()
 {
     QTest::addColumn<bool>("underlay");
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("idsTaken");
 
-    QTest::newRow("right after start") << false << QString();
-    QTest::newRow("selection") << true << "Select";
-    QTest::newRow("unknown name") << true << "NoSuchItem";
+    QTest::newRow("right after start") << false << QString() << 0;
+    QTest::newRow("selection") << true << "Select" << 0;
+    // The factory was asked, with an id of its own.
+    QTest::newRow("unknown name") << true << "NoSuchItem" << 1;
 }
 
 void TestSceneDrawing::pressCreatesNothing()
 {
     QFETCH(bool, underlay);
     QFETCH(QString, mode);
+    QFETCH(int, idsTaken);
 
     DrawingHarness h(underlay ? plainUnderlay(640, 480) : QImage());
     QVERIFY(h.shown);
@@ -354,7 +357,7 @@ void TestSceneDrawing::pressCreatesNothing()
     QVERIFY(h.items().isEmpty());
     QVERIFY(DrawingHarness::rows().isEmpty());
     QCOMPARE(newTool.size(), 0);
-    QCOMPARE(currentItemId(), 5);
+    QCOMPARE(currentItemId(), 5 + idsTaken);
     QCOMPARE(h.scene->mode(), before);
 }
 
@@ -417,7 +420,7 @@ void TestSceneDrawing::createPrimitive()
     std::unique_ptr<AbstractBaseItem> owned;
     AbstractBaseItem* item = h.scene->createPrimitive(name, nullptr, withRecord ? &record : nullptr);
     QCOMPARE(item != nullptr, created);
-    QCOMPARE(currentItemId(), created ? 4 : 3);
+    QCOMPARE(currentItemId(), 4);
     QCOMPARE(h.host.modified, created);
     QCOMPARE(h.items().size(), onLayer ? 1 : 0);
     QCOMPARE(DrawingHarness::rows().size(), onLayer ? 1 : 0);
