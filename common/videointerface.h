@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QObject>
+#include <QMainWindow>
 #include <QString>
 
-// Camera modules are Qt plug-ins whose instance implements this interface. Only the operations
-// that the measurement scene calls are declared so far.
-class VideoInterface
+// Identifier that a camera plug-in's root object answers to.
+#define VideoInterface_iid "optrix.VideoHead/0.1"
+
+// A camera plug-in as the main program drives it. Only what the program calls today is declared;
+// the plug-in's window, signals and the rest of its operations come with the plug-in itself.
+class VideoInterface : public QMainWindow
 {
 public:
-    virtual ~VideoInterface() = default;
+    using QMainWindow::QMainWindow;
+    ~VideoInterface() override = default;
 
-    // calibration is the program's Calibration, passed untyped; skipLens leaves zoom and focus
-    // of a serially controlled camera alone.
+    // calibration is a Calibration*: the camera takes its zoom and focus, the calibration takes
+    // the camera's identity. skipLens keeps the zoom and focus off a serially driven camera.
     virtual bool applyCameraSettings(void* calibration, bool skipLens) = 0;
-    // Runs one named camera command ("AUTO", "LEFT", "UP", "RIGHT", "DOWN", "NONE", ...).
+    // One entry of the plug-in's command list ("AUTO", "LEFT", ...).
     virtual bool runCommand(QString command) = 0;
 };
-
-Q_DECLARE_INTERFACE(VideoInterface, "optrix.VideoHead/0.1")

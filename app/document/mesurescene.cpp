@@ -419,118 +419,8 @@ QImage MesureScene::getFlattenQImage(QRectF rect)
     return renderFlattened(&rect);
 }
 
-// ---- grid and cross-hair -----------------------------------------------------------------------
-
-void MesureScene::rebuildGrid()
-{
-    if (!m_gridGroup)
-        return;
-    const bool visible = m_gridGroup->isVisible();
-    delete m_gridGroup;
-    m_gridGroup = nullptr;
-    if (visible)
-        SetGridCommand(true);
-}
-
-void MesureScene::SetGridCommand(bool state)
-{
-    Q_UNUSED(state);
-    if (m_gridGroup) {
-        m_gridGroup->setVisible(!m_gridGroup->isVisible());
-        return;
-    }
-    const double w = sceneRect().width();
-    const double h = sceneRect().height();
-    const double f = globalCalibration ? globalCalibration->pixelsPerCalibrationUnit : 1.0;
-    const double sx = m_gridStepX;
-    const double sy = m_gridStepY;
-    const double ex = sx / f;
-    const double ey = sy / f;
-
-    double spacingX = sx;
-    double spacingY = sy;
-    QString status;
-    if (ex >= w || ey >= h) {
-        status = QStringLiteral("Grid --");
-    } else if (sx >= ex || sy >= ey) {
-        status = QStringLiteral("Grid ++");
-    } else {
-        status = QStringLiteral("Grid");
-        spacingX = ex;
-        spacingY = ey;
-    }
-    sceneHost()->showStatus(status);
-    // A step below one pixel would draw a line per pixel at best and never end at worst.
-    spacingX = qMax(spacingX, 1.0);
-    spacingY = qMax(spacingY, 1.0);
-
-    m_gridGroup = new QGraphicsItemGroup();
-    QPen pen(sceneHost()->gridColor(), 0);
-    pen.setCosmetic(true);
-    for (double x = m_gridOffsetX; x < w; x += spacingX) {
-        auto* line = new QGraphicsLineItem(x, m_gridOffsetY, x, h);
-        line->setPen(pen);
-        line->setZValue(-1000);
-        m_gridGroup->addToGroup(line);
-    }
-    for (double y = m_gridOffsetY; y < h; y += spacingY) {
-        auto* line = new QGraphicsLineItem(m_gridOffsetX, y, w, y);
-        line->setPen(pen);
-        line->setZValue(-1000);
-        m_gridGroup->addToGroup(line);
-    }
-    addItem(m_gridGroup);
-    m_gridGroup->setVisible(true);
-}
-
-void MesureScene::SetGridUpdateSize(double x, double y, double unused)
-{
-    Q_UNUSED(x);
-    Q_UNUSED(y);
-    Q_UNUSED(unused);
-}
-
-void MesureScene::placeGrid(int pos)
-{
-    Q_UNUSED(pos);
-}
-
-void MesureScene::SetCrossHair(bool on, QColor& colour)
-{
-    Q_UNUSED(colour);
-    applyCrossHair(on);
-}
-
-void MesureScene::placeSelectedLayers(int pos)
-{
-    Q_UNUSED(pos);
-}
-
-void MesureScene::moveSelectedLayers(typMove pos)
-{
-    Q_UNUSED(pos);
-}
-
-void MesureScene::setCentroidTextAlignment(typGroupAlignment align)
-{
-    Q_UNUSED(align);
-}
-
-void MesureScene::setAlignment(QString type, typGroupAlignment align)
-{
-    Q_UNUSED(type);
-    Q_UNUSED(align);
-}
-
-void MesureScene::setCenterToBottom(QGraphicsItem* item, QGraphicsItem* parentItem)
-{
-    Q_UNUSED(item);
-    Q_UNUSED(parentItem);
-}
-
 // ---- behaviour built elsewhere -----------------------------------------------------------------
 
-void MesureScene::SceneSetCalibration() {}
 void MesureScene::cloneSelection() {}
 void MesureScene::deleteSelection() {}
 void MesureScene::resetSelection() {}
@@ -549,7 +439,6 @@ void MesureScene::SceneSelectLasso() {}
 void MesureScene::SceneSelectAnnotation() {}
 void MesureScene::SceneSelectMesures() {}
 void MesureScene::SetAutoTextCommand() {}
-void MesureScene::SetObjectTextStatus() {}
 void MesureScene::TransformIndex(void*, int, bool) {}
 void MesureScene::undeletePrevSelection() {}
 void MesureScene::CreateTemplateObject() {}
@@ -557,17 +446,8 @@ void MesureScene::CreateFlattenObject() {}
 void MesureScene::ImageChanged(QString, bool) {}
 void MesureScene::MesureChanged(void*) {}
 void MesureScene::MesureChangedSTART(void*) {}
-void MesureScene::MesureChangedEND(void*) {}
 void MesureScene::SetMesure(QString, int) {}
-void MesureScene::SetFirstColor(QColor) {}
-void MesureScene::SetSecondColor(QColor) {}
-void MesureScene::SetLineWidth(int) {}
-void MesureScene::SetDashStyle(int) {}
-void MesureScene::SetLockedState(bool) {}
-void MesureScene::SetToFontCentroid(QFont&) {}
-void MesureScene::SetToFontMarkers(QFont&) {}
 void MesureScene::SetTransfertCommand(bool) {}
 void MesureScene::SetDeleteCommand(bool) {}
 void MesureScene::CommonTemplate(bool) {}
 void MesureScene::innerSelectionChanged() {}
-void MesureScene::onObjectDelete(void*, QString, quint32) {}

@@ -11,8 +11,10 @@
 #include <QList>
 #include <QPen>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class GroupLayer;
@@ -78,6 +80,14 @@ public:
     QGraphicsItemGroup* crossHairGroup() const { return m_crossHairGroup; }
     QGraphicsLineItem* crossHairLine1() const { return m_crossLine1; }
     QGraphicsLineItem* crossHairLine2() const { return m_crossLine2; }
+    QSize gridStep() const { return QSize(m_gridStepX, m_gridStepY); }
+    QPoint gridOffset() const { return QPoint(m_gridOffsetX, m_gridOffsetY); }
+
+    // Restyles the selected items, or the item being drawn when nothing is selected.
+    void applyStyleToSelection();
+    // An arrow key moves the selected items (by 10 with Shift or Ctrl), or the grid when nothing
+    // is selected. False for any other key, which the caller passes on.
+    bool nudgeByArrowKey(int key, Qt::KeyboardModifiers modifiers);
 
     void setViewsDragMode(QGraphicsView::DragMode mode);
     void setItemsInteractive(bool interactive);

@@ -1,0 +1,146 @@
+#include "excelexport.h"
+
+#include "calibration.h"
+#include "formatregistry.h"
+#include "xlsdocument.h"
+
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace ExcelExport {
+
+namespace {
+
+const char* const headers[10] = {"NAME", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2",
+                                 "AREA", "PERIMETER", "RADIUS1", "RADIUS2", "CUSTOM"};
+// Results columns 2 to 10; the angle and area columns hold no "*" suffix to cut.
+const bool cutAtStar[9] = {true, true, false, false, false, true, true, true, true};
+
+QString itemText(const QTableWidget& table, int row, int column)
+{
+    const QTableWidgetItem* item = table.item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Texts that fit 8 bits are stored as such; others keep their 16-bit characters.
+void setText(XlsBook::XlsCell& cell, const QString& text)
+{
+    bool latin1 = true;
+    for (QChar c : text)
+        if (c.unicode() > 0xFF) {
+            latin1 = false;
+            break;
+        }
+    if (latin1)
+        cell.setString(text.toLatin1().toStdString());
+    else
+        cell.setWideString(text.toStdU16String());
+}
+
+} // namespace
+
+std::filesystem::path toPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& table, const QString& unitName)
+{
+    using namespace XlsBook;
+    const int rows = table.rowCount();
+    if (rows > maxResultRows || unitName.size() > maxCellText)
+        return false;
+    for (int r = 0; r < rows; ++r)
+        if (itemText(table, r, 0).size() > maxCellText)
+            return false;
+
+    document.newWorkbook(1);
+    XlsSheet* sheet = document.sheet(0);
+    FormatRegistry registry(document);
+
+    FontSpec boldArial;
+    boldArial.weight = 700;
+    CellStyle styleA(&registry);
+    styleA.setFontIndex(registry.findOrAddFont(boldArial));
+    CellStyle styleB(&registry);
+    styleB.setFormatIndex(registry.findOrAddFormat(u"0.00"));
+
+    auto textCell = [&](int row, int column, const QString& text) {
+        XlsCell* cell = sheet->cell(row, column);
+        setText(*cell, text);
+        styleA.applyTo(*cell);
+    };
+    textCell(0, 0, unitName);
+    for (int c = 0; c < 10; ++c)
+        textCell(1, c, QString::fromLatin1(headers[c]));
+    for (int r = 0; r < rows; ++r) {
+        textCell(r + 2, 0, itemText(table, r, 0));
+        for (int k = 0; k < 9; ++k) {
+            QString text = itemText(table, r, k + 2);
+            if (cutAtStar[k])
+                text = text.split(QLatin1Char('*')).first();
+            XlsCell* cell = sheet->cell(r + 2, k + 1);
+            cell->setDouble(text.toDouble());
+            styleB.applyTo(*cell);
+        }
+    }
+    return true;
+}
+
+bool writeResultsWorkbook(const QTableWidget& table, const QString& unitName, const std::filesystem::path& path)
+{
+    XlsBook::XlsDocument document;
+    if (!fillResultsWorkbook(document, table, unitName))
+        return false;
+    return document.saveAs(path);
+}
+
+bool fillModel(QStandardItemModel& model, XlsBook::XlsDocument& document)
+{
+    using namespace XlsBook;
+    XlsSheet* sheet = document.sheetByName("Sheet1");
+    if (!sheet)
+        sheet = document.sheet(0);
+    if (!sheet)
+        return false;
+    const int rows = sheet->totalRows();
+    const int columns = sheet->totalColumns();
+    model.setRowCount(rows);
+    model.setColumnCount(columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const XlsCell* cell = sheet->cellAt(r, c);
+            QString text;
+            switch (cell->getType()) {
+            case Integer: text = QString::number(cell->getInteger()); break;
+            case Double: text = QString::number(cell->getDouble(), 'g', 6); break;
+            case XlsCellType::String: text = QString::fromLatin1(cell->narrowText()); break;
+            case WideString: text = QString::fromStdU16String(cell->wideTextValue()); break;
+            default: continue;
+            }
+            model.setItem(r, c, new QStandardItem(text));
+        }
+    return true;
+}
+
+} // namespace ExcelExport
+
+bool generateExcel(QTableWidget* table, Calibration* calibration, QString path, void*, quint32)
+{
+    if (!table || !calibration)
+        return false;
+    return ExcelExport::writeResultsWorkbook(*table, calibration->calibrationUnitName, ExcelExport::toPath(path));
+}
+
+bool readExcel(QTableView* view, QString path, void*, quint32)
+{
+    auto* model = view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
+    if (!model)
+        return false;
+    XlsBook::XlsDocument document;
+    if (!document.load(ExcelExport::toPath(path)))
+        return false;
+    return ExcelExport::fillModel(*model, document);
+}

@@ -1,0 +1,324 @@
+#include "calibration.h"
+#include "excelexport.h"
+#include "storagefile.h"
+#include "xlsdocument.h"
+
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace XlsBook;
+
+namespace {
+
+// Every cell as xlrd reads it: type, value, XF font weight and number format.
+const char* xlrdScript = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheets = []
+for sh in book.sheets():
+    cells = []
+    for r in range(sh.nrows):
+        row = []
+        for c in range(sh.ncols):
+            cell = sh.cell(r, c)
+            xf = book.xf_list[cell.xf_index]
+            row.append({"type": cell.ctype, "value": cell.value,
+                        "weight": book.font_list[xf.font_index].weight,
+                        "format": book.format_map[xf.format_key].format_str})
+        cells.append(row)
+    sheets.append({"name": sh.name, "cells": cells})
+print(json.dumps(sheets))
+)PY";
+
+// Workbooks written by xlwt, for the import.
+const char* xlwtScript = R"PY(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+first = book.add_sheet(sys.argv[2])
+first.write(0, 0, "name")
+first.write(0, 1, u"\u00b5m \u03a9")
+first.write(1, 0, 42)
+first.write(1, 1, 12.5)
+first.write(1, 2, 1234567.0)
+first.write(1, 3, 0.000125)
+first.write(2, 0, True)
+first.write(2, 1, xlwt.Formula("A2*2"))
+first.write(2, 2, -7)
+first.write(3, 3, "")
+book.add_sheet("Sheet9").write(0, 0, "second")
+book.save(sys.argv[1])
+)PY";
+
+QJsonArray runPython(const char* script, const QStringList& arguments, QString& errors)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", QStringList{"-c", script} + arguments);
+    if (!python.waitForFinished(60000))
+        return {};
+    errors = QString::fromUtf8(python.readAllStandardError());
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+void fillTable(QTableWidget& table, const QList<QStringList>& rows)
+{
+    table.setColumnCount(11);
+    table.setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isNull())
+                table.setItem(r, c, new QTableWidgetItem(rows[r][c]));
+}
+
+} // namespace
+
+class TestExcelExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportLayout();
+    void generateExcelArguments();
+    void exportRefusesWhatDoesNotFit_data();
+    void exportRefusesWhatDoesNotFit();
+    void importShowsValues_data();
+    void importShowsValues();
+    void importRefuses();
+    void importOfOurWorkbook();
+    void fileLoadAndSave();
+};
+
+void TestExcelExport::exportLayout()
+{
+    QTableWidget table;
+    fillTable(table, {{"Dist 1", "id", "12.5*mm", "*", "45.00", "3", "1e3", "7*", "x", "2.25", "9"},
+                      {QString::fromUtf8("Kreis \u00e4"), "id", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                      {QString::fromUtf8("\u0394 Winkel"), QString(), QString(), QString(), QString(), QString(),
+                       QString(), QString(), QString(), QString(), QString()}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.xls");
+    QVERIFY(ExcelExport::writeResultsWorkbook(table, QString::fromUtf8("\u00b5m"), ExcelExport::toPath(path)));
+
+    QString errors;
+    const QJsonArray sheets = runPython(xlrdScript, {path}, errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(sheets.size(), 1);
+    const QJsonObject sheet = sheets[0].toObject();
+    QCOMPARE(sheet["name"].toString(), QString("Sheet1"));
+    const QJsonArray cells = sheet["cells"].toArray();
+    QCOMPARE(cells.size(), 5);
+    auto at = [&](int r, int c) { return cells[r].toArray()[c].toObject(); };
+    QCOMPARE(at(0, 0)["value"].toString(), QString::fromUtf8("\u00b5m"));
+    QCOMPARE(at(0, 0)["weight"].toInt(), 700);
+    const QStringList headers{"NAME", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2", "AREA", "PERIMETER",
+                              "RADIUS1", "RADIUS2", "CUSTOM"};
+    for (int c = 0; c < 10; ++c) {
+        QCOMPARE(at(1, c)["value"].toString(), headers[c]);
+        QCOMPARE(at(1, c)["weight"].toInt(), 700);
+    }
+    QCOMPARE(at(2, 0)["value"].toString(), QString("Dist 1"));
+    const QList<double> numbers{12.5, 0, 45, 3, 1000, 7, 0, 2.25, 9};
+    for (int k = 0; k < 9; ++k) {
+        QCOMPARE(at(2, k + 1)["value"].toDouble(), numbers[k]);
+        QCOMPARE(at(2, k + 1)["format"].toString(), QString("0.00"));
+        QCOMPARE(at(2, k + 1)["weight"].toInt(), 400);
+    }
+    QCOMPARE(at(3, 0)["value"].toString(), QString::fromUtf8("Kreis \u00e4"));
+    QCOMPARE(at(4, 0)["value"].toString(), QString::fromUtf8("\u0394 Winkel"));
+    QCOMPARE(at(4, 9)["value"].toDouble(), 0.0);
+
+    // An empty results table: the unit and the heading row only.
+    QTableWidget empty;
+    fillTable(empty, {});
+    QVERIFY(ExcelExport::writeResultsWorkbook(empty, "mm", ExcelExport::toPath(path)));
+    QCOMPARE(runPython(xlrdScript, {path}, errors)[0].toObject()["cells"].toArray().size(), 2);
+}
+
+void TestExcelExport::generateExcelArguments()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.xls");
+    QTableWidget table;
+    fillTable(table, {{"Line 1", "7", "2.5*mm"}});
+    Calibration calibration(Calibration::DesktopMetrics{});
+    calibration.calibrationUnitName = QString::fromUtf8("\u00b5m");
+    QVERIFY(!generateExcel(nullptr, &calibration, path));
+    QVERIFY(!generateExcel(&table, nullptr, path));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(generateExcel(&table, &calibration, path));
+    // A file that cannot be written is reported.
+    QVERIFY(!generateExcel(&table, &calibration, dir.filePath("missing/results.xls")));
+
+    QStandardItemModel model;
+    QTableView view;
+    view.setModel(&model);
+    QVERIFY(readExcel(&view, path));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 10);
+    QCOMPARE(model.item(0, 0)->text(), QString::fromUtf8("\u00b5m"));
+    QCOMPARE(model.item(1, 9)->text(), QString("CUSTOM"));
+    QCOMPARE(model.item(2, 0)->text(), QString("Line 1"));
+    QCOMPARE(model.item(2, 1)->text(), QString("2.5"));
+    QCOMPARE(model.item(2, 9)->text(), QString("0"));
+}
+
+void TestExcelExport::exportRefusesWhatDoesNotFit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("most rows") << 65534 << 5 << true;
+    QTest::newRow("one row too many") << 65535 << 5 << false;
+    QTest::newRow("longest text") << 1 << 32767 << true;
+    QTest::newRow("text too long") << 1 << 32768 << false;
+}
+
+void TestExcelExport::exportRefusesWhatDoesNotFit()
+{
+    QFETCH(int, rows);
+    QFETCH(int, nameLength);
+    QFETCH(bool, written);
+    QTableWidget table(rows, 11);
+    table.setItem(rows - 1, 0, new QTableWidgetItem(QString(nameLength, 'n')));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.xls");
+    QCOMPARE(ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(path)), written);
+    QCOMPARE(QFile::exists(path), written);
+    // A missing folder is reported, not passed over.
+    if (rows == 1 && written)
+        QVERIFY(!ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(dir.filePath("no/such/x.xls"))));
+}
+
+void TestExcelExport::importShowsValues_data()
+{
+    QTest::addColumn<QString>("firstSheet");
+    QTest::newRow("sheet named Sheet1") << "Sheet1";
+    QTest::newRow("first sheet otherwise") << "Data";
+}
+
+void TestExcelExport::importShowsValues()
+{
+    QFETCH(QString, firstSheet);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("xlwt.xls");
+    QString errors;
+    runPython(xlwtScript, {path, firstSheet}, errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+
+    QStandardItemModel model;
+    QTableView view;
+    view.setModel(&model);
+    QVERIFY(readExcel(&view, path));
+    // The row holding only an empty text is not part of the used range.
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 4);
+    auto text = [&](int r, int c) { QStandardItem* item = model.item(r, c); return item ? item->text() : QString("<none>"); };
+    QCOMPARE(text(0, 0), QString("name"));
+    QCOMPARE(text(0, 1), QString::fromUtf8("\u00b5m \u03a9"));
+    QCOMPARE(text(1, 0), QString("42"));
+    QCOMPARE(text(1, 1), QString("12.5"));
+    QCOMPARE(text(1, 2), QString("1234567"));
+    QCOMPARE(text(1, 3), QString("0.000125"));
+    QCOMPARE(text(2, 0), QString("1"));
+    QCOMPARE(text(2, 1), QString("<none>"));
+    QCOMPARE(text(2, 2), QString("-7"));
+}
+
+void TestExcelExport::importRefuses()
+{
+    QTemporaryDir dir;
+    QStandardItemModel model(2, 2);
+    QTableView view;
+    view.setModel(&model);
+    QVERIFY(!readExcel(&view, dir.filePath("missing.xls")));
+
+    // A compound file without the stream "Workbook".
+    const QString other = dir.filePath("other.xls");
+    {
+        StorageFile file;
+        QVERIFY(file.create(ExcelExport::toPath(other)));
+        QCOMPARE(file.makeStream(u"Book"), StorageResult::Success);
+    }
+    QVERIFY(!readExcel(&view, other));
+
+    // Not a compound file at all.
+    const QString text = dir.filePath("text.xls");
+    QFile plain(text);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("NAME;DISTANCE1\n");
+    plain.close();
+    QVERIFY(!readExcel(&view, text));
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(!readExcel(nullptr, text));
+}
+
+void TestExcelExport::importOfOurWorkbook()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ours.xls");
+    {
+        XlsDocument doc;
+        doc.newWorkbook(2);
+        XlsSheet* s = doc.sheet(0);
+        s->cell(0, 0)->setDouble(12.5);
+        s->cell(0, 1)->setDouble(1234567.0);
+        s->cell(0, 2)->setRK((42u << 2) | 2u);
+        s->cell(1, 0)->setWideString(u"\x03B1\x03B2");
+        s->cell(1, 1)->setString("Stra\xDF" "e");
+        QVERIFY(doc.saveAs(ExcelExport::toPath(path)));
+        // The document holds its file exclusively until it goes.
+        QStandardItemModel model;
+        QTableView view;
+        view.setModel(&model);
+        QVERIFY(!readExcel(&view, path));
+    }
+
+    QStandardItemModel model;
+    QTableView view;
+    view.setModel(&model);
+    QVERIFY(readExcel(&view, path));
+    QCOMPARE(model.item(0, 0)->text(), QString("12.5"));
+    QCOMPARE(model.item(0, 1)->text(), QString("1.23457e+06"));
+    QCOMPARE(model.item(0, 2)->text(), QString("42"));
+    QCOMPARE(model.item(1, 0)->text(), QString::fromUtf8("\u03b1\u03b2"));
+    QCOMPARE(model.item(1, 1)->text(), QString::fromUtf8("Stra\u00dfe"));
+    QVERIFY(!model.item(1, 2));
+}
+
+void TestExcelExport::fileLoadAndSave()
+{
+    QTemporaryDir dir;
+    const std::filesystem::path path = ExcelExport::toPath(dir.filePath("book.xls"));
+    {
+        XlsDocument doc;
+        QVERIFY(!doc.save());
+        doc.newWorkbook(2);
+        doc.sheet(1)->cell(3, 2)->setString("kept");
+        QVERIFY(doc.saveAs(path));
+        // Saving a shorter content into the open file leaves nothing stale behind.
+        doc.sheet(1)->cell(3, 2)->setString("");
+        QVERIFY(doc.save());
+    }
+    QFile::setPermissions(QString::fromStdString(path.string()), QFile::ReadOwner | QFile::ReadGroup);
+    XlsDocument back;
+    QVERIFY(back.load(path));
+    QCOMPARE(back.sheetCount(), 2);
+    QCOMPARE(back.sheet(1)->totalRows(), 1);
+    QCOMPARE(back.workbook.stringTable.strings.size(), std::size_t(0));
+
+    // A failed save leaves the old file as it was.
+    XlsDocument other;
+    other.newWorkbook(1);
+    QVERIFY(!other.saveAs(ExcelExport::toPath(dir.filePath("missing/book.xls"))));
+    QVERIFY(!QFile::exists(dir.filePath("missing")));
+}
+
+QTEST_MAIN(TestExcelExport)
+#include "tst_excelexport.moc"

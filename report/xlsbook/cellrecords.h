@@ -1,0 +1,258 @@
+#pragma once
+
+#include "records.h"
+
+#include <memory>
+
+namespace XlsBook::Cells {
+
+// Row, column and XF index of the one-cell records. A record of the usual size is read
+// and written field by field, without a copy of its data: sheets hold many of them.
+class CellRecord : public Record
+{
+public:
+    CellRecord(std::uint16_t recordCode, std::uint32_t payload) : Record(recordCode, payload), fixedSize(payload) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+
+    std::uint16_t rowIndex = 0;
+    std::uint16_t colIndex = 0;
+    std::uint16_t xfIndex = 0;
+
+protected:
+    // The fields from the record's data (bytes beyond it read as 0).
+    virtual void parseFields(ByteSpan fields);
+    // The fields into data of `size` bytes; fields beyond it are left out.
+    virtual void storeFields(std::uint8_t* fields, std::size_t size) const;
+
+private:
+    std::uint32_t fixedSize;
+};
+
+class Blank : public CellRecord
+{
+public:
+    Blank() : CellRecord(0x0201, 6) {}
+};
+
+class BoolErr : public CellRecord
+{
+public:
+    BoolErr() : CellRecord(0x0205, 8) {}
+    std::uint8_t value = 0;
+    std::uint8_t isError = 0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+};
+
+class LabelSST : public CellRecord
+{
+public:
+    LabelSST() : CellRecord(0x00FD, 10) {}
+    std::uint64_t sstIndex = 0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+};
+
+// LABEL and RSTRING: a text cell stored in the record itself (older writers).
+class Label : public CellRecord
+{
+public:
+    Label() : CellRecord(0x0204, 8) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    RichString text;
+};
+
+class Number : public CellRecord
+{
+public:
+    Number() : CellRecord(0x0203, 14) {}
+    double value = 0.0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+};
+
+class RK : public CellRecord
+{
+public:
+    RK() : CellRecord(0x027E, 10) {}
+    std::uint32_t rkValue = 0;
+
+protected:
+    void parseFields(ByteSpan fields) override;
+    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+};
+
+class MulBlank : public Record
+{
+public:
+    MulBlank() : Record(0x00BE, 10) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+    std::uint32_t payloadSize() override;
+    std::uint32_t streamSize() override;
+
+    std::uint16_t rowIndex = 0;
+    std::uint16_t firstColumn = 0;
+    std::vector<std::uint16_t> xfIndices;
+    std::uint16_t lastColumn = 0;
+};
+
+struct RkCell
+{
+    std::uint16_t xfIndex = 0;
+    std::uint32_t rkValue = 0;
+};
+
+class MulRK : public Record
+{
+public:
+    MulRK() : Record(0x00BD, 10) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+    std::uint32_t payloadSize() override;
+    std::uint32_t streamSize() override;
+
+    std::uint16_t rowIndex = 0;
+    std::uint16_t firstColumn = 0;
+    std::vector<RkCell> rkCells;
+    std::uint16_t lastColumn = 0;
+};
+
+// Range and formula bytes of ARRAY and SHRFMLA records.
+class FormulaRange : public Record
+{
+public:
+    FormulaRange(std::uint16_t recordCode, std::uint32_t fixedSize);
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+    std::uint32_t payloadSize() override;
+    std::uint32_t streamSize() override;
+
+    std::uint16_t firstRow = 0;
+    std::uint16_t lastRow = 0;
+    std::uint8_t firstColumn = 0;
+    std::uint8_t lastColumn = 0;
+    std::uint16_t options = 0;   // ARRAY: options; SHRFMLA: the reserved word
+    std::uint32_t reserved = 0;  // ARRAY only
+    Bytes formulaBytes;
+
+private:
+    std::uint32_t fixedSize;
+};
+
+class FormulaArray : public FormulaRange
+{
+public:
+    FormulaArray() : FormulaRange(0x0221, 12) {}
+};
+
+class ShrFmla : public FormulaRange
+{
+public:
+    ShrFmla() : FormulaRange(0x00BC, 8) {}
+    std::uint16_t& reservedWord() { return options; }
+};
+
+class ShrFmla1 : public FormulaRange
+{
+public:
+    ShrFmla1() : FormulaRange(0x04BC, 8) {}
+    std::uint16_t& reservedWord() { return options; }
+};
+
+class FormulaTable : public Record
+{
+public:
+    FormulaTable() : Record(0x0036, 16) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+
+    std::uint16_t firstRow = 0;
+    std::uint16_t lastRow = 0;
+    std::uint8_t firstColumn = 0;
+    std::uint8_t lastColumn = 0;
+    std::uint16_t options = 0;
+    std::uint16_t inputCellRow1 = 0;
+    std::uint16_t inputCellColumn1 = 0;
+    std::uint16_t inputCellRow2 = 0;
+    std::uint16_t inputCellColumn2 = 0;
+};
+
+// STRING: the text result of the formula before it.
+class FormulaString : public Record
+{
+public:
+    FormulaString() : Record(0x0207, 0) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+    std::uint32_t payloadSize() override;
+    std::uint32_t streamSize() override;
+
+    std::uint8_t wide = 0;
+    std::optional<std::u16string> text;
+};
+
+class Formula : public Record
+{
+public:
+    using Array = FormulaArray;
+    using ShrFmla = Cells::ShrFmla;
+    using ShrFmla1 = Cells::ShrFmla1;
+    using Table = FormulaTable;
+    using String = FormulaString;
+
+    Formula() : Record(0x0006, 20) {}
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+    std::uint32_t payloadSize() override;
+    std::uint32_t streamSize() override;
+
+    std::uint16_t rowIndex = 0;
+    std::uint16_t colIndex = 0;
+    std::uint16_t xfIndex = 0;
+    std::uint8_t result[8] = {};
+    std::uint16_t options = 0;
+    std::uint32_t reserved = 0;
+    Bytes formulaBytes;
+    std::uint16_t followingRecordCode = 0xFFFF;
+    Array arrayRecord;
+    ShrFmla sharedFormulaRecord;
+    ShrFmla1 sharedFormula1Record;
+    Table tableRecord;
+    String stringRecord;
+
+private:
+    Record* embedded();
+};
+
+// The slot of a row block that holds one cell record.
+class CellBlock
+{
+public:
+    using Blank = Cells::Blank;
+    using BoolErr = Cells::BoolErr;
+    using LabelSST = Cells::LabelSST;
+    using Label = Cells::Label;
+    using Number = Cells::Number;
+    using RK = Cells::RK;
+    using MulBlank = Cells::MulBlank;
+    using MulRK = Cells::MulRK;
+    using Formula = Cells::Formula;
+
+    void setType(std::uint16_t code);
+    std::uint32_t readFrom(ByteSpan bytes);
+    void reset();
+    static bool isCellCode(std::uint16_t code);
+
+    std::uint16_t recordCode = 0xFFFF;
+    std::unique_ptr<Record> record;
+};
+
+} // namespace XlsBook::Cells

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace XlsBook {
+
+using Bytes = std::vector<std::uint8_t>;
+// The bytes from a record's start to the end of the stream held in memory.
+using ByteSpan = std::span<const std::uint8_t>;
+
+// BIFF8 limit on the data of one record; the rest goes into CONTINUE records.
+constexpr std::uint32_t maxRecordData = 8224;
+constexpr std::uint16_t continueCode = 0x003C;
+
+// Little-endian field access; bytes outside the buffer read as 0 and are never written.
+std::uint8_t get8(const Bytes& data, std::size_t offset);
+std::uint16_t get16(const Bytes& data, std::size_t offset);
+std::uint32_t get32(const Bytes& data, std::size_t offset);
+std::uint64_t get64(const Bytes& data, std::size_t offset);
+std::uint16_t get16(ByteSpan bytes, std::size_t offset);
+void put8(Bytes& data, std::size_t offset, std::uint8_t value);
+void put16(Bytes& data, std::size_t offset, std::uint16_t value);
+void put32(Bytes& data, std::size_t offset, std::uint32_t value);
+void put64(Bytes& data, std::size_t offset, std::uint64_t value);
+void putBytes(Bytes& data, std::size_t offset, const std::uint8_t* source, std::size_t count);
+void store16(std::uint8_t* out, std::uint16_t value);
+std::uint8_t get8(ByteSpan bytes, std::size_t offset);
+std::uint32_t get32(ByteSpan bytes, std::size_t offset);
+std::uint64_t get64(ByteSpan bytes, std::size_t offset);
+// Little-endian store into `size` bytes at `out`; bytes past the end are left out.
+void poke(std::uint8_t* out, std::size_t size, std::size_t offset, std::uint64_t value, int width);
+
+// Data bytes plus every record header when `payload` bytes are split at the limit.
+std::uint32_t splitStreamSize(std::uint32_t payload);
+
+class Record
+{
+public:
+    Record() = default;
+    Record(std::uint16_t recordCode, std::uint32_t payload);
+    virtual ~Record() = default;
+    Record(const Record&) = default;
+    Record& operator=(const Record&) = default;
+
+    // Joins the record and its CONTINUE records; returns the stream bytes consumed
+    // (never more than `bytes` holds, and at least its first header when present).
+    virtual std::uint32_t readFrom(ByteSpan bytes);
+    virtual std::uint32_t writeTo(std::uint8_t* out);
+    virtual std::uint32_t payloadSize();
+    virtual std::uint32_t streamSize();
+
+    std::uint16_t code = 0;
+    Bytes data;
+    std::uint32_t payloadLength = 0;
+    std::uint32_t streamLength = 4;
+    std::vector<std::uint32_t> continueOffsets;
+
+protected:
+    // Size of the record as written with its CONTINUE headers: the recorded
+    // boundaries when they fit the data, else splitting at the limit.
+    std::uint32_t continuedStreamSize();
+    bool continueOffsetsUsable() const;
+    // Resizes `data` to the current `payloadLength`, new bytes zero.
+    void fitData();
+};
+
+// 8-bit text is Latin-1 here: each byte is the character of the same value.
+std::u16string toWide(const std::string& text);
+// Characters above U+00FF have no 8-bit form and become '?'.
+std::string toNarrow(const std::u16string& text);
+bool fitsLatin1(const std::u16string& text);
+
+// String with an 8-bit character count (font and sheet names).
+class ShortString
+{
+public:
+    ShortString() = default;
+    ShortString& operator=(const std::u16string& text);
+    void setNarrow(const std::string& text);
+    void clear();
+
+    std::uint32_t read(ByteSpan bytes);
+    std::uint32_t write(std::uint8_t* out) const;
+    std::uint32_t streamSize() const;
+    std::uint32_t count() const;
+    bool isWide() const { return (flags & 1) != 0; }
+    // The text whatever its stored form.
+    std::u16string text() const;
+
+    std::optional<std::u16string> wide;
+    std::optional<std::string> narrow;
+    std::uint8_t flags = 0;
+};
+
+// String with a 16-bit character count (shared strings, formats, style names).
+class RichString
+{
+public:
+    RichString() = default;
+    RichString& operator=(const std::u16string& text);
+    void setNarrow(const std::string& text);
+
+    std::uint32_t read(ByteSpan bytes);
+    // Appends up to n characters of one piece starting at its option byte.
+    std::uint32_t readPiece(ByteSpan piece, std::uint32_t n);
+    std::uint32_t write(std::uint8_t* out);
+    // Characters only, as written (count clamped to the 16-bit limit).
+    std::uint32_t characterBytes() const;
+    std::uint32_t count() const;
+    bool isWide() const { return (flags & 1) != 0; }
+    std::u16string text() const;
+
+    std::u16string wide;
+    std::string narrow;
+    std::uint8_t flags = 0xFF;
+    std::uint16_t runCount = 0;
+    std::uint32_t phoneticSize = 0;
+};
+
+} // namespace XlsBook
