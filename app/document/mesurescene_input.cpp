@@ -348,50 +348,14 @@ void MesureScene::keyPressEvent(QKeyEvent* event)
         }
     }
 
-    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
-    if (!selectedItems().isEmpty()) {
-        if (key == Qt::Key_Delete) {
-            deleteSelection();
-            QGraphicsScene::keyPressEvent(event);
-            return;
-        }
-        if (arrow) {
-            const bool far = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-            typMove step = MoveUp;
-            switch (key) {
-            case Qt::Key_Left:
-                step = far ? MoveLeft10 : MoveLeft;
-                break;
-            case Qt::Key_Up:
-                step = far ? MoveUp10 : MoveUp;
-                break;
-            case Qt::Key_Right:
-                step = far ? MoveRight10 : MoveRight;
-                break;
-            default:
-                step = far ? MoveDown10 : MoveDown;
-                break;
-            }
-            moveSelectedLayers(step);
-            return;
-        }
-    } else if (arrow) {
-        switch (key) {
-        case Qt::Key_Left:
-            placeGrid(MoveLeft);
-            break;
-        case Qt::Key_Up:
-            placeGrid(MoveUp);
-            break;
-        case Qt::Key_Right:
-            placeGrid(MoveRight);
-            break;
-        default:
-            placeGrid(MoveDown);
-            break;
-        }
+    if (key == Qt::Key_Delete && !selectedItems().isEmpty()) {
+        deleteSelection();
+        QGraphicsScene::keyPressEvent(event);
         return;
     }
+    // Arrows move the selection, or the grid when nothing is selected; they go no further.
+    if (nudgeByArrowKey(key, event->modifiers()))
+        return;
     QGraphicsScene::keyPressEvent(event);
 }
 

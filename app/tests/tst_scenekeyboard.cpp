@@ -11,6 +11,8 @@ private Q_SLOTS:
     void keyPress();
     void keyRelease_data();
     void keyRelease();
+    void arrowsMoveTheSelection_data();
+    void arrowsMoveTheSelection();
     void ctrlSwitchesToRubberBandInSelect_data();
     void ctrlSwitchesToRubberBandInSelect();
 };
@@ -25,36 +27,35 @@ void TestSceneKeyboard::keyPress_data()
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QStringList>("hostCalls");
     QTest::addColumn<int>("keyboardToggles");
+    QTest::addColumn<QPoint>("gridOffset");
 
     const QStringList none;
-    QTest::newRow("camera End") << 1 << true << false << 0 << int(Qt::Key_End) << QStringList{"AUTO"} << none << 0;
-    QTest::newRow("camera Left") << 1 << true << false << 0 << int(Qt::Key_Left) << QStringList{"LEFT"} << none << 0;
-    QTest::newRow("camera Up") << 1 << true << false << 0 << int(Qt::Key_Up) << QStringList{"UP"} << none << 0;
-    QTest::newRow("camera Right") << 1 << true << false << 0 << int(Qt::Key_Right) << QStringList{"RIGHT"} << none << 0;
-    QTest::newRow("camera Down") << 1 << true << false << 0 << int(Qt::Key_Down) << QStringList{"DOWN"} << none << 0;
-    QTest::newRow("camera Space") << 1 << true << false << 0 << int(Qt::Key_Space) << none << none << 1;
-    QTest::newRow("camera Escape, second display") << 1 << true << true << 0 << int(Qt::Key_Escape) << none
-                                                   << QStringList{"secondDisplay"} << 0;
-    QTest::newRow("camera Escape, no second display") << 1 << true << false << 0 << int(Qt::Key_Escape) << none
-                                                      << none << 0;
-    QTest::newRow("camera PageDown, image") << 1 << true << true << 0 << int(Qt::Key_PageDown) << none
-                                            << QStringList{"opInstantSaveImage"} << 0;
-    QTest::newRow("camera PageDown, document") << 1 << true << true << 1 << int(Qt::Key_PageDown) << none
-                                               << QStringList{"opSaveDoc"} << 0;
-    QTest::newRow("camera PageDown, no second display") << 1 << true << false << 1 << int(Qt::Key_PageDown) << none
-                                                        << none << 0;
-    // Without a camera, or with keyboard mode off, the arrows stay the scene's.
-    QTest::newRow("no camera Up") << 1 << false << false << 0 << int(Qt::Key_Up) << none << none << 0;
-    QTest::newRow("keyboard off Left") << 0 << true << false << 0 << int(Qt::Key_Left) << none << none << 0;
-    QTest::newRow("keyboard off End") << 0 << true << false << 0 << int(Qt::Key_End) << none << none << 0;
-    QTest::newRow("Space") << 0 << false << false << 0 << int(Qt::Key_Space) << none << none << 1;
-    QTest::newRow("Escape, second display") << 0 << false << true << 0 << int(Qt::Key_Escape) << none
-                                            << QStringList{"secondDisplay"} << 0;
+    const QPoint still(0, 0);
+    auto row = [&](const char* name, int keyboard, bool camera, bool second, int imageDoc, Qt::Key key,
+                   const QStringList& commands, const QStringList& calls, int toggles, QPoint grid) {
+        QTest::newRow(name) << keyboard << camera << second << imageDoc << int(key) << commands << calls << toggles
+                            << grid;
+    };
+    row("camera End", 1, true, false, 0, Qt::Key_End, {"AUTO"}, none, 0, still);
+    row("camera Left", 1, true, false, 0, Qt::Key_Left, {"LEFT"}, none, 0, still);
+    row("camera Up", 1, true, false, 0, Qt::Key_Up, {"UP"}, none, 0, still);
+    row("camera Right", 1, true, false, 0, Qt::Key_Right, {"RIGHT"}, none, 0, still);
+    row("camera Down", 1, true, false, 0, Qt::Key_Down, {"DOWN"}, none, 0, still);
+    row("camera Space", 1, true, false, 0, Qt::Key_Space, none, none, 1, still);
+    row("camera Escape, second display", 1, true, true, 0, Qt::Key_Escape, none, {"secondDisplay"}, 0, still);
+    row("camera Escape, no second display", 1, true, false, 0, Qt::Key_Escape, none, none, 0, still);
+    row("camera PageDown, image", 1, true, true, 0, Qt::Key_PageDown, none, {"opInstantSaveImage"}, 0, still);
+    row("camera PageDown, document", 1, true, true, 1, Qt::Key_PageDown, none, {"opSaveDoc"}, 0, still);
+    row("camera PageDown, no second display", 1, true, false, 1, Qt::Key_PageDown, none, none, 0, still);
+    // Without a camera, or with keyboard mode off, the arrows move the grid (nothing is selected).
+    row("no camera Down", 1, false, false, 0, Qt::Key_Down, none, none, 0, QPoint(0, 1));
+    row("keyboard off Right", 0, true, false, 0, Qt::Key_Right, none, none, 0, QPoint(1, 0));
+    row("keyboard off End", 0, true, false, 0, Qt::Key_End, none, none, 0, still);
+    row("Space", 0, false, false, 0, Qt::Key_Space, none, none, 1, still);
+    row("Escape, second display", 0, false, true, 0, Qt::Key_Escape, none, {"secondDisplay"}, 0, still);
     // Outside keyboard mode PageDown always saves the document.
-    QTest::newRow("PageDown, second display") << 0 << false << true << 0 << int(Qt::Key_PageDown) << none
-                                              << QStringList{"opSaveDoc"} << 0;
-    QTest::newRow("PageDown, no second display") << 0 << false << false << 0 << int(Qt::Key_PageDown) << none
-                                                 << none << 0;
+    row("PageDown, second display", 0, false, true, 0, Qt::Key_PageDown, none, {"opSaveDoc"}, 0, still);
+    row("PageDown, no second display", 0, false, false, 0, Qt::Key_PageDown, none, none, 0, still);
 }
 
 void TestSceneKeyboard::keyPress()
@@ -67,6 +68,7 @@ void TestSceneKeyboard::keyPress()
     QFETCH(QStringList, commands);
     QFETCH(QStringList, hostCalls);
     QFETCH(int, keyboardToggles);
+    QFETCH(QPoint, gridOffset);
 
     DrawingHarness h;
     QVERIFY(h.shown);
@@ -83,6 +85,7 @@ void TestSceneKeyboard::keyPress()
     QCOMPARE(h.processBar.keyboardCalls, keyboardToggles);
     // Space goes through the tool bar, which switches the main window's keyboard mode.
     QCOMPARE(h.host.keyboard, keyboardToggles ? 1 - keyboardMode : keyboardMode);
+    QCOMPARE(h.scene->gridOffset(), gridOffset);
 }
 
 void TestSceneKeyboard::keyRelease_data()
@@ -116,6 +119,45 @@ void TestSceneKeyboard::keyRelease()
 
     h.keyRelease(Qt::Key(key), Qt::NoModifier, autoRepeat);
     QCOMPARE(cam.commands, commands);
+}
+
+void TestSceneKeyboard::arrowsMoveTheSelection_data()
+{
+    QTest::addColumn<int>("keyboardMode");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPointF>("moved");
+    QTest::addColumn<QStringList>("commands");
+
+    QTest::newRow("Down") << 0 << int(Qt::NoModifier) << QPointF(0, 1) << QStringList();
+    QTest::newRow("Shift+Down") << 0 << int(Qt::ShiftModifier) << QPointF(0, 10) << QStringList();
+    QTest::newRow("camera keys") << 1 << int(Qt::ShiftModifier) << QPointF(0, 0) << QStringList{"DOWN"};
+}
+
+void TestSceneKeyboard::arrowsMoveTheSelection()
+{
+    QFETCH(int, keyboardMode);
+    QFETCH(int, modifiers);
+    QFETCH(QPointF, moved);
+    QFETCH(QStringList, commands);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    FakeCamera cam;
+    h.host.camera = &cam;
+    h.host.editionMode = 3;
+    h.setMode(QStringLiteral("LineItem"));
+    h.drag({QPointF(100, 100), QPointF(200, 100)});
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+    AbstractBaseItem* line = h.items().first();
+    line->setSelected(true);
+    QVERIFY(line->isSelected());
+    const QPointF before = line->pos();
+
+    h.host.keyboard = keyboardMode;
+    h.keyPress(Qt::Key_Down, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(line->pos() - before, moved);
+    QCOMPARE(cam.commands, commands);
+    QCOMPARE(h.scene->gridOffset(), QPoint(0, 0));
 }
 
 void TestSceneKeyboard::ctrlSwitchesToRubberBandInSelect_data()
