@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QtGlobal>
 
 class MesureScene;
 class QWidget;
@@ -60,6 +61,16 @@ public:
     virtual ToolBarWShade* wshadeToolBar() const { return nullptr; }
     virtual VideoInterface* activeCamera() const { return nullptr; }
     virtual void setKeyboardMode(int mode) { (void)mode; }
+
+    // What the views use of the main window. A host without views keeps these defaults.
+    // Non-zero shows the views' scroll bars.
+    virtual int scrollBarOption() const { return 0; }
+    // The status-bar label that shows the mouse position.
+    virtual void showMousePosition(const QString& text) { Q_UNUSED(text) }
+    // Opens a document, a DXF overlay or a background picture, chosen by the file's suffix.
+    virtual void readDoc(const QString& path) { Q_UNUSED(path) }
+    // Puts the processing tool bar back on the selection tool.
+    virtual void selectTool() {}
 };
 
 // Never null: until a host is installed, a host that keeps the values it is given and

@@ -36,6 +36,10 @@ public:
     ToolBarWShade* wshadeToolBar() const override { return wshadeBar; }
     VideoInterface* activeCamera() const override { return camera; }
     void setKeyboardMode(int mode) override { keyboard = mode; }
+    int scrollBarOption() const override { return scrollBars; }
+    void showMousePosition(const QString& text) override { mouseText = text; }
+    void readDoc(const QString& path) override { calls << QStringLiteral("readDoc:") + path; }
+    void selectTool() override { calls << QStringLiteral("selectTool"); }
 
     QWidget* window = nullptr;
     QStringList statusTexts;
@@ -55,4 +59,6 @@ public:
     ToolBarHardness* hardnessBar = nullptr;
     ToolBarWShade* wshadeBar = nullptr;
     VideoInterface* camera = nullptr;
+    int scrollBars = 0;
+    QString mouseText;
 };
