@@ -105,14 +105,6 @@ void MesureScene::reserved()
 {
 }
 
-AbstractBaseItem* MesureScene::createPrimitive(const QString& name, QGraphicsItem* parent, void* params)
-{
-    Q_UNUSED(name);
-    Q_UNUSED(parent);
-    Q_UNUSED(params);
-    return nullptr;
-}
-
 QList<QGraphicsItem*> MesureScene::getOverlayItems()
 {
     return m_itemsLayer ? m_itemsLayer->childItems() : QList<QGraphicsItem*>();
@@ -195,11 +187,6 @@ void MesureScene::fixUpPrimitive(AbstractBaseItem* item)
     item->setFont(m_fontCentroid);
     item->transmitFont(m_fontMarkers);
     item->transmitFontColor(m_pen.color());
-}
-
-void MesureScene::copyFromCalibration(AbstractBaseItem* item)
-{
-    Q_UNUSED(item);
 }
 
 void MesureScene::ScaleChanged(qreal scale)
@@ -435,6 +422,7 @@ QImage MesureScene::getFlattenQImage(QRectF rect)
 // ---- behaviour built elsewhere -----------------------------------------------------------------
 
 void MesureScene::cloneSelection() {}
+void MesureScene::deleteSelection() {}
 void MesureScene::resetSelection() {}
 void MesureScene::clearItems() {}
 void MesureScene::clearScene() {}

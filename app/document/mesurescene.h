@@ -92,6 +92,11 @@ public:
     void setViewsDragMode(QGraphicsView::DragMode mode);
     void setItemsInteractive(bool interactive);
 
+    // Calibration context, scene style and, for drawing tools, the scene's signal connections.
+    void attachPrimitive(AbstractBaseItem* item);
+    // Removes the selected items, kept for one undelete.
+    void deleteSelection();
+
 Q_SIGNALS:
     void updateUI(QString mode, AbstractBaseItem* item, bool state);
     void backgroundChanged();
@@ -193,6 +198,15 @@ public Q_SLOTS:
 
     void SetDeleteCommand(bool state);
 
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
 protected Q_SLOTS:
     void CommonTemplate(bool state);
     void innerSelectionChanged();
@@ -235,3 +249,9 @@ private:
     QList<DomUndoObject> m_undeleteList;
     bool m_rubberBandKey = false;
 };
+
+// Creation by name for the document reader and the selectors, with the caller's id; the item is
+// linked to the main window's scene and takes its calibration and style. The caller puts it on a
+// layer and owns it. Null for an unknown name.
+AbstractBaseItem* sceneToolCreate(const QString& name, QGraphicsItem* parent, int id, void* params);
+AbstractBaseItem* sceneMesureCreate(const QString& name, QGraphicsItem* parent, int id, void* params);

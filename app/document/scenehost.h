@@ -5,7 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
+class MesureScene;
 class QWidget;
+class ToolBarHardness;
+class ToolBarProcess;
+class ToolBarWShade;
 class VideoInterface;
 
 // What the measurement scene reads and writes of the main window. The main window implements it
@@ -49,8 +53,14 @@ public:
     virtual void opSaveDoc() = 0;
     virtual void opInstantSaveImage() = 0;
 
-    // The open camera plug-in; null while no camera is open.
+    // The main window's one scene, and the neighbours the scene's input reaches; each null while
+    // it does not exist (the tool bars the user's settings leave out never do).
+    virtual MesureScene* mainScene() const { return nullptr; }
+    virtual ToolBarProcess* processToolBar() const { return nullptr; }
+    virtual ToolBarHardness* hardnessToolBar() const { return nullptr; }
+    virtual ToolBarWShade* wshadeToolBar() const { return nullptr; }
     virtual VideoInterface* activeCamera() const { return nullptr; }
+    virtual void setKeyboardMode(int mode) { (void)mode; }
 
     // What the views use of the main window. A host without views keeps these defaults.
     // Non-zero shows the views' scroll bars.

@@ -24,6 +24,7 @@
 #include "toolbars/toolbarhardness.h"
 #include "toolbars/toolbarimages.h"
 #include "toolbars/toolbarmultifocus.h"
+#include "toolbars/toolbarprocess.h"
 #include "toolbars/toolbarwshade.h"
 #include "video/videopluginloader.h"
 
@@ -372,8 +373,8 @@ void MainWindow::createMenus()
 
 void MainWindow::createToolBarDock()
 {
-    // The process tool bar's panel follows; until then page 0 holds its place.
-    processBar = new QWidget(this);
+    // The processing tool bar has no controls yet; its page keeps the dock's width.
+    processBar = new ToolBarProcess(this);
     processBar->setMinimumWidth(235);
     calibBar = new ToolBarCalib(this, 1, mainView, scene);
     imagesBar = nullptr;
@@ -485,6 +486,7 @@ void MainWindow::connectSignals()
     connect(toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
     connect(cameraDock, &OxDockWidget::currentChanged, this, &MainWindow::tabSelectionChanged);
     connect(cameraDock, &OxDockWidget::currentChanged, calibBar, &ToolBarCalib::tabSelectionChanged);
+    connect(processBar, qOverload<QString, int>(&ToolBarProcess::setSelect), scene, &MesureScene::SetSelect);
     connect(mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
     connect(mainView, &GraphicsView::scaleChanged, scene, &MesureScene::ScaleChanged);
     if (tableview *table = resultsTable()) {
@@ -738,8 +740,12 @@ void MainWindow::showMousePosition(const QString &text)
 }
 void MainWindow::selectTool()
 {
-    // The processing tool bar's selection button follows with the tool bar.
+    if (processBar)
+        processBar->setSelect();
 }
+ToolBarProcess *MainWindow::processToolBar() const { return processBar; }
+ToolBarHardness *MainWindow::hardnessToolBar() const { return hardnessBar; }
+ToolBarWShade *MainWindow::wshadeToolBar() const { return wShadeBar; }
 
 // ---- TableHost ------------------------------------------------------------------------------------
 

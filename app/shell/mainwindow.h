@@ -29,6 +29,7 @@ class QToolBar;
 class QTranslator;
 class SecondWindow;
 class ToolBarCalib;
+class ToolBarProcess;
 class ToolBarHardness;
 class ToolBarMultiFocus;
 class ToolBarWShade;
@@ -84,7 +85,7 @@ public:
     MesureScene *scene = nullptr;
     OxDockWidget *cameraDock = nullptr;
     QDockWidget *toolBarDock = nullptr;
-    QWidget *processBar = nullptr;
+    ToolBarProcess *processBar = nullptr;
     ToolBarCalib *calibBar = nullptr;
     ToolbarImages *imagesBar = nullptr;
     ToolBarWShade *wShadeBar = nullptr;
@@ -138,6 +139,9 @@ public:
     int scrollBarOption() const override;
     void showMousePosition(const QString &text) override;
     void selectTool() override;
+    ToolBarProcess *processToolBar() const override;
+    ToolBarHardness *hardnessToolBar() const override;
+    ToolBarWShade *wshadeToolBar() const override;
 
     // ---- TableHost ----
     void resetSelection() override;

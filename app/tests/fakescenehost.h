@@ -30,7 +30,12 @@ public:
     void secondDisplay() override { calls << QStringLiteral("secondDisplay"); }
     void opSaveDoc() override { calls << QStringLiteral("opSaveDoc"); }
     void opInstantSaveImage() override { calls << QStringLiteral("opInstantSaveImage"); }
+    MesureScene* mainScene() const override { return scene; }
+    ToolBarProcess* processToolBar() const override { return processBar; }
+    ToolBarHardness* hardnessToolBar() const override { return hardnessBar; }
+    ToolBarWShade* wshadeToolBar() const override { return wshadeBar; }
     VideoInterface* activeCamera() const override { return camera; }
+    void setKeyboardMode(int mode) override { keyboard = mode; }
     int scrollBarOption() const override { return scrollBars; }
     void showMousePosition(const QString& text) override { mouseText = text; }
     void readDoc(const QString& path) override { calls << QStringLiteral("readDoc:") + path; }
@@ -49,6 +54,10 @@ public:
     QMap<QString, int> settings;
     double scale = 1.0;
     bool secondOpen = false;
+    MesureScene* scene = nullptr;
+    ToolBarProcess* processBar = nullptr;
+    ToolBarHardness* hardnessBar = nullptr;
+    ToolBarWShade* wshadeBar = nullptr;
     VideoInterface* camera = nullptr;
     int scrollBars = 0;
     QString mouseText;

@@ -1,14 +1,29 @@
 #include "toolbarhardness.h"
 
-ToolBarHardness::ToolBarHardness(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
-    : QWidget(parent)
+ToolBarHardness::ToolBarHardness(QWidget* parent)
+    : QToolBar(parent)
+{
+}
+
+ToolBarHardness::ToolBarHardness(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene)
+    : QToolBar(parent)
     , m_pageIndex(pageIndex)
     , m_view(view)
     , m_scene(scene)
 {
 }
 
+ToolBarHardness::~ToolBarHardness() = default;
+
+void ToolBarHardness::ItemChanged(void*, QString, void*)
+{
+}
+
+void ToolBarHardness::NewToolOnMouseDown(AbstractBaseItem*)
+{
+}
+
 // The panel's controls are not built yet: page changes and the camera state change nothing.
 void ToolBarHardness::tabSelectionChanged(int) {}
-void ToolBarHardness::videoStarted(void *, cameraInfos *) {}
-void ToolBarHardness::videoStopped(void *) {}
+void ToolBarHardness::videoStarted(void*, cameraInfos*) {}
+void ToolBarHardness::videoStopped(void*) {}

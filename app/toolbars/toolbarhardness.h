@@ -1,26 +1,36 @@
 #pragma once
 
-#include <QWidget>
+#include <QString>
+#include <QToolBar>
 
+class AbstractBaseItem;
 class MesureScene;
 struct cameraInfos;
 
-// The Vickers hardness panel of the dock.
-class ToolBarHardness : public QWidget
+// The micro-hardness tool bar, a page of the main window's dock. Only what the measurement scene and the main window
+// reach is here so far.
+class ToolBarHardness : public QToolBar
 {
     Q_OBJECT
+
 public:
-    ToolBarHardness(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene);
+    explicit ToolBarHardness(QWidget* parent = nullptr);
+    ToolBarHardness(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene);
+    ~ToolBarHardness() override;
 
     int pageIndex() const { return m_pageIndex; }
 
-public slots:
+public Q_SLOTS:
+    // A drawing tool changed; item is the tool, what names the change.
+    virtual void ItemChanged(void* item, QString what, void* data);
+    // The scene has just created a drawing tool on a mouse press.
+    virtual void NewToolOnMouseDown(AbstractBaseItem* item);
     void tabSelectionChanged(int index);
-    void videoStarted(void *plugin, cameraInfos *infos);
-    void videoStopped(void *plugin);
+    void videoStarted(void* plugin, cameraInfos* infos);
+    void videoStopped(void* plugin);
 
 private:
-    int m_pageIndex;
-    QWidget *m_view;
-    MesureScene *m_scene;
+    int m_pageIndex = -1;
+    QWidget* m_view = nullptr;
+    MesureScene* m_scene = nullptr;
 };

@@ -1,14 +1,26 @@
 #include "toolbarwshade.h"
 
-ToolBarWShade::ToolBarWShade(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
-    : QWidget(parent)
+ToolBarWShade::ToolBarWShade(QWidget* parent)
+    : QToolBar(parent)
+{
+}
+
+ToolBarWShade::ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene)
+    : QToolBar(parent)
     , m_pageIndex(pageIndex)
     , m_view(view)
     , m_scene(scene)
 {
 }
 
+ToolBarWShade::~ToolBarWShade() = default;
+
+void ToolBarWShade::ItemChanged(void*, QString, void*)
+{
+}
+
+
 // The panel's controls are not built yet: page changes and the camera state change nothing.
 void ToolBarWShade::tabSelectionChanged(int) {}
-void ToolBarWShade::videoStarted(void *, cameraInfos *) {}
-void ToolBarWShade::videoStopped(void *) {}
+void ToolBarWShade::videoStarted(void*, cameraInfos*) {}
+void ToolBarWShade::videoStopped(void*) {}

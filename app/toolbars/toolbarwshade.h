@@ -1,26 +1,35 @@
 #pragma once
 
-#include <QWidget>
+#include <QString>
+#include <QToolBar>
+
 
 class MesureScene;
 struct cameraInfos;
 
-// The segmentation panel of the dock.
-class ToolBarWShade : public QWidget
+// The segmentation tool bar, a page of the main window's dock. Only what the measurement scene and the main window
+// reach is here so far.
+class ToolBarWShade : public QToolBar
 {
     Q_OBJECT
+
 public:
-    ToolBarWShade(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene);
+    explicit ToolBarWShade(QWidget* parent = nullptr);
+    ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene);
+    ~ToolBarWShade() override;
 
     int pageIndex() const { return m_pageIndex; }
 
-public slots:
+public Q_SLOTS:
+    // A drawing tool changed; item is the tool, what names the change.
+    virtual void ItemChanged(void* item, QString what, void* data);
+
     void tabSelectionChanged(int index);
-    void videoStarted(void *plugin, cameraInfos *infos);
-    void videoStopped(void *plugin);
+    void videoStarted(void* plugin, cameraInfos* infos);
+    void videoStopped(void* plugin);
 
 private:
-    int m_pageIndex;
-    QWidget *m_view;
-    MesureScene *m_scene;
+    int m_pageIndex = -1;
+    QWidget* m_view = nullptr;
+    MesureScene* m_scene = nullptr;
 };
