@@ -743,6 +743,8 @@ void MainWindow::selectTool()
     if (processBar)
         processBar->setSelect();
 }
+MesureScene *MainWindow::mainScene() const { return scene; }
+void MainWindow::setKeyboardMode(int mode) { userSettings.keyboardMode = mode; }
 ToolBarProcess *MainWindow::processToolBar() const { return processBar; }
 ToolBarHardness *MainWindow::hardnessToolBar() const { return hardnessBar; }
 ToolBarWShade *MainWindow::wshadeToolBar() const { return wShadeBar; }

@@ -139,6 +139,8 @@ public:
     int scrollBarOption() const override;
     void showMousePosition(const QString &text) override;
     void selectTool() override;
+    MesureScene *mainScene() const override;
+    void setKeyboardMode(int mode) override;
     ToolBarProcess *processToolBar() const override;
     ToolBarHardness *hardnessToolBar() const override;
     ToolBarWShade *wshadeToolBar() const override;

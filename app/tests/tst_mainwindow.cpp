@@ -4,6 +4,7 @@
 #include "document/globalcalibration.h"
 #include "document/grouplayer.h"
 #include "document/mesurescene.h"
+#include "document/scenehost.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
@@ -145,6 +146,11 @@ void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
     QCOMPARE(globalCalibration->operatorName, QStringLiteral("Tester"));
     QVERIFY(window->userSettings.passwordList.isEmpty());
     QVERIFY(window->windowState() & Qt::WindowMaximized);
+    QCOMPARE(sceneHost(), static_cast<SceneHost *>(window.get()));
+    QCOMPARE(sceneHost()->mainScene(), window->scene);
+    window.reset();
+    QVERIFY(theMainWindow == nullptr);
+    QVERIFY(sceneHost() != nullptr);
 }
 
 // A first login of a new user once rewrote the shared default calibration.
