@@ -2,17 +2,14 @@
 
 #include "abstractscene.h"
 #include "document/scenehost.h"
+#include "document/wheelzoom.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
-namespace {
-
-constexpr double kZoomStep = 1.1;
-constexpr double kZoomOutStep = 0.9090909090909091; // 1 / 1.1
-
-} // namespace
+using WheelZoom::kZoomStep;
+using WheelZoom::kZoomOutStep;
 
 customgraphicsview::customgraphicsview(QWidget* parent)
     : QGraphicsView(parent)
@@ -137,15 +134,7 @@ void customgraphicsview::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    // Mapped without rounding to whole pixels, which would walk the picture a pixel or two
-    // away from the mouse on every notch.
-    const QPointF mouse = event->position();
-    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
-    const QPointF a = viewportTransform().inverted().map(mouse);
-    const QPointF c = viewportTransform().inverted().map(centre);
-    scaleBy(event->angleDelta().y() > 0 ? kZoomStep : kZoomOutStep);
-    const QPointF b = viewportTransform().inverted().map(mouse);
-    m_centerPoint = c + (a - b);
+    m_centerPoint = WheelZoom::zoomAboutMouse(this, event, [this](double f) { scaleBy(f); });
     centerOn(m_centerPoint);
     event->accept();
 }

@@ -183,15 +183,7 @@ void GraphicsView::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    // Mapped without rounding to whole pixels, which would walk the picture a pixel or two
-    // away from the mouse on every notch.
-    const QPointF mouse = event->position();
-    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
-    const QPointF a = viewportTransform().inverted().map(mouse);
-    const QPointF c = viewportTransform().inverted().map(centre);
-    scaleBy(event->angleDelta().y() > 0 ? kZoomStep : kZoomOutStep);
-    const QPointF b = viewportTransform().inverted().map(mouse);
-    m_centerPoint = c + (a - b);
+    m_centerPoint = WheelZoom::zoomAboutMouse(this, event, [this](double f) { scaleBy(f); });
     centerOn(m_centerPoint);
     // Items under the mouse still get the wheel, but the view's own handling would scroll by a
     // few lines and carry the point away from under the mouse.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/wheelzoom.h"
+
 #include <QGraphicsView>
 #include <QPointF>
 #include <QRect>
@@ -20,8 +22,8 @@ class GraphicsView : public QGraphicsView
     Q_OBJECT
 
 public:
-    static constexpr double kZoomStep = 1.1;
-    static constexpr double kZoomOutStep = 0.9090909090909091; // 1 / 1.1
+    static constexpr double kZoomStep = WheelZoom::kZoomStep;
+    static constexpr double kZoomOutStep = WheelZoom::kZoomOutStep;
     // Size of the pan pop-up's thumbnail.
     static constexpr int kPanWidth = 220;
     static constexpr int kPanHeight = 160;

@@ -18,6 +18,7 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QKeyEvent>
 
 namespace {
@@ -280,27 +281,17 @@ void MesureScene::keyPressEvent(QKeyEvent* event)
     ToolBarProcess* bar = host->processToolBar();
     VideoInterface* camera = host->activeCamera();
     if (host->keyboardMode() && camera) {
+        static const QHash<int, QString> cameraCommands{
+            {Qt::Key_End, QStringLiteral("AUTO")},   {Qt::Key_Left, QStringLiteral("LEFT")},
+            {Qt::Key_Up, QStringLiteral("UP")},      {Qt::Key_Right, QStringLiteral("RIGHT")},
+            {Qt::Key_Down, QStringLiteral("DOWN")},
+        };
+        if (const auto command = cameraCommands.constFind(key); command != cameraCommands.cend()) {
+            camera->runCommand(*command);
+            event->accept();
+            return;
+        }
         switch (key) {
-        case Qt::Key_End:
-            camera->runCommand(QStringLiteral("AUTO"));
-            event->accept();
-            return;
-        case Qt::Key_Left:
-            camera->runCommand(QStringLiteral("LEFT"));
-            event->accept();
-            return;
-        case Qt::Key_Up:
-            camera->runCommand(QStringLiteral("UP"));
-            event->accept();
-            return;
-        case Qt::Key_Right:
-            camera->runCommand(QStringLiteral("RIGHT"));
-            event->accept();
-            return;
-        case Qt::Key_Down:
-            camera->runCommand(QStringLiteral("DOWN"));
-            event->accept();
-            return;
         case Qt::Key_Space:
             if (bar)
                 bar->opKeyboard();
