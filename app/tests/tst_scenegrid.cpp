@@ -391,7 +391,11 @@ void TestSceneGrid::stackingOrders()
     QCOMPARE(actual, expected);
     // What is drawn follows the order.
     QList<QGraphicsItem*> drawn = scene.items(Qt::AscendingOrder);
-    drawn.removeIf([&](QGraphicsItem* item) { return !items.contains(static_cast<BoxItem*>(item)); });
+    // Compared as graphics items: casting a layer or grid line down to BoxItem is undefined.
+    drawn.removeIf([&](QGraphicsItem* item) {
+        return std::none_of(items.cbegin(), items.cend(),
+                            [item](BoxItem* box) { return static_cast<QGraphicsItem*>(box) == item; });
+    });
     QCOMPARE(drawn, scene.itemsLayer()->childItems());
     QVERIFY(!host.modified);
 }
