@@ -280,7 +280,8 @@ void MesureScene::keyPressEvent(QKeyEvent* event)
 
     ToolBarProcess* bar = host->processToolBar();
     VideoInterface* camera = host->activeCamera();
-    if (host->keyboardMode() && camera) {
+    const bool cameraKeys = host->keyboardMode() && camera;
+    if (cameraKeys) {
         static const QHash<int, QString> cameraCommands{
             {Qt::Key_End, QStringLiteral("AUTO")},   {Qt::Key_Left, QStringLiteral("LEFT")},
             {Qt::Key_Up, QStringLiteral("UP")},      {Qt::Key_Right, QStringLiteral("RIGHT")},
@@ -291,52 +292,33 @@ void MesureScene::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        switch (key) {
-        case Qt::Key_Space:
-            if (bar)
-                bar->opKeyboard();
-            event->accept();
+    }
+    switch (key) {
+    case Qt::Key_Space:
+        if (bar)
+            bar->opKeyboard();
+        event->accept();
+        QGraphicsScene::keyPressEvent(event);
+        return;
+    case Qt::Key_Escape:
+        if (host->secondDisplayOpen())
+            host->secondDisplay();
+        event->accept();
+        if (!cameraKeys)
             QGraphicsScene::keyPressEvent(event);
-            return;
-        case Qt::Key_Escape:
-            if (host->secondDisplayOpen())
-                host->secondDisplay();
-            event->accept();
-            return;
-        case Qt::Key_PageDown:
-            if (host->secondDisplayOpen()) {
-                if (host->userSetting(QStringLiteral("DefaultImageDoc")) == 1)
-                    host->opSaveDoc();
-                else
-                    host->opInstantSaveImage();
-            }
-            event->accept();
-            return;
-        default:
-            break;
-        }
-    } else {
-        switch (key) {
-        case Qt::Key_Space:
-            if (bar)
-                bar->opKeyboard();
-            event->accept();
-            QGraphicsScene::keyPressEvent(event);
-            return;
-        case Qt::Key_Escape:
-            if (host->secondDisplayOpen())
-                host->secondDisplay();
-            event->accept();
-            QGraphicsScene::keyPressEvent(event);
-            return;
-        case Qt::Key_PageDown:
-            if (host->secondDisplayOpen())
+        return;
+    case Qt::Key_PageDown:
+        // While the keyboard drives the camera, the user's default decides between document and image.
+        if (host->secondDisplayOpen()) {
+            if (cameraKeys && host->userSetting(QStringLiteral("DefaultImageDoc")) != 1)
+                host->opInstantSaveImage();
+            else
                 host->opSaveDoc();
-            event->accept();
-            return;
-        default:
-            break;
         }
+        event->accept();
+        return;
+    default:
+        break;
     }
 
     if (key == Qt::Key_Delete && !selectedItems().isEmpty()) {
