@@ -68,11 +68,6 @@ QString readText(const QString &path)
     return text;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &bytes)
-{
-    return SafeSave::writeFile(path, bytes);
-}
-
 int limitedComPort(int port)
 {
     return port > 255 ? 255 : port;
@@ -169,7 +164,7 @@ bool writeReportHeader(QStringList header)
     QString text;
     for (int i = 0; i < 5; ++i)
         text += QLatin1String(reportKeys[i]) + header.at(i) + QLatin1Char('\n');
-    return ConfigFiles::writeFileSafely(ConfigFiles::settingsFile(QStringLiteral("reportcfg.cfg")),
+    return SafeSave::writeFile(ConfigFiles::settingsFile(QStringLiteral("reportcfg.cfg")),
                                         text.toUtf8());
 }
 

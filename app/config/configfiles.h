@@ -23,9 +23,6 @@ QString keyValue(const QString &text, const QString &key, bool *found = nullptr)
 // Whole text of a configuration file, or a null string when it cannot be read.
 QString readText(const QString &path);
 
-// Writes through a temporary file renamed over the old one; the old file stays when anything fails.
-bool writeFileSafely(const QString &path, const QByteArray &bytes);
-
 // A COM port as the text files store it: limited to at most 255, negatives unchanged.
 int limitedComPort(int port);
 

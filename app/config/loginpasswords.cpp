@@ -1,6 +1,8 @@
 #include "loginpasswords.h"
 
 #include "configfiles.h"
+#include "safesave.h"
+
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -80,7 +82,7 @@ bool save(const QStringList &hashes)
     QString text;
     for (int i = 0; i < hashes.size(); ++i)
         text += QStringLiteral("PASSWORD%1=").arg(i) + hashes.at(i) + QLatin1Char('\n');
-    return ConfigFiles::writeFileSafely(fileName(), text.toUtf8());
+    return SafeSave::writeFile(fileName(), text.toUtf8());
 }
 
 QString hash(const QString &password, int iterations)

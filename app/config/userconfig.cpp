@@ -3,7 +3,9 @@
 #include "commonparams.h"
 #include "configfiles.h"
 #include "programfolders.h"
+#include "safesave.h"
 #include "variantcodec.h"
+
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -51,7 +53,7 @@ bool UserConfig::writeUserConfig()
         text += QStringLiteral("DISCARD%1=").arg(i) + entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1)
             + QLatin1Char('\n');
     }
-    return ConfigFiles::writeFileSafely(userFile(userSettings.userName, QStringLiteral(".cfg")), text.toUtf8());
+    return SafeSave::writeFile(userFile(userSettings.userName, QStringLiteral(".cfg")), text.toUtf8());
 }
 
 bool UserConfig::writeStartupConfig()
@@ -64,7 +66,7 @@ bool UserConfig::writeStartupConfig()
     text += QStringLiteral("USER=") + userSettings.userName + QLatin1Char('\n');
     text += QStringLiteral("COM=") + QString::number(ConfigFiles::limitedComPort(userSettings.comPort)) + QLatin1Char('\n');
     const bool startupWritten =
-        ConfigFiles::writeFileSafely(ConfigFiles::settingsFile(QStringLiteral("maincfg.cfg")), text.toUtf8());
+        SafeSave::writeFile(ConfigFiles::settingsFile(QStringLiteral("maincfg.cfg")), text.toUtf8());
     return userWritten && startupWritten;
 }
 
@@ -480,7 +482,7 @@ bool writeUserFile(const QString &path, const std::function<void(QDomElement &)>
     QDomElement settings = doc.createElement(QStringLiteral("settings"));
     writer(settings);
     application.appendChild(settings);
-    return ConfigFiles::writeFileSafely(path, doc.toByteArray(1));
+    return SafeSave::writeFile(path, doc.toByteArray(1));
 }
 
 } // namespace
