@@ -3,7 +3,6 @@
 #include "configfiles.h"
 #include "safesave.h"
 
-
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>

@@ -6,7 +6,6 @@
 #include "safesave.h"
 #include "variantcodec.h"
 
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDomDocument>
