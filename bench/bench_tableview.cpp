@@ -1,6 +1,6 @@
 // Updating every row of the results table, against the whole-table scan by identifier text that a
 // lookup without an index needs. Run with QT_QPA_PLATFORM=offscreen.
-#include "document/tableview.h"
+#include "results/tableview.h"
 #include "tableitems.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // A camera frame replacing the scene's underlay and the view repainted with 0, 100 or 1000 line
 // items over it, per frame, beside a plain copy of the frame's bytes as the floor.
 // Run with QT_QPA_PLATFORM=offscreen.
-#include "document/grouplayer.h"
-#include "document/mesurescene.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
 #include "tooldriver.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "logindialog.h"
 
-#include "document/askoperator.h"
+#include "scene/askoperator.h"
 #include "config/configfiles.h"
 #include "config/loginpasswords.h"
 

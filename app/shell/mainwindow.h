@@ -2,8 +2,8 @@
 
 #include "config/settingscontext.h"
 #include "config/userconfig.h"
-#include "document/scenehost.h"
-#include "document/tablehost.h"
+#include "scene/scenehost.h"
+#include "results/tablehost.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -2,8 +2,8 @@
 
 #include "mainwindow.h"
 
-#include "document/graphicsview.h"
-#include "document/mesurescene.h"
+#include "views/graphicsview.h"
+#include "scene/mesurescene.h"
 
 
 SecondWindow::SecondWindow(MainWindow *mainWindow)

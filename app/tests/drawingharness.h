@@ -2,10 +2,10 @@
 
 #include "abstractbaseitem.h"
 #include "calibration.h"
-#include "document/globalcalibration.h"
-#include "document/grouplayer.h"
-#include "document/mesurescene.h"
-#include "document/tableview.h"
+#include "scene/globalcalibration.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
+#include "results/tableview.h"
 #include "fakeneighbours.h"
 #include "fakescenehost.h"
 

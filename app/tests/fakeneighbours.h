@@ -1,9 +1,9 @@
 #pragma once
 
 #include "abstractbaseitem.h"
-#include "toolbars/toolbarhardness.h"
-#include "toolbars/toolbarprocess.h"
-#include "toolbars/toolbarwshade.h"
+#include "dockpages/toolbarhardness.h"
+#include "dockpages/toolbarprocess.h"
+#include "dockpages/toolbarwshade.h"
 #include "videointerface.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/scenehost.h"
+#include "scene/scenehost.h"
 
 #include <QMap>
 #include <QStringList>

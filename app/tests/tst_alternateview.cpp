@@ -1,8 +1,8 @@
 #include "camerainfos.h"
-#include "document/alternateview.h"
-#include "document/customgraphicsview.h"
-#include "document/graphicsview.h"
-#include "document/mesurescene.h"
+#include "views/alternateview.h"
+#include "views/customgraphicsview.h"
+#include "views/graphicsview.h"
+#include "scene/mesurescene.h"
 #include "fakescenehost.h"
 
 #include <QApplication>

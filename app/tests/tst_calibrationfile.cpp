@@ -3,7 +3,7 @@
 #include <QDomDocument>
 
 #include "calibration.h"
-#include "document/askoperator.h"
+#include "scene/askoperator.h"
 #include "programfolders.h"
 
 #include <csignal>

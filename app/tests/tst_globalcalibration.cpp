@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "calibration.h"
-#include "document/globalcalibration.h"
+#include "scene/globalcalibration.h"
 
 class tst_GlobalCalibration : public QObject
 {

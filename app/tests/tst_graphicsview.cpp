@@ -1,6 +1,6 @@
-#include "document/graphicsview.h"
+#include "views/graphicsview.h"
 #include "videointerface.h"
-#include "document/mesurescene.h"
+#include "scene/mesurescene.h"
 #include "fakescenehost.h"
 #include "panwidget.h"
 

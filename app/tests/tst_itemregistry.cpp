@@ -1,4 +1,4 @@
-#include "document/itemregistry.h"
+#include "results/itemregistry.h"
 #include "tableitems.h"
 
 #include <QTest>

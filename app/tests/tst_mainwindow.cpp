@@ -1,15 +1,15 @@
 #include "boxitem.h"
 #include "calibration.h"
-#include "document/askoperator.h"
-#include "document/globalcalibration.h"
-#include "document/grouplayer.h"
-#include "document/mesurescene.h"
-#include "document/scenehost.h"
+#include "scene/askoperator.h"
+#include "scene/globalcalibration.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
+#include "scene/scenehost.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
-#include "toolbars/toolbarhardness.h"
-#include "toolbars/toolbarimages.h"
+#include "dockpages/toolbarhardness.h"
+#include "dockpages/toolbarimages.h"
 #include "systeminfo.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include "document/graphicsview.h"
+#include "views/graphicsview.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>

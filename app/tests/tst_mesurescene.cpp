@@ -1,9 +1,9 @@
 #include "boxitem.h"
 #include "commonparams.h"
-#include "document/grouplayer.h"
-#include "document/itemidcounter.h"
-#include "document/mesurescene.h"
-#include "document/tableview.h"
+#include "scene/grouplayer.h"
+#include "scene/itemidcounter.h"
+#include "scene/mesurescene.h"
+#include "results/tableview.h"
 #include "fakescenehost.h"
 
 #include <QGraphicsItemGroup>

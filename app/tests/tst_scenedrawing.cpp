@@ -1,7 +1,7 @@
 #include "drawingharness.h"
 
 #include "autopointparams.h"
-#include "document/itemidcounter.h"
+#include "scene/itemidcounter.h"
 #include "lineitem.h"
 #include "types.h"
 

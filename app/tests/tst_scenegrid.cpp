@@ -1,9 +1,9 @@
 #include "boxitem.h"
 #include "calibration.h"
-#include "document/globalcalibration.h"
-#include "document/grouplayer.h"
-#include "document/itemregistry.h"
-#include "document/mesurescene.h"
+#include "scene/globalcalibration.h"
+#include "scene/grouplayer.h"
+#include "results/itemregistry.h"
+#include "scene/mesurescene.h"
 #include "fakescenehost.h"
 #include "simpletextitem.h"
 

@@ -1,8 +1,8 @@
 #include "boxitem.h"
 #include "calibration.h"
-#include "document/globalcalibration.h"
-#include "document/grouplayer.h"
-#include "document/mesurescene.h"
+#include "scene/globalcalibration.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
 #include "fakescenehost.h"
 
 #include <QGraphicsLineItem>

@@ -1,6 +1,6 @@
-#include "document/itemregistry.h"
-#include "document/tablehost.h"
-#include "document/tableview.h"
+#include "results/itemregistry.h"
+#include "results/tablehost.h"
+#include "results/tableview.h"
 #include "tableitems.h"
 
 #include <QAction>

@@ -1,48 +1,14 @@
 #include "itemfactory.h"
 
 #include "abstractbaseitem.h"
-#include "anchorpointitem.h"
-#include "circleitem.h"
-#include "circlepitem.h"
+#include "itemconstructors.h"
 #include "lassostate.h"
-#include "lineitem.h"
-#include "pointitem.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <cstddef>
 
 namespace {
-
-using ItemConstructor = AbstractBaseItem* (*)(QGraphicsItem* parent, int id, void* params);
-
-template <class Item>
-AbstractBaseItem* construct(QGraphicsItem* parent, int id, void* params)
-{
-    return new Item(parent, id, params);
-}
-
-// The classes each factory can build. A class joins with one line once it exists, e.g.
-//     { QStringLiteral("LineItem"), &construct<LineItem> },
-// A name of the vocabulary without a line here is answered like an unknown name.
-const QHash<QString, ItemConstructor>& toolConstructors()
-{
-    static const QHash<QString, ItemConstructor> table{
-        { QStringLiteral("LineItem"), &construct<LineItem> },
-        { QStringLiteral("PointItem"), &construct<PointItem> },
-        { QStringLiteral("AnchorPointItem"), &construct<AnchorPointItem> },
-        { QStringLiteral("CircleItem"), &construct<CircleItem> },
-        { QStringLiteral("CirclePItem"), &construct<CirclePItem> },
-    };
-    return table;
-}
-
-const QHash<QString, ItemConstructor>& mesureConstructors()
-{
-    static const QHash<QString, ItemConstructor> table{
-    };
-    return table;
-}
 
 // Kinds whose display name follows the language.
 const char* const translatedNames[] = {

@@ -1,6 +1,6 @@
 #include "toolbarprocess.h"
 
-#include "document/scenehost.h"
+#include "scene/scenehost.h"
 
 ToolBarProcess::ToolBarProcess(QWidget* parent)
     : QToolBar(parent)

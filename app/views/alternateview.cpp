@@ -2,7 +2,7 @@
 #include "ui_alternateview.h"
 
 #include "camerainfos.h"
-#include "document/scenehost.h"
+#include "scene/scenehost.h"
 
 #include <QGraphicsScene>
 

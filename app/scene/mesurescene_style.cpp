@@ -5,10 +5,10 @@
 #include "globalcalibration.h"
 #include "grouplayer.h"
 #include "hovereventitem.h"
-#include "itemregistry.h"
+#include "results/itemregistry.h"
 #include "scenehost.h"
 #include "simpletextitem.h"
-#include "tableview.h"
+#include "results/tableview.h"
 #include "videointerface.h"
 
 #include <QGraphicsItemGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/wheelzoom.h"
+#include "views/wheelzoom.h"
 
 #include <QGraphicsView>
 #include <QPointF>

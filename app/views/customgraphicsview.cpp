@@ -1,8 +1,8 @@
 #include "customgraphicsview.h"
 
 #include "abstractscene.h"
-#include "document/scenehost.h"
-#include "document/wheelzoom.h"
+#include "scene/scenehost.h"
+#include "views/wheelzoom.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
 #include "graphicsview.h"
 
 #include "abstractscene.h"
-#include "document/scenehost.h"
+#include "scene/scenehost.h"
 #include "panwidget.h"
 
 #include <QDragEnterEvent>

@@ -7,7 +7,7 @@
 #include "globalcalibration.h"
 #include "grouplayer.h"
 #include "scenehost.h"
-#include "tableview.h"
+#include "results/tableview.h"
 
 #include <QApplication>
 #include <QGraphicsItemGroup>

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+class AbstractBaseItem;
+class QGraphicsItem;
+
+// A class of the item library as the factory builds it: (parent, id, params) handed on unchanged.
+using ItemConstructor = AbstractBaseItem* (*)(QGraphicsItem* parent, int id, void* params);
+
+template <class Item>
+AbstractBaseItem* constructItem(QGraphicsItem* parent, int id, void* params)
+{
+    return new Item(parent, id, params);
+}
+
+// The classes each factory can build, by class name. Each table lives beside its classes; a name
+// of the vocabulary without a line there is answered like an unknown name.
+const QHash<QString, ItemConstructor>& toolConstructors();
+const QHash<QString, ItemConstructor>& mesureConstructors();
