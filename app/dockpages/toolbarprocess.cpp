@@ -1,6 +1,5 @@
 #include "toolbarprocess.h"
 
-#include "scene/scenehost.h"
 
 ToolBarProcess::ToolBarProcess(QWidget* parent)
     : QToolBar(parent)
@@ -16,8 +15,7 @@ void ToolBarProcess::setSelect()
 
 void ToolBarProcess::opKeyboard()
 {
-    SceneHost* host = sceneHost();
-    host->setKeyboardMode(host->keyboardMode() ? 0 : 1);
+    emit keyboardModeToggled();
 }
 
 void ToolBarProcess::setLockStateTool(bool locked)

@@ -18,11 +18,13 @@ public:
 Q_SIGNALS:
     // The new mode: "Select" or the class name of a tool or annotation.
     void setSelect(QString mode, int value);
+    // The main window's keyboard mode goes on or off.
+    void keyboardModeToggled();
 
 public Q_SLOTS:
     // Back to the selection mode, through the signal above.
     virtual void setSelect();
-    // Switches the main window's keyboard mode on or off.
+    // Switches the main window's keyboard mode on or off, through the signal above.
     virtual void opKeyboard();
     // Shows the lock state of the item just selected.
     virtual void setLockStateTool(bool locked);

@@ -292,7 +292,7 @@ void tableview::MenuRequested(QPoint pos)
     if (!chosen)
         return;
     const int entry = chosen->data().toInt();
-    TableHost* host = tableHost();
+    TableHost* host = m_host;
     if (host)
         host->resetSelection();
     if (entry == 0)

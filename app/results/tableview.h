@@ -26,11 +26,17 @@ class MesuresView;
 // GUID) and ten calibrated values. The report library reads the table widget directly, so the
 // column layout is fixed: 0 name, 1 GUID, 2..10 values 1..8 and 10. Value cells show text and
 // sort by the raw number kept beside it.
+class TableHost;
+
 class tableview : public QDialog
 {
     Q_OBJECT
 
 public:
+    // Where the context menu's selection commands go; none leaves them without effect.
+    void setHost(TableHost* host) { m_host = host; }
+    TableHost* host() const { return m_host; }
+
     enum Column { ColName = 0, ColGuid = 1, ColFirstValue = 2, ColumnCount = 11 };
 
     explicit tableview(QWidget* parent = nullptr);
@@ -73,6 +79,7 @@ private Q_SLOTS:
     QSize getRenderSize(bool bFitIn = false);
 
 private:
+    TableHost* m_host = nullptr;
     // Row whose identifier cell holds guid, the upper one in the current order; -1 when none.
     int rowOfGuid(quint32 guid) const;
     void setValueCell(int row, int column, const QString& text, double key);

@@ -17,16 +17,40 @@
 #include <QPainter>
 #include <QTransform>
 
+namespace {
+MesureScene* g_mainScene = nullptr;
+}
+
+MesureScene* MesureScene::mainScene()
+{
+    return g_mainScene;
+}
+
+void MesureScene::setMainScene(MesureScene* scene)
+{
+    g_mainScene = scene;
+}
+
 MesureScene::MesureScene(QObject* parent)
+    : MesureScene(nullptr, parent)
+{
+}
+
+MesureScene::MesureScene(SceneHost* host, QObject* parent)
     : AbstractScene()
 {
-    Q_UNUSED(parent);
+    // AbstractScene hands no parent to the graphics scene; the owner is set here.
+    setParent(parent);
+    if (!host) {
+        m_ownHost = std::make_unique<SceneHost>();
+        host = m_ownHost.get();
+    }
+    m_host = host;
     m_activeItem.clear();
     m_currentItem.clear();
     m_underlayItem = nullptr;
     m_dxfOverlay = nullptr;
 
-    SceneHost* host = sceneHost();
     m_fontCentroid = host->defaultFont();
     m_fontMarkers = host->defaultFont2();
     setCommonParams(QString::fromLatin1(CommonParamsKey::DefFont), QVariant(m_fontCentroid));
@@ -59,13 +83,22 @@ MesureScene::MesureScene(QObject* parent)
 
     connect(this, &QGraphicsScene::selectionChanged, this, &MesureScene::innerSelectionChanged);
 
-    auto* table = new tableview(host->hostWindow());
+    ensureResultsTable();
+}
+
+void MesureScene::ensureResultsTable()
+{
+    if (resultsTable())
+        return;
+    auto* table = new tableview(qobject_cast<QWidget*>(parent()));
     setResultsTable(table);
+    table->setHost(m_tableHost);
     table->setModal(false);
     table->setFocusPolicy(Qt::NoFocus);
     connect(this, &MesureScene::addRow, table, &tableview::AddRow);
     connect(this, &MesureScene::selectRow, table, &tableview::SelectRow);
     connect(this, &MesureScene::editRow, table, &tableview::EditRow);
+    connect(this, &MesureScene::removeRow, table, [table](AbstractBaseItem* item) { table->RemoveRow(item); });
 }
 
 MesureScene::~MesureScene()
@@ -85,12 +118,21 @@ MesureScene::~MesureScene()
 
     delete resultsTable();
     setResultsTable(nullptr);
-    m_undeleteList.clear();
+    m_selection.clearUndeleteList();
+    if (g_mainScene == this)
+        g_mainScene = nullptr;
+}
+
+void MesureScene::setTableHost(TableHost* host)
+{
+    m_tableHost = host;
+    if (tableview* table = resultsTable())
+        table->setHost(host);
 }
 
 void MesureScene::setModified()
 {
-    sceneHost()->setDocumentModified(true);
+    emit modified();
 }
 
 // ---- items -------------------------------------------------------------------------------------
@@ -119,29 +161,7 @@ bool MesureScene::hasItems()
 
 void MesureScene::setMode(QString m)
 {
-    setModified();
-    if (AbstractBaseItem* active = m_activeItem.data()) {
-        active->endEdition();
-        m_activeItem.clear();
-    }
-    m_mode = m;
-    m_editionState = 1;
-
-    clearSelection();
-    setModified();
-    clearFocus();
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-
-    if (m == QLatin1String("Select")) {
-        m_editionState = 0;
-        setViewsDragMode(QGraphicsView::ScrollHandDrag);
-        setItemsInteractive(true);
-    } else {
-        setViewsDragMode(QGraphicsView::NoDrag);
-        setItemsInteractive(false);
-    }
-    emit updateUI(m, nullptr, true);
+    m_tools.setMode(m);
 }
 
 void MesureScene::setViewsDragMode(QGraphicsView::DragMode mode)
@@ -169,13 +189,12 @@ void MesureScene::SetSelect(QString name, int value)
 {
     Q_UNUSED(value);
     setMode(name);
-    sceneHost()->showStatus(name);
+    emit statusMessage(name);
 }
 
 void MesureScene::toggleModeEdition()
 {
-    SceneHost* host = sceneHost();
-    host->setToolEditionMode(host->toolEditionMode() == 1 ? 3 : 1);
+    m_tools.toggleModeEdition();
 }
 
 void MesureScene::fixUpPrimitive(AbstractBaseItem* item)
@@ -370,7 +389,7 @@ QImage MesureScene::getRenderToQImage(int margin, bool cropped)
 void MesureScene::applyCrossHair(bool on)
 {
     m_crossHairShown = on;
-    const QPen crossPen(sceneHost()->crossHairColor(), 0);
+    const QPen crossPen(m_host->crossHairColor(), 0);
     m_crossLine1->setPen(crossPen);
     m_crossLine2->setPen(crossPen);
     m_crossHairGroup->setVisible(on);
@@ -419,35 +438,24 @@ QImage MesureScene::getFlattenQImage(QRectF rect)
     return renderFlattened(&rect);
 }
 
-// ---- behaviour built elsewhere -----------------------------------------------------------------
+// ---- selection ---------------------------------------------------------------------------------
 
-void MesureScene::cloneSelection() {}
-void MesureScene::deleteSelection() {}
-void MesureScene::resetSelection() {}
-void MesureScene::clearItems() {}
-void MesureScene::clearScene() {}
-void MesureScene::SceneClearObjects() {}
-void MesureScene::SceneClearAnnotation() {}
-void MesureScene::SceneSelectCrossItems() {}
-void MesureScene::SceneClearLasso() {}
-void MesureScene::SceneSelect() {}
-void MesureScene::SceneSelectObjects() {}
-void MesureScene::SceneSelectPoints() {}
-void MesureScene::SceneSelectGeneratedPoints() {}
-void MesureScene::SceneSelectShapeArea() {}
-void MesureScene::SceneSelectLasso() {}
-void MesureScene::SceneSelectAnnotation() {}
-void MesureScene::SceneSelectMesures() {}
-void MesureScene::SetAutoTextCommand() {}
-void MesureScene::TransformIndex(void*, int, bool) {}
-void MesureScene::undeletePrevSelection() {}
-void MesureScene::CreateTemplateObject() {}
-void MesureScene::CreateFlattenObject() {}
-void MesureScene::ImageChanged(QString, bool) {}
-void MesureScene::MesureChanged(void*) {}
-void MesureScene::MesureChangedSTART(void*) {}
-void MesureScene::SetMesure(QString, int) {}
-void MesureScene::SetTransfertCommand(bool) {}
-void MesureScene::SetDeleteCommand(bool) {}
-void MesureScene::CommonTemplate(bool) {}
-void MesureScene::innerSelectionChanged() {}
+void MesureScene::cloneSelection() { m_selection.cloneSelection(); }
+void MesureScene::deleteSelection() { m_selection.deleteSelection(); }
+void MesureScene::resetSelection() { m_selection.resetSelection(); }
+void MesureScene::clearItems() { m_selection.clearItems(); }
+void MesureScene::clearScene() { m_selection.clearScene(); }
+void MesureScene::SceneClearObjects() { m_selection.clearObjects(); }
+void MesureScene::SceneClearAnnotation() { m_selection.clearAnnotation(); }
+void MesureScene::SceneSelectCrossItems() { m_selection.selectCrossItems(); }
+void MesureScene::SceneClearLasso() { m_selection.clearLasso(); }
+void MesureScene::SceneSelect() { m_selection.selectAll(); }
+void MesureScene::SceneSelectObjects() { m_selection.selectObjects(); }
+void MesureScene::SceneSelectPoints() { m_selection.selectPoints(); }
+void MesureScene::SceneSelectGeneratedPoints() { m_selection.selectGeneratedPoints(); }
+void MesureScene::SceneSelectShapeArea() { m_selection.selectShapeArea(); }
+void MesureScene::SceneSelectLasso() { m_selection.selectLasso(); }
+void MesureScene::SceneSelectAnnotation() { m_selection.selectAnnotation(); }
+void MesureScene::SceneSelectMesures() { m_selection.selectMesures(); }
+void MesureScene::undeletePrevSelection() { m_selection.undeletePrevSelection(); }
+void MesureScene::innerSelectionChanged() { m_selection.selectionChanged(); }

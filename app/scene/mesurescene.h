@@ -1,7 +1,8 @@
 #pragma once
 
 #include "abstractscene.h"
-#include "domundoobject.h"
+#include "sceneselection.h"
+#include "toolcontroller.h"
 
 #include <QBrush>
 #include <QColor>
@@ -17,7 +18,11 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class GroupLayer;
+class SceneHost;
+class TableHost;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
 class QPaintDevice;
@@ -47,15 +52,27 @@ enum typGroupAlignment {
 };
 
 // The measurement document: the underlay image on the background layer, the document's items on
-// the items layer, the grid and the cross-hair, and the operator's tool mode.
+// the items layer, the grid and the cross-hair. The operator's tool mode and input are its tool
+// controller's, the selection commands its selection's; the scene keeps their documented members
+// as forwarders. It reads its surroundings from the host it is given and reports by signals.
 class MesureScene : public AbstractScene
 {
     Q_OBJECT
 
 public:
-    // The parent is not handed to the graphics scene; the main window deletes the scene itself.
+    // The parent owns the scene; a widget parent is also the parent of the results table window.
+    // Without a host the scene takes a new user's defaults.
     explicit MesureScene(QObject* parent = nullptr);
+    explicit MesureScene(SceneHost* host, QObject* parent = nullptr);
     ~MesureScene() override;
+
+    SceneHost* host() const { return m_host; }
+    // Given to the results table window, and to every table made again; not owned.
+    void setTableHost(TableHost* host);
+
+    // The main window's scene, which items created anywhere link to; null while there is none.
+    static MesureScene* mainScene();
+    static void setMainScene(MesureScene* scene);
 
     void addPrimitive(AbstractBaseItem* item) override;
     void reserved() override;
@@ -65,8 +82,8 @@ public:
     QFont getFontCentroid() const { return m_fontCentroid; }
     QFont getFontMarkers() const { return m_fontMarkers; }
 
-    QString mode() const { return m_mode; }
-    int editionState() const { return m_editionState; }
+    QString mode() const { return m_tools.mode(); }
+    int editionState() const { return m_tools.editionState(); }
     bool crossHairShown() const { return m_crossHairShown; }
     QColor firstColor() const { return m_firstColor; }
     QColor secondColor() const { return m_secondColor; }
@@ -89,6 +106,9 @@ public:
     // is selected. False for any other key, which the caller passes on.
     bool nudgeByArrowKey(int key, Qt::KeyboardModifiers modifiers);
 
+    // Marks the document modified, through the signal modified().
+    void setModified();
+
     void setViewsDragMode(QGraphicsView::DragMode mode);
     void setItemsInteractive(bool interactive);
 
@@ -96,6 +116,9 @@ public:
     void attachPrimitive(AbstractBaseItem* item);
     // Removes the selected items, kept for one undelete.
     void deleteSelection();
+
+    ToolController& toolController() { return m_tools; }
+    SceneSelection& selection() { return m_selection; }
 
 Q_SIGNALS:
     void updateUI(QString mode, AbstractBaseItem* item, bool state);
@@ -105,6 +128,27 @@ Q_SIGNALS:
     void selectRow(AbstractBaseItem* primitive);
     // rowUID is the item's GUID.
     void editRow(AbstractBaseItem* primitive, quint32 rowUID);
+    void removeRow(AbstractBaseItem* primitive);
+
+    // For the main window's status label.
+    void statusMessage(const QString& text);
+    // Something changed the document.
+    void modified();
+    // A drawing tool joined the scene: the main window connects it to the dock pages that follow
+    // tools.
+    void toolAttached(AbstractBaseItem* item);
+    // A finished item leaves the tool mode: the main window puts the processing tool bar back on
+    // "Select", which sets the scene's mode. Unconnected, the scene sets "Select" itself.
+    void selectToolRequested();
+    // Keys of the scene: Space, the camera keys, Escape and PageDown while the second display is
+    // open.
+    void keyboardModeRequested();
+    void cameraCommand(const QString& command);
+    void secondDisplayRequested();
+    void saveDocumentRequested();
+    void saveImageRequested();
+    // A recalibration starts: the open camera takes the new calibration first.
+    void cameraSettingsRequested();
 
 public Q_SLOTS:
     void ScaleChanged(qreal scale);
@@ -213,11 +257,15 @@ protected Q_SLOTS:
     void onObjectDelete(void* params, QString type, quint32 guid);
 
 private:
+    friend class ToolController;
+    friend class SceneSelection;
+
+    // The results table window hears of rows; made again when it was closed and deleted.
+    void ensureResultsTable();
     // The underlay pixmap item as the getters see it: the background layer's first child.
     QGraphicsPixmapItem* currentUnderlay() const;
     void applyCrossHair(bool on);
     void rebuildGrid();
-    void setModified();
     // Clears the selection and answers the part of the scene that a rendering shows.
     QRectF prepareRender(int margin, bool cropped);
     void renderTo(QPaintDevice* target, const QRectF& source);
@@ -230,7 +278,6 @@ private:
     QGraphicsLineItem* m_crossLine1 = nullptr;
     QGraphicsLineItem* m_crossLine2 = nullptr;
     AbstractBaseItem* m_dxfOverlay = nullptr; // not owned: an item of the items layer
-    QString m_mode = QStringLiteral("select");
     QColor m_firstColor = QColor(Qt::red);
     QColor m_secondColor = QColor(Qt::white);
     QFont m_fontCentroid;
@@ -243,11 +290,12 @@ private:
     int m_gridStepY = 10;
     int m_gridOffsetX = 0;
     int m_gridOffsetY = 0;
-    int m_editionState = 0;
     bool m_crossHairShown = true;
-    // Snapshots of the items removed by the last deletion.
-    QList<DomUndoObject> m_undeleteList;
-    bool m_rubberBandKey = false;
+    SceneHost* m_host = nullptr;
+    std::unique_ptr<SceneHost> m_ownHost;
+    TableHost* m_tableHost = nullptr;
+    ToolController m_tools{*this};
+    SceneSelection m_selection{*this};
 };
 
 // Creation by name for the document reader and the selectors, with the caller's id; the item is

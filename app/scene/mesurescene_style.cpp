@@ -8,8 +8,6 @@
 #include "results/itemregistry.h"
 #include "scenehost.h"
 #include "simpletextitem.h"
-#include "results/tableview.h"
-#include "videointerface.h"
 
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
@@ -84,12 +82,12 @@ void MesureScene::SetGridCommand(bool state)
         spacingX = ex;
         spacingY = ey;
     }
-    sceneHost()->showStatus(status);
+    emit statusMessage(status);
     spacingX = boundedSpacing(spacingX, m_gridOffsetX, w);
     spacingY = boundedSpacing(spacingY, m_gridOffsetY, h);
 
     m_gridGroup = new QGraphicsItemGroup();
-    QPen pen(sceneHost()->gridColor(), 0);
+    QPen pen(m_host->gridColor(), 0);
     pen.setCosmetic(true);
     // Counted rather than accumulated, so rounding cannot add or drop a line.
     const auto addLine = [&](double x1, double y1, double x2, double y2) {
@@ -404,8 +402,7 @@ void MesureScene::SetObjectTextStatus()
 
 void MesureScene::SceneSetCalibration()
 {
-    if (VideoInterface* camera = sceneHost()->activeCamera(); camera && globalCalibration)
-        camera->applyCameraSettings(globalCalibration, false);
+    emit cameraSettingsRequested();
 
     const QList<QGraphicsItem*> children = m_itemsLayer->childItems();
     if (children.isEmpty()) {
@@ -429,6 +426,11 @@ void MesureScene::SceneSetCalibration()
 
 // ---- item notifications ------------------------------------------------------------------------
 
+// A change in progress needs no answer: the row follows once the change ends.
+void MesureScene::ImageChanged(QString, bool) {}
+void MesureScene::MesureChanged(void*) {}
+void MesureScene::MesureChangedSTART(void*) {}
+
 void MesureScene::MesureChangedEND(void* item)
 {
     if (item) {
@@ -441,16 +443,14 @@ void MesureScene::MesureChangedEND(void* item)
 void MesureScene::onObjectDelete(void* params, QString type, quint32 guid)
 {
     Q_UNUSED(params);
-    sceneHost()->showStatus(QStringLiteral("AutoDelete : ") + type);
+    emit statusMessage(QStringLiteral("AutoDelete : ") + type);
     if (type == QLatin1String("DXFItem")) {
         m_dxfOverlay = nullptr;
     } else if (type != QLatin1String("RectCalibItem")) {
         if (AbstractBaseItem* item = rowItem(guid)) {
             item->deleteLater();
-            if (item->getSubType() != ItemSubTypeAnnotation) {
-                if (tableview* table = resultsTable())
-                    table->RemoveRow(item);
-            }
+            if (item->getSubType() != ItemSubTypeAnnotation)
+                emit removeRow(item);
         }
     }
     setModified();

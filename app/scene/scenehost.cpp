@@ -1,51 +1,48 @@
 #include "scenehost.h"
 
-#include <QtGlobal>
+#include "config/usersettings.h"
+#include "mesurescene.h"
 
 namespace {
 
-class DetachedHost final : public SceneHost
+const UserSettings& newUserSettings()
 {
-public:
-    QWidget* hostWindow() const override { return nullptr; }
-    void showStatus(const QString&) override {}
-    bool documentModified() const override { return m_modified; }
-    void setDocumentModified(bool modified) override { m_modified = modified; }
-    QFont defaultFont() const override { return QFont(); }
-    QFont defaultFont2() const override { return QFont(); }
-    QColor gridColor() const override { return QColor(Qt::lightGray); }
-    QColor crossHairColor() const override { return QColor(Qt::yellow); }
-    int toolEditionMode() const override { return m_toolEditionMode; }
-    void setToolEditionMode(int mode) override { m_toolEditionMode = mode; }
-    int keyboardMode() const override { return 0; }
-    int userSetting(const QString&) const override { return 0; }
-    double currentScale() const override { return 1.0; }
-    bool secondDisplayOpen() const override { return false; }
-    void secondDisplay() override {}
-    void opSaveDoc() override {}
-    void opInstantSaveImage() override {}
-
-private:
-    bool m_modified = false;
-    int m_toolEditionMode = 3;
-};
-
-DetachedHost& detachedHost()
-{
-    static DetachedHost host;
-    return host;
+    static const UserSettings settings;
+    return settings;
 }
-
-SceneHost* installedHost = nullptr;
 
 } // namespace
 
-SceneHost* sceneHost()
+QFont SceneHost::defaultFont() const
 {
-    return installedHost ? installedHost : &detachedHost();
+    return newUserSettings().defFont;
 }
 
-void setSceneHost(SceneHost* host)
+QFont SceneHost::defaultFont2() const
 {
-    installedHost = host;
+    return newUserSettings().defFont2;
+}
+
+QColor SceneHost::gridColor() const
+{
+    return newUserSettings().GridColor;
+}
+
+QColor SceneHost::crossHairColor() const
+{
+    return newUserSettings().CrossHairColor;
+}
+
+SceneHost* SceneHost::defaults()
+{
+    // Read-only in use: a scene without a host keeps its edition mode in its own copy.
+    static SceneHost host;
+    return &host;
+}
+
+SceneHost* hostOfScene(const QGraphicsScene* scene)
+{
+    if (const auto* s = qobject_cast<const MesureScene*>(scene))
+        return s->host();
+    return SceneHost::defaults();
 }

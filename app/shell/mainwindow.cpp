@@ -1,15 +1,19 @@
 #include "mainwindow.h"
+#include "mainwindowhosts.h"
 
 #include "fileutils.h"
 #include "logindialog.h"
 #include "oxdockwidget.h"
 #include "secondwindow.h"
+#include "scenewiring.h"
 #include "startup.h"
 
 #include "calibration.h"
 #include "commonparams.h"
 #include "config/configfiles.h"
 #include "config/loginpasswords.h"
+#include "abstractbaseitem.h"
+#include "videointerface.h"
 #include "views/alternateview.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
@@ -75,76 +79,74 @@ QPageSize::PageSizeId MainWindow::defaultPageSize(QLocale::Territory territory)
 
 MainWindow::MainWindow(const QString &language, const QString &user, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
-    , m_language(language)
-    , config(new UserConfig(this, language, this))
-    , userSettings(config->userSettings)
+    , m_settingsContext(std::make_unique<MainWindowSettingsContext>(*this, language))
+    , m_sceneHost(std::make_unique<MainWindowSceneHost>(*this))
+    , m_tableHost(std::make_unique<MainWindowTableHost>(*this))
+    , m_config(new UserConfig(m_settingsContext.get(), language, this))
+    , m_userSettings(m_config->userSettings)
 {
     initShellResources();
-    currentFileName = tr("untitled");
+    m_currentFileName = tr("untitled");
     theMainWindow = this;
-    setSceneHost(this);
-    setTableHost(this);
 
-    cameraDock = new OxDockWidget(this);
+    m_cameraDock = new OxDockWidget(this);
 
-    userSettings.passwordList.clear();
-    userSettings.userName = SystemInfo::userName();
-    userSettings.langExt = language;
+    m_userSettings.passwordList.clear();
+    m_userSettings.userName = SystemInfo::userName();
+    m_userSettings.langExt = language;
 
     setCurrentFile(QString());
-    config->functorMap.clear();
+    m_config->functorMap.clear();
 
     const QString address = SystemInfo::localIPv4();
-    serverAddressText = address + QStringLiteral(":8080");
+    m_serverAddressText = address + QStringLiteral(":8080");
 
-    config->shortcutGroups.clear();
-    config->defaultShortcuts();
+    m_config->shortcutGroups.clear();
+    m_config->defaultShortcuts();
 
     createGlobalCalibration();
-    globalCalibration->operatorName = userSettings.userName;
+    globalCalibration->operatorName = m_userSettings.userName;
 
     runLogin();
-    userSettings.passwordList.clear();
+    m_userSettings.passwordList.clear();
 
     auto *splash = new QSplashScreen(QPixmap());
     splash->setPixmap(QPixmap(QStringLiteral(":/logoBX.png")));
     splash->show();
 
-    config->loadPluginTranslators(language, user.isEmpty() ? QString() : userSettings.userName);
+    m_config->loadPluginTranslators(language, user.isEmpty() ? QString() : m_userSettings.userName);
 
     createWorkingFolders();
 
     InitToolsNames();
-    publishCommonParams(true);
+    const bool settingsLoaded = m_config->loadUserSettings(m_userSettings.userName);
+    // Published from what was loaded, or from the defaults a failed load leaves.
+    publishCommonParams();
 
-    const bool settingsLoaded = config->loadUserSettings(userSettings.userName);
-    if (!settingsLoaded)
-        publishCommonParams(false);
-
-    HoverEventItemSetup({double(userSettings.DefMarkerSize)},
-                        {userSettings.DefColor, userSettings.DefLockColor, userSettings.DefUnlockColor});
+    HoverEventItemSetup({double(m_userSettings.DefMarkerSize)},
+                        {m_userSettings.DefColor, m_userSettings.DefLockColor, m_userSettings.DefUnlockColor});
     applyStyle();
-    globalCalibration->precisionNumber = userSettings.precisionNumber;
+    globalCalibration->precisionNumber = m_userSettings.precisionNumber;
 
-    printer = new QPrinter(QPrinter::HighResolution);
-    printer->setPageOrientation(QPageLayout::Portrait);
-    printer->setPageSize(QPageSize(defaultPageSize(QLocale::system().territory())));
+    m_printer = new QPrinter(QPrinter::HighResolution);
+    m_printer->setPageOrientation(QPageLayout::Portrait);
+    m_printer->setPageSize(QPageSize(defaultPageSize(QLocale::system().territory())));
 
     createViewAndScene();
     createActions();
     createMenus();
     createToolBarDock();
     connectSignals();
-    config->applyShortcuts();
+    m_config->applyShortcuts();
 
     if (tableview *table = resultsTable()) {
-        table->setCSVchar(userSettings.CSVchar);
-        table->setReportModel(userSettings.reportModel);
+        table->setCSVchar(m_userSettings.CSVchar);
+        table->setReportModel(m_userSettings.reportModel);
     }
-    QColor crossHair = userSettings.CrossHairColor;
-    scene->SetCrossHair(userSettings.CrossHair != 0, crossHair);
+    QColor crossHair = m_userSettings.CrossHairColor;
+    m_scene->SetCrossHair(m_userSettings.CrossHair != 0, crossHair);
 
-    modeText = applicationMode == 3 ? tr(" Administrator Mode ") : tr(" User Mode ");
+    m_modeText = m_applicationMode == 3 ? tr(" Administrator Mode ") : tr(" User Mode ");
 
     restoreLineStyle();
 
@@ -152,11 +154,11 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     const int height = qMax(1, int(globalCalibration->cameraState.imageHeight));
     QImage white(width, height, QImage::Format_RGB32);
     white.fill(QColor(255, 255, 255));
-    scene->setUnderlayImage(&white, QPointF(0, 0));
-    scene->SetGridUpdateSize(userSettings.GridX, userSettings.GridY, 1.0);
-    mainView->resetScale();
-    if (alternateViewWindow)
-        alternateViewWindow->resetScale();
+    m_scene->setUnderlayImage(&white, QPointF(0, 0));
+    m_scene->SetGridUpdateSize(m_userSettings.GridX, m_userSettings.GridY, 1.0);
+    m_mainView->resetScale();
+    if (m_alternateViewWindow)
+        m_alternateViewWindow->resetScale();
 
     // The shared default calibration is written only when missing: it may hold a real calibration.
     if (!settingsLoaded && !globalCalibration->operationName.contains(QLatin1Char('/'))) {
@@ -166,13 +168,13 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
             globalCalibration->saveCalibration(path);
     }
 
-    if (!userSettings.CALIB.isEmpty() && userSettings.CALIB != globalCalibration->operationName) {
-        QAction action(userSettings.CALIB + QStringLiteral(".cal"), nullptr);
+    if (!m_userSettings.CALIB.isEmpty() && m_userSettings.CALIB != globalCalibration->operationName) {
+        QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
     }
-    if (!userSettings.VIDEO.isEmpty()) {
-        statusMessageLabel->setText(QStringLiteral("AutoInstall : ") + userSettings.VIDEO);
-        QAction action(userSettings.VIDEO, nullptr);
+    if (!m_userSettings.VIDEO.isEmpty()) {
+        m_statusMessageLabel->setText(QStringLiteral("AutoInstall : ") + m_userSettings.VIDEO);
+        QAction action(m_userSettings.VIDEO, nullptr);
         videoAction(&action);
     }
 
@@ -186,22 +188,27 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         resize(screen->availableGeometry().size());
     setWindowState(windowState() ^ Qt::WindowMaximized);
     adjustWindowTitle();
-    cameraDock->adjustSize();
-    toolBarDock->adjustSize();
-    cameraDock->setMaximumWidth(qMax(processBar->width(), processBar->sizeHint().width()) + 15);
+    m_cameraDock->adjustSize();
+    m_toolBarDock->adjustSize();
+    m_cameraDock->setMaximumWidth(qMax(m_processBar->width(), m_processBar->sizeHint().width()) + 15);
     splash->finish(nullptr);
     delete splash;
 
-    snapCounter = int(snapshotFileList(snapshotFolder).size());
-    instantSnapshotCounter = int(snapshotFileList(userSettings.imagePath).size());
+    m_snapCounter = int(snapshotFileList(m_snapshotFolder).size());
+    m_instantSnapshotCounter = int(snapshotFileList(m_userSettings.imagePath).size());
 }
 
 MainWindow::~MainWindow()
 {
     CleanUP();
-    cleanedUp = true;
-    setSceneHost(nullptr);
-    setTableHost(nullptr);
+    m_cleanedUp = true;
+    // The scene goes first, while the window its signals reach is still whole; its results table
+    // goes with it.
+    if (m_scene) {
+        disconnect(m_scene, nullptr, this, nullptr);
+        delete m_scene;
+        m_scene = nullptr;
+    }
     if (theMainWindow == this)
         theMainWindow = nullptr;
 }
@@ -227,18 +234,18 @@ QStringList MainWindow::loginIdentifiers() const
 
 void MainWindow::runLogin()
 {
-    loginDialog = new LoginDialog(this);
-    connect(loginDialog, &LoginDialog::acceptLogin, this, &MainWindow::slotAcceptUserLogin);
-    connect(loginDialog, &LoginDialog::acceptPW, this, &MainWindow::slotacceptPW);
-    loginDialog->setIdentifiers(loginIdentifiers());
+    m_loginDialog = new LoginDialog(this);
+    connect(m_loginDialog, &LoginDialog::acceptLogin, this, &MainWindow::slotAcceptUserLogin);
+    connect(m_loginDialog, &LoginDialog::acceptPW, this, &MainWindow::slotacceptPW);
+    m_loginDialog->setIdentifiers(loginIdentifiers());
     const QString presetUser = qEnvironmentVariable("OPTRIX_LOGIN_USER");
     if (loginScript()) {
-        loginScript()(loginDialog);
+        loginScript()(m_loginDialog);
     } else if (!presetUser.isEmpty()) {
-        loginDialog->identifierBox->setEditText(presetUser);
-        loginDialog->slotAcceptLogin();
+        m_loginDialog->identifierBox->setEditText(presetUser);
+        m_loginDialog->slotAcceptLogin();
     } else {
-        loginDialog->exec();
+        m_loginDialog->exec();
     }
 }
 
@@ -246,18 +253,18 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
 {
     if (!ConfigFiles::userNameProblem(identifier).isEmpty())
         return;
-    userSettings.userName = identifier;
+    m_userSettings.userName = identifier;
     if (globalCalibration)
         globalCalibration->operatorName = identifier;
-    applicationMode = 2;
-    const QStringList &entries = userSettings.passwordList;
+    m_applicationMode = 2;
+    const QStringList &entries = m_userSettings.passwordList;
     if (!entries.isEmpty() && LoginPasswords::matches(password.toLower(), entries.first()))
-        applicationMode = 3;
+        m_applicationMode = 3;
 }
 
 void MainWindow::slotacceptPW(QStringList &hashes)
 {
-    config->slotacceptPW(hashes);
+    m_config->slotacceptPW(hashes);
 }
 
 // ---- construction steps ---------------------------------------------------------------------------
@@ -265,13 +272,13 @@ void MainWindow::slotacceptPW(QStringList &hashes)
 void MainWindow::createWorkingFolders()
 {
     QDir dir;
-    if (!QFileInfo::exists(userSettings.docPath))
-        dir.mkpath(userSettings.docPath);
-    if (!QFileInfo::exists(userSettings.imagePath))
-        dir.mkpath(userSettings.imagePath);
-    snapshotFolder = userSettings.imagePath + QStringLiteral("/snap_")
+    if (!QFileInfo::exists(m_userSettings.docPath))
+        dir.mkpath(m_userSettings.docPath);
+    if (!QFileInfo::exists(m_userSettings.imagePath))
+        dir.mkpath(m_userSettings.imagePath);
+    m_snapshotFolder = m_userSettings.imagePath + QStringLiteral("/snap_")
         + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
-    dir.mkpath(snapshotFolder);
+    dir.mkpath(m_snapshotFolder);
     for (const char *name : {"Calibrations", "Cameras", "Settings"})
         ProgramFolders::folder(QString::fromLatin1(name));
 
@@ -282,30 +289,30 @@ void MainWindow::createWorkingFolders()
         askOperator({QMessageBox::Warning, title, tr("Folder created as empty"), QMessageBox::Ok, QMessageBox::NoButton});
     };
     makeAndTell(ProgramFolders::path(QStringLiteral("Smileys")), tr("Smiley"));
-    makeAndTell(userSettings.helpPath, tr("Documentation"));
+    makeAndTell(m_userSettings.helpPath, tr("Documentation"));
     makeAndTell(ProgramFolders::path(QStringLiteral("Translations")), tr("Translations"));
 }
 
-void MainWindow::publishCommonParams(bool withAppMode)
+void MainWindow::publishCommonParams()
 {
-    if (withAppMode)
-        setCommonParams(QStringLiteral("AppMode"), applicationMode);
-    setCommonParams(QStringLiteral("UserName"), userSettings.userName);
-    setCommonParams(QStringLiteral("SmileyPath"), userSettings.smileysPath);
-    setCommonParams(QStringLiteral("ImagePath"), userSettings.imagePath);
-    setCommonParams(QStringLiteral("DocPath"), userSettings.docPath);
-    setCommonParams(QStringLiteral("MINAREA"), double(userSettings.mMinAreaObjects));
-    setCommonParams(QStringLiteral("MAXOBJETS"), double(userSettings.MaxObjects));
-    setCommonParams(QStringLiteral("LASSO_OPACITY"), 0.3);
-    setCommonParams(QStringLiteral("MINFORMLIMIT"), userSettings.MinFormLimit);
-    setCommonParams(QStringLiteral("MAXFORMLIMIT"), userSettings.MaxFormLimit);
+    auto publish = [](const char *key, const QVariant &value) { setCommonParams(QString::fromLatin1(key), value); };
+    publish(CommonParamsKey::AppMode, m_applicationMode);
+    publish(CommonParamsKey::UserName, m_userSettings.userName);
+    publish(CommonParamsKey::SmileyPath, m_userSettings.smileysPath);
+    publish(CommonParamsKey::ImagePath, m_userSettings.imagePath);
+    publish(CommonParamsKey::DocPath, m_userSettings.docPath);
+    publish(CommonParamsKey::MinArea, double(m_userSettings.mMinAreaObjects));
+    publish(CommonParamsKey::MaxObjets, double(m_userSettings.MaxObjects));
+    publish(CommonParamsKey::LassoOpacity, 0.3);
+    publish(CommonParamsKey::MinFormLimit, m_userSettings.MinFormLimit);
+    publish(CommonParamsKey::MaxFormLimit, m_userSettings.MaxFormLimit);
 }
 
 void MainWindow::applyStyle()
 {
     if (QStyle *style = QStyleFactory::create(widgetStyleName()))
         QApplication::setStyle(style);
-    qApp->setStyleSheet(windowStyleSheet(userSettings.style, styleSheetPath()));
+    qApp->setStyleSheet(windowStyleSheet(m_userSettings.style, styleSheetPath()));
 }
 
 void MainWindow::restoreLineStyle()
@@ -320,24 +327,26 @@ void MainWindow::restoreLineStyle()
     const int dash = firstNumber(QStringLiteral("dash.txt"));
     // The pickers offer widths 1, 2, 3, 5, 8 and styles 1 to 5; other values change nothing.
     if (QList<int>{1, 2, 3, 5, 8}.contains(width))
-        scene->SetLineWidth(width);
+        m_scene->SetLineWidth(width);
     if (dash >= 1 && dash <= 5)
-        scene->SetDashStyle(dash);
+        m_scene->SetDashStyle(dash);
 }
 
 void MainWindow::createViewAndScene()
 {
     setMouseTracking(true);
-    mainView = new GraphicsView(this);
-    scene = new MesureScene(this);
-    scene->setSceneRect(0, 0, globalCalibration->cameraState.imageWidth, globalCalibration->cameraState.imageHeight);
-    scene->setBackgroundBrush(QBrush(userSettings.SceneBkColor));
-    scene->SetGridUpdateSize(userSettings.GridX, userSettings.GridY, 1.0);
-    mainView->setStyleSheet(QStringLiteral("background: transparent"));
-    mainView->setScene(scene);
-    setCentralWidget(mainView);
-    alternateViewWindow = new alternateView(this, mainView, scene);
-    alternateViewWindow->hide();
+    m_mainView = new GraphicsView(this);
+    m_scene = new MesureScene(m_sceneHost.get(), this);
+    MesureScene::setMainScene(m_scene);
+    m_scene->setTableHost(m_tableHost.get());
+    m_scene->setSceneRect(0, 0, globalCalibration->cameraState.imageWidth, globalCalibration->cameraState.imageHeight);
+    m_scene->setBackgroundBrush(QBrush(m_userSettings.SceneBkColor));
+    m_scene->SetGridUpdateSize(m_userSettings.GridX, m_userSettings.GridY, 1.0);
+    m_mainView->setStyleSheet(QStringLiteral("background: transparent"));
+    m_mainView->setScene(m_scene);
+    setCentralWidget(m_mainView);
+    m_alternateViewWindow = new alternateView(this, m_mainView, m_scene);
+    m_alternateViewWindow->hide();
 }
 
 void MainWindow::createActions()
@@ -348,9 +357,9 @@ void MainWindow::createActions()
         m_shortcutActions.insert(key, action);
         return action;
     };
-    exitAct = make(tr("Exit"), tr("Exit the application"), QStringLiteral("Exit"));
-    toolBarShowAct = make(tr("ToolBar Show/Hide"), tr("ToolBar Show/Hide"), QStringLiteral("ToolBarSH"));
-    toolBarFloatAct = make(tr("ToolBar Float/Fixed"), tr("ToolBar Float/Fixed"), QStringLiteral("ToolBarFloat"));
+    m_exitAct = make(tr("Exit"), tr("Exit the application"), QStringLiteral("Exit"));
+    m_toolBarShowAct = make(tr("ToolBar Show/Hide"), tr("ToolBar Show/Hide"), QStringLiteral("ToolBarSH"));
+    m_toolBarFloatAct = make(tr("ToolBar Float/Fixed"), tr("ToolBar Float/Fixed"), QStringLiteral("ToolBarFloat"));
     make(tr("Export CSV"), tr("Export CSV"), QStringLiteral("CSV"));
     make(tr("Export XLS"), tr("Export XLS"), QStringLiteral("XLS"));
     make(tr("MM-Fullscreen"), tr("2nd Monitor Fullscreen"), QStringLiteral("MM-Fullscreen"));
@@ -359,54 +368,57 @@ void MainWindow::createActions()
 void MainWindow::createMenus()
 {
     // Only the entries whose commands exist are offered.
-    fileMenu = menuBar()->addMenu(tr("File"));
-    fileMenu->addAction(m_shortcutActions.value(QStringLiteral("CSV")));
-    fileMenu->addAction(m_shortcutActions.value(QStringLiteral("XLS")));
-    fileMenu->addSeparator();
-    fileMenu->addAction(m_shortcutActions.value(QStringLiteral("MM-Fullscreen")));
-    fileMenu->addSeparator();
-    fileMenu->addAction(exitAct);
-    displayMenu = menuBar()->addMenu(tr("Display"));
-    displayMenu->addAction(toolBarShowAct);
-    displayMenu->addAction(toolBarFloatAct);
+    m_fileMenu = menuBar()->addMenu(tr("File"));
+    m_fileMenu->addAction(m_shortcutActions.value(QStringLiteral("CSV")));
+    m_fileMenu->addAction(m_shortcutActions.value(QStringLiteral("XLS")));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_shortcutActions.value(QStringLiteral("MM-Fullscreen")));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exitAct);
+    m_displayMenu = menuBar()->addMenu(tr("Display"));
+    m_displayMenu->addAction(m_toolBarShowAct);
+    m_displayMenu->addAction(m_toolBarFloatAct);
 }
 
 void MainWindow::createToolBarDock()
 {
     // The processing tool bar has no controls yet; its page keeps the dock's width.
-    processBar = new ToolBarProcess(this);
-    processBar->setMinimumWidth(235);
-    calibBar = new ToolBarCalib(this, 1, mainView, scene);
-    imagesBar = nullptr;
-    wShadeBar = nullptr;
-    multiFocusBar = nullptr;
-    hardnessBar = nullptr;
-    cameraDock->insertPage(0, processBar, tr("Tools"));
-    cameraDock->insertPage(1, calibBar, tr("Calib"));
+    m_processBar = new ToolBarProcess(this);
+    m_processBar->setMinimumWidth(235);
+    m_calibBar = new ToolBarCalib(this, 1, m_mainView, m_scene);
+    m_imagesBar = nullptr;
+    m_wShadeBar = nullptr;
+    m_multiFocusBar = nullptr;
+    m_hardnessBar = nullptr;
+    m_cameraDock->insertPage(0, m_processBar, tr("Tools"));
+    m_cameraDock->insertPage(1, m_calibBar, tr("Calib"));
     createOptionalToolBars();
-    cameraDock->setCurrentIndex(0);
+    m_cameraDock->setCurrentIndex(0);
 
-    toolBarDock = new QDockWidget(this);
-    toolBarDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    toolBarDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    toolBarDock->setWidget(cameraDock);
-    const int area = userSettings.dockArea;
-    addDockWidget(area == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, toolBarDock);
+    m_toolBarDock = new QDockWidget(this);
+    m_toolBarDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_toolBarDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_toolBarDock->setWidget(m_cameraDock);
+    const int area = m_userSettings.dockArea;
+    addDockWidget(area == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, m_toolBarDock);
 
     statusBarONOFF();
 
-    positionLabel = new QLabel(this);
-    scaleLabel = new QLabel(this);
-    statusMessageLabel = new QLabel(this);
-    const QSize hint = scaleLabel->sizeHint();
-    positionLabel->setMinimumSize(12 * hint.width(), hint.height());
-    scaleLabel->setMinimumSize(12 * hint.width(), hint.height());
-    statusMessageLabel->setMinimumSize(48 * hint.width(), hint.height());
-    statusBar()->addPermanentWidget(positionLabel, 0);
-    statusBar()->addPermanentWidget(scaleLabel, 0);
-    statusBar()->addPermanentWidget(statusMessageLabel, 0);
-    positionLabel->setText(QStringLiteral("X: Y:"));
-    statusMessageLabel->setText(tr("Help"));
+    m_positionLabel = new QLabel(this);
+    m_scaleLabel = new QLabel(this);
+    m_statusMessageLabel = new QLabel(this);
+    m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    m_scaleLabel->setObjectName(QStringLiteral("scaleLabel"));
+    m_statusMessageLabel->setObjectName(QStringLiteral("statusMessageLabel"));
+    const QSize hint = m_scaleLabel->sizeHint();
+    m_positionLabel->setMinimumSize(12 * hint.width(), hint.height());
+    m_scaleLabel->setMinimumSize(12 * hint.width(), hint.height());
+    m_statusMessageLabel->setMinimumSize(48 * hint.width(), hint.height());
+    statusBar()->addPermanentWidget(m_positionLabel, 0);
+    statusBar()->addPermanentWidget(m_scaleLabel, 0);
+    statusBar()->addPermanentWidget(m_statusMessageLabel, 0);
+    m_positionLabel->setText(QStringLiteral("X: Y:"));
+    m_statusMessageLabel->setText(tr("Help"));
 }
 
 void MainWindow::createOptionalToolBars()
@@ -415,84 +427,85 @@ void MainWindow::createOptionalToolBars()
         using Panel = std::remove_reference_t<decltype(*member)>;
         if (setting != 1)
             return;
-        const int index = cameraDock->count();
-        member = new Panel(this, index, mainView, scene);
-        cameraDock->insertPage(index, member, title);
+        const int index = m_cameraDock->count();
+        member = new Panel(this, index, m_mainView, m_scene);
+        m_cameraDock->insertPage(index, member, title);
     };
-    addPage(imagesBar, userSettings.BarLibImages, tr("LibImages"));
-    if (imagesBar)
-        imagesBar->folders += userSettings.dirList;
-    addPage(wShadeBar, userSettings.BarWShed, tr("WShed"));
-    addPage(multiFocusBar, userSettings.BarMultifocus, tr("MFocus"));
-    addPage(hardnessBar, userSettings.BarHardness, tr("Hardness"));
+    addPage(m_imagesBar, m_userSettings.BarLibImages, tr("LibImages"));
+    if (m_imagesBar)
+        m_imagesBar->folders += m_userSettings.dirList;
+    addPage(m_wShadeBar, m_userSettings.BarWShed, tr("WShed"));
+    addPage(m_multiFocusBar, m_userSettings.BarMultifocus, tr("MFocus"));
+    addPage(m_hardnessBar, m_userSettings.BarHardness, tr("Hardness"));
 
     // Plug-ins loaded by the loader would be connected here; none is built yet.
     VideoPluginLoader::instance(QStringList());
 
-    if (imagesBar) {
-        connect(cameraDock, &OxDockWidget::currentChanged, imagesBar, &ToolbarImages::tabSelectionChanged);
-        connect(this, &MainWindow::fileSaved, imagesBar, &ToolbarImages::_fileSaved);
+    if (m_imagesBar) {
+        connect(m_cameraDock, &OxDockWidget::currentChanged, m_imagesBar, &ToolbarImages::tabSelectionChanged);
+        connect(this, &MainWindow::fileSaved, m_imagesBar, &ToolbarImages::_fileSaved);
     }
-    if (multiFocusBar)
-        connect(cameraDock, &OxDockWidget::currentChanged, multiFocusBar, &ToolBarMultiFocus::tabSelectionChanged);
-    if (wShadeBar)
-        connect(cameraDock, &OxDockWidget::currentChanged, wShadeBar, &ToolBarWShade::tabSelectionChanged);
-    if (hardnessBar)
-        connect(cameraDock, &OxDockWidget::currentChanged, hardnessBar, &ToolBarHardness::tabSelectionChanged);
+    if (m_multiFocusBar)
+        connect(m_cameraDock, &OxDockWidget::currentChanged, m_multiFocusBar, &ToolBarMultiFocus::tabSelectionChanged);
+    if (m_wShadeBar)
+        connect(m_cameraDock, &OxDockWidget::currentChanged, m_wShadeBar, &ToolBarWShade::tabSelectionChanged);
+    if (m_hardnessBar)
+        connect(m_cameraDock, &OxDockWidget::currentChanged, m_hardnessBar, &ToolBarHardness::tabSelectionChanged);
+    connectSceneToDockPages(m_scene, nullptr, m_hardnessBar, m_wShadeBar);
 }
 
 void MainWindow::rebuildOptionalToolBars()
 {
-    if (videoDockPage) {
-        disconnect(cameraDock, SIGNAL(currentChanged(int)), videoDockPage, SLOT(tabSelectionChanged(int)));
-        cameraDock->removePage(cameraDock->count() - 1);
+    if (m_videoDockPage) {
+        disconnect(m_cameraDock, SIGNAL(currentChanged(int)), m_videoDockPage, SLOT(tabSelectionChanged(int)));
+        m_cameraDock->removePage(m_cameraDock->count() - 1);
     }
-    cameraDock->setCurrentIndex(0);
+    m_cameraDock->setCurrentIndex(0);
     auto drop = [this](auto *&member) {
         if (!member)
             return;
-        disconnect(cameraDock, &OxDockWidget::currentChanged, member, nullptr);
-        const int index = cameraDock->indexOf(member);
+        disconnect(m_cameraDock, &OxDockWidget::currentChanged, member, nullptr);
+        const int index = m_cameraDock->indexOf(member);
         if (index >= 0)
-            cameraDock->removePage(index);
+            m_cameraDock->removePage(index);
         delete member;
         member = nullptr;
     };
-    drop(wShadeBar);
-    drop(multiFocusBar);
-    drop(hardnessBar);
-    if (imagesBar) {
-        disconnect(this, &MainWindow::fileSaved, imagesBar, &ToolbarImages::_fileSaved);
-        userSettings.dirList = imagesBar->folders;
-        drop(imagesBar);
+    drop(m_wShadeBar);
+    drop(m_multiFocusBar);
+    drop(m_hardnessBar);
+    if (m_imagesBar) {
+        disconnect(this, &MainWindow::fileSaved, m_imagesBar, &ToolbarImages::_fileSaved);
+        m_userSettings.dirList = m_imagesBar->folders;
+        drop(m_imagesBar);
     }
     createOptionalToolBars();
-    cameraDock->adjustSize();
-    toolBarDock->adjustSize();
-    cameraDock->setMaximumWidth(qMax(processBar->width(), processBar->sizeHint().width()) + 15);
-    if (videoDockPage) {
-        cameraDock->insertPage(cameraDock->count(), videoDockPage, tr("Camera"));
-        connect(cameraDock, SIGNAL(currentChanged(int)), videoDockPage, SLOT(tabSelectionChanged(int)));
+    m_cameraDock->adjustSize();
+    m_toolBarDock->adjustSize();
+    m_cameraDock->setMaximumWidth(qMax(m_processBar->width(), m_processBar->sizeHint().width()) + 15);
+    if (m_videoDockPage) {
+        m_cameraDock->insertPage(m_cameraDock->count(), m_videoDockPage, tr("Camera"));
+        connect(m_cameraDock, SIGNAL(currentChanged(int)), m_videoDockPage, SLOT(tabSelectionChanged(int)));
     }
 }
 
 void MainWindow::connectSignals()
 {
-    connect(exitAct, &QAction::triggered, this, &MainWindow::closeApp);
+    connect(m_exitAct, &QAction::triggered, this, &MainWindow::closeApp);
     connect(m_shortcutActions.value(QStringLiteral("MM-Fullscreen")), &QAction::triggered, this,
             &MainWindow::secondDisplay);
-    connect(toolBarShowAct, &QAction::triggered, this, &MainWindow::toolBarShowONOFF);
-    connect(toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
-    connect(toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
-    connect(cameraDock, &OxDockWidget::currentChanged, this, &MainWindow::tabSelectionChanged);
-    connect(cameraDock, &OxDockWidget::currentChanged, calibBar, &ToolBarCalib::tabSelectionChanged);
-    connect(processBar, qOverload<QString, int>(&ToolBarProcess::setSelect), scene, &MesureScene::SetSelect);
-    connect(mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
-    connect(mainView, &GraphicsView::scaleChanged, scene, &MesureScene::ScaleChanged);
+    connect(m_toolBarShowAct, &QAction::triggered, this, &MainWindow::toolBarShowONOFF);
+    connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
+    connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
+    connect(m_cameraDock, &OxDockWidget::currentChanged, this, &MainWindow::tabSelectionChanged);
+    connect(m_cameraDock, &OxDockWidget::currentChanged, m_calibBar, &ToolBarCalib::tabSelectionChanged);
+    connectSceneSignals();
+    connect(m_mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
+    connect(m_mainView, &GraphicsView::scaleChanged, m_scene, &MesureScene::ScaleChanged);
     if (tableview *table = resultsTable()) {
         connect(m_shortcutActions.value(QStringLiteral("CSV")), &QAction::triggered, table, &tableview::Save);
         connect(m_shortcutActions.value(QStringLiteral("XLS")), &QAction::triggered, table, &tableview::onSaveXLS);
-        connect(table, &tableview::setDeleteCommand, scene, &MesureScene::SetDeleteCommand);
+        connect(table, &tableview::setDeleteCommand, m_scene, &MesureScene::SetDeleteCommand);
     }
 }
 
@@ -500,67 +513,67 @@ void MainWindow::connectSignals()
 
 void MainWindow::createDockToolBars(QWidget *page)
 {
-    const int n = cameraDock->count();
-    if (videoDockPage) {
-        disconnect(cameraDock, SIGNAL(currentChanged(int)), videoDockPage, SLOT(tabSelectionChanged(int)));
-        cameraDock->removePage(n - 1);
-        videoDockPage = nullptr;
+    const int n = m_cameraDock->count();
+    if (m_videoDockPage) {
+        disconnect(m_cameraDock, SIGNAL(currentChanged(int)), m_videoDockPage, SLOT(tabSelectionChanged(int)));
+        m_cameraDock->removePage(n - 1);
+        m_videoDockPage = nullptr;
     }
-    videoDockPage = page;
+    m_videoDockPage = page;
     if (page) {
-        cameraDock->insertPage(n + 1, page, tr("Camera"));
-        connect(cameraDock, SIGNAL(currentChanged(int)), page, SLOT(tabSelectionChanged(int)));
+        m_cameraDock->insertPage(n + 1, page, tr("Camera"));
+        connect(m_cameraDock, SIGNAL(currentChanged(int)), page, SLOT(tabSelectionChanged(int)));
     }
 }
 
 void MainWindow::createToolBars(QToolBar *bar)
 {
-    if (videoToolBar) {
-        userSettings.videoBarArea = int(toolBarArea(videoToolBar));
-        removeToolBar(videoToolBar);
+    if (m_videoToolBar) {
+        m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
+        removeToolBar(m_videoToolBar);
     }
-    videoToolBar = bar;
+    m_videoToolBar = bar;
     if (!bar)
         return;
     bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     bar->setFloatable(false);
     bar->setMovable(true);
     const Qt::ToolBarArea area =
-        userSettings.videoBarArea == Qt::BottomToolBarArea ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
+        m_userSettings.videoBarArea == Qt::BottomToolBarArea ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
     addToolBar(area, bar);
     bar->show();
 }
 
 void MainWindow::applyScrollBars()
 {
-    if (mainView)
-        mainView->setScrollBars();
-    if (alternateViewWindow)
-        alternateViewWindow->setScrollBars();
+    if (m_mainView)
+        m_mainView->setScrollBars();
+    if (m_alternateViewWindow)
+        m_alternateViewWindow->setScrollBars();
 }
 
 void MainWindow::statusBarONOFF()
 {
-    userSettings.useStatusBar = userSettings.useStatusBar ? 0 : 1;
-    userSettings.useScrollBar = userSettings.useStatusBar;
+    m_userSettings.useStatusBar = m_userSettings.useStatusBar ? 0 : 1;
+    m_userSettings.useScrollBar = m_userSettings.useStatusBar;
     applyScrollBars();
-    statusBar()->setVisible(userSettings.useStatusBar != 0);
+    statusBar()->setVisible(m_userSettings.useStatusBar != 0);
 }
 
 void MainWindow::toolBarShowONOFF()
 {
-    toolBarDock->setVisible(!toolBarDock->isVisible());
+    m_toolBarDock->setVisible(!m_toolBarDock->isVisible());
 }
 
 void MainWindow::toolBarFloatONOFF()
 {
-    toolBarDock->setFloating(!toolBarDock->isFloating());
+    m_toolBarDock->setFloating(!m_toolBarDock->isFloating());
 }
 
 void MainWindow::DockLocationChanged(Qt::DockWidgetArea area)
 {
-    userSettings.dockArea = int(area);
-    statusMessageLabel->setText(QStringLiteral("Area:") + QString::number(int(area)));
+    m_userSettings.dockArea = int(area);
+    m_statusMessageLabel->setText(QStringLiteral("Area:") + QString::number(int(area)));
 }
 
 void MainWindow::tabSelectionChanged(int)
@@ -570,14 +583,14 @@ void MainWindow::tabSelectionChanged(int)
 
 void MainWindow::ScaleFactorChanged(qreal scale)
 {
-    viewScale = scale;
-    scaleLabel->setText(tr("Scale x%1").arg(scale, 3, 'g', 3));
+    m_viewScale = scale;
+    m_scaleLabel->setText(tr("Scale x%1").arg(scale, 3, 'g', 3));
 }
 
 void MainWindow::zoom()
 {
-    if (mainView)
-        mainView->zoom(1.0);
+    if (m_mainView)
+        m_mainView->zoom(1.0);
 }
 
 void MainWindow::calibrationAction(QAction *action)
@@ -598,21 +611,21 @@ void MainWindow::videoAction(QAction *)
 
 void MainWindow::adjustWindowTitle()
 {
-    const QString a = QStringLiteral("Optrix ") + modeText;
+    const QString a = QStringLiteral("Optrix ") + m_modeText;
     QString b = QStringLiteral(" ");
-    if (!currentFilePath.isEmpty())
-        b += QFileInfo(currentFilePath).fileName();
+    if (!m_currentFilePath.isEmpty())
+        b += QFileInfo(m_currentFilePath).fileName();
     if (globalCalibration)
         b += QLatin1Char(' ') + globalCalibration->operationName;
-    setWindowTitle(tr("%1[*] - %2[*] - %3[*]").arg(a, b, powerStatusText));
+    setWindowTitle(tr("%1[*] - %2[*] - %3[*]").arg(a, b, m_powerStatusText));
 }
 
 void MainWindow::setCurrentFile(QString path)
 {
-    currentFilePath = path;
+    m_currentFilePath = path;
     if (!path.isEmpty()) {
-        recentFileList.removeAll(path);
-        recentFileList.prepend(path);
+        m_recentFileList.removeAll(path);
+        m_recentFileList.prepend(path);
     }
     adjustWindowTitle();
 }
@@ -621,7 +634,7 @@ void MainWindow::setCurrentFile(QString path)
 
 bool MainWindow::askSaveChanges()
 {
-    if (!scene || !modified || !scene->hasItems())
+    if (!m_scene || !m_modified || !m_scene->hasItems())
         return true;
     const auto answer = askOperator({QMessageBox::Warning, tr("Warning"),
                                      tr("This document has been modified.\nDo you want to save your changes?"),
@@ -630,23 +643,23 @@ bool MainWindow::askSaveChanges()
     if (answer == QMessageBox::Save) {
         opSaveDoc();
         // A save that did not happen keeps the window open.
-        return !modified;
+        return !m_modified;
     }
     return answer == QMessageBox::Discard;
 }
 
 void MainWindow::closeApp()
 {
-    if (!cleanedUp && !askSaveChanges())
+    if (!m_cleanedUp && !askSaveChanges())
         return;
     CleanUP();
-    cleanedUp = true;
+    m_cleanedUp = true;
     QApplication::closeAllWindows();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (cleanedUp) {
+    if (m_cleanedUp) {
         event->accept();
         return;
     }
@@ -655,23 +668,23 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     CleanUP();
-    cleanedUp = true;
+    m_cleanedUp = true;
     event->accept();
 }
 
 void MainWindow::CleanUP()
 {
-    if (cleanedUp)
+    if (m_cleanedUp)
         return;
-    if (videoToolBar)
-        userSettings.videoBarArea = int(toolBarArea(videoToolBar));
-    config->saveUserSettings(userSettings.userName);
-    delete printer;
-    printer = nullptr;
-    delete secondWindow;
-    secondWindow = nullptr;
+    if (m_videoToolBar)
+        m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
+    m_config->saveUserSettings(m_userSettings.userName);
+    delete m_printer;
+    m_printer = nullptr;
+    delete m_secondWindow;
+    m_secondWindow = nullptr;
     VideoPluginLoader::destroy();
-    for (QTranslator *translator : config->pluginTranslators())
+    for (QTranslator *translator : m_config->pluginTranslators())
         QCoreApplication::removeTranslator(translator);
     deleteGlobalCalibration();
 }
@@ -680,17 +693,17 @@ void MainWindow::CleanUP()
 
 void MainWindow::secondDisplay()
 {
-    if (secondWindow) {
-        delete secondWindow;
-        secondWindow = nullptr;
+    if (m_secondWindow) {
+        delete m_secondWindow;
+        m_secondWindow = nullptr;
         return;
     }
-    secondWindow = new SecondWindow(this);
+    m_secondWindow = new SecondWindow(this);
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const int index = userSettings.SecondDisplay - 1;
+    const int index = m_userSettings.SecondDisplay - 1;
     if (index >= 0 && index < screens.size())
-        secondWindow->setGeometry(screens.at(index)->geometry());
-    secondWindow->showFullScreen();
+        m_secondWindow->setGeometry(screens.at(index)->geometry());
+    m_secondWindow->showFullScreen();
 }
 
 void MainWindow::opSaveDoc()
@@ -702,96 +715,133 @@ void MainWindow::opInstantSaveImage()
 {
 }
 
-// ---- SceneHost ------------------------------------------------------------------------------------
+// ---- the scene's reports ----------------------------------------------------------------------------
 
-QWidget *MainWindow::hostWindow() const { return const_cast<MainWindow *>(this); }
 void MainWindow::showStatus(const QString &text)
 {
-    if (statusMessageLabel)
-        statusMessageLabel->setText(text);
+    if (m_statusMessageLabel)
+        m_statusMessageLabel->setText(text);
 }
-bool MainWindow::documentModified() const { return modified; }
-void MainWindow::setDocumentModified(bool value) { modified = value; }
-QFont MainWindow::defaultFont() const { return userSettings.defFont; }
-QFont MainWindow::defaultFont2() const { return userSettings.defFont2; }
-QColor MainWindow::gridColor() const { return userSettings.GridColor; }
-QColor MainWindow::crossHairColor() const { return userSettings.CrossHairColor; }
-int MainWindow::toolEditionMode() const { return userSettings.ModeToolEdition; }
-void MainWindow::setToolEditionMode(int mode) { userSettings.ModeToolEdition = mode; }
-int MainWindow::keyboardMode() const { return userSettings.keyboardMode; }
-int MainWindow::userSetting(const QString &name) const
+
+void MainWindow::setKeyboardMode(int mode)
 {
+    m_userSettings.keyboardMode = mode;
+}
+
+void MainWindow::applyCameraSettings()
+{
+    if (m_activeVideo && globalCalibration)
+        m_activeVideo->applyCameraSettings(globalCalibration, false);
+}
+
+void MainWindow::connectSceneSignals()
+{
+    MesureScene *scene = m_scene;
+    connect(scene, &MesureScene::statusMessage, this, &MainWindow::showStatus);
+    connect(scene, &MesureScene::modified, this, [this] { m_modified = true; });
+    connectSceneToDockPages(scene, m_processBar, nullptr, nullptr);
+    connect(m_processBar, &ToolBarProcess::keyboardModeToggled, this,
+            [this] { setKeyboardMode(m_userSettings.keyboardMode ? 0 : 1); });
+    connect(scene, &MesureScene::cameraCommand, this, [this](const QString &command) {
+        if (m_activeVideo)
+            m_activeVideo->runCommand(command);
+    });
+    connect(scene, &MesureScene::secondDisplayRequested, this, &MainWindow::secondDisplay);
+    connect(scene, &MesureScene::saveDocumentRequested, this, &MainWindow::opSaveDoc);
+    connect(scene, &MesureScene::saveImageRequested, this, &MainWindow::opInstantSaveImage);
+    connect(scene, &MesureScene::cameraSettingsRequested, this, &MainWindow::applyCameraSettings);
+    connect(m_mainView, &GraphicsView::mousePositionShown, m_positionLabel, &QLabel::setText);
+    connect(m_mainView, &GraphicsView::fileDropped, this, [](const QString &) {
+        // Opening documents and pictures comes with the document commands.
+    });
+    if (m_alternateViewWindow)
+        connect(m_alternateViewWindow, &alternateView::selectToolRequested, m_processBar,
+                qOverload<>(&ToolBarProcess::setSelect));
+}
+
+SceneHost *MainWindow::sceneHost() const { return m_sceneHost.get(); }
+TableHost *MainWindow::tableHost() const { return m_tableHost.get(); }
+SettingsContext *MainWindow::settingsContext() const { return m_settingsContext.get(); }
+
+// ---- the three roles ----------------------------------------------------------------------------------
+
+QFont MainWindowSceneHost::defaultFont() const { return m_window.userSettings().defFont; }
+QFont MainWindowSceneHost::defaultFont2() const { return m_window.userSettings().defFont2; }
+QColor MainWindowSceneHost::gridColor() const { return m_window.userSettings().GridColor; }
+QColor MainWindowSceneHost::crossHairColor() const { return m_window.userSettings().CrossHairColor; }
+int MainWindowSceneHost::toolEditionMode() const { return m_window.userSettings().ModeToolEdition; }
+void MainWindowSceneHost::setToolEditionMode(int mode) { m_window.userSettings().ModeToolEdition = mode; }
+int MainWindowSceneHost::keyboardMode() const { return m_window.userSettings().keyboardMode; }
+int MainWindowSceneHost::userSetting(const QString &name) const
+{
+    const UserSettings &settings = m_window.userSettings();
     if (name == QLatin1String("DefaultImageDoc"))
-        return userSettings.DefaultImageDoc;
+        return settings.DefaultImageDoc;
     if (name == QLatin1String("MaxObjects"))
-        return userSettings.MaxObjects;
+        return settings.MaxObjects;
     if (name == QLatin1String("delOnTemplate"))
-        return userSettings.delOnTemplate;
+        return settings.delOnTemplate;
     return 0;
 }
-double MainWindow::currentScale() const { return viewScale; }
-bool MainWindow::secondDisplayOpen() const { return secondWindow != nullptr; }
-VideoInterface *MainWindow::activeCamera() const { return activeVideo; }
-int MainWindow::scrollBarOption() const { return userSettings.useScrollBar; }
-void MainWindow::showMousePosition(const QString &text)
-{
-    if (positionLabel)
-        positionLabel->setText(text);
-}
-void MainWindow::selectTool()
-{
-    if (processBar)
-        processBar->setSelect();
-}
-MesureScene *MainWindow::mainScene() const { return scene; }
-void MainWindow::setKeyboardMode(int mode) { userSettings.keyboardMode = mode; }
-ToolBarProcess *MainWindow::processToolBar() const { return processBar; }
-ToolBarHardness *MainWindow::hardnessToolBar() const { return hardnessBar; }
-ToolBarWShade *MainWindow::wshadeToolBar() const { return wShadeBar; }
+double MainWindowSceneHost::currentScale() const { return m_window.viewScale(); }
+bool MainWindowSceneHost::secondDisplayOpen() const { return m_window.secondDisplayOpen(); }
+bool MainWindowSceneHost::cameraActive() const { return m_window.activeVideo() != nullptr; }
+int MainWindowSceneHost::scrollBarOption() const { return m_window.userSettings().useScrollBar; }
 
-// ---- TableHost ------------------------------------------------------------------------------------
-
-void MainWindow::resetSelection()
+void MainWindowTableHost::resetSelection()
 {
-    if (scene)
+    if (MesureScene *scene = m_window.scene())
         scene->resetSelection();
 }
 
-void MainWindow::cloneSelection()
+void MainWindowTableHost::cloneSelection()
 {
-    if (scene)
+    if (MesureScene *scene = m_window.scene())
         scene->cloneSelection();
 }
 
-// ---- SettingsContext ------------------------------------------------------------------------------
-
-QString MainWindow::language() const { return config ? userSettings.langExt : m_language; }
-QString MainWindow::serverAddress() const { return serverAddressText; }
-QFont MainWindow::labelFont() const { return scene ? scene->getFontCentroid() : userSettings.defFont; }
-QFont MainWindow::markerFont() const { return scene ? scene->getFontMarkers() : userSettings.defFont2; }
-QString MainWindow::currentCSVchar()
+QString MainWindowSettingsContext::language() const
+{
+    return m_window.config() ? m_window.userSettings().langExt : m_language;
+}
+QString MainWindowSettingsContext::serverAddress() const { return m_window.serverAddressText(); }
+QFont MainWindowSettingsContext::labelFont() const
+{
+    MesureScene *scene = m_window.scene();
+    return scene ? scene->getFontCentroid() : m_window.userSettings().defFont;
+}
+QFont MainWindowSettingsContext::markerFont() const
+{
+    MesureScene *scene = m_window.scene();
+    return scene ? scene->getFontMarkers() : m_window.userSettings().defFont2;
+}
+QString MainWindowSettingsContext::currentCSVchar()
 {
     tableview *table = resultsTable();
-    return table ? table->getCSVchar() : userSettings.CSVchar;
+    return table ? table->getCSVchar() : m_window.userSettings().CSVchar;
 }
-QString MainWindow::calibrationName() const
+QString MainWindowSettingsContext::calibrationName() const
 {
     return globalCalibration ? globalCalibration->operationName : QString();
 }
-const QStringList *MainWindow::imageLibraryFolders() const { return imagesBar ? &imagesBar->folders : nullptr; }
-QStringList MainWindow::recentFiles() const { return recentFileList; }
-void MainWindow::appendRecentFile(const QString &path) { recentFileList.append(path); }
-const CameraPluginList *MainWindow::cameraPlugins(const QStringList &excludeList)
+const QStringList *MainWindowSettingsContext::imageLibraryFolders() const
+{
+    ToolbarImages *bar = m_window.imagesBar();
+    return bar ? &bar->folders : nullptr;
+}
+QStringList MainWindowSettingsContext::recentFiles() const { return m_window.recentFileList(); }
+void MainWindowSettingsContext::appendRecentFile(const QString &path) { m_window.appendRecentFile(path); }
+const CameraPluginList *MainWindowSettingsContext::cameraPlugins(const QStringList &excludeList)
 {
     return VideoPluginLoader::instance(excludeList);
 }
-QStringList MainWindow::pluginExcludeList() const
+QStringList MainWindowSettingsContext::pluginExcludeList() const
 {
     const VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
     return loader ? loader->excludeList() : QStringList();
 }
-QAction *MainWindow::shortcutAction(const QString &name) const { return m_shortcutActions.value(name); }
-FunctorSources MainWindow::functorSources() const
+QAction *MainWindowSettingsContext::shortcutAction(const QString &name) const { return m_window.shortcutAction(name); }
+FunctorSources MainWindowSettingsContext::functorSources() const
 {
     FunctorSources sources = FunctorSources::standIn();
     sources.tools = toolsAvailable();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "config/settingscontext.h"
 #include "config/userconfig.h"
-#include "scene/scenehost.h"
-#include "results/tablehost.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -13,9 +10,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class GraphicsView;
 class LoginDialog;
+class MainWindowSceneHost;
+class MainWindowSettingsContext;
+class MainWindowTableHost;
+class SceneHost;
+class SettingsContext;
+class TableHost;
 class alternateView;
 class MesureScene;
 class OxDockWidget;
@@ -27,6 +31,7 @@ class QPrinter;
 class QSplashScreen;
 class QToolBar;
 class QTranslator;
+class AbstractBaseItem;
 class SecondWindow;
 class ToolBarCalib;
 class ToolBarProcess;
@@ -38,8 +43,9 @@ class VideoInterface;
 struct cameraInfos;
 
 // The one main window: start-up of the whole program, the dock with its panels, the status bar,
-// the user's settings and the once-only clean-up at closing.
-class MainWindow : public QMainWindow, public SceneHost, public TableHost, public SettingsContext
+// the user's settings and the once-only clean-up at closing. It owns the scene (which owns the
+// results table), the views and the dock pages, and makes the connections between them.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -56,113 +62,47 @@ public:
     // Letter for the territories that use it, else A4.
     static QPageSize::PageSizeId defaultPageSize(QLocale::Territory territory);
 
-    // ---- state (read by the rest of the program through theMainWindow) ----
-private:
-    QString m_language;
-public:
-    UserConfig *config = nullptr;
-    UserSettings &userSettings;
-    int applicationMode = 2;  // 2 user, 3 administrator
-    QStringList recentFileList;
-    QString currentFilePath;
-    QString currentFileName;
-    QString snapshotFolder;
-    QString serverAddressText;
-    QString dialogDirectory;
-    QString modeText = QStringLiteral(" ");
-    QString powerStatusText;
-    bool cleanedUp = false;
-    bool modified = false;
-    bool videoFramesSeen = false;
-    bool fitSceneToNextFrame = false;
-    int untitledCounter = 0;
-    int instantSnapshotCounter = 0;
-    int snapCounter = 0;
-    double viewScale = 1.0;
+    // ---- what the rest of the program reads through theMainWindow ----
+    UserConfig *config() const { return m_config; }
+    UserSettings &userSettings() { return m_userSettings; }
+    const UserSettings &userSettings() const { return m_userSettings; }
+    // 2 user, 3 administrator.
+    int applicationMode() const { return m_applicationMode; }
+    MesureScene *scene() const { return m_scene; }
+    GraphicsView *mainView() const { return m_mainView; }
+    alternateView *alternateViewWindow() const { return m_alternateViewWindow; }
+    OxDockWidget *cameraDock() const { return m_cameraDock; }
+    QDockWidget *toolBarDock() const { return m_toolBarDock; }
+    ToolBarProcess *processBar() const { return m_processBar; }
+    ToolBarCalib *calibBar() const { return m_calibBar; }
+    ToolbarImages *imagesBar() const { return m_imagesBar; }
+    ToolBarWShade *wShadeBar() const { return m_wShadeBar; }
+    ToolBarMultiFocus *multiFocusBar() const { return m_multiFocusBar; }
+    ToolBarHardness *hardnessBar() const { return m_hardnessBar; }
+    VideoInterface *activeVideo() const { return m_activeVideo; }
+    QPrinter *printer() const { return m_printer; }
+    LoginDialog *loginDialog() const { return m_loginDialog; }
+    bool secondDisplayOpen() const { return m_secondWindow != nullptr; }
+    QString serverAddressText() const { return m_serverAddressText; }
+    QStringList recentFileList() const { return m_recentFileList; }
+    void appendRecentFile(const QString &path) { m_recentFileList.append(path); }
+    QString currentFilePath() const { return m_currentFilePath; }
+    QString snapshotFolder() const { return m_snapshotFolder; }
+    double viewScale() const { return m_viewScale; }
+    bool cleanedUp() const { return m_cleanedUp; }
+    bool documentModified() const { return m_modified; }
+    void setDocumentModified(bool modified) { m_modified = modified; }
+    QAction *shortcutAction(const QString &name) const { return m_shortcutActions.value(name); }
 
-    GraphicsView *mainView = nullptr;
-    alternateView *alternateViewWindow = nullptr;
-    MesureScene *scene = nullptr;
-    OxDockWidget *cameraDock = nullptr;
-    QDockWidget *toolBarDock = nullptr;
-    ToolBarProcess *processBar = nullptr;
-    ToolBarCalib *calibBar = nullptr;
-    ToolbarImages *imagesBar = nullptr;
-    ToolBarWShade *wShadeBar = nullptr;
-    ToolBarMultiFocus *multiFocusBar = nullptr;
-    ToolBarHardness *hardnessBar = nullptr;
-    QWidget *videoDockPage = nullptr;
-    QToolBar *videoToolBar = nullptr;
-    VideoInterface *activeVideo = nullptr;
-    QPrinter *printer = nullptr;
-    SecondWindow *secondWindow = nullptr;
-    LoginDialog *loginDialog = nullptr;
-    QLabel *positionLabel = nullptr;
-    QLabel *scaleLabel = nullptr;
-    QLabel *statusMessageLabel = nullptr;
-    QAction *exitAct = nullptr;
-    QAction *toolBarShowAct = nullptr;
-    QAction *toolBarFloatAct = nullptr;
-    QMenu *fileMenu = nullptr;
-    QMenu *displayMenu = nullptr;
+    // The main window in its three roles.
+    SceneHost *sceneHost() const;
+    TableHost *tableHost() const;
+    SettingsContext *settingsContext() const;
 
-    void createWorkingFolders();
-    void applyStyle();
-    void publishCommonParams(bool withAppMode);
     // Asks about a modified document; false when the operator keeps the window open.
     bool askSaveChanges();
-
-    void createViewAndScene();
-    void createActions();
-    void createMenus();
-    void createToolBarDock();
-    void createOptionalToolBars();
+    // Takes the optional dock pages out and builds them again from the user's settings.
     void rebuildOptionalToolBars();
-    void connectSignals();
-
-    // ---- SceneHost ----
-    QWidget *hostWindow() const override;
-    void showStatus(const QString &text) override;
-    bool documentModified() const override;
-    void setDocumentModified(bool value) override;
-    QFont defaultFont() const override;
-    QFont defaultFont2() const override;
-    QColor gridColor() const override;
-    QColor crossHairColor() const override;
-    int toolEditionMode() const override;
-    void setToolEditionMode(int mode) override;
-    int keyboardMode() const override;
-    int userSetting(const QString &name) const override;
-    double currentScale() const override;
-    bool secondDisplayOpen() const override;
-    VideoInterface *activeCamera() const override;
-    int scrollBarOption() const override;
-    void showMousePosition(const QString &text) override;
-    void selectTool() override;
-    MesureScene *mainScene() const override;
-    void setKeyboardMode(int mode) override;
-    ToolBarProcess *processToolBar() const override;
-    ToolBarHardness *hardnessToolBar() const override;
-    ToolBarWShade *wshadeToolBar() const override;
-
-    // ---- TableHost ----
-    void resetSelection() override;
-    void cloneSelection() override;
-
-    // ---- SettingsContext ----
-    QString language() const override;
-    QString serverAddress() const override;
-    QFont labelFont() const override;
-    QFont markerFont() const override;
-    QString currentCSVchar() override;
-    QString calibrationName() const override;
-    const QStringList *imageLibraryFolders() const override;
-    QStringList recentFiles() const override;
-    void appendRecentFile(const QString &path) override;
-    const CameraPluginList *cameraPlugins(const QStringList &excludeList) override;
-    QStringList pluginExcludeList() const override;
-    QAction *shortcutAction(const QString &name) const override;
-    FunctorSources functorSources() const override;
 
 signals:
     void moved(QPoint position);
@@ -173,9 +113,9 @@ public slots:
     void adjustWindowTitle();
     void setCurrentFile(QString path);
     void createToolBars(QToolBar *bar);
-    void secondDisplay() override;
-    void opSaveDoc() override;
-    void opInstantSaveImage() override;
+    void secondDisplay();
+    void opSaveDoc();
+    void opInstantSaveImage();
     void closeApp();
     void CleanUP();
 
@@ -193,6 +133,10 @@ private slots:
     void calibrationAction(QAction *action);
     void videoAction(QAction *action);
 
+    void showStatus(const QString &text);
+    void setKeyboardMode(int mode);
+    void applyCameraSettings();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -201,7 +145,66 @@ private:
     void runLogin();
     void restoreLineStyle();
     void applyScrollBars();
-    void connectOptionalPage(QWidget *page);
+    void createWorkingFolders();
+    void applyStyle();
+    void publishCommonParams();
+    void createViewAndScene();
+    void createActions();
+    void createMenus();
+    void createToolBarDock();
+    void createOptionalToolBars();
+    void connectSignals();
+    void connectSceneSignals();
+
+    // Declared before the configuration, which reads the program through it from its start.
+    std::unique_ptr<MainWindowSettingsContext> m_settingsContext;
+    std::unique_ptr<MainWindowSceneHost> m_sceneHost;
+    std::unique_ptr<MainWindowTableHost> m_tableHost;
+    UserConfig *m_config = nullptr;
+    UserSettings &m_userSettings;
+    int m_applicationMode = 2;
+    QStringList m_recentFileList;
+    QString m_currentFilePath;
+    QString m_currentFileName;
+    QString m_snapshotFolder;
+    QString m_serverAddressText;
+    QString m_dialogDirectory;
+    QString m_modeText = QStringLiteral(" ");
+    QString m_powerStatusText;
+    bool m_cleanedUp = false;
+    bool m_modified = false;
+    bool m_videoFramesSeen = false;
+    bool m_fitSceneToNextFrame = false;
+    int m_untitledCounter = 0;
+    int m_instantSnapshotCounter = 0;
+    int m_snapCounter = 0;
+    double m_viewScale = 1.0;
+
+    GraphicsView *m_mainView = nullptr;
+    alternateView *m_alternateViewWindow = nullptr;
+    MesureScene *m_scene = nullptr;
+    OxDockWidget *m_cameraDock = nullptr;
+    QDockWidget *m_toolBarDock = nullptr;
+    ToolBarProcess *m_processBar = nullptr;
+    ToolBarCalib *m_calibBar = nullptr;
+    ToolbarImages *m_imagesBar = nullptr;
+    ToolBarWShade *m_wShadeBar = nullptr;
+    ToolBarMultiFocus *m_multiFocusBar = nullptr;
+    ToolBarHardness *m_hardnessBar = nullptr;
+    QWidget *m_videoDockPage = nullptr;
+    QToolBar *m_videoToolBar = nullptr;
+    VideoInterface *m_activeVideo = nullptr;
+    QPrinter *m_printer = nullptr;
+    SecondWindow *m_secondWindow = nullptr;
+    LoginDialog *m_loginDialog = nullptr;
+    QLabel *m_positionLabel = nullptr;
+    QLabel *m_scaleLabel = nullptr;
+    QLabel *m_statusMessageLabel = nullptr;
+    QAction *m_exitAct = nullptr;
+    QAction *m_toolBarShowAct = nullptr;
+    QAction *m_toolBarFloatAct = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_displayMenu = nullptr;
 
     QMap<QString, QAction *> m_shortcutActions;
 };

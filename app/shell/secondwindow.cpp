@@ -13,9 +13,9 @@ SecondWindow::SecondWindow(MainWindow *mainWindow)
     setMouseTracking(false);
     m_view = new GraphicsView(this);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
-    m_view->setScene(mainWindow->scene);
+    m_view->setScene(mainWindow->scene());
     m_view->setScrollBarsHidden(true);
-    m_view->setWorkshopMode(mainWindow->userSettings.VWorkshop != 0);
+    m_view->setWorkshopMode(mainWindow->userSettings().VWorkshop != 0);
     m_view->setScrollBars();
     setCentralWidget(m_view);
 }

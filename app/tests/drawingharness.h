@@ -8,6 +8,7 @@
 #include "results/tableview.h"
 #include "fakeneighbours.h"
 #include "fakescenehost.h"
+#include "shell/scenewiring.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -39,11 +40,12 @@ public:
     {
         m_ownsCalibration = !globalCalibration;
         createGlobalCalibration();
-        host.processBar = &processBar;
-        scene = std::make_unique<MesureScene>();
-        host.scene = scene.get();
-        QObject::connect(&processBar, qOverload<QString, int>(&ToolBarProcess::setSelect), scene.get(),
-                         &MesureScene::SetSelect);
+        scene = std::make_unique<MesureScene>(&host);
+        MesureScene::setMainScene(scene.get());
+        host.watch(scene.get());
+        connectSceneToDockPages(scene.get(), &processBar, nullptr, nullptr);
+        QObject::connect(&processBar, &ToolBarProcess::keyboardModeToggled, &host.receiver,
+                         [this] { host.keyboard = host.keyboard ? 0 : 1; });
         if (!underlay.isNull())
             scene->setUnderlayImage(&underlay);
 
@@ -65,7 +67,6 @@ public:
     ~DrawingHarness()
     {
         view.setScene(nullptr);
-        host.scene = nullptr;
         scene.reset();
         if (m_ownsCalibration)
             deleteGlobalCalibration();
@@ -73,6 +74,12 @@ public:
 
     DrawingHarness(const DrawingHarness&) = delete;
     DrawingHarness& operator=(const DrawingHarness&) = delete;
+
+    // The hardness and segmentation pages, connected as the main window connects them.
+    void useDockPages(ToolBarHardness* hardness, ToolBarWShade* wshade)
+    {
+        connectSceneToDockPages(scene.get(), nullptr, hardness, wshade);
+    }
 
     // What the processing tool bar sends when the operator picks a tool or "Select".
     void setMode(const QString& mode) { emit processBar.setSelect(mode, 0); }

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "scene/mesurescene.h"
+#include "scene/globalcalibration.h"
 #include "scene/scenehost.h"
+#include "videointerface.h"
+#include "views/graphicsview.h"
 
 #include <QMap>
+#include <QObject>
 #include <QStringList>
-#include <QWidget>
 
-// Stands in for the main window; records what the scene shows and sets.
+// Stands in for the main window: gives the scene its values and, once it watches a scene or a
+// view, records what they report as the main window would show or do it.
 class FakeSceneHost : public SceneHost
 {
 public:
-    FakeSceneHost() { setSceneHost(this); }
-    ~FakeSceneHost() override { setSceneHost(nullptr); }
-
-    QWidget* hostWindow() const override { return window; }
-    void showStatus(const QString& text) override { statusTexts << text; }
-    bool documentModified() const override { return modified; }
-    void setDocumentModified(bool m) override { modified = m; }
     QFont defaultFont() const override { return font1; }
     QFont defaultFont2() const override { return font2; }
     QColor gridColor() const override { return grid; }
@@ -27,21 +25,40 @@ public:
     int userSetting(const QString& name) const override { return settings.value(name); }
     double currentScale() const override { return scale; }
     bool secondDisplayOpen() const override { return secondOpen; }
-    void secondDisplay() override { calls << QStringLiteral("secondDisplay"); }
-    void opSaveDoc() override { calls << QStringLiteral("opSaveDoc"); }
-    void opInstantSaveImage() override { calls << QStringLiteral("opInstantSaveImage"); }
-    MesureScene* mainScene() const override { return scene; }
-    ToolBarProcess* processToolBar() const override { return processBar; }
-    ToolBarHardness* hardnessToolBar() const override { return hardnessBar; }
-    ToolBarWShade* wshadeToolBar() const override { return wshadeBar; }
-    VideoInterface* activeCamera() const override { return camera; }
-    void setKeyboardMode(int mode) override { keyboard = mode; }
+    bool cameraActive() const override { return camera != nullptr; }
     int scrollBarOption() const override { return scrollBars; }
-    void showMousePosition(const QString& text) override { mouseText = text; }
-    void readDoc(const QString& path) override { calls << QStringLiteral("readDoc:") + path; }
-    void selectTool() override { calls << QStringLiteral("selectTool"); }
 
-    QWidget* window = nullptr;
+    void watch(MesureScene* scene)
+    {
+        QObject::connect(scene, &MesureScene::statusMessage, &receiver,
+                         [this](const QString& text) { statusTexts << text; });
+        QObject::connect(scene, &MesureScene::modified, &receiver, [this] { modified = true; });
+        QObject::connect(scene, &MesureScene::secondDisplayRequested, &receiver,
+                         [this] { calls << QStringLiteral("secondDisplay"); });
+        QObject::connect(scene, &MesureScene::saveDocumentRequested, &receiver,
+                         [this] { calls << QStringLiteral("opSaveDoc"); });
+        QObject::connect(scene, &MesureScene::saveImageRequested, &receiver,
+                         [this] { calls << QStringLiteral("opInstantSaveImage"); });
+        // The open camera takes the keys' commands and the new calibration, as in the main window.
+        QObject::connect(scene, &MesureScene::cameraCommand, &receiver, [this](const QString& command) {
+            if (camera)
+                camera->runCommand(command);
+        });
+        QObject::connect(scene, &MesureScene::cameraSettingsRequested, &receiver, [this] {
+            if (camera && globalCalibration)
+                camera->applyCameraSettings(globalCalibration, false);
+        });
+    }
+
+    void watch(GraphicsView* view)
+    {
+        QObject::connect(view, &GraphicsView::mousePositionShown, &receiver,
+                         [this](const QString& text) { mouseText = text; });
+        QObject::connect(view, &GraphicsView::fileDropped, &receiver,
+                         [this](const QString& path) { calls << QStringLiteral("readDoc:") + path; });
+    }
+
+    QObject receiver;
     QStringList statusTexts;
     QStringList calls;
     bool modified = false;
@@ -54,10 +71,6 @@ public:
     QMap<QString, int> settings;
     double scale = 1.0;
     bool secondOpen = false;
-    MesureScene* scene = nullptr;
-    ToolBarProcess* processBar = nullptr;
-    ToolBarHardness* hardnessBar = nullptr;
-    ToolBarWShade* wshadeBar = nullptr;
     VideoInterface* camera = nullptr;
     int scrollBars = 0;
     QString mouseText;

@@ -22,6 +22,9 @@ struct Fixture
     Fixture()
         : dialog(nullptr, &mainView, &scene)
     {
+        host.watch(&scene);
+        QObject::connect(&dialog, &alternateView::selectToolRequested, &host.receiver,
+                         [this] { host.calls << QStringLiteral("selectTool"); });
         QImage image(2000, 1600, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         scene.setUnderlayImage(&image);
@@ -56,7 +59,7 @@ struct Fixture
     }
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene{&host};
     GraphicsView mainView;
     alternateView dialog;
 };
@@ -98,7 +101,7 @@ void TestAlternateView::slotOrder_data()
                                          "zoomMinus()", "zoom(double)", "updateSceneRect(QRectF,double)",
                                          "updateSceneRect(QRectF)", "MouseClick(QPointF)", "MouseMove(QPointF)"};
     QTest::newRow("dialog") << &alternateView::staticMetaObject
-                            << QStringList{"opAttaching(int)", "resetScale()", "setSelect()", "opLock()",
+                            << QStringList{"selectToolRequested()", "opAttaching(int)", "resetScale()", "setSelect()", "opLock()",
                                            "setScrollBars()", "videoStarted(void*,cameraInfos*)",
                                            "videoStopped(void*)"};
 }

@@ -33,6 +33,8 @@ struct Fixture
 {
     explicit Fixture(QSize pictureSize = QSize(1000, 800), QSize viewportSize = QSize(400, 300))
     {
+        host.watch(&scene);
+        host.watch(&view);
         const QImage image = picture(pictureSize.width(), pictureSize.height());
         scene.setUnderlayImage(&image);
         view.setScene(&scene);
@@ -51,7 +53,7 @@ struct Fixture
     QPoint viewportPoint(const QPointF& scenePoint) const { return view.mapFromScene(scenePoint); }
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene{&host};
     GraphicsView view;
 };
 
@@ -121,9 +123,13 @@ void TestGraphicsView::slotAndSignalOrder()
         "zoom(double)",              "updateSceneRect(QRectF,double)", "updateSceneRect(QRectF)",
         "PanSelectionMoved(QRect,bool)", "setCenter(QPointF)",    "getCenter()",
     };
+    // Signals of our own follow the documented ones.
+    const QStringList own = {"mousePositionShown(QString)", "fileDropped(QString)"};
     QStringList actual;
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
         actual << QString::fromLatin1(mo.method(i).methodSignature());
+    for (const QString& signature : own)
+        QVERIFY2(actual.removeOne(signature), qPrintable(signature));
     QCOMPARE(actual, expected);
 }
 
@@ -296,14 +302,18 @@ void TestGraphicsView::scrollBarPolicy()
 
     FakeSceneHost host;
     host.scrollBars = option;
+    MesureScene scene(&host);
     GraphicsView view;
+    view.setScene(&scene);
     view.setScrollBarsHidden(hidden);
     view.setScrollBars();
     QCOMPARE(int(view.horizontalScrollBarPolicy()), policy);
     QCOMPARE(int(view.verticalScrollBarPolicy()), policy);
 
-    // A new view takes the option as it is.
+    // A new view takes the option as it is once it shows the scene.
     GraphicsView fresh;
+    fresh.setScene(&scene);
+    fresh.setScrollBars();
     QCOMPARE(int(fresh.verticalScrollBarPolicy()), int(option ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff));
 }
 

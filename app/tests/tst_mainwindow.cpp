@@ -5,6 +5,7 @@
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 #include "scene/scenehost.h"
+#include "results/tableview.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -124,7 +126,7 @@ void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
     }
     QCOMPARE(titles, (QStringList{"Smiley", "Documentation", "Translations"}));
 
-    OxDockWidget *dock = window->cameraDock;
+    OxDockWidget *dock = window->cameraDock();
     QStringList pages;
     for (int i = 0; i < dock->count(); ++i)
         pages << dock->pageTitle(i);
@@ -132,25 +134,31 @@ void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
     QCOMPARE(dock->currentIndex(), 0);
 
     QVERIFY(!window->statusBar()->isHidden());
-    QCOMPARE(window->positionLabel->text(), QStringLiteral("X: Y:"));
-    QCOMPARE(window->statusMessageLabel->text(), QStringLiteral("Help"));
-    QCOMPARE(window->mainView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("positionLabel"))->text(), QStringLiteral("X: Y:"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text(), QStringLiteral("Help"));
+    QCOMPARE(window->mainView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    const QImage underlay = window->scene->getUnderlayImage();
+    const QImage underlay = window->scene()->getUnderlayImage();
     QCOMPARE(underlay.width(), int(globalCalibration->cameraState.imageWidth));
     QCOMPARE(underlay.height(), int(globalCalibration->cameraState.imageHeight));
     QCOMPARE(underlay.pixelColor(0, 0), QColor(Qt::white));
     QCOMPARE(underlay.pixelColor(underlay.width() - 1, underlay.height() - 1), QColor(Qt::white));
 
-    QCOMPARE(window->userSettings.userName, QStringLiteral("Tester"));
+    QCOMPARE(window->userSettings().userName, QStringLiteral("Tester"));
     QCOMPARE(globalCalibration->operatorName, QStringLiteral("Tester"));
-    QVERIFY(window->userSettings.passwordList.isEmpty());
+    QVERIFY(window->userSettings().passwordList.isEmpty());
     QVERIFY(window->windowState() & Qt::WindowMaximized);
-    QCOMPARE(sceneHost(), static_cast<SceneHost *>(window.get()));
-    QCOMPARE(sceneHost()->mainScene(), window->scene);
+    QCOMPARE(MesureScene::mainScene(), window->scene());
+    QCOMPARE(window->scene()->parent(), window.get());
+    QCOMPARE(window->scene()->host(), window->sceneHost());
+    QPointer<MesureScene> scene = window->scene();
+    QPointer<tableview> table = resultsTable();
+    QVERIFY(table);
     window.reset();
     QVERIFY(theMainWindow == nullptr);
-    QVERIFY(sceneHost() != nullptr);
+    QVERIFY(scene.isNull());
+    QVERIFY(table.isNull());
+    QCOMPARE(MesureScene::mainScene(), nullptr);
 }
 
 // A first login of a new user once rewrote the shared default calibration.
@@ -183,11 +191,11 @@ void tst_MainWindow::login()
 {
     QFETCH(QString, password);
     auto window = makeWindow(QStringLiteral("Alice"), password);
-    QTEST(window->applicationMode, "mode");
+    QTEST(window->applicationMode(), "mode");
     QFETCH(QString, modeText);
     QVERIFY2(window->windowTitle().contains(modeText), qPrintable(window->windowTitle()));
-    QVERIFY(window->userSettings.passwordList.isEmpty());
-    QVERIFY(!window->loginDialog->passwordEdit->toolTip().contains(QStringLiteral("qorvt")));
+    QVERIFY(window->userSettings().passwordList.isEmpty());
+    QVERIFY(!window->loginDialog()->passwordEdit->toolTip().contains(QStringLiteral("qorvt")));
 }
 
 void tst_MainWindow::unsafeIdentifierRefused()
@@ -195,7 +203,7 @@ void tst_MainWindow::unsafeIdentifierRefused()
     auto window = makeWindow(QStringLiteral("../evil"), QString());
     QVERIFY(!m_questions.isEmpty());
     QCOMPARE(m_questions.first().title, QStringLiteral("Login"));
-    QCOMPARE(window->userSettings.userName, SystemInfo::userName());
+    QCOMPARE(window->userSettings().userName, SystemInfo::userName());
     QVERIFY(!QFile::exists(home() + QStringLiteral("/evil.xml")));
 }
 
@@ -226,7 +234,7 @@ void tst_MainWindow::cancelKeepsTheWindowOpen()
     auto window = makeWindow(QStringLiteral("Carol"), QString());
     window->show();
     auto *box = new BoxItem(QRectF(0, 0, 10, 10), Qt::blue);
-    box->setParentItem(window->scene->itemsLayer());
+    box->setParentItem(window->scene()->itemsLayer());
     window->setDocumentModified(true);
     const QString startup = home() + QStringLiteral("/Settings/maincfg.cfg");
 
@@ -235,7 +243,7 @@ void tst_MainWindow::cancelKeepsTheWindowOpen()
     window->closeApp();
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(m_questions.first().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    QVERIFY(!window->cleanedUp);
+    QVERIFY(!window->cleanedUp());
     QVERIFY(!QFile::exists(startup));
 
     // Closing through the window system takes the same path.
@@ -245,11 +253,11 @@ void tst_MainWindow::cancelKeepsTheWindowOpen()
     // A save that did not happen keeps the window open as well.
     m_answer = QMessageBox::Save;
     window->closeApp();
-    QVERIFY(!window->cleanedUp);
+    QVERIFY(!window->cleanedUp());
 
     m_answer = QMessageBox::Discard;
     window->closeApp();
-    QVERIFY(window->cleanedUp);
+    QVERIFY(window->cleanedUp());
     QVERIFY(QFile::exists(startup));
 }
 
@@ -282,8 +290,8 @@ void tst_MainWindow::identifierList()
              << QStringLiteral("...");
     QCOMPARE(offered, expected);
     // No Login pressed: the system user in user mode.
-    QCOMPARE(window.userSettings.userName, systemUser);
-    QCOMPARE(window.applicationMode, 2);
+    QCOMPARE(window.userSettings().userName, systemUser);
+    QCOMPARE(window.applicationMode(), 2);
 }
 
 void tst_MainWindow::optionalPages_data()
@@ -300,36 +308,36 @@ void tst_MainWindow::optionalPages()
 {
     QFETCH(QList<int>, bars);
     auto window = makeWindow(QStringLiteral("Fay"), QString());
-    window->userSettings.BarLibImages = bars[0];
-    window->userSettings.BarWShed = bars[1];
-    window->userSettings.BarMultifocus = bars[2];
-    window->userSettings.BarHardness = bars[3];
+    window->userSettings().BarLibImages = bars[0];
+    window->userSettings().BarWShed = bars[1];
+    window->userSettings().BarMultifocus = bars[2];
+    window->userSettings().BarHardness = bars[3];
     window->rebuildOptionalToolBars();
-    QTEST(pageTitles(window->cameraDock), "pages");
-    QCOMPARE(window->cameraDock->currentIndex(), 0);
+    QTEST(pageTitles(window->cameraDock()), "pages");
+    QCOMPARE(window->cameraDock()->currentIndex(), 0);
 }
 
 void tst_MainWindow::cameraPageStaysLastThroughRebuild()
 {
     auto window = makeWindow(QStringLiteral("Gus"), QString());
-    window->imagesBar->folders = QStringList{QStringLiteral("/data/a"), QStringLiteral("/data/b")};
+    window->imagesBar()->folders = QStringList{QStringLiteral("/data/a"), QStringLiteral("/data/b")};
     ToolBarHardness camera(nullptr, 0, nullptr, nullptr);
     QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, &camera)));
-    QCOMPARE(pageTitles(window->cameraDock), (QStringList{"Tools", "Calib", "LibImages", "MFocus", "Camera"}));
+    QCOMPARE(pageTitles(window->cameraDock()), (QStringList{"Tools", "Calib", "LibImages", "MFocus", "Camera"}));
     ToolBarHardness other(nullptr, 0, nullptr, nullptr);
     QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, &other)));
-    QCOMPARE(window->cameraDock->count(), 5);
-    QCOMPARE(window->cameraDock->indexOf(&other), 4);
+    QCOMPARE(window->cameraDock()->count(), 5);
+    QCOMPARE(window->cameraDock()->indexOf(&other), 4);
 
-    window->userSettings.BarWShed = 1;
+    window->userSettings().BarWShed = 1;
     window->rebuildOptionalToolBars();
-    QCOMPARE(pageTitles(window->cameraDock),
+    QCOMPARE(pageTitles(window->cameraDock()),
              (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus", "Camera"}));
     // The image library's folders survive the rebuild.
-    QCOMPARE(window->imagesBar->folders, (QStringList{"/data/a", "/data/b"}));
+    QCOMPARE(window->imagesBar()->folders, (QStringList{"/data/a", "/data/b"}));
 
     QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, nullptr)));
-    QCOMPARE(pageTitles(window->cameraDock), (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus"}));
+    QCOMPARE(pageTitles(window->cameraDock()), (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus"}));
     window.reset();
 }
 
@@ -337,10 +345,10 @@ void tst_MainWindow::dockAreaShownAndStored()
 {
     auto window = makeWindow(QStringLiteral("Hal"), QString());
     window->show();
-    window->addDockWidget(Qt::RightDockWidgetArea, window->toolBarDock);
-    QCOMPARE(window->statusMessageLabel->text(), QStringLiteral("Area:2"));
-    QCOMPARE(window->userSettings.dockArea, 2);
-    QVERIFY(!(window->toolBarDock->features() & QDockWidget::DockWidgetClosable));
+    window->addDockWidget(Qt::RightDockWidgetArea, window->toolBarDock());
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text(), QStringLiteral("Area:2"));
+    QCOMPARE(window->userSettings().dockArea, 2);
+    QVERIFY(!(window->toolBarDock()->features() & QDockWidget::DockWidgetClosable));
 }
 
 void tst_MainWindow::scaleLabel_data()
@@ -361,8 +369,8 @@ void tst_MainWindow::scaleLabel()
         window = makeWindow(QStringLiteral("Dan"), QString());
     QFETCH(double, scale);
     QVERIFY(QMetaObject::invokeMethod(window.get(), "ScaleFactorChanged", Q_ARG(qreal, scale)));
-    QTEST(window->scaleLabel->text(), "text");
-    QCOMPARE(window->viewScale, scale);
+    QTEST(window->findChild<QLabel *>(QStringLiteral("scaleLabel"))->text(), "text");
+    QCOMPARE(window->viewScale(), scale);
     if (QByteArray(QTest::currentDataTag()) == "one and a quarter")
         window.reset();
 }
@@ -372,10 +380,10 @@ void tst_MainWindow::statusBarToggleTwiceRestores()
     auto window = makeWindow(QStringLiteral("Eve"), QString());
     QVERIFY(QMetaObject::invokeMethod(window.get(), "statusBarONOFF"));
     QVERIFY(window->statusBar()->isHidden());
-    QCOMPARE(window->mainView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(window->mainView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(QMetaObject::invokeMethod(window.get(), "statusBarONOFF"));
     QVERIFY(!window->statusBar()->isHidden());
-    QCOMPARE(window->mainView->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window->mainView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 void tst_MainWindow::defaultPageSize_data()
@@ -427,7 +435,7 @@ static int pageProbe(int argc, char **argv)
     QApplication app(argc, argv);
     setAskOperatorHandler([](const OperatorQuestion &) { return QMessageBox::Ok; });
     MainWindow window(QStringLiteral("en"), QString());
-    const QPageSize::PageSizeId id = window.printer->pageLayout().pageSize().id();
+    const QPageSize::PageSizeId id = window.printer()->pageLayout().pageSize().id();
     printf("%s\n", id == QPageSize::Letter ? "Letter" : id == QPageSize::A4 ? "A4" : "other");
     return 0;
 }

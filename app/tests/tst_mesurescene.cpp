@@ -10,6 +10,7 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsView>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void constructionBuildsLayersAndCrossHair();
     void constructionPublishesFontsAndStyle();
     void tableCreatedConnectedAndDropped();
+    void ownerDeletesSceneAndTable();
     void destructionDeletesItemsWhileSceneIsWhole();
     void groupLayerHasNoContents();
     void itemIdCounterIsShared();
@@ -59,7 +61,8 @@ private Q_SLOTS:
 void TestMesureScene::constructionBuildsLayersAndCrossHair()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
 
     QVERIFY(scene.backgroundLayer());
     QVERIFY(scene.itemsLayer());
@@ -105,7 +108,8 @@ void TestMesureScene::constructionPublishesFontsAndStyle()
     FakeSceneHost host;
     setCommonParams(QStringLiteral("DefFont"), QVariant());
     setCommonParams(QStringLiteral("DefFont2"), QVariant());
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
 
     QCOMPARE(getCommonParams(QStringLiteral("DefFont")).value<QFont>(), host.font1);
     QCOMPARE(getCommonParams(QStringLiteral("DefFont2")).value<QFont>(), host.font2);
@@ -129,11 +133,9 @@ void TestMesureScene::tableCreatedConnectedAndDropped()
 {
     FakeSceneHost host;
     QWidget window;
-    host.window = &window;
-    QObject owner;
     {
-        MesureScene scene(&owner);
-        QCOMPARE(scene.parent(), nullptr);
+        MesureScene scene(&host, &window);
+        QCOMPARE(scene.parent(), &window);
         QVERIFY(resultsTable());
         QCOMPARE(resultsTable()->parentWidget(), &window);
         QVERIFY(!resultsTable()->isModal());
@@ -148,6 +150,21 @@ void TestMesureScene::tableCreatedConnectedAndDropped()
     QVERIFY(window.findChildren<QDialog*>().isEmpty());
 }
 
+// The owner given at construction deletes the scene, and the scene its results table.
+void TestMesureScene::ownerDeletesSceneAndTable()
+{
+    FakeSceneHost host;
+    auto window = std::make_unique<QWidget>();
+    QPointer<MesureScene> scene = new MesureScene(&host, window.get());
+    QPointer<tableview> table = resultsTable();
+    QVERIFY(table);
+    QCOMPARE(table->parentWidget(), window.get());
+    window.reset();
+    QVERIFY(scene.isNull());
+    QVERIFY(table.isNull());
+    QCOMPARE(resultsTable(), nullptr);
+}
+
 // Destructors of items emit objectDeleted and removing a selected item emits selectionChanged;
 // both used to reach a scene already torn down to its base class.
 void TestMesureScene::destructionDeletesItemsWhileSceneIsWhole()
@@ -156,7 +173,7 @@ void TestMesureScene::destructionDeletesItemsWhileSceneIsWhole()
     int deleted = 0;
     int deletedInWholeScene = 0;
     {
-        auto scene = std::make_unique<MesureScene>();
+        auto scene = std::make_unique<MesureScene>(&host);
         for (int i = 0; i < 3; ++i) {
             auto* item = new WatchedItem(&deleted, &deletedInWholeScene);
             QObject::connect(item, SIGNAL(objectDeleted(void*,QString,quint32)), scene.get(),
@@ -217,7 +234,8 @@ void TestMesureScene::setModeSwitchesViewsAndItems()
     QFETCH(bool, toolMovable);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     QGraphicsView view(&scene);
     view.setDragMode(QGraphicsView::RubberBandDrag);
 
@@ -250,7 +268,8 @@ void TestMesureScene::setModeSwitchesViewsAndItems()
 void TestMesureScene::smallSlots()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
 
     scene.ScaleChanged(2.5);
     QCOMPARE(scene.mainViewScale(), 2.5);

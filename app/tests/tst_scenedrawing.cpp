@@ -290,8 +290,7 @@ void TestSceneDrawing::hardnessToolBarHearsEachNewToolOnce()
     QVERIFY(h.shown);
     FakeHardnessToolBar hardness;
     FakeWShadeToolBar wshade;
-    h.host.hardnessBar = &hardness;
-    h.host.wshadeBar = &wshade;
+    h.useDockPages(&hardness, &wshade);
     h.host.editionMode = 1;
     h.setMode(QStringLiteral("LineItem"));
 
@@ -439,7 +438,7 @@ void TestSceneDrawing::creationForReaders()
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = 2.0;
     FakeHardnessToolBar hardness;
-    h.host.hardnessBar = &hardness;
+    h.useDockPages(&hardness, nullptr);
     h.host.modified = false;
 
     std::unique_ptr<AbstractBaseItem> line(sceneToolCreate(QStringLiteral("LineItem"), nullptr, 42, nullptr));

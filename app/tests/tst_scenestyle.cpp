@@ -157,7 +157,8 @@ void TestSceneStyle::styleSlotsRestyleOnlySelection()
     QFETCH(QString, target);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     auto* chosen = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* other = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(chosen);
@@ -186,7 +187,8 @@ void TestSceneStyle::styleSlotsRestyleOnlySelection()
 void TestSceneStyle::secondColourIsHalfTransparentBackground()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(box);
     box->setSelected(true);
@@ -207,7 +209,8 @@ void TestSceneStyle::secondColourIsHalfTransparentBackground()
 void TestSceneStyle::lockKeepsItemsSelectable()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     QList<BoxItem*> boxes;
     for (int i = 0; i < 3; ++i) {
         boxes << new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
@@ -241,7 +244,8 @@ void TestSceneStyle::lockKeepsItemsSelectable()
 void TestSceneStyle::objectTextStatusTogglesLabels()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     QList<AbstractBaseItem*> lines;
     for (qreal y : {10.0, 60.0}) {
         AbstractBaseItem* line = tooldriver::draw(scene, QStringLiteral("LineItem"), {{10, y}, {110, y}});
@@ -281,7 +285,8 @@ void TestSceneStyle::objectTextStatusTogglesLabels()
 void TestSceneStyle::objectTextStatusWithoutSelectionAsks()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(box);
     QList<OperatorQuestion> asked;
@@ -305,7 +310,8 @@ void TestSceneStyle::calibrationEditsEveryRow()
     FakeSceneHost host;
     FakeCamera camera;
     host.camera = &camera;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     scene.setSceneRect(0, 0, 640, 480);
     QList<AbstractBaseItem*> items;
     for (AbstractBaseItem* item : {static_cast<AbstractBaseItem*>(new BoxItem(QRectF(0, 0, 10, 10), Qt::black)),
@@ -351,7 +357,8 @@ void TestSceneStyle::calibrationOfEmptySceneRebuildsGridOnly()
     FakeSceneHost host;
     FakeCamera camera;
     host.camera = &camera;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     scene.setSceneRect(0, 0, 640, 480);
     scene.SetGridCommand(true);
     QGraphicsItemGroup* oldGrid = scene.gridGroup();
@@ -373,7 +380,8 @@ void TestSceneStyle::calibrationOfEmptySceneRebuildsGridOnly()
 void TestSceneStyle::measureChangeEndEditsRow()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     box->setGUID(4242);
     scene.addPrimitive(box);
@@ -421,7 +429,8 @@ void TestSceneStyle::objectDeleteNotifications()
     QFETCH(int, rows);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     QPointer<BoxItem> target = annotation ? new NoteBox() : new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* bystander = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     target->setGUID(501);

@@ -121,7 +121,8 @@ void TestSceneUnderlay::setUnderlay()
     QFETCH(QPointF, pos);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(size.width(), size.height());
     scene.setUnderlayImage(&image, pos);
 
@@ -142,7 +143,8 @@ void TestSceneUnderlay::setUnderlay()
 void TestSceneUnderlay::setReplacesAndResetsTool()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage first = solidImage(40, 30, Qt::red);
     const QImage second = patternImage(20, 10);
     scene.setUnderlayImage(&first);
@@ -168,7 +170,8 @@ void TestSceneUnderlay::setReplacesAndResetsTool()
 void TestSceneUnderlay::updateKeepsSceneState()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage first = solidImage(40, 30, Qt::red);
     const QImage frame = patternImage(80, 60);
     scene.setUnderlayImage(&first, QPointF(3, 2));
@@ -193,7 +196,8 @@ void TestSceneUnderlay::updateKeepsSceneState()
 void TestSceneUnderlay::updateWithoutUnderlaySets()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage frame = patternImage(32, 24);
     scene.updateUnderlayImage(&frame);
     QCOMPARE(maxDifference(toMat(scene.getUnderlayImage()), toMat(frame)), 0.0);
@@ -224,7 +228,8 @@ void TestSceneUnderlay::copyFrom()
     QFETCH(bool, overlaps);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
 
@@ -259,7 +264,8 @@ void TestSceneUnderlay::copyTo()
     QFETCH(bool, fill);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(64, 48);
     const QImage stamp = rampImage(20, 12);
     const QColor fillColour(10, 200, 30);
@@ -301,7 +307,8 @@ void TestSceneUnderlay::rotateExactQuarters()
     QFETCH(int, cvCode);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(48, 48);
     scene.setUnderlayImage(&image);
     QColor colour;
@@ -320,7 +327,8 @@ void TestSceneUnderlay::rotateExactQuarters()
 void TestSceneUnderlay::rotateAnyAngle()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = rampImage(64, 64);
     scene.setUnderlayImage(&image);
     QColor colour;
@@ -352,7 +360,8 @@ void TestSceneUnderlay::rotateAnyAngle()
 void TestSceneUnderlay::rotateIsAbsolute()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(40, 20);
     scene.setUnderlayImage(&image);
     scene.rotateUnderlayImage(30);
@@ -382,7 +391,8 @@ void TestSceneUnderlay::crop()
     QFETCH(QRect, kept);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
     host.modified = false;
@@ -418,7 +428,8 @@ void TestSceneUnderlay::renders()
     QFETCH(QSize, size);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     auto* left = new BoxItem(QRectF(0, 0, 40, 50), Qt::blue);
     auto* right = new BoxItem(QRectF(0, 0, 30, 20), Qt::blue);
     left->setPos(30, 20);
@@ -454,7 +465,8 @@ void TestSceneUnderlay::renders()
 void TestSceneUnderlay::croppedRenderShowsSceneRect()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
     QColor colour;
@@ -472,7 +484,8 @@ void TestSceneUnderlay::croppedRenderShowsSceneRect()
 void TestSceneUnderlay::flattenedImageLeavesOutOverlays()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = solidImage(80, 60, QColor(0, 0, 128));
     scene.setUnderlayImage(&image);
     auto* box = new BoxItem(QRectF(0, 0, 20, 20), QColor(255, 128, 0));
@@ -530,7 +543,8 @@ void TestSceneUnderlay::flattenedImageInBounds()
     QFETCH(QSize, size);
 
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     QImage image = solidImage(80, 60, QColor(0, 0, 128));
     scene.setUnderlayImage(&image);
     const QImage flat = scene.getFlattenQImage(bounds);
@@ -559,7 +573,8 @@ void TestSceneUnderlay::gridFollowsCalibration()
     FakeSceneHost host;
     createGlobalCalibration();
     globalCalibration->pixelsPerCalibrationUnit = factor;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     const QImage image = solidImage(640, 480, Qt::black);
     scene.setUnderlayImage(&image);
 
@@ -584,7 +599,8 @@ void TestSceneUnderlay::gridFollowsCalibration()
 void TestSceneUnderlay::withoutUnderlay()
 {
     FakeSceneHost host;
-    MesureScene scene;
+    MesureScene scene(&host);
+    host.watch(&scene);
     QVERIFY(scene.copyFromUnderlayImage(0, 0, 10, 10).isNull());
     scene.rotateUnderlayImage(45);
     scene.cropBackground(QRectF(0, 0, 10, 10));

@@ -114,12 +114,11 @@ void tst_TableView::init()
     m_scene = std::make_unique<QGraphicsScene>();
     m_table = std::make_unique<tableview>();
     m_host.calls.clear();
-    setTableHost(&m_host);
+    m_table->setHost(&m_host);
 }
 
 void tst_TableView::cleanup()
 {
-    setTableHost(nullptr);
     for (auto& item : m_items)
         m_table->RemoveRow(item.get());
     m_table.reset();

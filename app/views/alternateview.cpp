@@ -62,7 +62,7 @@ void alternateView::resetScale()
 
 void alternateView::setSelect()
 {
-    sceneHost()->selectTool();
+    emit selectToolRequested();
 }
 
 void alternateView::opLock()

@@ -25,6 +25,10 @@ public:
 
     customgraphicsview* graphicsView() const;
 
+signals:
+    // The processing tool bar goes back to the selection tool.
+    void selectToolRequested();
+
 public slots:
     void opAttaching(int mode);
     void resetScale();

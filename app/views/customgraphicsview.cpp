@@ -25,7 +25,7 @@ customgraphicsview::customgraphicsview(QWidget* parent)
 void customgraphicsview::setScrollBars()
 {
     const Qt::ScrollBarPolicy policy =
-        sceneHost()->scrollBarOption() != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        hostOfScene(scene())->scrollBarOption() != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     setHorizontalScrollBarPolicy(policy);
     setVerticalScrollBarPolicy(policy);
 }

@@ -37,7 +37,7 @@ GraphicsView::GraphicsView(QWidget* parent)
     // the held button then drags the region at once.
     connect(m_cornerButton, &QToolButton::pressed, this, qOverload<>(&GraphicsView::panning));
 
-    const bool shown = sceneHost()->scrollBarOption() != 0;
+    const bool shown = hostOfScene(scene())->scrollBarOption() != 0;
     setHorizontalScrollBarPolicy(scrollBarPolicy(shown));
     setVerticalScrollBarPolicy(scrollBarPolicy(shown));
 
@@ -70,7 +70,7 @@ QRect GraphicsView::panRegion(double scale, int hScroll, int vScroll, const QSiz
 
 void GraphicsView::setScrollBars()
 {
-    const bool shown = !m_scrollBarsHidden && sceneHost()->scrollBarOption() != 0;
+    const bool shown = !m_scrollBarsHidden && hostOfScene(scene())->scrollBarOption() != 0;
     setHorizontalScrollBarPolicy(scrollBarPolicy(shown));
     setVerticalScrollBarPolicy(scrollBarPolicy(shown));
 }
@@ -172,7 +172,7 @@ void GraphicsView::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(p);
     emit viewMouseMoved(p);
     m_centerPoint = viewCentreInScene();
-    sceneHost()->showMousePosition(mousePositionText(p));
+    emit mousePositionShown(mousePositionText(p));
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -226,7 +226,7 @@ void GraphicsView::dragEnterEvent(QDragEnterEvent* event)
     // A DXF overlay goes over live video; anything else would replace the live picture.
     if (info.suffix().toLower() != QLatin1String("dxf")) {
         const auto* s = qobject_cast<AbstractScene*>(scene());
-        if ((s && s->videoRunning()) || sceneHost()->activeCamera()) {
+        if ((s && s->videoRunning()) || hostOfScene(scene())->cameraActive()) {
             event->ignore();
             return;
         }
@@ -249,7 +249,7 @@ void GraphicsView::dropEvent(QDropEvent* event)
     const QMimeData* mime = event->mimeData();
     if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
         return;
-    sceneHost()->readDoc(mime->urls().constFirst().toLocalFile());
+    emit fileDropped(mime->urls().constFirst().toLocalFile());
 }
 
 bool GraphicsView::openPan()
@@ -263,7 +263,7 @@ bool GraphicsView::openPan()
     if (auto* s = qobject_cast<AbstractScene*>(scene()))
         underlay = s->getUnderlayImage();
     pan->setImage(&underlay, kPanWidth, kPanHeight);
-    pan->setRegionSelection(panRegion(sceneHost()->currentScale(), horizontalScrollBar()->value(),
+    pan->setRegionSelection(panRegion(hostOfScene(scene())->currentScale(), horizontalScrollBar()->value(),
                                       verticalScrollBar()->value(), maximumViewportSize()));
     pan->setMouseFocus();
     connect(pan, &PanWidget::signalSelectionMoved, this, &GraphicsView::PanSelectionMoved);
@@ -288,7 +288,7 @@ void GraphicsView::panning()
 
 void GraphicsView::PanSelectionMoved(QRect gotopos, bool released)
 {
-    const double s = sceneHost()->currentScale();
+    const double s = hostOfScene(scene())->currentScale();
     horizontalScrollBar()->setValue(int(gotopos.x() * s));
     verticalScrollBar()->setValue(int(gotopos.y() * s));
     if (released && m_panWidget) {

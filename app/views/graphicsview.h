@@ -51,6 +51,10 @@ signals:
     void viewMouseClick(QPointF pos);
     void viewMouseMoved(QPointF pos);
     void scaleChanged(qreal scale);
+    // The mouse position as the status bar shows it.
+    void mousePositionShown(const QString& text);
+    // A document, DXF overlay or picture dropped on the view, to be opened by its suffix.
+    void fileDropped(const QString& path);
 
 protected slots:
     void dragEnterEvent(QDragEnterEvent* event) override;

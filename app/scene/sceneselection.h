@@ -1,0 +1,45 @@
+#pragma once
+
+#include "domundoobject.h"
+
+#include <QList>
+
+class MesureScene;
+
+// What the operator does with the scene's selection: select by kind, delete and undelete,
+// clone and clear. It owns the snapshots of the last deletion.
+class SceneSelection
+{
+public:
+    explicit SceneSelection(MesureScene& scene);
+
+    // Removes the selected items, kept for one undelete.
+    void deleteSelection();
+    void undeletePrevSelection();
+    void cloneSelection();
+    void resetSelection();
+    void clearItems();
+    void clearScene();
+    void clearObjects();
+    void clearAnnotation();
+    void clearLasso();
+    void selectCrossItems();
+    void selectAll();
+    void selectObjects();
+    void selectPoints();
+    void selectGeneratedPoints();
+    void selectShapeArea();
+    void selectLasso();
+    void selectAnnotation();
+    void selectMesures();
+    // Keeps the active and current items in step with the scene's selection.
+    void selectionChanged();
+
+    const QList<DomUndoObject>& undeleteList() const { return m_undeleteList; }
+    void clearUndeleteList() { m_undeleteList.clear(); }
+
+private:
+    MesureScene& m_scene;
+    // Snapshots of the items removed by the last deletion.
+    QList<DomUndoObject> m_undeleteList;
+};

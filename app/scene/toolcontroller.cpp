@@ -1,0 +1,327 @@
+#include "toolcontroller.h"
+
+#include "calibration.h"
+#include "globalcalibration.h"
+#include "itemfactory.h"
+#include "itemidcounter.h"
+#include "mesurescene.h"
+#include "scenehost.h"
+#include "types.h"
+
+#include <QApplication>
+#include <QGraphicsLineItem>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QHash>
+#include <QMetaMethod>
+#include <QKeyEvent>
+
+namespace {
+
+const QString selectMode = QStringLiteral("Select");
+
+bool isAnnotation(const AbstractBaseItem* item)
+{
+    return item->getSubType() == ItemSubTypeAnnotation;
+}
+
+AbstractBaseItem* createTool(const QString& name, QGraphicsItem* parent, void* params)
+{
+    return XBaseItemToolCreate(name, parent, nextItemId(), params);
+}
+
+} // namespace
+
+ToolController::ToolController(MesureScene& scene)
+    : m_scene(scene)
+{
+}
+
+void ToolController::backToSelect()
+{
+    if (m_scene.isSignalConnected(QMetaMethod::fromSignal(&MesureScene::selectToolRequested)))
+        emit m_scene.selectToolRequested();
+    else
+        m_scene.SetSelect(selectMode, 0);
+}
+
+// ---- modes -------------------------------------------------------------------------------------
+
+void ToolController::setMode(const QString& m)
+{
+    m_scene.setModified();
+    if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
+        active->endEdition();
+        m_scene.m_activeItem.clear();
+    }
+    m_mode = m;
+    m_editionState = 1;
+
+    m_scene.clearSelection();
+    m_scene.setModified();
+    m_scene.clearFocus();
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    if (m == selectMode) {
+        m_editionState = 0;
+        m_scene.setViewsDragMode(QGraphicsView::ScrollHandDrag);
+        m_scene.setItemsInteractive(true);
+    } else {
+        m_scene.setViewsDragMode(QGraphicsView::NoDrag);
+        m_scene.setItemsInteractive(false);
+    }
+    emit m_scene.updateUI(m, nullptr, true);
+}
+
+void ToolController::toggleModeEdition()
+{
+    SceneHost* host = m_scene.host();
+    host->setToolEditionMode(host->toolEditionMode() == 1 ? 3 : 1);
+}
+
+// ---- creation ----------------------------------------------------------------------------------
+
+void ToolController::copyFromCalibration(AbstractBaseItem* item)
+{
+    if (!item)
+        return;
+    MesureScene* main = MesureScene::mainScene();
+    item->setLinkScene(main ? main : &m_scene);
+    if (const Calibration* c = globalCalibration) {
+        item->setUnitName(Types::unitNameOfLength(Types::UnitsOfLength(c->calibrationType)));
+        item->setUnit(c->calibrationType);
+        item->setCalibrationFactor(c->pixelsPerCalibrationUnit);
+        item->setCircleRadius(c->circleRadiusAbs);
+        item->setPixelsPerMM(c->pixelsPerMM);
+        item->setScreenDpi(c->deskDpiCommon);
+        item->setDecimals(c->precisionNumber);
+    }
+    const QRectF rect = m_scene.sceneRect();
+    item->setSceneWidth(int(rect.width()));
+    item->setSceneHeight(int(rect.height()));
+    item->setmodeEdition(m_scene.host()->toolEditionMode());
+}
+
+void ToolController::attachPrimitive(AbstractBaseItem* item)
+{
+    copyFromCalibration(item);
+    m_scene.fixUpPrimitive(item);
+    if (!item)
+        return;
+
+    // Unique connections: an item attached twice still reports each change once.
+    const auto unique = Qt::UniqueConnection;
+    MesureScene* scene = &m_scene;
+    if (item->getSubType() == ItemSubTypeTool) {
+        QObject::connect(item, &AbstractBaseItem::imageChanged, scene, &MesureScene::ImageChanged, unique);
+        QObject::connect(item, &AbstractBaseItem::mesureChanged, scene, &MesureScene::MesureChanged, unique);
+        QObject::connect(item, &AbstractBaseItem::mesureChangedSTART, scene, &MesureScene::MesureChangedSTART,
+                         unique);
+        QObject::connect(item, &AbstractBaseItem::mesureChangedEND, scene, &MesureScene::MesureChangedEND, unique);
+        QObject::connect(item, qOverload<void*, int, bool>(&AbstractBaseItem::transformIndex), scene,
+                         &MesureScene::TransformIndex, unique);
+        QObject::connect(item, &AbstractBaseItem::objectDeleted, scene, &MesureScene::onObjectDelete, unique);
+        // The dock pages that follow tools are the main window's to connect.
+        emit m_scene.toolAttached(item);
+        return;
+    }
+    const QString type = item->getType();
+    if (type == QLatin1String("PixmapItem"))
+        QObject::connect(item, qOverload<void*, int, bool>(&AbstractBaseItem::transformIndex), scene,
+                         &MesureScene::TransformIndex, unique);
+    else if (type == QLatin1String("DXFItem"))
+        QObject::connect(item, &AbstractBaseItem::objectDeleted, scene, &MesureScene::onObjectDelete, unique);
+}
+
+AbstractBaseItem* ToolController::createPrimitive(const QString& name, QGraphicsItem* parent, void* params)
+{
+    AbstractBaseItem* item = createTool(name, parent, params);
+    if (!item)
+        return nullptr;
+    item->setLinkScene(&m_scene);
+    attachPrimitive(item);
+    m_scene.setModified();
+    if (item->endEdition()) {
+        m_scene.addPrimitive(item);
+        if (!isAnnotation(item)) {
+            item->computeMesures(static_cast<void*>(nullptr));
+            emit m_scene.addRow(item);
+        }
+    }
+    return item;
+}
+
+// ---- mouse -------------------------------------------------------------------------------------
+
+void ToolController::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    m_scene.setModified();
+
+    bool creating = false;
+    if (m_mode != selectMode && m_editionState == 1) {
+        creating = true;
+        if (AbstractBaseItem* previous = m_scene.m_activeItem.data())
+            previous->endEdition();
+        if (AbstractBaseItem* item = createTool(m_mode, nullptr, nullptr)) {
+            item->setLinkScene(&m_scene);
+            attachPrimitive(item);
+            m_scene.setModified();
+            m_scene.m_activeItem = item;
+            m_scene.addPrimitive(item);
+            emit m_scene.newToolOnMouseDown(item);
+        }
+    }
+
+    if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
+        emit m_scene.statusMessage(active->getType());
+        m_scene.setFocus(Qt::OtherFocusReason);
+        active->setConstrainstate(ctrl);
+        active->mousePress(event);
+        event->accept();
+        return;
+    }
+    if (creating)
+        event->accept();
+}
+
+void ToolController::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    const QPointF p = event->scenePos();
+    const QRectF rect = m_scene.sceneRect();
+    if (m_scene.crossHairShown() && rect.contains(p)) {
+        m_scene.crossHairLine2()->setLine(p.x(), 0, p.x(), rect.height());
+        m_scene.crossHairLine1()->setLine(0, p.y(), rect.width(), p.y());
+    }
+    AbstractBaseItem* active = m_scene.m_activeItem.data();
+    if (active && m_mode != selectMode)
+        active->mouseMove(event);
+}
+
+void ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
+{
+    AbstractBaseItem* active = m_scene.m_activeItem.data();
+    if (active && m_mode != selectMode)
+        m_editionState = active->mouseRelease(event);
+
+    if ((m_editionState == 1 || m_editionState == 3) && active) {
+        if (active->endEdition()) {
+            m_scene.ensureResultsTable();
+            if (!isAnnotation(active))
+                emit m_scene.addRow(active);
+        } else {
+            emit m_scene.statusMessage(QStringLiteral("AutoDelete : ") + active->getType());
+            active->deleteLater();
+            if (!isAnnotation(active))
+                emit m_scene.removeRow(active);
+        }
+        m_scene.m_activeItem.clear();
+    }
+
+    if (m_editionState == 1)
+        event->accept();
+    else if (m_editionState == 3)
+        backToSelect();
+}
+
+void ToolController::mouseDoubleClick(QGraphicsSceneMouseEvent* event)
+{
+    AbstractBaseItem* active = m_scene.m_activeItem.data();
+    if (active && m_mode != selectMode) {
+        event->setPos(active->mapFromScene(event->scenePos()));
+        m_scene.sendEvent(active, event);
+        event->accept();
+    } else if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        backToSelect();
+    }
+}
+
+bool ToolController::contextMenu(QGraphicsSceneContextMenuEvent* event)
+{
+    AbstractBaseItem* active = m_scene.m_activeItem.data();
+    if (active && m_mode != selectMode && event->modifiers().testFlag(Qt::ControlModifier)) {
+        event->setPos(active->mapFromScene(event->scenePos()));
+        m_scene.sendEvent(active, event);
+        event->accept();
+        return false;
+    }
+    return true;
+}
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+bool ToolController::keyPress(QKeyEvent* event)
+{
+    SceneHost* host = m_scene.host();
+    const int key = event->key();
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier) || key == Qt::Key_Control;
+
+    if (m_mode == selectMode && ctrl) {
+        m_rubberBandKey = true;
+        m_scene.setViewsDragMode(QGraphicsView::RubberBandDrag);
+        return true;
+    }
+
+    // The scene's keys reach the camera, the save commands and the second display through
+    // signals, so that no window-wide shortcut takes these keys from the other widgets.
+    const bool cameraKeys = host->keyboardMode() && host->cameraActive();
+    if (cameraKeys) {
+        static const QHash<int, QString> cameraCommands{
+            {Qt::Key_End, QStringLiteral("AUTO")},   {Qt::Key_Left, QStringLiteral("LEFT")},
+            {Qt::Key_Up, QStringLiteral("UP")},      {Qt::Key_Right, QStringLiteral("RIGHT")},
+            {Qt::Key_Down, QStringLiteral("DOWN")},
+        };
+        if (const auto command = cameraCommands.constFind(key); command != cameraCommands.cend()) {
+            emit m_scene.cameraCommand(*command);
+            event->accept();
+            return false;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Space:
+        emit m_scene.keyboardModeRequested();
+        event->accept();
+        return true;
+    case Qt::Key_Escape:
+        if (host->secondDisplayOpen())
+            emit m_scene.secondDisplayRequested();
+        event->accept();
+        return !cameraKeys;
+    case Qt::Key_PageDown:
+        // While the keyboard drives the camera, the user's default decides between document and image.
+        if (host->secondDisplayOpen()) {
+            if (cameraKeys && host->userSetting(QStringLiteral("DefaultImageDoc")) != 1)
+                emit m_scene.saveImageRequested();
+            else
+                emit m_scene.saveDocumentRequested();
+        }
+        event->accept();
+        return false;
+    default:
+        break;
+    }
+
+    if (key == Qt::Key_Delete && !m_scene.selectedItems().isEmpty()) {
+        m_scene.deleteSelection();
+        return true;
+    }
+    // Arrows move the selection, or the grid when nothing is selected; they go no further.
+    return !m_scene.nudgeByArrowKey(key, event->modifiers());
+}
+
+void ToolController::keyRelease(QKeyEvent* event)
+{
+    SceneHost* host = m_scene.host();
+    const int key = event->key();
+    if (m_rubberBandKey && (key == Qt::Key_Control || !event->modifiers().testFlag(Qt::ControlModifier))) {
+        m_scene.setViewsDragMode(QGraphicsView::ScrollHandDrag);
+        m_rubberBandKey = false;
+    }
+    if (host->keyboardMode() && host->cameraActive()) {
+        // Only the moves of Up and Down are stopped on release.
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && !event->isAutoRepeat())
+            emit m_scene.cameraCommand(QStringLiteral("NONE"));
+        event->accept();
+    }
+}

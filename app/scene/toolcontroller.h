@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class AbstractBaseItem;
+class MesureScene;
+class QGraphicsItem;
+class QGraphicsSceneContextMenuEvent;
+class QGraphicsSceneMouseEvent;
+class QKeyEvent;
+
+// The operator's tool mode over one scene: which tool a mouse press creates, the mouse edition
+// protocol of the item being drawn, and the scene's keys. It reports through the scene's signals.
+class ToolController
+{
+public:
+    explicit ToolController(MesureScene& scene);
+
+    QString mode() const { return m_mode; }
+    int editionState() const { return m_editionState; }
+
+    void setMode(const QString& mode);
+    void toggleModeEdition();
+
+    // Calibration context and edition mode of a new item.
+    void copyFromCalibration(AbstractBaseItem* item);
+    // Calibration context, scene style and the scene's signal connections.
+    void attachPrimitive(AbstractBaseItem* item);
+    AbstractBaseItem* createPrimitive(const QString& name, QGraphicsItem* parent, void* params);
+
+    // The scene's input. The scene's base handling follows every mouse event; for the context
+    // menu and key presses only where these return true.
+    void mousePress(QGraphicsSceneMouseEvent* event);
+    void mouseMove(QGraphicsSceneMouseEvent* event);
+    void mouseRelease(QGraphicsSceneMouseEvent* event);
+    void mouseDoubleClick(QGraphicsSceneMouseEvent* event);
+    bool contextMenu(QGraphicsSceneContextMenuEvent* event);
+    bool keyPress(QKeyEvent* event);
+    void keyRelease(QKeyEvent* event);
+
+private:
+    // Back to "Select", through the processing tool bar when the main window connected it.
+    void backToSelect();
+
+    MesureScene& m_scene;
+    QString m_mode = QStringLiteral("select");
+    int m_editionState = 0;
+    bool m_rubberBandKey = false;
+};
