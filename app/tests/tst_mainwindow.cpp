@@ -1,5 +1,6 @@
 #include "boxitem.h"
 #include "calibration.h"
+#include "commonparams.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -44,6 +45,8 @@ private slots:
     void login();
     void unsafeIdentifierRefused();
     void closeAppWritesSettingsOnce();
+    void loadedSettingsReachTheItemLibrary();
+    void openAndCloseFiftyTimes();
     void cancelKeepsTheWindowOpen();
     void identifierList();
     void optionalPages_data();
@@ -205,6 +208,55 @@ void tst_MainWindow::unsafeIdentifierRefused()
     QCOMPARE(m_questions.first().title, QStringLiteral("Login"));
     QCOMPARE(window->userSettings().userName, SystemInfo::userName());
     QVERIFY(!QFile::exists(home() + QStringLiteral("/evil.xml")));
+}
+
+// The item library once kept the default folders and limits after a successful load.
+void tst_MainWindow::loadedSettingsReachTheItemLibrary()
+{
+    const QString images = home() + QStringLiteral("/my images");
+    const QString documents = home() + QStringLiteral("/my documents");
+    {
+        auto window = makeWindow(QStringLiteral("Carla"), QString());
+        UserSettings &settings = window->userSettings();
+        settings.imagePath = images;
+        settings.docPath = documents;
+        settings.mMinAreaObjects = 37;
+        settings.MaxObjects = 55;
+        settings.MinFormLimit = 0.5;
+        settings.MaxFormLimit = 1.5;
+        window->closeApp();
+    }
+    setCommonParams(QStringLiteral("ImagePath"), QVariant());
+    auto window = makeWindow(QStringLiteral("Carla"), QString());
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath)).toString(), images);
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::DocPath)).toString(), documents);
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::MinArea)).toDouble(), 37.0);
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::MaxObjets)).toDouble(), 55.0);
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::MinFormLimit)).toDouble(), 0.5);
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::MaxFormLimit)).toDouble(), 1.5);
+    QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::UserName)).toString(), QStringLiteral("Carla"));
+}
+
+// Every window, page, scene and table goes with the main window: after a first cycle has filled
+// Qt's caches, further cycles leave no widget and no scene behind.
+void tst_MainWindow::openAndCloseFiftyTimes()
+{
+    auto cycle = [this] {
+        auto window = makeWindow(QStringLiteral("Dora"), QString());
+        window->show();
+        QPointer<MesureScene> scene = window->scene();
+        window->closeApp();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return scene.isNull() && resultsTable() == nullptr && MesureScene::mainScene() == nullptr;
+    };
+    QVERIFY(cycle());
+    const qsizetype widgets = QApplication::allWidgets().size();
+    const qsizetype topLevel = QApplication::topLevelWidgets().size();
+    for (int i = 0; i < 50; ++i)
+        QVERIFY2(cycle(), qPrintable(QString::number(i)));
+    QCOMPARE(QApplication::allWidgets().size(), widgets);
+    QCOMPARE(QApplication::topLevelWidgets().size(), topLevel);
 }
 
 void tst_MainWindow::closeAppWritesSettingsOnce()
