@@ -22,12 +22,34 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# Another package manager may be at work (an unattended upgrade, a second setup): wait for it
+# instead of failing. apt waits for the dpkg lock itself when given a timeout; the package lists'
+# lock, which a concurrent update holds, it does not wait for, so the update is retried.
+lock_wait=600
+apt_get() {
+  # env after sudo, which drops such variables; messages in English, as the lock test reads them.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 \
+    apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"
+}
+update_lists() {
+  local deadline=$((SECONDS + lock_wait)) out
+  until out=$(apt_get update -qq 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    echo "Waiting for the package lists' lock..."
+    sleep 5
+  done
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  update_lists
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null

@@ -84,14 +84,11 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// Pairs of hex digits; stops at the first bad pair. A trailing single digit is not read.
+// Pairs of hex digits, as written (an empty text is the empty array); stops at the first bad pair.
+// A trailing single digit is not read.
 QByteArray hexBytes(const QString &text, bool *ok)
 {
     QByteArray bytes((text.size() + 1) / 2, '\0');
-    if (text.isEmpty()) {
-        *ok = false;
-        return bytes;
-    }
     for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
         const int hi = hexDigit(text.at(i));
         const int lo = hexDigit(text.at(i + 1));
@@ -102,6 +99,18 @@ QByteArray hexBytes(const QString &text, bool *ok)
         bytes[i / 2] = char(hi * 16 + lo);
     }
     return bytes;
+}
+
+// Pixmaps are written as base64 PNG like images. Older files hold XPM text, which is C source made
+// of quoted strings; base64 never holds a quote, so the two forms cannot be confused.
+QPixmap pixmapValue(const QString &text)
+{
+    QPixmap pixmap;
+    if (text.contains(QLatin1Char('"')))
+        pixmap.loadFromData(text.toLatin1(), "XPM");
+    else
+        pixmap = QPixmap::fromImage(QImage::fromData(QByteArray::fromBase64(text.toLatin1())));
+    return pixmap;
 }
 
 QStringList rectParts(const QString &text)
@@ -175,6 +184,9 @@ QString variantToString(const QVariant &value)
     case QMetaType::QColor:
         // Stored files write colours without alpha.
         return value.value<QColor>().name(QColor::HexRgb);
+    case QMetaType::QByteArray:
+        // Hex pairs: any byte survives an XML attribute, and the reader has always read this form.
+        return QString::fromLatin1(value.toByteArray().toHex());
     default:
         return value.toString();
     }
@@ -216,11 +228,8 @@ QVariant stringToVariant(const QString &text, QMetaType::Type type, bool *ok)
             return QVariant();
         return QPointF(p[0].toDouble(), p[1].toDouble());
     }
-    case QMetaType::QPixmap: {
-        QPixmap pixmap;
-        pixmap.loadFromData(text.toLatin1(), "XPM");
-        return pixmap;
-    }
+    case QMetaType::QPixmap:
+        return pixmapValue(text);
     case QMetaType::QImage:
         return QImage::fromData(QByteArray::fromBase64(text.toLatin1()));
     case QMetaType::QMatrix4x4:

@@ -7,6 +7,8 @@
 // Text form of values in the program's XML files (documents, calibrations, camera files, user
 // settings). The item library holds the only copy; the main program links it.
 
+// Byte arrays are written as hex pairs, images and pixmaps as base64 PNG, and read back so; the XPM
+// text of older files still reads as a pixmap.
 QString variantToString(const QVariant &value);
 
 // Reads text as a value of the given type. A null text (an absent attribute) gives an invalid

@@ -538,11 +538,6 @@ bool inRange(const QPointF &p, qint32 W, qint32 H)
     return !(p.x() < 0 || p.y() < 0 || p.x() > W || p.y() > H);
 }
 
-bool isOrigin(const QPointF &p)
-{
-    return p.x() == 0 && p.y() == 0;
-}
-
 } // namespace
 
 qint32 CalculIntersectionCercles(QPointF c1, double r1, QPointF c2, double r2, QPointF &p1, QPointF &p2,
@@ -556,14 +551,12 @@ qint32 CalculIntersectionCercles(QPointF c1, double r1, QPointF c2, double r2, Q
     double x1, y1, x2, y2;
     if (!circle_circle_intersection(c1.x(), c1.y(), r1, c2.x(), c2.y(), r2, &x1, &y1, &x2, &y2))
         return 0;
+    // The code tells how many points there are, never their coordinates: a crossing may well lie
+    // at (0, 0). Circles that touch give one point, and p2 stays (0, 0).
     p1 = QPointF(x1, y1);
-    p2 = QPointF(x2, y2);
     if (x1 == x2 && y1 == y2)
-        p2 = QPointF(0, 0);
-    if (!isOrigin(p1) && isOrigin(p2))
         return inRange(p1, W, H) ? 1 : 2;
-    if (isOrigin(p1) || isOrigin(p2))
-        return 0;
+    p2 = QPointF(x2, y2);
     return inRange(p1, W, H) && inRange(p2, W, H) ? 3 : 4;
 }
 

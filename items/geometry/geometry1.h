@@ -68,6 +68,8 @@ QPointF circleCenter(QPointF a, QPointF b, QPointF c);
 bool point_circle_tangent(QPointF c, double r, QPointF p, QPointF &t1, QPointF &t2);
 bool circle_circle_intersection(double x0, double y0, double r0, double x1, double y1, double r1,
                                 double *xi, double *yi, double *xi2, double *yi2);
+// 0 no common point, 1 or 2 circles touching inside or outside 0..W x 0..H, 3 or 4 two crossings
+// both inside or not. Unused outputs hold (0, 0), which is also a genuine crossing.
 qint32 CalculIntersectionCercles(QPointF c1, double r1, QPointF c2, double r2, QPointF &p1, QPointF &p2,
                                  qint32 W, qint32 H);
 

@@ -476,30 +476,65 @@ CircleTerms circleTerms(const QPointF &p1, const QPointF &p2, const QPointF &p3)
     return t;
 }
 
-// Three points on one line, within rounding of their coordinates.
-bool collinear(const QPointF &a, const QPointF &b, const QPointF &c)
+// True when three points are too flat a triangle to have a meaningful circle. The radius is the
+// longest side over twice the sine of the largest angle, and that sine is twice the area over the
+// two shorter sides: it alone decides, whatever the direction of the sides (a vertical or
+// horizontal side is as good as any). Coordinates that are not exact in binary move the area of
+// collinear points by a few ulps of the coordinates times the sides; that much counts as 0.
+bool tooFlat(const QPointF &a, const QPointF &b, const QPointF &c)
 {
     const double ux = b.x() - a.x(), uy = b.y() - a.y();
     const double vx = c.x() - a.x(), vy = c.y() - a.y();
+    const double cross = ux * vy - uy * vx; // twice the signed area
+    double sides[3] = {std::hypot(ux, uy), std::hypot(vx, vy), std::hypot(c.x() - b.x(), c.y() - b.y())};
+    std::sort(sides, sides + 3);
+    const double extent = std::max({std::fabs(a.x()), std::fabs(a.y()), std::fabs(b.x()), std::fabs(b.y()),
+                                    std::fabs(c.x()), std::fabs(c.y())});
+    return !(std::fabs(cross) > kSingular * sides[0] * sides[1] + 8 * DBL_EPSILON * extent * sides[2]);
+}
+
+// Circle through three points; false, with nothing written, for a flat triangle.
+bool circleThrough(const QPointF &a, const QPointF &b, const QPointF &c, double &cx, double &cy, double &r)
+{
+    if (tooFlat(a, b, c))
+        return false;
+    // Centre relative to the corner opposite the longest side, from the two shorter sides: far-out
+    // coordinates do not cancel in squares, nor does a long side against a short one.
+    const double ab = QLineF(a, b).length(), bc = QLineF(b, c).length(), ca = QLineF(c, a).length();
+    QPointF o = a, p = b, q = c; // turned round, so the orientation stays
+    if (ca > bc && ca >= ab) {
+        o = b, p = c, q = a;
+    } else if (ab > bc && ab > ca) {
+        o = c, p = a, q = b;
+    }
+    const double ux = p.x() - o.x(), uy = p.y() - o.y();
+    const double vx = q.x() - o.x(), vy = q.y() - o.y();
     const double cross = ux * vy - uy * vx;
-    return !(std::fabs(cross) > kSingular * std::hypot(ux, uy) * std::hypot(vx, vy));
+    const double u2 = ux * ux + uy * uy, v2 = vx * vx + vy * vy;
+    const double dx = (vy * u2 - uy * v2) / (2 * cross);
+    const double dy = (ux * v2 - vx * u2) / (2 * cross);
+    const double x = o.x() + dx, y = o.y() + dy, radius = std::hypot(dx, dy);
+    if (!finite(x) || !finite(y) || !finite(radius))
+        return false;
+    cx = x;
+    cy = y;
+    r = radius;
+    return true;
 }
 
 } // namespace
 
-void compute_circle(QPointF *p1, QPointF *p2, QPointF *p3, double *cx, double *cy, double *r)
+bool compute_circle(QPointF *p1, QPointF *p2, QPointF *p3, double *cx, double *cy, double *r)
 {
-    const CircleTerms t = circleTerms(*p1, *p2, *p3);
-    *cx = t.Nx / (2 * t.D);
-    *cy = t.Ny / (2 * t.D);
-    *r = std::sqrt(t.Nx * t.Nx + t.Ny * t.Ny + 4 * t.D * t.M) / (2 * std::fabs(t.D));
+    return circleThrough(*p1, *p2, *p3, *cx, *cy, *r);
 }
 
 int in_circle(QPointF *p1, QPointF *p2, QPointF *p3, QPointF *p4, bool exact)
 {
     if (!exact) {
         double cx, cy, r;
-        compute_circle(p1, p2, p3, &cx, &cy, &r);
+        if (!compute_circle(p1, p2, p3, &cx, &cy, &r))
+            return 0; // no circle: undecided
         const double d = std::hypot(p4->x() - cx, p4->y() - cy);
         const double eps = 9.5367431640625e-7;
         if (d < r - eps)
@@ -520,37 +555,8 @@ int in_circle(QPointF *p1, QPointF *p2, QPointF *p3, QPointF *p4, bool exact)
 
 bool CalculCercle3Pts(const QPointF &a, const QPointF &b, const QPointF &c, QPointF &centre, double &r)
 {
-    auto slope = [](const QPointF &p, const QPointF &q) {
-        return p.x() == q.x() ? 0.0 : (p.y() - q.y()) / (p.x() - q.x());
-    };
-    const double mac = slope(a, c), mab = slope(a, b), mbc = slope(b, c);
-    if (mab == mac && mab == mbc)
-        return false;
-    // Slopes of collinear points can differ in their last bits; refuse them all the same.
-    if (collinear(a, b, c))
-        return false;
-    double s1, s2;
-    QPointF m1, m2;
-    if (mac == 0) {
-        if (mab == 0 || mbc == 0)
-            return false;
-        s1 = mab, m1 = GetCenter(a, b);
-        s2 = mbc, m2 = GetCenter(b, c);
-    } else if (mab != 0) {
-        s1 = mac, m1 = GetCenter(a, c);
-        s2 = mab, m2 = GetCenter(a, b);
-    } else if (mbc != 0) {
-        s1 = mac, m1 = GetCenter(a, c);
-        s2 = mbc, m2 = GetCenter(b, c);
-    } else {
-        return false;
-    }
-    const double p1 = -1 / s1, q1 = m1.y() - p1 * m1.x();
-    const double p2 = -1 / s2, q2 = m2.y() - p2 * m2.x();
-    const double x = (q2 - q1) / (p1 - p2);
-    const double y = x * p1 + q1;
-    const double radius = std::hypot(a.x() - x, a.y() - y);
-    if (!finite(x) || !finite(y) || !finite(radius))
+    double x, y, radius;
+    if (!circleThrough(a, b, c, x, y, radius))
         return false;
     centre = QPointF(x, y);
     r = radius;
@@ -561,7 +567,7 @@ bool ArcFrom3Points(QPointF p1, QPointF p2, QPointF p3, QRectF &rect, QPointF &c
                     double &start, double &span)
 {
     // On one line the law of sines gives an infinite radius and the bisectors never meet.
-    if (collinear(p1, p2, p3))
+    if (tooFlat(p1, p2, p3))
         return false;
     const double theta = QLineF(p1, p3).angleTo(QLineF(p2, p1));
     const double rad = std::fabs(QLineF(p2, p3).length() / (2 * std::sin(theta * kPi / 180)));
@@ -611,22 +617,26 @@ qint32 CalculIntersectionDroiteCercle(QPointF p1, QPointF p2, QPointF c, double 
         disc = 0;
     if (!(disc >= 0))
         return 0;
+    // The code tells how many points there are, never their coordinates: a crossing may well lie
+    // at (0, 0). A tangent gives one point, and i2 stays (0, 0).
+    auto inside = [w, h](const QPointF &p) { return p.x() >= 0 && p.x() <= w && p.y() >= 0 && p.y() <= h; };
+    auto finitePoint = [](const QPointF &p) { return finite(p.x()) && finite(p.y()); };
     if (disc == 0) {
         const double t = -B / (2 * A);
-        i1 = QPointF(p1.x() + t * dx, p1.y() + t * dy);
-    } else {
-        const double sq = std::sqrt(disc);
-        const double t1 = (sq - B) / (2 * A);
-        const double t2 = (-B - sq) / (2 * A);
-        i1 = QPointF(p1.x() + t1 * dx, p1.y() + t1 * dy);
-        i2 = QPointF(p1.x() + t2 * dx, p1.y() + t2 * dy);
-    }
-    auto absent = [](const QPointF &p) { return p.x() == 0 && p.y() == 0; };
-    auto inside = [w, h](const QPointF &p) { return p.x() >= 0 && p.x() <= w && p.y() >= 0 && p.y() <= h; };
-    if (!absent(i1) && absent(i2))
+        const QPointF q(p1.x() + t * dx, p1.y() + t * dy);
+        if (!finitePoint(q))
+            return 0;
+        i1 = q;
         return inside(i1) ? 1 : 2;
-    if (absent(i1) || absent(i2))
+    }
+    const double sq = std::sqrt(disc);
+    const double t1 = (sq - B) / (2 * A);
+    const double t2 = (-B - sq) / (2 * A);
+    const QPointF q1(p1.x() + t1 * dx, p1.y() + t1 * dy), q2(p1.x() + t2 * dx, p1.y() + t2 * dy);
+    if (!finitePoint(q1) || !finitePoint(q2))
         return 0;
+    i1 = q1;
+    i2 = q2;
     return inside(i1) && inside(i2) ? 3 : 4;
 }
 
@@ -782,9 +792,13 @@ bool CalculerCercleNPts(QList<QPointF> pts, QPointF &centre, double &r)
         Su += (u * u + v * v) * u * inv;
         Sv += (u * u + v * v) * v * inv;
     }
-    // Points on one line make the system singular; rounding leaves a tiny determinant instead of 0.
+    // Points on one line make the system singular, but rounding leaves a tiny determinant instead
+    // of 0: a mean that is not exact in binary scatters a straight run by an ulp across its line.
+    // So the cloud is judged by its shape: the spread across its main axis (the smaller eigenvalue
+    // of the covariance, det / largest) against the spread along it.
     const double det = Suu * Svv - Suv * Suv;
-    if (!(std::fabs(det) > kSingular * (Suu * Svv + Suv * Suv)))
+    const double largest = 0.5 * (Suu + Svv) + std::hypot(0.5 * (Suu - Svv), Suv);
+    if (!(det > kSingular * largest * largest))
         return false;
     const double D = 2 * det;
     const double uc = (Su * Svv - Sv * Suv) / D;

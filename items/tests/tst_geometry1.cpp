@@ -582,8 +582,15 @@ void TestGeometry1::calculIntersectionCercles_data()
     QTest::newRow("one point outside") << QVector<double>{0, 0, 5, 8, 0, 5} << 4 << QPointF(4, 3) << QPointF(4, -3);
     QTest::newRow("both inside") << QVector<double>{3, 5, 3, 7, 5, 3} << 3 << QPointF(5, 5 + std::sqrt(5.0))
                                  << QPointF(5, 5 - std::sqrt(5.0));
-    QTest::newRow("crossing at the origin") << QVector<double>{3, 0, 3, 0, 4, 4} << 0 << QPointF(0, 0)
+    // a point at the origin is a point like any other
+    QTest::newRow("crossing at the origin") << QVector<double>{3, 0, 3, 0, 4, 4} << 3 << QPointF(0, 0)
                                             << QPointF(3.84, 2.88);
+    QTest::newRow("crossing at the origin, other outside") << QVector<double>{3, 0, 3, 0, -4, 4} << 4
+                                                           << QPointF(3.84, -2.88) << QPointF(0, 0);
+    QTest::newRow("touching outside, at the origin") << QVector<double>{-2, 0, 2, 2, 0, 2} << 1 << QPointF(0, 0)
+                                                     << QPointF(0, 0);
+    QTest::newRow("touching inside, at the origin") << QVector<double>{0, 2, 2, 0, 5, 5} << 1 << QPointF(0, 0)
+                                                    << QPointF(0, 0);
     QTest::newRow("apart") << QVector<double>{0, 0, 1, 5, 5, 1} << 0 << QPointF(0, 0) << QPointF(0, 0);
     QTest::newRow("identical") << QVector<double>{5, 5, 2, 5, 5, 2} << 0 << QPointF(0, 0) << QPointF(0, 0);
 }

@@ -66,6 +66,8 @@ private slots:
     void circleThroughThreePoints_data();
     void circleThroughThreePoints();
     void circle3AgainstReference();
+    void circle3AnySidesAgainstReference();
+    void circle3RandomTriangles();
     void circle3AgainstMinEnclosingCircle();
     void arcFrom3Points_data();
     void arcFrom3Points();
@@ -79,6 +81,7 @@ private slots:
     void circleFitAgainstReference();
     void circleFitRefusals_data();
     void circleFitRefusals();
+    void circleFitRefusesRandomStraightRuns();
     void lineFitAgainstPolyfit();
     void lineFitRefusals_data();
     void lineFitRefusals();
@@ -367,6 +370,18 @@ void TestGeometry2::computeCircle()
     QCOMPARE(in_circle(&a, &b, &c, &on, false), 0);
     QPointF l1(0, 0), l2(1, 1), l3(2, 2);
     QCOMPARE(in_circle(&l1, &l2, &l3, &inside, false), 0); // no circle: undecided
+
+    // points on a line have no circle: refused, outputs untouched
+    cx = cy = r = -9;
+    QVERIFY(compute_circle(&a, &b, &c, &cx, &cy, &r));
+    cx = cy = r = -9;
+    QVERIFY(!compute_circle(&l1, &l2, &l3, &cx, &cy, &r));
+    QVERIFY(!compute_circle(&l1, &l1, &l2, &cx, &cy, &r));
+    QPointF v1(0.1, 0.7), v2(0.1, 0.3), v3(0.1, 0.35);
+    QVERIFY(!compute_circle(&v1, &v2, &v3, &cx, &cy, &r));
+    QCOMPARE(cx, -9.0);
+    QCOMPARE(cy, -9.0);
+    QCOMPARE(r, -9.0);
 }
 
 void TestGeometry2::circleThroughThreePoints_data()
@@ -380,14 +395,31 @@ void TestGeometry2::circleThroughThreePoints_data()
     QTest::newRow("unit circle, horizontal chord") << QPointF(1, 0) << QPointF(0, 1) << QPointF(-1, 0) << true
                                                    << QPointF(0, 0) << 1.0;
     QTest::newRow("general") << QPointF(13, 4) << QPointF(8, 9) << QPointF(4, 7) << true << QPointF(8, 4) << 5.0;
-    QTest::newRow("two chords of slope 0") << QPointF(0, 0) << QPointF(0, 1) << QPointF(1, 0) << false << QPointF()
-                                           << 0.0;
+    QTest::newRow("right angle on the axes") << QPointF(0, 0) << QPointF(0, 1) << QPointF(1, 0) << true
+                                             << QPointF(0.5, 0.5) << std::sqrt(0.5);
+    QTest::newRow("vertical and horizontal sides") << QPointF(3, 4) << QPointF(3, 9) << QPointF(8, 4) << true
+                                                   << QPointF(5.5, 6.5) << std::sqrt(12.5);
+    QTest::newRow("vertical side only") << QPointF(5, 1) << QPointF(5, 9) << QPointF(12, 3) << true
+                                        << QPointF(107.0 / 14, 5) << std::hypot(107.0 / 14 - 5, 4);
+    QTest::newRow("horizontal side only") << QPointF(1, 5) << QPointF(9, 5) << QPointF(4, 12) << true
+                                          << QPointF(5, 104.0 / 14) << std::hypot(4, 104.0 / 14 - 5);
+    QTest::newRow("thin but right-angled") << QPointF(0, 0) << QPointF(1000, 0) << QPointF(1000, 0.001) << true
+                                           << QPointF(500, 0.0005) << std::hypot(500, 0.0005);
     QTest::newRow("collinear") << QPointF(0, 0) << QPointF(1, 1) << QPointF(2, 2) << false << QPointF() << 0.0;
     QTest::newRow("collinear in decimal") << QPointF(0, 0) << QPointF(0.1, 0.3) << QPointF(0.3, 0.9) << false
                                           << QPointF() << 0.0;
     QTest::newRow("collinear far out") << QPointF(1000.1, 2000.3) << QPointF(1000.2, 2000.6) << QPointF(1000.4, 2001.2)
                                        << false << QPointF() << 0.0;
     QTest::newRow("same point twice") << QPointF(3, 4) << QPointF(3, 4) << QPointF(5, 1) << false << QPointF() << 0.0;
+    QTest::newRow("one point three times") << QPointF(3, 4) << QPointF(3, 4) << QPointF(3, 4) << false << QPointF()
+                                           << 0.0;
+    QTest::newRow("vertical") << QPointF(7, 10) << QPointF(7, 20) << QPointF(7, 35) << false << QPointF() << 0.0;
+    QTest::newRow("horizontal in decimal") << QPointF(0.1, 0.7) << QPointF(0.2, 0.7) << QPointF(0.35, 0.7) << false
+                                           << QPointF() << 0.0;
+    QTest::newRow("collinear, middle point last") << QPointF(0, 0) << QPointF(3, 3) << QPointF(1, 1) << false
+                                                  << QPointF() << 0.0;
+    QTest::newRow("collinear in decimal far out") << QPointF(1e6 + 0.1, 1e6 + 0.3) << QPointF(1e6 + 0.2, 1e6 + 0.6)
+                                                  << QPointF(1e6 + 0.3, 1e6 + 0.9) << false << QPointF() << 0.0;
 }
 
 void TestGeometry2::circleThroughThreePoints()
@@ -426,6 +458,61 @@ void TestGeometry2::circle3AgainstReference()
         QVERIFY(ArcFrom3Points(p[0], p[1], p[2], rect, c, r, start, span));
         QVERIFY(nearPoint(c, QPointF(ref.cx, ref.cy), tol) && near(r, ref.r, tol));
     }
+}
+
+// Triangles with vertical and horizontal sides, on the grid and in decimals; centres solved exactly.
+void TestGeometry2::circle3AnySidesAgainstReference()
+{
+    for (const Circle3Ref &ref : kCircle3AnySideRefs) {
+        QPointF p[3] = {{ref.p[0][0], ref.p[0][1]}, {ref.p[1][0], ref.p[1][1]}, {ref.p[2][0], ref.p[2][1]}};
+        const QString tri = str(p[0]) + str(p[1]) + str(p[2]);
+        const double tol = 1e-9 * ref.r;
+        for (int k = 0; k < 3; ++k) { // every order of the corners
+            const QPointF a = p[k], b = p[(k + 1) % 3], c = p[(k + 2) % 3];
+            QPointF centre;
+            double r;
+            QVERIFY2(CalculCercle3Pts(a, b, c, centre, r), qPrintable(tri));
+            QVERIFY2(nearPoint(centre, QPointF(ref.cx, ref.cy), tol) && near(r, ref.r, tol),
+                     qPrintable(tri + " gives " + str(centre) + QString(" r %1").arg(r, 0, 'g', 17)));
+            QVERIFY2(CalculCercle3Pts(a, c, b, centre, r), qPrintable(tri));
+            QVERIFY(nearPoint(centre, QPointF(ref.cx, ref.cy), tol) && near(r, ref.r, tol));
+            QPointF pa = a, pb = b, pc = c;
+            double cx, cy;
+            QVERIFY(compute_circle(&pa, &pb, &pc, &cx, &cy, &r));
+            QVERIFY(nearPoint(QPointF(cx, cy), QPointF(ref.cx, ref.cy), tol) && near(r, ref.r, tol));
+        }
+    }
+}
+
+// Random triangles at several scales and offsets, a third of them with a side parallel to an axis:
+// each corner lies on the circle found.
+void TestGeometry2::circle3RandomTriangles()
+{
+    std::mt19937 gen(1234);
+    const double scales[][2] = {{1, 0}, {1000, 0}, {100, 1e5}, {1e-3, 0}};
+    int tested = 0;
+    for (const auto &sc : scales) {
+        std::uniform_real_distribution<double> u(sc[1], sc[1] + sc[0]);
+        for (int i = 0; i < 300; ++i) {
+            QPointF p[3] = {{u(gen), u(gen)}, {u(gen), u(gen)}, {u(gen), u(gen)}};
+            if (i % 3 == 1)
+                p[1].setX(p[0].x());
+            else if (i % 3 == 2)
+                p[2].setY(p[1].y());
+            const double cross = (p[1].x() - p[0].x()) * (p[2].y() - p[0].y())
+                                 - (p[1].y() - p[0].y()) * (p[2].x() - p[0].x());
+            if (std::fabs(cross) < 1e-3 * sc[0] * sc[0])
+                continue; // only clearly non-degenerate triangles
+            QPointF c;
+            double r = -1;
+            QVERIFY2(CalculCercle3Pts(p[0], p[1], p[2], c, r), qPrintable(str(p[0]) + str(p[1]) + str(p[2])));
+            for (const QPointF &q : p)
+                QVERIFY2(near(std::hypot(q.x() - c.x(), q.y() - c.y()), r, 1e-9 * r),
+                         qPrintable(str(p[0]) + str(p[1]) + str(p[2])));
+            ++tested;
+        }
+    }
+    QVERIFY(tested > 1000);
 }
 
 void TestGeometry2::circle3AgainstMinEnclosingCircle()
@@ -502,9 +589,15 @@ void TestGeometry2::lineCircle_data()
     QTest::newRow("tangent outside") << QLineF(0, -2, 10, -2) << QPointF(5, 0) << 2.0 << 2 << QPointF(5, -2)
                                      << QPointF(0, 0);
     QTest::newRow("missing") << QLineF(0, 0, 10, 0) << QPointF(5, 5) << 2.0 << 0 << QPointF(0, 0) << QPointF(0, 0);
-    // the crossing at the origin counts as absent, leaving one point
-    QTest::newRow("crossing at the origin") << QLineF(-10, 0, 10, 0) << QPointF(3, 0) << 3.0 << 1 << QPointF(6, 0)
+    // a crossing at the origin is a crossing like any other
+    QTest::newRow("crossing at the origin") << QLineF(-10, 0, 10, 0) << QPointF(3, 0) << 3.0 << 3 << QPointF(6, 0)
                                             << QPointF(0, 0);
+    QTest::newRow("crossing at the origin, other outside") << QLineF(-10, 0, 10, 0) << QPointF(-3, 0) << 3.0 << 4
+                                                           << QPointF(0, 0) << QPointF(-6, 0);
+    QTest::newRow("diagonal through the origin") << QLineF(-1, -1, 1, 1) << QPointF(3, 3) << std::sqrt(18.0) << 3
+                                                 << QPointF(6, 6) << QPointF(0, 0);
+    QTest::newRow("tangent at the origin") << QLineF(-10, 0, 10, 0) << QPointF(0, 5) << 5.0 << 1 << QPointF(0, 0)
+                                           << QPointF(0, 0);
 }
 
 void TestGeometry2::lineCircle()
@@ -655,6 +748,13 @@ void TestGeometry2::circleFitRefusals_data()
     QTest::newRow("two points") << QList<QPointF>{{0, 0}, {1, 1}};
     QTest::newRow("collinear") << QList<QPointF>{{0, 0}, {1, 1}, {2, 2}, {5, 5}};
     QTest::newRow("horizontal") << QList<QPointF>{{0, 3}, {1, 3}, {7, 3}};
+    // runs whose mean is not exact in binary: the centred points scatter by an ulp across the line
+    QTest::newRow("horizontal, inexact mean") << QList<QPointF>{{0, 7}, {1, 7}, {2, 7}};
+    QTest::newRow("vertical, inexact mean") << QList<QPointF>{{7, 10}, {7, 20}, {7, 35}};
+    QTest::newRow("horizontal in decimal") << QList<QPointF>{{0.1, 0.7}, {0.2, 0.7}, {0.35, 0.7}, {1.3, 0.7}};
+    QTest::newRow("vertical in decimal") << QList<QPointF>{{0.3, 0.1}, {0.3, 0.25}, {0.3, 0.9}};
+    QTest::newRow("vertical far out") << QList<QPointF>{{1e6 + 0.1, 1}, {1e6 + 0.1, 2}, {1e6 + 0.1, 7}};
+    QTest::newRow("horizontal, one point repeated") << QList<QPointF>{{1, 7}, {1, 7}, {2, 7}, {5, 7}};
     QTest::newRow("collinear in decimal") << QList<QPointF>{{0.1, 0.3}, {0.2, 0.6}, {0.3, 0.9}, {0.7, 2.1}};
     QTest::newRow("one point repeated") << QList<QPointF>{{4, 4}, {4, 4}, {4, 4}};
 }
@@ -667,6 +767,32 @@ void TestGeometry2::circleFitRefusals()
     QVERIFY(!CalculerCercleNPts(pts, c, r));
     QCOMPARE(c, QPointF(-9, -9));
     QCOMPARE(r, -9.0);
+}
+
+// Horizontal and vertical runs at decimal coordinates, of every length and place: never a circle.
+void TestGeometry2::circleFitRefusesRandomStraightRuns()
+{
+    std::mt19937 gen(4321);
+    std::uniform_int_distribution<int> count(3, 40), tenths(-20000, 20000);
+    const double offsets[] = {0, 1000, 1e5};
+    for (int i = 0; i < 600; ++i) {
+        const double offset = offsets[i % 3];
+        const double fixed = offset + tenths(gen) / 10.0;
+        QList<QPointF> pts;
+        const int n = count(gen);
+        for (int k = 0; k < n; ++k) {
+            const double along = offset + tenths(gen) / 100.0;
+            pts << (i % 2 ? QPointF(fixed, along) : QPointF(along, fixed));
+        }
+        QPointF c(-9, -9);
+        double r = -9;
+        QVERIFY2(!CalculerCercleNPts(pts, c, r),
+                 qPrintable(QString("%1 run of %2 at %3 gives r %4").arg(i % 2 ? "vertical" : "horizontal")
+                                .arg(n)
+                                .arg(fixed)
+                                .arg(r)));
+        QCOMPARE(c, QPointF(-9, -9));
+    }
 }
 
 void TestGeometry2::lineFitAgainstPolyfit()

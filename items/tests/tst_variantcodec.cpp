@@ -14,6 +14,8 @@
 #include <QTransform>
 #include <QVector3D>
 
+#include <algorithm>
+
 // 16 and 3 big-endian doubles, made with Python's struct and base64 modules.
 static const char kMatrix1to16[] =
     "P/AAAAAAAABAAAAAAAAAAEAIAAAAAAAAQBAAAAAAAABAFAAAAAAAAEAYAAAAAAAAQBwAAAAAAABAIAAAAAAAAEAiAAAAAAAA"
@@ -44,6 +46,9 @@ private slots:
     void olderFontWeights();
     void imageRoundTripKeepsPixels();
     void pixmapWritesPng();
+    void pixmapRoundTripKeepsPixels();
+    void pixmapReadsOlderXpm();
+    void byteArrayRoundTripKeepsEveryByte();
     void nullImageRoundTrip();
     void imageTextIsPngForOtherTools();
 };
@@ -78,7 +83,9 @@ void TestVariantCodec::writesText_data()
     QTest::newRow("double short") << QVariant(0.1) << "0.1";
     QTest::newRow("bool") << QVariant(true) << "true";
     QTest::newRow("colour with alpha") << QVariant(QColor(255, 0, 128, 100)) << "#ff0080";
-    QTest::newRow("byte array as text") << QVariant(QByteArray("abc")) << "abc";
+    QTest::newRow("byte array as hex pairs") << QVariant(QByteArray("abc")) << "616263";
+    QTest::newRow("byte array, any byte") << QVariant(QByteArray("\x00\xff\x0a\x22", 4)) << "00ff0a22";
+    QTest::newRow("empty byte array") << QVariant(QByteArray()) << "";
     QTest::newRow("null image") << QVariant(QImage()) << "<no image>";
 }
 
@@ -124,7 +131,7 @@ void TestVariantCodec::readsText_data()
     QTest::newRow("bytes upper case") << "0AFF" << int(QMetaType::QByteArray) << QVariant(QByteArray("\x0a\xff", 2)) << true;
     QTest::newRow("bytes bad pair") << "0azz" << int(QMetaType::QByteArray) << QVariant(QByteArray("\x0a\x00", 2)) << false;
     QTest::newRow("bytes odd digit") << "0ab" << int(QMetaType::QByteArray) << QVariant(QByteArray("\x0a\x00", 2)) << true;
-    QTest::newRow("bytes empty") << "" << int(QMetaType::QByteArray) << QVariant(QByteArray()) << false;
+    QTest::newRow("bytes empty") << "" << int(QMetaType::QByteArray) << QVariant(QByteArray()) << true;
     QTest::newRow("matrix 4x4") << kMatrix1to16 << int(QMetaType::QMatrix4x4)
                                 << QVariant(QMatrix4x4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)) << true;
     QTest::newRow("matrix 4x4 short data") << "P/AAAAAAAAA=" << int(QMetaType::QMatrix4x4) << QVariant(QMatrix4x4()) << true;
@@ -213,6 +220,85 @@ void TestVariantCodec::pixmapWritesPng()
     bool ok = false;
     const QImage read = stringToVariant(text, QMetaType::QImage, &ok).value<QImage>();
     QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), image);
+}
+
+void TestVariantCodec::pixmapRoundTripKeepsPixels()
+{
+    // With alpha the pixmap holds premultiplied pixels, so it is compared with what it holds; an
+    // opaque one must give back the very pixels it was made from.
+    const QImage translucent = sampleImage();
+    const QImage opaque = sampleImage().convertToFormat(QImage::Format_RGB32);
+    for (const QImage &source : {translucent, opaque}) {
+        const QPixmap pixmap = QPixmap::fromImage(source);
+        bool ok = false;
+        const QVariant read = stringToVariant(variantToString(pixmap), QMetaType::QPixmap, &ok);
+        QVERIFY(ok);
+        QCOMPARE(read.typeId(), int(QMetaType::QPixmap));
+        const QImage got = read.value<QPixmap>().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(got.size(), source.size());
+        QCOMPARE(got, pixmap.toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+    const QPixmap opaquePixmap = QPixmap::fromImage(opaque);
+    bool readOk = false;
+    const QImage opaqueRead = stringToVariant(variantToString(opaquePixmap), QMetaType::QPixmap, &readOk)
+                                  .value<QPixmap>()
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(opaqueRead, opaque);
+
+    bool ok = false;
+    const QString text = variantToString(QPixmap());
+    QCOMPARE(text, QStringLiteral("<no image>"));
+    const QVariant read = stringToVariant(text, QMetaType::QPixmap, &ok);
+    QVERIFY(ok);
+    QVERIFY(read.value<QPixmap>().isNull());
+}
+
+// Files written before pixmaps were stored as PNG hold XPM text.
+void TestVariantCodec::pixmapReadsOlderXpm()
+{
+    const QString xpm = QStringLiteral("/* XPM */\n"
+                                       "static const char *const sample[] = {\n"
+                                       "\"4 3 3 1\",\n"
+                                       "\"  c None\",\n"
+                                       "\". c #ff0000\",\n"
+                                       "\"+ c #0000ff\",\n"
+                                       "\"..++\",\n"
+                                       "\". +.\",\n"
+                                       "\"++..\"};\n");
+    bool ok = false;
+    const QImage got = stringToVariant(xpm, QMetaType::QPixmap, &ok).value<QPixmap>().toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    QVERIFY(ok);
+    QCOMPARE(got.size(), QSize(4, 3));
+    const char *rows[] = {"..++", ". +.", "++.."};
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const char c = rows[y][x];
+            const QRgb expected = c == '.' ? qRgb(255, 0, 0) : c == '+' ? qRgb(0, 0, 255) : qRgba(0, 0, 0, 0);
+            QCOMPARE(got.pixel(x, y) & (c == ' ' ? 0xff000000u : 0xffffffffu), expected);
+        }
+    }
+}
+
+void TestVariantCodec::byteArrayRoundTripKeepsEveryByte()
+{
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    QByteArray reversed = all;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const QByteArray &bytes : {all, reversed}) {
+        bool ok = false;
+        const QString text = variantToString(bytes);
+        const QVariant read = stringToVariant(text, QMetaType::QByteArray, &ok);
+        QVERIFY(ok);
+        QCOMPARE(read.typeId(), int(QMetaType::QByteArray));
+        QCOMPARE(read.toByteArray(), bytes);
+        // plain ASCII, so any XML attribute holds it
+        for (QChar ch : text)
+            QVERIFY(ch.unicode() > 0x20 && ch.unicode() < 0x7f);
+    }
 }
 
 void TestVariantCodec::nullImageRoundTrip()
