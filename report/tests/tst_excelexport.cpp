@@ -1,5 +1,6 @@
 #include "calibration.h"
 #include "excelexport.h"
+#include "requiredprogram.h"
 #include "storagefile.h"
 #include "xlsdocument.h"
 
@@ -94,6 +95,8 @@ private slots:
     void generateExcelArguments();
     void exportRefusesWhatDoesNotFit_data();
     void exportRefusesWhatDoesNotFit();
+    void emojiNamesReadBack_data();
+    void emojiNamesReadBack();
     void importShowsValues_data();
     void importShowsValues();
     void importRefuses();
@@ -206,6 +209,73 @@ void TestExcelExport::exportRefusesWhatDoesNotFit()
     // A missing folder is reported, not passed over.
     if (rows == 1 && written)
         QVERIFY(!ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(dir.filePath("no/such/x.xls"))));
+}
+
+void TestExcelExport::emojiNamesReadBack_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("python3-xlrd") << "python3";
+    QTest::newRow("gnumeric") << "ssconvert";
+    QTest::newRow("LibreOffice") << "soffice";
+}
+
+// Names with characters beyond 16 bits fill the shared strings over 20 records. Their lengths
+// put record ends before, inside and after surrogate pairs, with an even and an odd number of
+// bytes left, and inside the continued part of two long names.
+void TestExcelExport::emojiNamesReadBack()
+{
+    QFETCH(QString, reader);
+    QStringList names;
+    for (int j = 0; j < 6000; ++j) {
+        const char32_t face = char32_t(0x1F600 + j % 80);
+        names << QString(j % 3, QChar(0x03A9)) + QString::fromUcs4(&face, 1) + QChar(0x70B9)
+                     + QString::fromUtf8("\U0001F41F") + QString::number(j);
+    }
+    names.insert(0, QString::fromUtf8("\U0001F41F").repeated(4500));
+    names.insert(3000, QString::fromUtf8("\U0001F41F").repeated(4500) + QChar(0x03A9));
+    QTableWidget table;
+    table.setColumnCount(11);
+    table.setRowCount(int(names.size()));
+    for (int r = 0; r < names.size(); ++r)
+        table.setItem(r, 0, new QTableWidgetItem(names[r]));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.xls");
+    QVERIFY(ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(path)));
+
+    QStringList read;
+    if (reader == "python3") {
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", "import json, sys, xlrd\n"
+                                                "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                "sys.stdout.write(json.dumps(s.col_values(0)[2:]))\n",
+                                          path});
+        QVERIFY(python.waitForFinished(120000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        for (const QJsonValue& v : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+            read << v.toString();
+    } else {
+        REQUIRE_PROGRAM(executable, reader);
+        QProcess convert;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        convert.setProcessEnvironment(env);
+        if (reader == "soffice")
+            convert.start(executable, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                                       "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                                       dir.path(), path});
+        else
+            convert.start(executable, {"-T", "Gnumeric_stf:stf_assistant", "-O", "separator=, charset=UTF-8", path,
+                                       dir.filePath("names.csv")});
+        QVERIFY(convert.waitForFinished(180000));
+        QFile csv(dir.filePath("names.csv"));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), convert.readAllStandardError().constData());
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 2; i < lines.size(); ++i)
+            read << lines[i].section(',', 0, 0);
+    }
+    QCOMPARE(read.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QVERIFY2(read[i] == names[i], qPrintable(QString("row %1").arg(i + 2)));
 }
 
 void TestExcelExport::importShowsValues_data()
