@@ -79,9 +79,11 @@ bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& tab
     for (int r = 0; r < rows; ++r) {
         textCell(r + 2, 0, itemText(table, r, 0));
         for (int k = 0; k < 9; ++k) {
-            QString text = itemText(table, r, k + 2);
+            const QString whole = itemText(table, r, k + 2);
+            QStringView text = whole;
+            // The text before the first "*" (all of it when there is none).
             if (cutAtStar[k])
-                text = text.split(QLatin1Char('*')).first();
+                text = text.left(text.indexOf(QLatin1Char('*')));
             XlsCell* cell = sheet->cell(r + 2, k + 1);
             cell->setDouble(text.toDouble());
             styleB.applyTo(*cell);
