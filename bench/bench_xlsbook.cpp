@@ -1,94 +1,447 @@
-// Writing and reading a results-sized table (65,534 rows x 10 numbers) with our engine,
-// beside python3-xlwt writing and python3-xlrd reading the same table in the same run.
+// Writing and reading the largest results table the export holds: 65,536 sheet rows (the unit
+// row, the heading row and 65,534 results rows) x 10 columns, a name text and nine numbers per
+// row, as generateExcel lays it out. Beside it in the same run, python3-xlwt writes and
+// python3-xlrd reads the same table, each in a process of its own; ours runs in-process and as
+// a whole process too, and the first (cold) call in-process is reported apart.
+// Then the import into a table view: our export, and 20,000 x 5 workbooks that LibreOffice,
+// gnumeric and python3-xlwt write here; and the peak memory of importing a tiny sparse workbook.
+// Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios.
+#include "excelexport.h"
 #include "xlsdocument.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-constexpr int rows = 65534;
-constexpr int columns = 10;
+constexpr int resultRows = ExcelExport::maxResultRows;
+constexpr int foreignRows = 20000;
+using Clock = std::chrono::steady_clock;
 
-std::filesystem::path scratch(const char* name)
+QString scratchPath;           // folder of this run's files
+std::map<std::string, double> seconds; // mean time of each case, for the summary
+std::map<std::string, double> innerSeconds; // the peers' own time of the operation, start-up left out
+std::map<std::string, long> peakKilobytes;
+
+QString file(const char* name)
 {
-    return std::filesystem::temp_directory_path() / name;
+    return scratchPath + "/" + name;
 }
 
-void fill(XlsBook::XlsDocument& doc)
+double since(Clock::time_point start)
 {
-    doc.newWorkbook(1);
-    XlsBook::XlsSheet* sheet = doc.sheet(0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            sheet->cell(r, c)->setDouble(r * 0.37 + c);
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void ourWrite(benchmark::State& state)
+// The results table: the name, the identifier and nine measures with their unit.
+void fillResults(QTableWidget& table)
 {
-    const auto path = scratch("optrix-bench-ours.xls");
+    table.setColumnCount(11);
+    table.setRowCount(resultRows);
+    for (int r = 0; r < resultRows; ++r) {
+        table.setItem(r, 0, new QTableWidgetItem(QString("Distance %1").arg(r)));
+        table.setItem(r, 1, new QTableWidgetItem(QString::number(r)));
+        for (int k = 0; k < 9; ++k)
+            table.setItem(r, k + 2, new QTableWidgetItem(QString::number(r * 0.37 + k * 1.25, 'f', 2) + "*mm"));
+    }
+}
+
+// The same cells with the same styles: bold texts, numbers shown with two decimals.
+const char* const xlwtScript = R"PY(
+import sys, time, xlwt
+start = time.perf_counter()
+book = xlwt.Workbook(encoding="utf-8")
+sheet = book.add_sheet("Sheet1")
+bold = xlwt.easyxf("font: name Arial, bold on")
+number = xlwt.easyxf(num_format_str="0.00")
+sheet.write(0, 0, "mm", bold)
+for c, h in enumerate(["NAME", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2", "AREA", "PERIMETER",
+                       "RADIUS1", "RADIUS2", "CUSTOM"]):
+    sheet.write(1, c, h, bold)
+for r in range(int(sys.argv[2])):
+    row = sheet.row(r + 2)
+    row.write(0, "Distance %d" % r, bold)
+    for k in range(9):
+        row.write(k + 1, float("%.2f" % (r * 0.37 + k * 1.25)), number)
+book.save(sys.argv[1])
+print(time.perf_counter() - start)
+)PY";
+
+const char* const xlrdScript = R"PY(
+import sys, time, xlrd
+start = time.perf_counter()
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_name("Sheet1")
+assert sheet.nrows == int(sys.argv[2])
+print(time.perf_counter() - start)
+)PY";
+
+// 20,000 x 5: a name, three numbers and a note text, as a CSV for the office programs.
+const char* const foreignScript = R"PY(
+import sys, xlwt
+rows = [["Item %d" % r, r * 0.5, r * 1.25 + 3, r % 97, "note %d" % (r % 31)] for r in range(int(sys.argv[3]))]
+with open(sys.argv[2], "w") as csv:
+    for row in rows:
+        csv.write(",".join(str(v) for v in row) + "\n")
+book = xlwt.Workbook()
+sheet = book.add_sheet("Sheet1")
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        sheet.write(r, c, v)
+book.save(sys.argv[1])
+)PY";
+
+struct Run
+{
+    int status = -1;
+    double wall = 0;
+    std::string out;
+};
+
+// One process, its standard output kept and its wall time measured.
+Run run(const std::vector<std::string>& argv)
+{
+    Run result;
+    const QString outPath = file("child.out");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid) {
+            result.wall = since(start);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    QFile out(outPath);
+    if (out.open(QIODevice::ReadOnly))
+        result.out = out.readAll().trimmed().toStdString();
+    return result;
+}
+
+Run python(const char* script, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", script};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run(argv);
+}
+
+Run self(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{QCoreApplication::applicationFilePath().toStdString()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run(argv);
+}
+
+std::string local(const QString& path)
+{
+    return path.toLocal8Bit().toStdString();
+}
+
+// ---- Writing
+
+QTableWidget* resultsTable = nullptr;
+
+void ourWrite(benchmark::State& state, const std::string& name)
+{
+    double total = 0;
     for (auto _ : state) {
-        XlsBook::XlsDocument doc;
-        fill(doc);
-        if (!doc.saveAs(path))
-            state.SkipWithError("save failed");
+        const auto start = Clock::now();
+        if (!ExcelExport::writeResultsWorkbook(*resultsTable, "mm", ExcelExport::toPath(file("ours.xls"))))
+            state.SkipWithError("export failed");
+        const double t = since(start);
+        state.SetIterationTime(t);
+        total += t;
     }
+    seconds[name] = total / double(state.iterations());
 }
 
-void ourRead(benchmark::State& state)
+void ourWriteProcess(benchmark::State& state)
 {
-    const auto path = scratch("optrix-bench-ours.xls");
-    {
-        XlsBook::XlsDocument doc;
-        fill(doc);
-        doc.saveAs(path);
-    }
+    double total = 0;
     for (auto _ : state) {
-        XlsBook::XlsDocument doc;
-        if (!doc.load(path) || doc.sheet(0)->totalRows() != rows)
-            state.SkipWithError("load failed");
+        const Run r = self({"--child", "write", local(file("ours-process.xls"))});
+        if (r.status != 0)
+            state.SkipWithError("child failed");
+        state.SetIterationTime(r.wall);
+        total += r.wall;
     }
+    seconds["write/ours process"] = total / double(state.iterations());
 }
 
-int python(const std::string& script)
-{
-    const std::string command = "/usr/bin/python3 -c '" + script + "' >/dev/null 2>&1";
-    return std::system(command.c_str());
-}
-
-const std::string writeScript =
-    "import xlwt\n"
-    "b = xlwt.Workbook(); s = b.add_sheet(\"Sheet1\")\n"
-    "for r in range(65534):\n"
-    "    row = s.row(r)\n"
-    "    for c in range(10): row.write(c, r * 0.37 + c)\n"
-    "b.save(\"" + scratch("optrix-bench-xlwt.xls").string() + "\")\n";
-
-// Interpreter start-up is part of the reference's time, as it is part of any use of it.
 void xlwtWrite(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (python(writeScript) != 0)
-            state.SkipWithError("python3-xlwt missing");
+    double total = 0, inner = 0;
+    for (auto _ : state) {
+        const Run r = python(xlwtScript, {local(file("xlwt.xls")), std::to_string(resultRows)});
+        if (r.status != 0)
+            state.SkipWithError("python3-xlwt failed");
+        state.SetIterationTime(r.wall);
+        total += r.wall;
+        inner += std::atof(r.out.c_str());
+    }
+    seconds["write/xlwt process"] = total / double(state.iterations());
+    innerSeconds["write/xlwt process"] = inner / double(state.iterations());
+}
+
+// ---- Reading
+
+void ourRead(benchmark::State& state, const std::string& name)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        XlsBook::XlsDocument doc;
+        if (!doc.load(ExcelExport::toPath(file("ours.xls"))) || doc.sheet(0)->totalRows() != resultRows + 2)
+            state.SkipWithError("load failed");
+        const double t = since(start);
+        state.SetIterationTime(t);
+        total += t;
+    }
+    seconds[name] = total / double(state.iterations());
+}
+
+void ourReadProcess(benchmark::State& state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const Run r = self({"--child", "read", local(file("ours.xls"))});
+        if (r.status != 0)
+            state.SkipWithError("child failed");
+        state.SetIterationTime(r.wall);
+        total += r.wall;
+    }
+    seconds["read/ours process"] = total / double(state.iterations());
 }
 
 void xlrdRead(benchmark::State& state)
 {
-    python(writeScript);
-    const std::string readScript =
-        "import xlrd\nxlrd.open_workbook(\"" + scratch("optrix-bench-xlwt.xls").string() + "\")\n";
-    for (auto _ : state)
-        if (python(readScript) != 0)
-            state.SkipWithError("python3-xlrd missing");
+    double total = 0, inner = 0;
+    for (auto _ : state) {
+        // The same file as ours reads: the table our export wrote.
+        const Run r = python(xlrdScript, {local(file("ours.xls")), std::to_string(resultRows + 2)});
+        if (r.status != 0)
+            state.SkipWithError("python3-xlrd failed");
+        state.SetIterationTime(r.wall);
+        total += r.wall;
+        inner += std::atof(r.out.c_str());
+    }
+    seconds["read/xlrd process"] = total / double(state.iterations());
+    innerSeconds["read/xlrd process"] = inner / double(state.iterations());
+}
+
+// ---- Importing into a table view
+
+void import(benchmark::State& state, const std::string& name, const QString& path, int rows)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QStandardItemModel model;
+        QTableView view;
+        view.setModel(&model);
+        const auto start = Clock::now();
+        if (!readExcel(&view, path) || model.rowCount() != rows)
+            state.SkipWithError("import failed");
+        const double t = since(start);
+        state.SetIterationTime(t);
+        total += t;
+    }
+    seconds[name] = total / double(state.iterations());
+}
+
+// What the import did before: the model filled while its view follows every new item.
+void importWithViewAttached(benchmark::State& state, const QString& path)
+{
+    double total = 0;
+    for (auto _ : state) {
+        QStandardItemModel model;
+        QTableView view;
+        view.setModel(&model);
+        const auto start = Clock::now();
+        XlsBook::XlsDocument doc;
+        if (!doc.load(ExcelExport::toPath(path)) || !ExcelExport::fillModel(model, doc))
+            state.SkipWithError("import failed");
+        const double t = since(start);
+        state.SetIterationTime(t);
+        total += t;
+    }
+    seconds["import/xlwt 20000x5, view attached while filling"] = total / double(state.iterations());
+}
+
+void importPeakMemory(benchmark::State& state, const std::string& name, const QString& path)
+{
+    for (auto _ : state) {
+        const Run r = self({"--child", "import", local(path)});
+        if (r.status != 0 && r.status != 3)
+            state.SkipWithError("child failed");
+        state.SetIterationTime(r.wall);
+        peakKilobytes[name] = std::atol(r.out.c_str());
+        state.counters["peak_MB"] = double(peakKilobytes[name]) / 1024.0;
+        state.counters["imported"] = r.status == 0;
+    }
+}
+
+// ---- Files made by the other programs
+
+bool makeForeignWorkbooks()
+{
+    const Run made = python(foreignScript, {local(file("xlwt-20000.xls")), local(file("table.csv")),
+                                            std::to_string(foreignRows)});
+    if (made.status != 0)
+        return false;
+    QDir().mkpath(file("office"));
+    run({"/usr/bin/soffice", "-env:UserInstallation=file://" + local(file("profile")), "--headless",
+         "--infilter=CSV:44,34,76", "--convert-to", "xls", "--outdir", local(file("office")), local(file("table.csv"))});
+    QFile::rename(file("office/table.xls"), file("libreoffice-20000.xls"));
+    run({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", local(file("table.csv")),
+         local(file("gnumeric-20000.xls"))});
+    // One number at the last row and column: a used range of 16.7 million slots in a small file.
+    python("import sys, xlwt\nb = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+           "s.write(0, 0, 'first'); s.write(65535, 255, 1.5)\nb.save(sys.argv[1])\n",
+           {local(file("sparse.xls"))});
+    python("import sys, xlwt\nb = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+           "s.write(0, 0, 'first'); s.write(1, 1, 1.5)\nb.save(sys.argv[1])\n",
+           {local(file("small.xls"))});
+    return true;
+}
+
+// ---- The whole process of ours, for the comparison with the peers' processes
+
+int child(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const std::string mode = argv[2];
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    if (mode == "read") {
+        XlsBook::XlsDocument doc;
+        return doc.load(ExcelExport::toPath(path)) ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    if (mode == "write") {
+        QTableWidget table;
+        fillResults(table);
+        return ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(path)) ? 0 : 1;
+    }
+    if (mode == "import") {
+        QStandardItemModel model;
+        QTableView view;
+        view.setModel(&model);
+        const bool imported = readExcel(&view, path);
+        // The peak of this process image alone: the rusage of a spawned child also counts the
+        // parent's pages that it shared until exec.
+        QFile status("/proc/self/status");
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
+        return imported ? 0 : 3;
+    }
+    return 2;
+}
+
+void summary()
+{
+    auto ms = [](double s) { return s * 1000.0; };
+    auto at = [](const std::map<std::string, double>& m, const char* k) {
+        auto it = m.find(k);
+        return it == m.end() ? 0.0 : it->second;
+    };
+    std::printf("\nTable: %d sheet rows (unit, headings, %d results rows) x 10 columns\n", resultRows + 2, resultRows);
+    for (const char* op : {"write", "read"}) {
+        const std::string peer = std::string(op) + (std::string(op) == "write" ? "/xlwt process" : "/xlrd process");
+        const double ours = at(seconds, (std::string(op) + "/ours").c_str());
+        const double cold = at(seconds, (std::string(op) + "/ours cold").c_str());
+        const double ourProcess = at(seconds, (std::string(op) + "/ours process").c_str());
+        const double peerProcess = at(seconds, peer.c_str());
+        const double peerInner = at(innerSeconds, peer.c_str());
+        std::printf("%-5s ours %.0f ms (cold %.0f ms), ours as a process %.0f ms; %s %.0f ms (its own timing %.0f ms)\n",
+                    op, ms(ours), ms(cold), ms(ourProcess), peer.c_str(), ms(peerProcess), ms(peerInner));
+        std::printf("      ratio peer process / ours %.1fx, peer own timing / ours %.1fx, "
+                    "peer process / ours process %.1fx, peer own timing / ours cold %.1fx\n",
+                    peerProcess / ours, peerInner / ours, peerProcess / ourProcess, peerInner / cold);
+    }
+    std::printf("write + read ours: %.0f ms (cold %.0f ms); goal under 1000 ms\n",
+                ms(at(seconds, "write/ours") + at(seconds, "read/ours")),
+                ms(at(seconds, "write/ours cold") + at(seconds, "read/ours cold")));
+    for (const auto& [name, s] : seconds)
+        if (name.rfind("import/", 0) == 0)
+            std::printf("%-55s %.0f ms\n", name.c_str(), ms(s));
+    for (const auto& [name, kb] : peakKilobytes)
+        std::printf("%-55s peak %.1f MB\n", name.c_str(), double(kb) / 1024.0);
+    std::printf("sparse workbook: %lld bytes\n", static_cast<long long>(QFile(file("sparse.xls")).size()));
 }
 
 } // namespace
 
-BENCHMARK(ourWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(xlwtWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ourRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(xlrdRead)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--child")
+        return child(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    scratchPath = dir.path();
+    QTableWidget table;
+    fillResults(table);
+    resultsTable = &table;
+    if (!makeForeignWorkbooks())
+        std::fprintf(stderr, "python3-xlwt failed: the peers' cases will fail\n");
+
+    using benchmark::RegisterBenchmark;
+    auto manual = [](benchmark::internal::Benchmark* b, int n) {
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n);
+    };
+    manual(RegisterBenchmark("write/ours cold", ourWrite, std::string("write/ours cold")), 1);
+    manual(RegisterBenchmark("read/ours cold", ourRead, std::string("read/ours cold")), 1);
+    manual(RegisterBenchmark("write/ours", ourWrite, std::string("write/ours")), 5);
+    manual(RegisterBenchmark("write/ours process", ourWriteProcess), 3);
+    manual(RegisterBenchmark("write/xlwt process", xlwtWrite), 2);
+    manual(RegisterBenchmark("read/ours", ourRead, std::string("read/ours")), 5);
+    manual(RegisterBenchmark("read/ours process", ourReadProcess), 3);
+    manual(RegisterBenchmark("read/xlrd process", xlrdRead), 2);
+    manual(RegisterBenchmark("import/ours 65534x10", import, std::string("import/ours 65534x10"), file("ours.xls"),
+                             resultRows + 2), 2);
+    for (const char* source : {"xlwt", "libreoffice", "gnumeric"}) {
+        const std::string name = std::string("import/") + source + " 20000x5";
+        manual(RegisterBenchmark(name.c_str(), import, name, file((std::string(source) + "-20000.xls").c_str()),
+                                 foreignRows), 3);
+    }
+    manual(RegisterBenchmark("import/xlwt 20000x5, view attached while filling", importWithViewAttached,
+                             file("xlwt-20000.xls")), 1);
+    manual(RegisterBenchmark("memory/import of a small workbook", importPeakMemory,
+                             std::string("memory/import of a small workbook"), file("small.xls")), 1);
+    manual(RegisterBenchmark("memory/import of a sparse workbook", importPeakMemory,
+                             std::string("memory/import of a sparse workbook"), file("sparse.xls")), 1);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    summary();
+    return 0;
+}

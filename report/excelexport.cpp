@@ -5,6 +5,7 @@
 #include "xlsdocument.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -78,9 +79,11 @@ bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& tab
     for (int r = 0; r < rows; ++r) {
         textCell(r + 2, 0, itemText(table, r, 0));
         for (int k = 0; k < 9; ++k) {
-            QString text = itemText(table, r, k + 2);
+            const QString whole = itemText(table, r, k + 2);
+            QStringView text = whole;
+            // The text before the first "*" (all of it when there is none).
             if (cutAtStar[k])
-                text = text.split(QLatin1Char('*')).first();
+                text = text.left(text.indexOf(QLatin1Char('*')));
             XlsCell* cell = sheet->cell(r + 2, k + 1);
             cell->setDouble(text.toDouble());
             styleB.applyTo(*cell);
@@ -97,21 +100,32 @@ bool writeResultsWorkbook(const QTableWidget& table, const QString& unitName, co
     return document.saveAs(path);
 }
 
-bool fillModel(QStandardItemModel& model, XlsBook::XlsDocument& document)
+const XlsBook::XlsSheet* importSheet(XlsBook::XlsDocument& document)
 {
     using namespace XlsBook;
     XlsSheet* sheet = document.sheetByName("Sheet1");
     if (!sheet)
         sheet = document.sheet(0);
     if (!sheet)
-        return false;
-    const int rows = sheet->totalRows();
-    const int columns = sheet->totalColumns();
+        return nullptr;
+    // The item model keeps a slot for every row and column of the range, filled or not: a few
+    // cells far apart in a small file would cost hundreds of megabytes.
+    const std::int64_t slotCount = std::int64_t(sheet->totalRows()) * sheet->totalColumns();
+    if (slotCount > maxSparseSlots && slotCount > maxSlotsPerCell * sheet->filledCellCount())
+        return nullptr;
+    return sheet;
+}
+
+void fillModel(QStandardItemModel& model, const XlsBook::XlsSheet& sheet)
+{
+    using namespace XlsBook;
+    const int rows = sheet.totalRows();
+    const int columns = sheet.totalColumns();
     model.setRowCount(rows);
     model.setColumnCount(columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const XlsCell* cell = sheet->cellAt(r, c);
+            const XlsCell* cell = sheet.cellAt(r, c);
             QString text;
             switch (cell->getType()) {
             case Integer: text = QString::number(cell->getInteger()); break;
@@ -122,6 +136,14 @@ bool fillModel(QStandardItemModel& model, XlsBook::XlsDocument& document)
             }
             model.setItem(r, c, new QStandardItem(text));
         }
+}
+
+bool fillModel(QStandardItemModel& model, XlsBook::XlsDocument& document)
+{
+    const XlsBook::XlsSheet* sheet = importSheet(document);
+    if (!sheet)
+        return false;
+    fillModel(model, *sheet);
     return true;
 }
 
@@ -142,5 +164,24 @@ bool readExcel(QTableView* view, QString path, void*, quint32)
     XlsBook::XlsDocument document;
     if (!document.load(ExcelExport::toPath(path)))
         return false;
-    return ExcelExport::fillModel(*model, document);
+    const XlsBook::XlsSheet* sheet = ExcelExport::importSheet(document);
+    if (!sheet)
+        return false;
+    // An attached view answers every new item with work over all its rows, which makes a large
+    // import quadratic: the model is filled alone and given back to the view, with the
+    // selection model the caller knows.
+    QItemSelectionModel* selection = view->selectionModel();
+    view->setModel(nullptr);
+    QItemSelectionModel* interim = view->selectionModel();
+    ExcelExport::fillModel(*model, *sheet);
+    view->setModel(model);
+    if (selection && selection->model() == model) {
+        QItemSelectionModel* created = view->selectionModel();
+        view->setSelectionModel(selection);
+        if (created != selection)
+            delete created;
+    }
+    if (interim != selection)
+        delete interim;
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 
 class QStandardItemModel;
@@ -11,13 +12,16 @@ class Calibration;
 
 namespace XlsBook {
 class XlsDocument;
+class XlsSheet;
 }
 
 // Writes the results table, headed by the calibration's unit, as a new one-sheet workbook.
 // False when an argument is null, the table does not fit the format or the file cannot be written.
 bool generateExcel(QTableWidget* table, Calibration* calibration, QString path, void* reserved = nullptr,
                    quint32 reservedFlags = 0);
-// Loads the sheet "Sheet1" of a workbook (or its first sheet) into the view's item model.
+// Loads the sheet "Sheet1" of a workbook (or its first sheet) into the view's item model, which
+// the view keeps. False, and the model untouched, for a file that cannot be loaded and for a
+// used range too sparse to hold as a table (see maxSparseSlots).
 bool readExcel(QTableView* view, QString path, void* reserved = nullptr, quint32 reservedFlags = 0);
 
 namespace ExcelExport {
@@ -31,7 +35,16 @@ constexpr int maxCellText = 32767;
 // table does not fit the format.
 bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& table, const QString& unitName);
 bool writeResultsWorkbook(const QTableWidget& table, const QString& unitName, const std::filesystem::path& path);
-// Fills the model from "Sheet1", or from the first sheet when there is none.
+// Above this many slots (rows x columns), a used range must hold a filled cell for every
+// few slots to be imported: the item model allocates every slot.
+constexpr std::int64_t maxSparseSlots = 4 * 1024 * 1024;
+constexpr std::int64_t maxSlotsPerCell = 8;
+
+// The sheet an import shows: "Sheet1", or the first sheet when there is none; null when
+// there is no sheet or its used range is too sparse to import (maxSparseSlots).
+const XlsBook::XlsSheet* importSheet(XlsBook::XlsDocument& document);
+void fillModel(QStandardItemModel& model, const XlsBook::XlsSheet& sheet);
+// Fills the model from the import's sheet; false, and the model untouched, when there is none.
 bool fillModel(QStandardItemModel& model, XlsBook::XlsDocument& document);
 std::filesystem::path toPath(const QString& path);
 

@@ -1,10 +1,13 @@
 #include "calibration.h"
 #include "excelexport.h"
+#include "requiredprogram.h"
 #include "storagefile.h"
 #include "xlsdocument.h"
 
 #include <QtTest>
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,10 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace XlsBook;
 
@@ -88,11 +95,19 @@ private slots:
     void generateExcelArguments();
     void exportRefusesWhatDoesNotFit_data();
     void exportRefusesWhatDoesNotFit();
+    void emojiNamesReadBack_data();
+    void emojiNamesReadBack();
     void importShowsValues_data();
     void importShowsValues();
     void importRefuses();
+    void importRefusesSparseRange_data();
+    void importRefusesSparseRange();
     void importOfOurWorkbook();
     void fileLoadAndSave();
+    void saveKeepsFileMode_data();
+    void saveKeepsFileMode();
+    void failedSaveKeepsOldWorkbook_data();
+    void failedSaveKeepsOldWorkbook();
 };
 
 void TestExcelExport::exportLayout()
@@ -196,6 +211,73 @@ void TestExcelExport::exportRefusesWhatDoesNotFit()
         QVERIFY(!ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(dir.filePath("no/such/x.xls"))));
 }
 
+void TestExcelExport::emojiNamesReadBack_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("python3-xlrd") << "python3";
+    QTest::newRow("gnumeric") << "ssconvert";
+    QTest::newRow("LibreOffice") << "soffice";
+}
+
+// Names with characters beyond 16 bits fill the shared strings over 20 records. Their lengths
+// put record ends before, inside and after surrogate pairs, with an even and an odd number of
+// bytes left, and inside the continued part of two long names.
+void TestExcelExport::emojiNamesReadBack()
+{
+    QFETCH(QString, reader);
+    QStringList names;
+    for (int j = 0; j < 6000; ++j) {
+        const char32_t face = char32_t(0x1F600 + j % 80);
+        names << QString(j % 3, QChar(0x03A9)) + QString::fromUcs4(&face, 1) + QChar(0x70B9)
+                     + QString::fromUtf8("\U0001F41F") + QString::number(j);
+    }
+    names.insert(0, QString::fromUtf8("\U0001F41F").repeated(4500));
+    names.insert(3000, QString::fromUtf8("\U0001F41F").repeated(4500) + QChar(0x03A9));
+    QTableWidget table;
+    table.setColumnCount(11);
+    table.setRowCount(int(names.size()));
+    for (int r = 0; r < names.size(); ++r)
+        table.setItem(r, 0, new QTableWidgetItem(names[r]));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.xls");
+    QVERIFY(ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(path)));
+
+    QStringList read;
+    if (reader == "python3") {
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", "import json, sys, xlrd\n"
+                                                "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                "sys.stdout.write(json.dumps(s.col_values(0)[2:]))\n",
+                                          path});
+        QVERIFY(python.waitForFinished(120000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        for (const QJsonValue& v : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+            read << v.toString();
+    } else {
+        REQUIRE_PROGRAM(executable, reader);
+        QProcess convert;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        convert.setProcessEnvironment(env);
+        if (reader == "soffice")
+            convert.start(executable, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                                       "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                                       dir.path(), path});
+        else
+            convert.start(executable, {"-T", "Gnumeric_stf:stf_assistant", "-O", "separator=, charset=UTF-8", path,
+                                       dir.filePath("names.csv")});
+        QVERIFY(convert.waitForFinished(180000));
+        QFile csv(dir.filePath("names.csv"));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), convert.readAllStandardError().constData());
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 2; i < lines.size(); ++i)
+            read << lines[i].section(',', 0, 0);
+    }
+    QCOMPARE(read.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QVERIFY2(read[i] == names[i], qPrintable(QString("row %1").arg(i + 2)));
+}
+
 void TestExcelExport::importShowsValues_data()
 {
     QTest::addColumn<QString>("firstSheet");
@@ -215,10 +297,18 @@ void TestExcelExport::importShowsValues()
     QStandardItemModel model;
     QTableView view;
     view.setModel(&model);
+    QItemSelectionModel* selection = view.selectionModel();
     QVERIFY(readExcel(&view, path));
     // The row holding only an empty text is not part of the used range.
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.columnCount(), 4);
+    // The view shows the caller's model again, through the selection model the caller knows.
+    QCOMPARE(view.model(), &model);
+    QCOMPARE(view.selectionModel(), selection);
+    QCOMPARE(view.verticalHeader()->count(), 3);
+    QCOMPARE(view.horizontalHeader()->count(), 4);
+    view.selectRow(1);
+    QVERIFY(selection->isRowSelected(1));
     auto text = [&](int r, int c) { QStandardItem* item = model.item(r, c); return item ? item->text() : QString("<none>"); };
     QCOMPARE(text(0, 0), QString("name"));
     QCOMPARE(text(0, 1), QString::fromUtf8("\u00b5m \u03a9"));
@@ -257,6 +347,49 @@ void TestExcelExport::importRefuses()
     QVERIFY(!readExcel(&view, text));
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(!readExcel(nullptr, text));
+}
+
+void TestExcelExport::importRefusesSparseRange_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("imported");
+    // 16.7 million slots for two cells.
+    QTest::newRow("last row and column") << 65535 << 255 << false;
+    // 65,536 slots: small enough whatever the cells.
+    QTest::newRow("last row, first column") << 65535 << 0 << true;
+}
+
+void TestExcelExport::importRefusesSparseRange()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, imported);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sparse.xls");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", "import sys, xlwt\n"
+                                            "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+                                            "s.write(0, 0, 'first'); s.write(int(sys.argv[2]), int(sys.argv[3]), 1.5)\n"
+                                            "b.save(sys.argv[1])\n",
+                                      path, QString::number(row), QString::number(column)});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+
+    QStandardItemModel model(2, 2);
+    model.setItem(1, 1, new QStandardItem("before"));
+    QTableView view;
+    view.setModel(&model);
+    QCOMPARE(readExcel(&view, path), imported);
+    if (imported) {
+        QCOMPARE(model.rowCount(), row + 1);
+        QCOMPARE(model.columnCount(), column + 1);
+        QCOMPARE(model.item(row, column)->text(), QString("1.5"));
+    } else {
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.item(1, 1)->text(), QString("before"));
+    }
 }
 
 void TestExcelExport::importOfOurWorkbook()
@@ -313,11 +446,97 @@ void TestExcelExport::fileLoadAndSave()
     QCOMPARE(back.sheet(1)->totalRows(), 1);
     QCOMPARE(back.workbook.stringTable.strings.size(), std::size_t(0));
 
-    // A failed save leaves the old file as it was.
+    // A save into a missing folder fails and makes nothing.
     XlsDocument other;
     other.newWorkbook(1);
     QVERIFY(!other.saveAs(ExcelExport::toPath(dir.filePath("missing/book.xls"))));
     QVERIFY(!QFile::exists(dir.filePath("missing")));
+}
+
+void TestExcelExport::saveKeepsFileMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group writes") << 0660;
+    QTest::newRow("read-only") << 0444;
+}
+
+void TestExcelExport::saveKeepsFileMode()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("book.xls"));
+    QFile old(QString::fromLocal8Bit(path));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+
+    XlsDocument doc;
+    doc.newWorkbook(1);
+    doc.sheet(0)->cell(0, 0)->setString("new");
+    QVERIFY(doc.saveAs(path.toStdString()));
+    struct stat st {};
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    doc.file->close();
+    XlsDocument back;
+    QVERIFY(back.load(path.toStdString()));
+    QCOMPARE(QString::fromStdString(back.sheet(0)->cellAt(0, 0)->narrowText()), QString("new"));
+}
+
+void TestExcelExport::failedSaveKeepsOldWorkbook_data()
+{
+    QTest::addColumn<bool>("intoOpenFile");
+    QTest::newRow("save as") << false;
+    QTest::newRow("save into the open file") << true;
+}
+
+// The new workbook outgrows a file-size limit while being written: the save fails and the old
+// file keeps every byte.
+void TestExcelExport::failedSaveKeepsOldWorkbook()
+{
+    QFETCH(bool, intoOpenFile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xls");
+    XlsDocument doc;
+    doc.newWorkbook(1);
+    doc.sheet(0)->cell(0, 0)->setString("old");
+    QVERIFY(doc.saveAs(ExcelExport::toPath(path)));
+    if (!intoOpenFile)
+        doc.file->close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(before.size() < 16 * 1024);
+
+    for (int r = 0; r < 2000; ++r)
+        for (int c = 0; c < 10; ++c)
+            doc.sheet(0)->cell(r + 1, c)->setDouble(r * 0.37 + c);
+    // Writes past the limit fail with EFBIG instead of ending the process.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    QCOMPARE(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit limit {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit saved = limit;
+    limit.rlim_cur = 64 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = intoOpenFile ? doc.save() : doc.saveAs(ExcelExport::toPath(path));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    QVERIFY(!written);
+
+    doc.file->close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
+    XlsDocument back;
+    QVERIFY(back.load(ExcelExport::toPath(path)));
+    QCOMPARE(back.sheet(0)->totalRows(), 1);
 }
 
 QTEST_MAIN(TestExcelExport)

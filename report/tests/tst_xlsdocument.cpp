@@ -173,6 +173,9 @@ void TestXlsDocument::sheetsAndNames()
     QCOMPARE(doc.sheet(1)->sheetIndex, 1u);
     QCOMPARE(doc.worksheets.size(), std::size_t(4));
     QCOMPARE(doc.workbook.sheetList.size(), std::size_t(4));
+    // The sheet put in front is the selected, shown one; the sheet it displaced no longer is.
+    for (std::size_t k = 0; k < 4; ++k)
+        QCOMPARE(doc.worksheets[k].window2Record.options & 0x0600, k == 0 ? 0x0600 : 0);
 
     // Names stored as 16-bit characters compare as text.
     doc.workbook.sheetList[1].name = u"Sheet1";

@@ -1,5 +1,6 @@
 #include "excelexport.h"
 #include "formatregistry.h"
+#include "requiredprogram.h"
 #include "xlsdocument.h"
 
 #include <QtTest>
@@ -66,9 +67,7 @@ private slots:
 
 void TestXlsOffice::spreadsheetProgramReadsFormats()
 {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        QSKIP("soffice (libreoffice-calc-nogui) is not installed");
+    REQUIRE_PROGRAM(soffice, "soffice");
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xls");
     {
@@ -88,9 +87,7 @@ void TestXlsOffice::spreadsheetProgramReadsFormats()
 
 void TestXlsOffice::gnumericReadsWithoutWarnings()
 {
-    const QString ssconvert = QStandardPaths::findExecutable("ssconvert");
-    if (ssconvert.isEmpty())
-        QSKIP("ssconvert (gnumeric) is not installed");
+    REQUIRE_PROGRAM(ssconvert, "ssconvert");
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xls");
     {
@@ -128,9 +125,7 @@ void TestXlsOffice::importsWorkbooksOfOfficePrograms_data()
 void TestXlsOffice::importsWorkbooksOfOfficePrograms()
 {
     QFETCH(QString, program);
-    const QString executable = QStandardPaths::findExecutable(program);
-    if (executable.isEmpty())
-        QSKIP("the program is not installed");
+    REQUIRE_PROGRAM(executable, program);
     QTemporaryDir dir;
     const QString csv = dir.filePath("table.csv");
     QFile file(csv);

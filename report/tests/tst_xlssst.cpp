@@ -42,6 +42,8 @@ class TestXlsSst : public QObject
 private slots:
     void placement_data();
     void placement();
+    void surrogatePairsStayWhole_data();
+    void surrogatePairsStayWhole();
     void emptyTable();
     void readsNarrowThenWidePieces();
     void damagedTables_data();
@@ -88,6 +90,56 @@ void TestXlsSst::placement()
     const std::uint32_t size = table.streamSize();
     Bytes out(size, 0);
     QCOMPARE(table.writeTo(out.data()), size);
+    for (int length : pieceLengths(out))
+        QVERIFY(length <= 8224);
+
+    Table back;
+    QCOMPARE(back.readFrom(out), size);
+    QCOMPARE(back.strings.size(), table.strings.size());
+    for (std::size_t i = 0; i < table.strings.size(); ++i)
+        QVERIFY(back.strings[i].text() == table.strings[i].text());
+}
+
+void TestXlsSst::surrogatePairsStayWhole_data()
+{
+    QTest::addColumn<int>("fillerLength"); // 8-bit string placed first, 0 for none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("boundaries");
+
+    const QString pairs = QString::fromUtf8("\U0001F600").repeated(10);
+    const QString omega = QString(QChar(0x03A9));
+    // Five characters would fit before the cut; the fifth is the first half of a pair.
+    QTest::newRow("even bytes left, pair at the cut") << 8199 << pairs << QList<int>{8221};
+    QTest::newRow("odd bytes left, pair at the cut") << 8200 << pairs << QList<int>{8222};
+    QTest::newRow("cut between two pairs") << 8199 << omega + pairs << QList<int>{8223};
+    // The first piece ends between pairs (4106 characters); the 4111 of each later piece
+    // are odd, so every further cut would fall inside a pair.
+    QTest::newRow("continuation pieces") << 0 << QString::fromUtf8("\U0001F41F").repeated(6214)
+                                         << QList<int>{8223, 16444, 24665};
+}
+
+void TestXlsSst::surrogatePairsStayWhole()
+{
+    QFETCH(int, fillerLength);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, boundaries);
+
+    Table table;
+    if (fillerLength > 0)
+        table.strings.push_back(narrowString(fillerLength, 'f'));
+    table.strings.emplace_back();
+    table.strings.back() = text.toStdU16String();
+    table.strings.push_back(narrowString(3, 'z'));
+    table.uniqueCount = table.totalCount = std::uint32_t(table.strings.size());
+    const std::uint32_t size = table.streamSize();
+    QList<int> found(table.continueOffsets.begin(), table.continueOffsets.end());
+    QCOMPARE(found.mid(0, boundaries.size()), boundaries);
+
+    Bytes out(size, 0);
+    QCOMPARE(table.writeTo(out.data()), size);
+    // Each piece ends on a whole character: the last one before a cut is no first half.
+    for (int b : boundaries)
+        QVERIFY2((get16(table.data, std::size_t(b) - 2) & 0xFC00) != 0xD800, qPrintable(QString::number(b)));
     for (int length : pieceLengths(out))
         QVERIFY(length <= 8224);
 

@@ -6,6 +6,17 @@ namespace XlsBook::Globals {
 
 SharedStringTable::SharedStringTable() : Record(0x00FC, 8) {}
 
+namespace {
+
+// True when a cut after the first `k` characters would part a surrogate pair: readers decode
+// each record's characters on their own and lose or refuse a character cut in two.
+bool partsPair(const std::u16string& text, std::uint32_t k)
+{
+    return k > 0 && k < text.size() && (text[k - 1] & 0xFC00) == 0xD800 && (text[k] & 0xFC00) == 0xDC00;
+}
+
+} // namespace
+
 std::uint32_t SharedStringTable::payloadSize()
 {
     continueOffsets.clear();
@@ -31,11 +42,32 @@ std::uint32_t SharedStringTable::payloadSize()
             }
         }
         placedOffsets.push_back(D);
-        const std::uint32_t B = (wide && (L - D) % 2 == 0) ? L - 1 : L;
+        if (wide) {
+            // 16-bit pieces end on a whole character, and never inside a surrogate pair.
+            const std::uint32_t n = c / 2;
+            std::uint32_t done = (L - D - 3) / 2;
+            if (partsPair(s.wide, done))
+                --done;
+            D += 3 + 2 * done;
+            continueOffsets.push_back(D);
+            const std::uint32_t capacity = (maxRecordData - 1) / 2;
+            while (n - done > capacity) {
+                std::uint32_t take = capacity;
+                if (partsPair(s.wide, done + take))
+                    --take;
+                D += 1 + 2 * take;
+                continueOffsets.push_back(D);
+                done += take;
+            }
+            D += 1 + 2 * (n - done);
+            L = continueOffsets.back() + maxRecordData;
+            continue;
+        }
+        const std::uint32_t B = L;
         continueOffsets.push_back(B);
         std::uint32_t r = D + 3 + c - B;
         D = B;
-        const std::uint32_t capacity = wide ? maxRecordData - 2 : maxRecordData - 1;
+        const std::uint32_t capacity = maxRecordData - 1;
         while (r > capacity) {
             D += 1 + capacity;
             continueOffsets.push_back(D);

@@ -53,7 +53,12 @@ XlsSheet* XlsDocument::addSheet(const char* latin1Name, std::uint32_t index)
     const std::size_t at = index == append || index > count ? count : index;
     workbook.sheetList.insert(workbook.sheetList.begin() + static_cast<std::ptrdiff_t>(at), Workbook::BoundSheet());
     worksheets.insert(worksheets.begin() + static_cast<std::ptrdiff_t>(at), Worksheet());
+    // The first sheet stays the selected, shown one: a sheet put in front takes that over.
     worksheets[at].window2Record.options &= static_cast<std::uint16_t>(~notFirstSheet);
+    if (at == 0 && worksheets.size() > 1) {
+        worksheets[0].window2Record.options |= notFirstSheet;
+        worksheets[1].window2Record.options &= static_cast<std::uint16_t>(~notFirstSheet);
+    }
     workbook.sheetList[at].name.setNarrow(name);
     auto created = std::make_unique<XlsSheet>(this, static_cast<std::uint32_t>(at));
     XlsSheet* result = created.get();

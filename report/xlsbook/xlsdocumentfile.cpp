@@ -64,6 +64,14 @@ bool XlsDocument::saveAs(const std::filesystem::path& path)
     file->close();
     std::error_code error;
     if (ok) {
+        // The new file keeps the permissions of the one it replaces.
+        const std::filesystem::file_status old = std::filesystem::status(path, error);
+        if (std::filesystem::is_regular_file(old))
+            std::filesystem::permissions(temp, old.permissions(), error);
+        ok = !error || !std::filesystem::exists(old);
+        error.clear();
+    }
+    if (ok) {
         std::filesystem::rename(temp, path, error);
         ok = !error;
     }

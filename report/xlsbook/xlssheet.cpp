@@ -47,6 +47,16 @@ const XlsCell* XlsSheet::cellAt(std::int32_t row, std::int32_t column) const
     return &r[static_cast<std::size_t>(column)];
 }
 
+std::int64_t XlsSheet::filledCellCount() const
+{
+    std::int64_t count = 0;
+    for (const std::vector<XlsCell>& r : cells)
+        for (const XlsCell& c : r)
+            if (c.getType() != Empty)
+                ++count;
+    return count;
+}
+
 XlsCell* XlsSheet::cellForRecord(std::int32_t row, std::int32_t column)
 {
     if (row < 0 || row >= maxRows || column < 0 || column >= maxColumnCount)

@@ -24,6 +24,8 @@ public:
     std::int32_t totalColumns() const { return maxColumns; }
     XlsCell* cell(std::int32_t row, std::int32_t column);
     const XlsCell* cellAt(std::int32_t row, std::int32_t column) const;
+    // Cells holding a value (of any type but Empty), without walking the untouched rows.
+    std::int64_t filledCellCount() const;
 
     std::uint32_t sheetIndex = 0;
     Sheet::ColInfos colInfos;

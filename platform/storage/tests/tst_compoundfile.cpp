@@ -174,6 +174,9 @@ wb.save(sys.argv[1])
 data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
 print(len(data), hashlib.sha256(data).hexdigest())
 )"), {path}, &ok).trimmed();
+    // scripts/setup.sh installs python3-xlwt: under CI its absence is a failure, not a skip.
+    if (!ok && !qEnvironmentVariableIsEmpty("CI"))
+        QFAIL("python3-xlwt did not write the workbook");
     if (!ok)
         QSKIP("python3-xlwt is not installed");
     auto cf = CompoundFile::open(fsPath(path), false);
