@@ -43,6 +43,13 @@ LoginDialog::LoginDialog(QWidget *parent)
     passwordEdit->setToolTip(tr("Enter Password for Administrator Mode"));
 
     connect(login, &QPushButton::clicked, this, &LoginDialog::slotAcceptLogin);
+    // The last entry, "...", stands for a new identifier: choosing it empties the box for typing.
+    connect(identifierBox, &QComboBox::activated, this, [this](int index) {
+        if (identifierBox->itemText(index) == QLatin1String("...")) {
+            identifierBox->setEditText(QString());
+            identifierBox->setFocus(Qt::OtherFocusReason);
+        }
+    });
 
     setWindowTitle(tr("Login"));
     setModal(true);

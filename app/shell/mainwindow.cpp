@@ -51,6 +51,8 @@
 #include <QToolBar>
 #include <QTranslator>
 
+#include <cstdio>
+
 MainWindow *theMainWindow = nullptr;
 
 static MainWindow::LoginScript &loginScript()
@@ -242,6 +244,7 @@ void MainWindow::runLogin()
     if (loginScript()) {
         loginScript()(m_loginDialog);
     } else if (!presetUser.isEmpty()) {
+        m_unattended = true;
         m_loginDialog->identifierBox->setEditText(presetUser);
         m_loginDialog->slotAcceptLogin();
     } else {
@@ -286,7 +289,16 @@ void MainWindow::createWorkingFolders()
         if (QFileInfo::exists(path))
             return;
         dir.mkpath(path);
-        askOperator({QMessageBox::Warning, title, tr("Folder created as empty"), QMessageBox::Ok, QMessageBox::NoButton});
+        const QString text = tr("Folder created as empty");
+        // An unattended start must not wait for anyone: the note goes to standard error and,
+        // once it exists, to the status bar.
+        if (m_unattended) {
+            const QString note = title + QStringLiteral(": ") + text;
+            std::fprintf(stderr, "%s\n", qPrintable(note));
+            m_startupNotes << note;
+            return;
+        }
+        askOperator({QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton});
     };
     makeAndTell(ProgramFolders::path(QStringLiteral("Smileys")), tr("Smiley"));
     makeAndTell(m_userSettings.helpPath, tr("Documentation"));
@@ -418,7 +430,7 @@ void MainWindow::createToolBarDock()
     statusBar()->addPermanentWidget(m_scaleLabel, 0);
     statusBar()->addPermanentWidget(m_statusMessageLabel, 0);
     m_positionLabel->setText(QStringLiteral("X: Y:"));
-    m_statusMessageLabel->setText(tr("Help"));
+    m_statusMessageLabel->setText(m_startupNotes.isEmpty() ? tr("Help") : m_startupNotes.join(QStringLiteral("; ")));
 }
 
 void MainWindow::createOptionalToolBars()

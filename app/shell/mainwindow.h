@@ -171,6 +171,9 @@ private:
     QString m_dialogDirectory;
     QString m_modeText = QStringLiteral(" ");
     QString m_powerStatusText;
+    // Logged in without the dialog (OPTRIX_LOGIN_USER): nothing may wait for the operator.
+    bool m_unattended = false;
+    QStringList m_startupNotes;
     bool m_cleanedUp = false;
     bool m_modified = false;
     bool m_videoFramesSeen = false;

@@ -1,6 +1,7 @@
 #include "oxdockwidget.h"
 
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -52,6 +53,8 @@ void OxDockWidget::setupUi()
     verticalLayout->addLayout(horizontalLayout_2);
 
     cbSelector = new QComboBox(this);
+    // A plain list delegate: its rows follow the item views' selection colours of the style sheet.
+    cbSelector->setItemDelegate(new QStyledItemDelegate(cbSelector));
     cbSelector->setObjectName(QStringLiteral("cbSelector"));
     verticalLayout->addWidget(cbSelector);
 

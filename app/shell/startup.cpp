@@ -40,17 +40,25 @@ static QString fileText(const QString &path, bool *ok)
     return *ok ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-static const char statusBarRule[] = "QStatusBar::item { border: 0px solid black }; ";
-static const char whiteRule[] = "QWidget  { background-color: white }; ";
+static const char statusBarRule[] = "QStatusBar::item { border: 0px solid black } ";
+static const char whiteRule[] = "QWidget  { background-color: white } ";
+
+// A background given to every widget reaches highlighted menu entries and list rows too, whose text
+// the style draws in the highlighted-text colour: white on white. Highlights keep the palette's.
+static const char readableHighlights[] =
+    "QMenu::item:selected, QMenuBar::item:selected { background-color: palette(highlight); "
+    "color: palette(highlighted-text) } "
+    "QAbstractItemView { selection-background-color: palette(highlight); "
+    "selection-color: palette(highlighted-text) } ";
 
 static QString styleSheetFor(const QString &style, const QString &cssPath, const QString &fallback)
 {
     if (style == QLatin1String("standard") || style == QLatin1String("plastique"))
         return fallback;
     if (style == QLatin1String("lightgray"))
-        return QStringLiteral("QWidget  { background-color: lightgray }; ");
+        return QStringLiteral("QWidget  { background-color: lightgray } ") + QLatin1String(readableHighlights);
     if (style == QLatin1String("darkgray"))
-        return QStringLiteral("QWidget  { background-color: darkgray }; ");
+        return QStringLiteral("QWidget  { background-color: darkgray } ") + QLatin1String(readableHighlights);
     bool ok = false;
     const QString css = fileText(cssPath, &ok);
     return ok ? css : fallback;
@@ -63,7 +71,7 @@ QString startupStyleSheet(const QString &style, const QString &cssPath)
 
 QString windowStyleSheet(const QString &style, const QString &cssPath)
 {
-    return styleSheetFor(style, cssPath, QString::fromLatin1(whiteRule));
+    return styleSheetFor(style, cssPath, QString::fromLatin1(whiteRule) + QLatin1String(readableHighlights));
 }
 
 QString widgetStyleName()

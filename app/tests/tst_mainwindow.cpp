@@ -44,6 +44,9 @@ private slots:
     void login_data();
     void login();
     void unsafeIdentifierRefused();
+    void newEntryEmptiesTheIdentifierBox();
+    void unattendedStartNeverAsks();
+    void startupEmitsNoQtWarning();
     void closeAppWritesSettingsOnce();
     void loadedSettingsReachTheItemLibrary();
     void openAndCloseFiftyTimes();
@@ -208,6 +211,64 @@ void tst_MainWindow::unsafeIdentifierRefused()
     QCOMPARE(m_questions.first().title, QStringLiteral("Login"));
     QCOMPARE(window->userSettings().userName, SystemInfo::userName());
     QVERIFY(!QFile::exists(home() + QStringLiteral("/evil.xml")));
+}
+
+// "..." stands for a new identifier; Login once met it as a name and refused it.
+void tst_MainWindow::newEntryEmptiesTheIdentifierBox()
+{
+    QString textAfterChoice = QStringLiteral("unset");
+    bool editable = false;
+    MainWindow::setLoginScript([&](LoginDialog *dialog) {
+        QComboBox *box = dialog->identifierBox;
+        const int last = box->count() - 1;
+        QCOMPARE(box->itemText(last), QStringLiteral("..."));
+        box->setCurrentIndex(last);
+        emit box->activated(last);
+        textAfterChoice = box->currentText();
+        editable = box->isEditable();
+        box->setEditText(QStringLiteral("Newbie"));
+        dialog->slotAcceptLogin();
+    });
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QStringLiteral("user"));
+    QCOMPARE(textAfterChoice, QString());
+    QVERIFY(editable);
+    QCOMPARE(window->userSettings().userName, QStringLiteral("Newbie"));
+    QVERIFY(m_questions.size() == 3); // the three folder notes of a fresh data root, no refusal
+}
+
+// A start without the dialog once hung on the fresh data root's three folder boxes.
+void tst_MainWindow::unattendedStartNeverAsks()
+{
+    qputenv("OPTRIX_LOGIN_USER", "Eve");
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QStringLiteral("user"));
+    qunsetenv("OPTRIX_LOGIN_USER");
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(window->userSettings().userName, QStringLiteral("Eve"));
+    const QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    QCOMPARE(status.count(QStringLiteral("Folder created as empty")), 3);
+    QVERIFY(status.contains(QStringLiteral("Smiley")));
+}
+
+namespace {
+QStringList g_warnings;
+void recordWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << text;
+}
+} // namespace
+
+// The style sheets once failed to parse on every start.
+void tst_MainWindow::startupEmitsNoQtWarning()
+{
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    {
+        auto window = makeWindow(QStringLiteral("Finn"), QString());
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_warnings, QStringList());
 }
 
 // The item library once kept the default folders and limits after a successful load.

@@ -1,6 +1,12 @@
 #include "shell/startup.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QSet>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +20,7 @@ private slots:
     void translationLanguages();
     void styleSheets_data();
     void styleSheets();
+    void highlightsStayReadable();
 };
 
 static void writeFile(const QString &path, const QByteArray &bytes)
@@ -75,15 +82,15 @@ void tst_Startup::styleSheets_data()
     QTest::addColumn<bool>("cssPresent");
     QTest::addColumn<QString>("atStartup");
     QTest::addColumn<QString>("inWindow");
-    const QString status = QStringLiteral("QStatusBar::item { border: 0px solid black }; ");
-    const QString white = QStringLiteral("QWidget  { background-color: white }; ");
+    const QString status = QStringLiteral("QStatusBar::item { border: 0px solid black } ");
+    const QString white = QStringLiteral("QWidget  { background-color: white } ");
     const QString css = QStringLiteral("QLabel { color: blue }");
     QTest::newRow("standard") << "standard" << true << status << white;
     QTest::newRow("plastique") << "plastique" << true << status << white;
-    QTest::newRow("lightgray") << "lightgray" << true << "QWidget  { background-color: lightgray }; "
-                               << "QWidget  { background-color: lightgray }; ";
-    QTest::newRow("darkgray") << "darkgray" << false << "QWidget  { background-color: darkgray }; "
-                              << "QWidget  { background-color: darkgray }; ";
+    QTest::newRow("lightgray") << "lightgray" << true << "QWidget  { background-color: lightgray } "
+                               << "QWidget  { background-color: lightgray } ";
+    QTest::newRow("darkgray") << "darkgray" << false << "QWidget  { background-color: darkgray } "
+                              << "QWidget  { background-color: darkgray } ";
     QTest::newRow("other name with file") << "oxStyle" << true << css << css;
     QTest::newRow("other name without file") << "myStyle" << false << status << white;
     QTest::newRow("case matters") << "Standard" << true << css << css;
@@ -97,9 +104,53 @@ void tst_Startup::styleSheets()
     const QString cssPath = dir.filePath(QStringLiteral("OxStyle.css"));
     if (cssPresent)
         writeFile(cssPath, "QLabel { color: blue }");
-    QTEST(startupStyleSheet(style, cssPath), "atStartup");
-    QTEST(windowStyleSheet(style, cssPath), "inWindow");
+    QFETCH(QString, inWindow);
+    QFETCH(QString, atStartup);
+    QVERIFY(startupStyleSheet(style, cssPath).startsWith(atStartup));
+    // The built-in sheets add highlight rules after the background rule; a user's file stands alone.
+    const QString sheet = windowStyleSheet(style, cssPath);
+    QVERIFY2(sheet.startsWith(inWindow), qPrintable(sheet));
+    QCOMPARE(sheet.contains(QStringLiteral("palette(highlighted-text)")), inWindow.startsWith(QStringLiteral("QWidget")));
 }
 
-QTEST_GUILESS_MAIN(tst_Startup)
+// Distinct colours in a row of a grabbed widget: a row of text shows more than its background.
+static int coloursIn(const QImage &image, const QRect &row)
+{
+    QSet<QRgb> colours;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// Under the white background every widget gets, a highlighted menu entry or list row once drew
+// its text in white: a blank bar.
+void tst_Startup::highlightsStayReadable()
+{
+    QApplication::setStyle(QStyleFactory::create(widgetStyleName()));
+    qApp->setStyleSheet(windowStyleSheet(QStringLiteral("standard"), QString()));
+
+    QMenu menu;
+    QAction *first = menu.addAction(QStringLiteral("Export CSV"));
+    menu.addAction(QStringLiteral("Export XLS"));
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    menu.setActiveAction(first);
+    const QImage menuImage = menu.grab().toImage();
+    const QRect entry = menu.actionGeometry(first).adjusted(2, 1, -2, -1);
+    QVERIFY2(coloursIn(menuImage, entry) > 4, "the highlighted entry shows no text");
+
+    QListWidget list;
+    list.addItems({QStringLiteral("Tools"), QStringLiteral("Calib")});
+    list.setItemDelegate(new QStyledItemDelegate(&list));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setCurrentRow(0);
+    const QImage listImage = list.viewport()->grab().toImage();
+    const QRect row = list.visualItemRect(list.item(0));
+    QVERIFY2(coloursIn(listImage, row) > 4, "the selected row shows no text");
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(tst_Startup)
 #include "tst_startup.moc"
