@@ -64,6 +64,38 @@ void startToFirstPaint(benchmark::State &state)
 }
 BENCHMARK(startToFirstPaint)->Arg(0)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A first start on an empty data root: the folders are made and their notes go to the status bar
+// and standard error, never to a box that would wait.
+void freshDataRootToFirstPaint(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = makeProgramFolder(dir, 0);
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OPTRIX_HOME"), home.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Bench"));
+        env.insert(QStringLiteral("OPTRIX_INSTANCE_LOCK"), QStringLiteral("optrix-bench"));
+        env.insert(QStringLiteral("OPTRIX_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(folder + QStringLiteral("/Optrix"), {});
+        bool painted = false;
+        while (!painted && program.waitForReadyRead(20000))
+            painted = program.readAllStandardOutput().contains("painted");
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        program.waitForFinished(20000);
+        if (!painted)
+            state.SkipWithError("no paint");
+    }
+}
+BENCHMARK(freshDataRootToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void referenceProcessStart(benchmark::State &state)
 {
     for (auto _ : state) {
