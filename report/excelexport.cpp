@@ -1,6 +1,7 @@
 #include "excelexport.h"
 
 #include "calibration.h"
+#include "mesureindex.h"
 #include "formatregistry.h"
 #include "xlsdocument.h"
 
@@ -15,8 +16,17 @@ namespace {
 
 const char* const headers[10] = {"NAME", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2",
                                  "AREA", "PERIMETER", "RADIUS1", "RADIUS2", "CUSTOM"};
-// Results columns 2 to 10; the angle and area columns hold no "*" suffix to cut.
-const bool cutAtStar[9] = {true, true, false, false, false, true, true, true, true};
+// Results columns 2 to 10 show the values 1 to 8 and the custom value. Lengths carry a "*" and the
+// unit; so does the custom value once the table has edited its row.
+constexpr int indexOfColumn(int k)
+{
+    return k < 8 ? k + 1 : Mesure::Custom;
+}
+
+constexpr bool cutAtStar(int k)
+{
+    return Mesure::hasUnit(indexOfColumn(k)) || indexOfColumn(k) == Mesure::Custom;
+}
 
 QString itemText(const QTableWidget& table, int row, int column)
 {
@@ -79,7 +89,7 @@ bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& tab
         textCell(r + 2, 0, itemText(table, r, 0));
         for (int k = 0; k < 9; ++k) {
             QString text = itemText(table, r, k + 2);
-            if (cutAtStar[k])
+            if (cutAtStar(k))
                 text = text.split(QLatin1Char('*')).first();
             XlsCell* cell = sheet->cell(r + 2, k + 1);
             cell->setDouble(text.toDouble());
