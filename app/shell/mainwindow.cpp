@@ -20,6 +20,7 @@
 #include "itemfactory.h"
 #include "programfolders.h"
 #include "systeminfo.h"
+#include "userfolders.h"
 #include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
@@ -88,7 +89,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     cameraDock = new OxDockWidget(this);
 
     userSettings.passwordList.clear();
-    userSettings.userName = SystemInfo::userName();
+    userSettings.userName = UserFolders::userName();
     userSettings.langExt = language;
 
     setCurrentFile(QString());
@@ -210,7 +211,7 @@ MainWindow::~MainWindow()
 
 QStringList MainWindow::loginIdentifiers() const
 {
-    const QString systemUser = SystemInfo::userName();
+    const QString systemUser = UserFolders::userName();
     const QString computer = SystemInfo::computerName();
     const QString administrator = tr("Administrator");
     const QString plainUser = tr("User");
