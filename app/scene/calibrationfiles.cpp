@@ -1,48 +1,18 @@
+// The calibration's files: saving and loading with the operator's questions and warnings. The
+// element itself is the common library's (Calibration::toXml and fromXml).
 #include "calibration.h"
 
 #include "askoperator.h"
 #include "ioqdom.h"
 #include "programfolders.h"
-#include "variantcodec.h"
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QVariant>
-
-#include <cmath>
 
 namespace {
-
-QString numberText(const QVariant &value)
-{
-    return variantToString(value);
-}
-
-// Absent or unreadable numbers read as 0.
-QVariant numberValue(const QString &text, QMetaType::Type type)
-{
-    bool ok = true;
-    const QVariant v = stringToVariant(text, type, &ok);
-    return ok ? v : QVariant();
-}
-
-double readDouble(const QDomElement &e, const QString &name)
-{
-    return numberValue(e.attribute(name), QMetaType::Double).toDouble();
-}
-
-qint32 readInt(const QDomElement &e, const QString &name)
-{
-    return numberValue(e.attribute(name), QMetaType::Int).toInt();
-}
-
-QString itemValueName(int index)
-{
-    return QStringLiteral("itemValue%1").arg(index);
-}
 
 // Calibration names come from loaded files: keep them a plain name inside the Calibrations folder.
 QString plainFileName(const QString &name)
@@ -68,113 +38,6 @@ void tellReadFailure(const QString &path, const QString &reason)
 }
 
 } // namespace
-
-bool Calibration::toXml(QDomElement &e) const
-{
-    const auto text = [&e](const char *name, const QString &value) {
-        e.setAttribute(QLatin1String(name), value);
-    };
-    const auto number = [&e](const char *name, const QVariant &value) {
-        e.setAttribute(QLatin1String(name), numberText(value));
-    };
-    text("operatorName", operatorName);
-    text("operationDate", operationDate);
-    text("operationName", operationName);
-    text("operationMode", operationMode);
-    text("operatedModule", cameraState.moduleName);
-    text("operatedCameraModel", cameraState.cameraModel);
-    text("operatedCamerasSN", cameraState.cameraSerial);
-    text("operatedLensModel", operatedLensModel);
-    text("operatedLensFocal", operatedLensFocal);
-    number("referenceDistancePos", referenceDistancePos);
-    number("precisionNumber", precisionNumber);
-    number("referenceZoomPos", cameraState.zoom);
-    number("referenceFocusPos", cameraState.focus);
-    number("circleRadiusAbs", circleRadiusAbs);
-    number("circleRadiusInPixels", circleRadiusInPixels);
-    number("circleRadiusInMM", circleRadiusInMM);
-    number("factorToMM", factorToMM);
-    number("pixelsPerMM", pixelsPerMM);
-    number("calibrationUnitBase", calibrationUnitBase);
-    number("pixelsPerCalibrationUnit", pixelsPerCalibrationUnit);
-    text("calibrationUnitName", calibrationUnitName);
-    number("calibrationType", calibrationType);
-    number("imageWidth", cameraState.imageWidth);
-    number("imageHeight", cameraState.imageHeight);
-    number("deskDpiCommon", deskDpiCommon);
-    number("deskPhysicalDpiX", deskPhysicalDpiX);
-    number("deskPhysicalDpiY", deskPhysicalDpiY);
-    number("deskLogicalDpiX", deskLogicalDpiX);
-    number("deskLogicalDpiY", deskLogicalDpiY);
-    number("deskWidth", deskWidth);
-    number("deskWidthMM", deskWidthMM);
-    number("deskHeight", deskHeight);
-    number("deskHeightMM", deskHeightMM);
-    number("lockState", 0);
-    number("intReserved", 0);
-    number("intItemEnd", cameraState.count);
-    for (int i = 0; i < 48; ++i)
-        e.setAttribute(itemValueName(i), numberText(cameraState.values[i]));
-    return true;
-}
-
-// Lenient like every reader of ours (missing attributes give empty texts and zeros), except that
-// a calibration without a usable factor would zero every measure: it is refused and nothing changes.
-bool Calibration::fromXml(const QDomElement &e)
-{
-    if (e.isNull())
-        return false;
-    const double factor = readDouble(e, QStringLiteral("pixelsPerCalibrationUnit"));
-    if (!std::isfinite(factor) || factor <= 0)
-        return false;
-
-    const auto text = [&e](const char *name) { return e.attribute(QLatin1String(name)); };
-    const auto dbl = [&e](const char *name) { return readDouble(e, QLatin1String(name)); };
-    const auto num = [&e](const char *name) { return readInt(e, QLatin1String(name)); };
-
-    operatorName = text("operatorName");
-    operationDate = text("operationDate");
-    operationName = text("operationName");
-    operationMode = text("operationMode");
-    operatedLensModel = text("operatedLensModel");
-    operatedLensFocal = text("operatedLensFocal");
-    cameraState.moduleName = text("operatedModule");
-    cameraState.cameraModel = text("operatedCameraModel");
-    cameraState.cameraSerial = text("operatedCamerasSN");
-    calibrationUnitName = text("calibrationUnitName");
-
-    referenceDistancePos = dbl("referenceDistancePos");
-    cameraState.zoom = dbl("referenceZoomPos");
-    cameraState.focus = dbl("referenceFocusPos");
-    calibrationUnitBase = dbl("calibrationUnitBase");
-    pixelsPerCalibrationUnit = factor;
-    circleRadiusAbs = dbl("circleRadiusAbs");
-    circleRadiusInMM = dbl("circleRadiusInMM");
-    circleRadiusInPixels = dbl("circleRadiusInPixels");
-    factorToMM = dbl("factorToMM");
-    pixelsPerMM = dbl("pixelsPerMM");
-    deskDpiCommon = dbl("deskDpiCommon");
-
-    precisionNumber = num("precisionNumber");
-    cameraState.imageWidth = num("imageWidth");
-    cameraState.imageHeight = num("imageHeight");
-    calibrationType = num("calibrationType");
-    deskPhysicalDpiX = num("deskPhysicalDpiX");
-    deskPhysicalDpiY = num("deskPhysicalDpiY");
-    deskLogicalDpiX = num("deskLogicalDpiX");
-    deskLogicalDpiY = num("deskLogicalDpiY");
-    deskWidth = num("deskWidth");
-    deskWidthMM = num("deskWidthMM");
-    deskHeight = num("deskHeight");
-    deskHeightMM = num("deskHeightMM");
-
-    cameraState.reserved = num("lockState");
-    cameraState.count = num("intItemEnd");
-    // Every value is read whatever the count says.
-    for (int i = 0; i < 48; ++i)
-        cameraState.values[i] = readInt(e, itemValueName(i));
-    return true;
-}
 
 bool Calibration::writeFile(QString &path)
 {
