@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "recordfield.h"
+
 // The logged-in user's settings. Fields are named after the attributes under which the user's
 // settings file stores them; the defaults are those of a user without files.
 struct UserSettings
@@ -71,3 +73,10 @@ struct UserSettings
     QString CAMERA;
     QStringList passwordList;  // hashes handed over by the login dialog; never saved
 };
+
+// The settings stored as attributes of the "settings" element, in the order they are written.
+// Colours are three attributes (the name followed by R, G and B). Fields never in the element:
+// userName, comPort, keyboardMode, popupValues, passwordList; the folder list (DIRCOUNT, DIR%i) is
+// written and read beside the table. Not read back: langExt, SceneBkColor, helpPath,
+// ModeToolEdition, EmbeddedVideo.
+const QList<RecordField<UserSettings>> &userSettingsFields();
