@@ -14,6 +14,10 @@ struct UserSettings
     UserSettings();
     explicit UserSettings(const QString &language);
 
+    // Also what the scene uses when no main window hosts it.
+    static QColor defaultGridColor() { return QColor(175, 175, 175, 127); }
+    static QColor defaultCrossHairColor() { return QColor(255, 0, 0); }
+
     QString userName;
     QString langExt;
     QString docPath;
@@ -26,11 +30,11 @@ struct UserSettings
     QString style = QStringLiteral("oxStyle");
     QString CSVchar = QStringLiteral(";");
     QColor SceneBkColor = QColor(255, 255, 255, 128);
-    QColor GridColor = QColor(175, 175, 175, 127);
+    QColor GridColor = defaultGridColor();
     QColor DefColor = QColor(255, 0, 0);
     QColor DefLockColor = QColor(255, 0, 0);
     QColor DefUnlockColor = QColor(0, 255, 0);
-    QColor CrossHairColor = QColor(255, 0, 0);
+    QColor CrossHairColor = defaultCrossHairColor();
     QFont defFont = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
     QFont defFont2 = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
     int DefaultImageDoc = 0;

@@ -1,5 +1,7 @@
 #include "scenehost.h"
 
+#include "config/usersettings.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -13,8 +15,8 @@ public:
     void setDocumentModified(bool modified) override { m_modified = modified; }
     QFont defaultFont() const override { return QFont(); }
     QFont defaultFont2() const override { return QFont(); }
-    QColor gridColor() const override { return QColor(Qt::lightGray); }
-    QColor crossHairColor() const override { return QColor(Qt::yellow); }
+    QColor gridColor() const override { return UserSettings::defaultGridColor(); }
+    QColor crossHairColor() const override { return UserSettings::defaultCrossHairColor(); }
     int toolEditionMode() const override { return m_toolEditionMode; }
     void setToolEditionMode(int mode) override { m_toolEditionMode = mode; }
     int keyboardMode() const override { return 0; }
