@@ -1,5 +1,3 @@
-// The calibration's files: saving and loading with the operator's questions and warnings. The
-// element itself is the common library's (Calibration::toXml and fromXml).
 #include "calibration.h"
 
 #include "askoperator.h"
@@ -11,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+// The calibration's files: saving and loading with the operator's questions and warnings. The
+// element itself is the common library's (Calibration::toXml and fromXml).
 
 namespace {
 
