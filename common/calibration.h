@@ -2,29 +2,23 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QList>
-#include <QObject>
 #include <QPair>
-#include <QRect>
-#include <QScreen>
 #include <QString>
 #include <QtGlobal>
 
-#include <cmath>
-
 #include "camerainfos.h"
+#include "unitsoflength.h"
 
 class QDomElement;
 
-// Everything that ties pixels to a unit of length. The main program, the report library and the
-// camera plug-in read the members directly through this declaration, so their order and types are
-// fixed. Construction needs nothing but this header; the XML and file operations are the main
-// program's and are defined there.
+// Everything that ties pixels to a unit of length: a plain value, copied freely. The main program,
+// the report library and the camera plug-in read the members directly through this declaration,
+// so their order and types are fixed. The XML element is the common library's; the file operations,
+// which ask the operator, are the main program's and are defined there.
 //
-// No Q_OBJECT: the class has no signals, slots or properties, and a header-only declaration cannot
-// carry moc output into every deliverable; tr() keeps the "Calibration" translation context.
-class Calibration : public QObject
+// tr() keeps the "Calibration" translation context.
+class Calibration
 {
     Q_DECLARE_TR_FUNCTIONS(Calibration)
 
@@ -60,43 +54,20 @@ public:
             if (m.widthMM <= 0 || m.heightMM <= 0 || m.physicalDpiX <= 0 || m.physicalDpiY <= 0) {
                 m.physicalDpiX = fallbackDpi;
                 m.physicalDpiY = fallbackDpi;
-                m.widthMM = qRound(m.width * 25.4 / fallbackDpi);
-                m.heightMM = qRound(m.height * 25.4 / fallbackDpi);
+                m.widthMM = qRound(m.width * LengthUnits::mmPerUnit(LengthUnits::Inch) / fallbackDpi);
+                m.heightMM = qRound(m.height * LengthUnits::mmPerUnit(LengthUnits::Inch) / fallbackDpi);
             }
             return m;
         }
 
         // The desktop as the windowing system reports it; no screen gives empty metrics.
-        static DesktopMetrics fromScreen()
-        {
-            DesktopMetrics m;
-            const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                                        ? QGuiApplication::primaryScreen()
-                                        : nullptr;
-            if (!screen)
-                return m;
-            const QRect desk = screen->virtualGeometry();
-            const QRect own = screen->geometry();
-            const QSizeF mm = screen->physicalSize();
-            auto toInt = [](qreal v) { return std::isfinite(v) ? qRound(v) : 0; };
-            m.physicalDpiX = toInt(screen->physicalDotsPerInchX());
-            m.physicalDpiY = toInt(screen->physicalDotsPerInchY());
-            m.logicalDpiX = toInt(screen->logicalDotsPerInchX());
-            m.logicalDpiY = toInt(screen->logicalDotsPerInchY());
-            m.width = desk.width();
-            m.height = desk.height();
-            // The primary screen's pitch stretched over the virtual desktop.
-            if (own.width() > 0 && own.height() > 0) {
-                m.widthMM = toInt(desk.width() * mm.width() / own.width());
-                m.heightMM = toInt(desk.height() * mm.height() / own.height());
-            }
-            return m;
-        }
+        static DesktopMetrics fromScreen();
     };
 
-    Calibration() : Calibration(DesktopMetrics::fromScreen()) {}
+    // Reads the screen: the monitor calibration of this desktop.
+    Calibration();
 
-    explicit Calibration(const DesktopMetrics &metrics) : QObject(nullptr)
+    explicit Calibration(const DesktopMetrics &metrics)
     {
         const DesktopMetrics m = metrics.normalised();
 
@@ -144,48 +115,29 @@ public:
         pixelsPerMM = circleRadiusInPixels / circleRadiusInMM;
     }
 
-    ~Calibration() override = default;
-
-    Calibration(const Calibration &) = delete;
-    Calibration &operator=(const Calibration &) = delete;
-
-    // Unit indexes are those of the item library's units of length.
+    // Unit indexes and factors are those of the common units table.
     static QString unitName(int index)
     {
-        switch (index) {
-        case 0: return tr("Micron");
-        case 1: return tr("Millimeter");
-        case 2: return tr("Centimeter");
-        case 3: return tr("Inch");
-        case 4: return tr("Feet");
-        case 5: return tr("Points");
-        default: return tr("undefined");
-        }
+        return LengthUnits::isUnit(index) ? tr(LengthUnits::table[index].name) : tr("undefined");
     }
 
-    // Millimetres per unit. Points are 0.352 mm, not 25.4/72: stored calibrations rely on it.
-    static double unitFactorToMM(int index)
-    {
-        switch (index) {
-        case 0: return 0.001;
-        case 2: return 10.0;
-        case 3: return 25.4;
-        case 4: return 304.8;
-        case 5: return 0.352;
-        default: return 1.0;
-        }
-    }
+    // Millimetres per unit as calibrations store them: points are 0.352 mm, not 25.4/72.
+    static double unitFactorToMM(int index) { return LengthUnits::calibrationMMPerUnit(index); }
 
     // Appends (index, name) for every unit; the list is not cleared.
     static void unitsAvailable(QList<QPair<int, QString>> &units)
     {
-        for (int i = 0; i <= 5; ++i)
+        for (int i = 0; i < LengthUnits::count; ++i)
             units.append(qMakePair(i, unitName(i)));
     }
 
-    // Main program only.
+    bool operator==(const Calibration &) const = default;
+
+    // The "calib" element; every field is an attribute (calibrationfields.h lists them).
     bool toXml(QDomElement &element) const;
     bool fromXml(const QDomElement &element);
+
+    // Main program only: these ask the operator.
     bool writeFile(QString &path);
     bool readFile(QString &path);
     bool saveCalibration(QString &path);

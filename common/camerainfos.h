@@ -22,6 +22,8 @@ struct cameraInfos
     qint32 comPort = 0;       // serial port number of the camera link
     qint32 reserved = 0;
     qint32 size = 0;          // the record's size as the filler states it
+
+    bool operator==(const cameraInfos &) const = default;
 };
 
 static_assert(std::is_standard_layout_v<cameraInfos>, "cameraInfos is shared field by field");

@@ -22,8 +22,10 @@ struct VickersMark
     std::array<double, 12> pixel{};
 };
 
-// Writes Vickers marks as CSV, each field followed by the separator. factor is the
-// calibration's pixels per unit. False when the file could not be written.
+// Writes Vickers marks as CSV, each field followed by the separator. factor is the calibration's
+// pixelsPerCalibrationUnit, which despite its name is calibration units per pixel: a length in
+// pixels times factor is the length in the calibration unit. False when the file could not be
+// written.
 bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QString &path, const QString &separator);
 
 // The same for measure items (anything with getGUIDname, accessmesure and accessmesureP), so the

@@ -1,6 +1,7 @@
 #include "excelexport.h"
 
 #include "calibration.h"
+#include "mesureindex.h"
 #include "formatregistry.h"
 #include "xlsdocument.h"
 
@@ -16,8 +17,17 @@ namespace {
 
 const char* const headers[10] = {"NAME", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2",
                                  "AREA", "PERIMETER", "RADIUS1", "RADIUS2", "CUSTOM"};
-// Results columns 2 to 10; the angle and area columns hold no "*" suffix to cut.
-const bool cutAtStar[9] = {true, true, false, false, false, true, true, true, true};
+// Results columns 2 to 10 show the values 1 to 8 and the custom value. Lengths carry a "*" and the
+// unit; so does the custom value once the table has edited its row.
+constexpr int indexOfColumn(int k)
+{
+    return k < 8 ? k + 1 : Mesure::Custom;
+}
+
+constexpr bool cutAtStar(int k)
+{
+    return Mesure::hasUnit(indexOfColumn(k)) || indexOfColumn(k) == Mesure::Custom;
+}
 
 QString itemText(const QTableWidget& table, int row, int column)
 {
@@ -82,7 +92,7 @@ bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& tab
             const QString whole = itemText(table, r, k + 2);
             QStringView text = whole;
             // The text before the first "*" (all of it when there is none).
-            if (cutAtStar[k])
+            if (cutAtStar(k))
                 text = text.left(text.indexOf(QLatin1Char('*')));
             XlsCell* cell = sheet->cell(r + 2, k + 1);
             cell->setDouble(text.toDouble());

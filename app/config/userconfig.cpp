@@ -218,54 +218,74 @@ bool isAttributeName(const QString &name)
     return true;
 }
 
-// Reads attributes into fields; an absent attribute leaves the field as it was.
-class AttributeReader
+using SettingsField = RecordField<UserSettings>;
+
+QString number(int value);
+QString number(double value);
+
+void writeField(QDomElement &e, const SettingsField &f, const UserSettings &s)
 {
-public:
-    explicit AttributeReader(const QDomElement &element) : m_element(element) {}
+    const QVariant value = f.get(s);
+    switch (f.kind) {
+    case SettingsField::Integer:
+        e.setAttribute(f.attribute, number(value.toInt()));
+        break;
+    case SettingsField::Real:
+        e.setAttribute(f.attribute, number(value.toDouble()));
+        break;
+    case SettingsField::Colour: {
+        // Stored files write colours without alpha.
+        const QColor c = value.value<QColor>();
+        e.setAttribute(f.attribute + QLatin1Char('R'), number(c.red()));
+        e.setAttribute(f.attribute + QLatin1Char('G'), number(c.green()));
+        e.setAttribute(f.attribute + QLatin1Char('B'), number(c.blue()));
+        break;
+    }
+    case SettingsField::Font:
+        e.setAttribute(f.attribute, variantToString(value));
+        break;
+    case SettingsField::Text:
+        e.setAttribute(f.attribute, value.toString());
+        break;
+    }
+}
 
-    bool has(const QString &name) const { return m_element.hasAttribute(name); }
-    void text(const QString &name, QString &field) const
-    {
-        if (has(name))
-            field = m_element.attribute(name);
+// An absent attribute leaves the field as it was.
+void readField(const QDomElement &e, const SettingsField &f, UserSettings &s)
+{
+    if (f.kind == SettingsField::Colour) {
+        const QColor old = f.get(s).value<QColor>();
+        int rgb[3] = {old.red(), old.green(), old.blue()};
+        const char components[3] = {'R', 'G', 'B'};
+        for (int i = 0; i < 3; ++i) {
+            const QString name = f.attribute + QLatin1Char(components[i]);
+            if (e.hasAttribute(name))
+                rgb[i] = qBound(0, e.attribute(name).toInt(nullptr, 10), 255);
+        }
+        f.set(s, QColor(rgb[0], rgb[1], rgb[2]));
+        return;
     }
-    void integer(const QString &name, int &field) const
-    {
-        if (has(name))
-            field = m_element.attribute(name).toInt(nullptr, 10);
-    }
-    void real(const QString &name, double &field) const
-    {
-        if (has(name))
-            field = m_element.attribute(name).toDouble();
-    }
-    void font(const QString &name, QFont &field) const
-    {
-        if (!has(name))
-            return;
+    if (!e.hasAttribute(f.attribute))
+        return;
+    const QString text = e.attribute(f.attribute);
+    switch (f.kind) {
+    case SettingsField::Integer:
+        f.set(s, text.toInt(nullptr, 10));
+        break;
+    case SettingsField::Real:
+        f.set(s, text.toDouble());
+        break;
+    case SettingsField::Font: {
         bool ok = false;
-        const QVariant value = stringToVariant(m_element.attribute(name), QMetaType::QFont, &ok);
-        field = value.isValid() ? value.value<QFont>() : QFont();
+        const QVariant value = stringToVariant(text, QMetaType::QFont, &ok);
+        f.set(s, value.isValid() ? value.value<QFont>() : QFont());
+        break;
     }
-    void colour(const QString &name, QColor &field, int alpha) const
-    {
-        int r = field.red(), g = field.green(), b = field.blue();
-        integer(name + QLatin1Char('R'), r);
-        integer(name + QLatin1Char('G'), g);
-        integer(name + QLatin1Char('B'), b);
-        field = QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255), alpha);
+    default:
+        f.set(s, text);
+        break;
     }
-    // "negated": the field is 1 when the stored number is 0, else 0.
-    void negated(const QString &name, int &field) const
-    {
-        if (has(name))
-            field = m_element.attribute(name).toInt(nullptr, 10) == 0 ? 1 : 0;
-    }
-
-private:
-    const QDomElement &m_element;
-};
+}
 
 QString number(int value)
 {
@@ -282,64 +302,14 @@ QString number(double value)
 bool UserConfig::writeSettings(QDomElement &e)
 {
     UserSettings &s = userSettings;
-    auto colour = [&e](const QString &name, const QColor &c) {
-        e.setAttribute(name + QLatin1Char('R'), number(c.red()));
-        e.setAttribute(name + QLatin1Char('G'), number(c.green()));
-        e.setAttribute(name + QLatin1Char('B'), number(c.blue()));
-    };
-    e.setAttribute(QStringLiteral("dockArea"), number(s.dockArea));
-    e.setAttribute(QStringLiteral("videoBarArea"), number(s.videoBarArea));
-    e.setAttribute(QStringLiteral("langExt"), s.langExt);
-    e.setAttribute(QStringLiteral("SceneBkColor"), QString::number(quint32(s.SceneBkColor.rgb())));
-    colour(QStringLiteral("GridColor"), s.GridColor);
-    colour(QStringLiteral("DefColor"), s.DefColor);
-    colour(QStringLiteral("DefLockColor"), s.DefLockColor);
-    colour(QStringLiteral("DefUnlockColor"), s.DefUnlockColor);
-    colour(QStringLiteral("CrossHairColor"), s.CrossHairColor);
-    e.setAttribute(QStringLiteral("DefMarkerSize"), number(s.DefMarkerSize));
-    e.setAttribute(QStringLiteral("ModeToolEdition"), number(s.ModeToolEdition));
-    e.setAttribute(QStringLiteral("SpeechUsage"), number(s.SpeechUsage));
-    e.setAttribute(QStringLiteral("ImageExt"), s.ImageExt);
-    e.setAttribute(QStringLiteral("DefaultImageDoc"), number(s.DefaultImageDoc));
-    e.setAttribute(QStringLiteral("CSVchar"), m_context->currentCSVchar());
-    e.setAttribute(QStringLiteral("style"), s.style);
-    e.setAttribute(QStringLiteral("defFont"), variantToString(QVariant(m_context->labelFont())));
-    e.setAttribute(QStringLiteral("defFont2"), variantToString(QVariant(m_context->markerFont())));
-    e.setAttribute(QStringLiteral("docPath"), s.docPath);
-    e.setAttribute(QStringLiteral("imagePath"), s.imagePath);
-    e.setAttribute(QStringLiteral("smileysPath"), s.smileysPath);
-    e.setAttribute(QStringLiteral("helpPath"), s.helpPath);
-    e.setAttribute(QStringLiteral("userPath"), s.userPath);
-    e.setAttribute(QStringLiteral("lastDXFPath"), s.lastDXFPath);
-    e.setAttribute(QStringLiteral("EmbeddedVideo"), QStringLiteral("1"));
-    e.setAttribute(QStringLiteral("BarLibImages"), number(s.BarLibImages));
-    e.setAttribute(QStringLiteral("BarMultifocus"), number(s.BarMultifocus));
-    e.setAttribute(QStringLiteral("BarWShed"), number(s.BarWShed));
-    e.setAttribute(QStringLiteral("BarHardness"), number(s.BarHardness));
-    e.setAttribute(QStringLiteral("BarColony"), number(s.BarColony));
-    e.setAttribute(QStringLiteral("SecondDisplay"), number(s.SecondDisplay));
-    e.setAttribute(QStringLiteral("AutoActiveState"), number(s.AutoActiveState));
-    e.setAttribute(QStringLiteral("CrossHair"), number(s.CrossHair));
-    e.setAttribute(QStringLiteral("usePopUp"), number(s.usePopUp));
-    e.setAttribute(QStringLiteral("MaxFormLimit"), number(s.MaxFormLimit));
-    e.setAttribute(QStringLiteral("MinFormLimit"), number(s.MinFormLimit));
-    e.setAttribute(QStringLiteral("VWorkshop"), number(s.VWorkshop));
-    e.setAttribute(QStringLiteral("VWorkshopMUL"), number(s.VWorkshopMUL));
-    e.setAttribute(QStringLiteral("delOnTemplate"), number(s.delOnTemplate));
-    e.setAttribute(QStringLiteral("useScrollBar"), number(s.useScrollBar));
-    e.setAttribute(QStringLiteral("useStatusBar"), number(s.useStatusBar));
-    e.setAttribute(QStringLiteral("reportModel"), number(s.reportModel));
-    e.setAttribute(QStringLiteral("precisionNumber"), number(s.precisionNumber));
-    e.setAttribute(QStringLiteral("DevExtendFlags"), number(s.DevExtendFlags));
-    e.setAttribute(QStringLiteral("ImagesInList"), number(s.ImagesInList));
-    e.setAttribute(QStringLiteral("SaveMode"), number(s.SaveMode));
-    e.setAttribute(QStringLiteral("MaxObjects"), number(s.MaxObjects));
-    e.setAttribute(QStringLiteral("mMinAreaObjects"), number(s.mMinAreaObjects));
-    e.setAttribute(QStringLiteral("GridX"), number(s.GridX));
-    e.setAttribute(QStringLiteral("GridY"), number(s.GridY));
-    e.setAttribute(QStringLiteral("CALIB"), m_context->calibrationName());
-    e.setAttribute(QStringLiteral("VIDEO"), s.VIDEO);
-    e.setAttribute(QStringLiteral("CAMERA"), s.CAMERA);
+    // What the running program uses now, not what the record held at loading.
+    UserSettings current = s;
+    current.CSVchar = m_context->currentCSVchar();
+    current.defFont = m_context->labelFont();
+    current.defFont2 = m_context->markerFont();
+    current.CALIB = m_context->calibrationName();
+    for (const SettingsField &f : userSettingsFields())
+        writeField(e, f, current);
     const QStringList recent = m_context->recentFiles();
     for (int i = 0; i < recent.size(); ++i)
         e.setAttribute(QStringLiteral("FILE%1").arg(i), recent.at(i));
@@ -362,66 +332,18 @@ bool UserConfig::writeSettings(QDomElement &e)
 bool UserConfig::readSettings(const QDomElement &element)
 {
     UserSettings &s = userSettings;
-    const AttributeReader r(element);
-    r.text(QStringLiteral("CSVchar"), s.CSVchar);
-    r.text(QStringLiteral("style"), s.style);
-    r.font(QStringLiteral("defFont"), s.defFont);
-    r.font(QStringLiteral("defFont2"), s.defFont2);
-    r.text(QStringLiteral("docPath"), s.docPath);
-    r.text(QStringLiteral("imagePath"), s.imagePath);
-    r.text(QStringLiteral("smileysPath"), s.smileysPath);
-    r.text(QStringLiteral("userPath"), s.userPath);
-    r.text(QStringLiteral("lastDXFPath"), s.lastDXFPath);
-    r.integer(QStringLiteral("dockArea"), s.dockArea);
-    r.integer(QStringLiteral("videoBarArea"), s.videoBarArea);
-    r.integer(QStringLiteral("SecondDisplay"), s.SecondDisplay);
-    r.integer(QStringLiteral("BarLibImages"), s.BarLibImages);
-    r.integer(QStringLiteral("BarMultifocus"), s.BarMultifocus);
-    r.integer(QStringLiteral("BarWShed"), s.BarWShed);
-    r.integer(QStringLiteral("BarHardness"), s.BarHardness);
-    r.integer(QStringLiteral("BarColony"), s.BarColony);
-    r.integer(QStringLiteral("AutoActiveState"), s.AutoActiveState);
-    r.integer(QStringLiteral("CrossHair"), s.CrossHair);
-    r.integer(QStringLiteral("usePopUp"), s.usePopUp);
-    r.integer(QStringLiteral("delOnTemplate"), s.delOnTemplate);
-    r.integer(QStringLiteral("VWorkshop"), s.VWorkshop);
-    r.real(QStringLiteral("MaxFormLimit"), s.MaxFormLimit);
-    r.real(QStringLiteral("MinFormLimit"), s.MinFormLimit);
-    r.real(QStringLiteral("VWorkshopMUL"), s.VWorkshopMUL);
-    // Stored negated: the window toggles the status bar once after loading, which restores them.
-    r.negated(QStringLiteral("useScrollBar"), s.useScrollBar);
-    r.negated(QStringLiteral("useStatusBar"), s.useStatusBar);
-    r.integer(QStringLiteral("MaxObjects"), s.MaxObjects);
-    r.integer(QStringLiteral("mMinAreaObjects"), s.mMinAreaObjects);
-    r.integer(QStringLiteral("reportModel"), s.reportModel);
-    r.integer(QStringLiteral("precisionNumber"), s.precisionNumber);
-    r.integer(QStringLiteral("DevExtendFlags"), s.DevExtendFlags);
+    for (const SettingsField &f : userSettingsFields())
+        if (f.isRead())
+            readField(element, f, s);
     s.DevExtendFlags = qBound(25, s.DevExtendFlags, 90);
-    r.integer(QStringLiteral("ImagesInList"), s.ImagesInList);
-    r.integer(QStringLiteral("SaveMode"), s.SaveMode);
-    r.real(QStringLiteral("GridX"), s.GridX);
-    r.real(QStringLiteral("GridY"), s.GridY);
-    r.integer(QStringLiteral("SpeechUsage"), s.SpeechUsage);
-    r.text(QStringLiteral("ImageExt"), s.ImageExt);
-    r.integer(QStringLiteral("DefaultImageDoc"), s.DefaultImageDoc);
-    r.integer(QStringLiteral("DefMarkerSize"), s.DefMarkerSize);
-    r.colour(QStringLiteral("DefColor"), s.DefColor, 255);
-    r.colour(QStringLiteral("DefUnlockColor"), s.DefUnlockColor, 255);
-    r.colour(QStringLiteral("DefLockColor"), s.DefLockColor, 255);
-    r.colour(QStringLiteral("CrossHairColor"), s.CrossHairColor, 255);
-    r.colour(QStringLiteral("GridColor"), s.GridColor, 127);
-    r.text(QStringLiteral("CALIB"), s.CALIB);
-    r.text(QStringLiteral("VIDEO"), s.VIDEO);
-    r.text(QStringLiteral("CAMERA"), s.CAMERA);
     for (int i = 0; i < 5; ++i) {
         const QString file = element.attribute(QStringLiteral("FILE%1").arg(i));
         if (!file.isEmpty())
             m_context->appendRecentFile(file);
     }
-    int count = 0;
-    r.integer(QStringLiteral("DIRCOUNT"), count);
-    // The count cannot name more folders than the element has attributes.
-    count = qMin(count, element.attributes().count());
+    const int count = element.hasAttribute(QStringLiteral("DIRCOUNT"))
+        ? qMin(element.attribute(QStringLiteral("DIRCOUNT")).toInt(nullptr, 10), int(element.attributes().count()))
+        : 0;
     for (int i = 0; i < count; ++i) {
         const QString dir = element.attribute(QStringLiteral("DIR%1").arg(i));
         if (!dir.isEmpty())

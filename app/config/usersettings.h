@@ -5,12 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "recordfield.h"
+
 // The logged-in user's settings. Fields are named after the attributes under which the user's
 // settings file stores them; the defaults are those of a user without files.
 struct UserSettings
 {
     UserSettings();
     explicit UserSettings(const QString &language);
+
+    // Also what the scene uses when no main window hosts it.
+    static QColor defaultGridColor() { return QColor(175, 175, 175, 127); }
+    static QColor defaultCrossHairColor() { return QColor(255, 0, 0); }
 
     QString userName;
     QString langExt;
@@ -24,11 +30,11 @@ struct UserSettings
     QString style = QStringLiteral("oxStyle");
     QString CSVchar = QStringLiteral(";");
     QColor SceneBkColor = QColor(255, 255, 255, 128);
-    QColor GridColor = QColor(175, 175, 175, 127);
+    QColor GridColor = defaultGridColor();
     QColor DefColor = QColor(255, 0, 0);
     QColor DefLockColor = QColor(255, 0, 0);
     QColor DefUnlockColor = QColor(0, 255, 0);
-    QColor CrossHairColor = QColor(255, 0, 0);
+    QColor CrossHairColor = defaultCrossHairColor();
     QFont defFont = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
     QFont defFont2 = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
     int DefaultImageDoc = 0;
@@ -71,3 +77,10 @@ struct UserSettings
     QString CAMERA;
     QStringList passwordList;  // hashes handed over by the login dialog; never saved
 };
+
+// The settings stored as attributes of the "settings" element, in the order they are written.
+// Colours are three attributes (the name followed by R, G and B). Fields never in the element:
+// userName, comPort, keyboardMode, popupValues, passwordList; the folder list (DIRCOUNT, DIR%i) is
+// written and read beside the table. Not read back: langExt, SceneBkColor, helpPath,
+// ModeToolEdition, EmbeddedVideo.
+const QList<RecordField<UserSettings>> &userSettingsFields();

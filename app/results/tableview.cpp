@@ -2,6 +2,7 @@
 
 #include "abstractbaseitem.h"
 #include "itemregistry.h"
+#include "mesureindex.h"
 #include "tabledocument.h"
 #include "tablehost.h"
 #include "ui_tableview.h"
@@ -38,11 +39,6 @@ public:
         return QTableWidgetItem::operator<(other);
     }
 };
-
-bool valueHasUnit(int index)
-{
-    return index == 1 || index == 2 || index == 6 || index == 7 || index == 8;
-}
 
 quint32 guidOfCell(const QTableWidgetItem* cell, bool* ok)
 {
@@ -123,7 +119,7 @@ int tableview::valueIndexOfColumn(int column)
     if (column < ColFirstValue || column >= ColumnCount)
         return -1;
     // Columns 2..9 show values 1..8; the last column shows the custom value 10.
-    return column == ColumnCount - 1 ? 10 : column - 1;
+    return column == ColumnCount - 1 ? int(Mesure::Custom) : column - 1;
 }
 
 int tableview::rowOfGuid(quint32 guid) const
@@ -190,11 +186,12 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
         const int index = valueIndexOfColumn(column);
         const double value = item->accessmesure(unsigned(index));
         QString text;
-        if (index == 10) {
+        // The custom value is written in full and with the unit, unlike mesure2QString's text.
+        if (index == Mesure::Custom) {
             text = QString::number(value, 'g', 6) + QLatin1Char('*') + unit;
         } else {
             text = QString::number(value, 'f', decimals);
-            if (valueHasUnit(index))
+            if (Mesure::hasUnit(index))
                 text += QLatin1Char('*') + unit;
         }
         setValueCell(row, column, text, value);

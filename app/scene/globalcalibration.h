@@ -7,9 +7,6 @@ class Calibration;
 // The program's single calibration; null until the main window creates it.
 extern Calibration *globalCalibration;
 
-// The login name of the user running the program.
-QString systemUserName();
-
 // Creates the single calibration (once) with the system user as its operator.
 Calibration *createGlobalCalibration();
 void deleteGlobalCalibration();

@@ -1,5 +1,7 @@
 #include "fileutils.h"
 
+#include "userfolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,22 +15,14 @@
 
 #include <cstring>
 
-static QString withSubFolder(QStandardPaths::StandardLocation location, const QString &name)
-{
-    QString folder = QStandardPaths::writableLocation(location);
-    if (!name.isEmpty())
-        folder += QLatin1Char('/') + name;
-    return folder;
-}
-
 QString documentsFolder(QString name)
 {
-    return withSubFolder(QStandardPaths::DocumentsLocation, name);
+    return UserFolders::documentsFolder(name);
 }
 
 QString picturesFolder(QString name)
 {
-    return withSubFolder(QStandardPaths::PicturesLocation, name);
+    return UserFolders::picturesFolder(name);
 }
 
 QString defaultFilePath(QString folder, QString name, QString suffix)

@@ -24,6 +24,7 @@
 #include "itemfactory.h"
 #include "programfolders.h"
 #include "systeminfo.h"
+#include "userfolders.h"
 #include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
@@ -94,7 +95,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     m_cameraDock = new OxDockWidget(this);
 
     m_userSettings.passwordList.clear();
-    m_userSettings.userName = SystemInfo::userName();
+    m_userSettings.userName = UserFolders::userName();
     m_userSettings.langExt = language;
 
     setCurrentFile(QString());
@@ -219,7 +220,7 @@ MainWindow::~MainWindow()
 
 QStringList MainWindow::loginIdentifiers() const
 {
-    const QString systemUser = SystemInfo::userName();
+    const QString systemUser = UserFolders::userName();
     const QString computer = SystemInfo::computerName();
     const QString administrator = tr("Administrator");
     const QString plainUser = tr("User");

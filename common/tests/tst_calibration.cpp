@@ -83,7 +83,6 @@ void tst_Calibration::constructorDefaults()
     const Calibration c(m);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-    QCOMPARE(c.parent(), nullptr);
     QCOMPARE(c.operatorName, QStringLiteral("unknown"));
     QCOMPARE(c.operationName, QStringLiteral("Monitor"));
     QCOMPARE(c.operationMode, QStringLiteral("Auto"));

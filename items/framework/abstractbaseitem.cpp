@@ -4,6 +4,7 @@
 #include "commonparams.h"
 #include "hovereventitem.h"
 #include "simpletextitem.h"
+#include "mesureindex.h"
 #include "variantcodec.h"
 
 #include <QAction>
@@ -559,24 +560,13 @@ void AbstractBaseItem::setCommonParams(QString key, QVariant &value)
     ::setCommonParams(key, value);
 }
 
-namespace {
-
-// Indices whose values are lengths and carry the unit: the distances, the perimeter,
-// the radii and the diameter.
-bool hasUnit(int i)
-{
-    return i == 1 || i == 2 || i == 6 || i == 7 || i == 8 || i == 9;
-}
-
-} // namespace
-
 QString AbstractBaseItem::mesure2QString(int i)
 {
-    if (i < 1 || i > 10)
+    if (i < Mesure::Distance1 || i > Mesure::Custom)
         return QString();
     QString text = QString::number(m_mesures[i], 'f', m_decimals);
     // Readers of these texts take the part before the first '*' as the number.
-    if (hasUnit(i))
+    if (Mesure::hasUnit(i))
         text += QLatin1Char('*') + m_unitName;
     return text;
 }
@@ -585,57 +575,57 @@ QString AbstractBaseItem::mesureIndexToName(int i, double v)
 {
     QString name;
     switch (i) {
-    case 0:
+    case Mesure::Centroid:
         return tr("centroid:");
-    case 1:
+    case Mesure::Distance1:
         name = tr("dist1:");
         break;
-    case 2:
+    case Mesure::Distance2:
         name = tr("dist2:");
         break;
-    case 3:
+    case Mesure::Angle1:
         name = tr("ang1:");
         break;
-    case 4:
+    case Mesure::Angle2:
         name = tr("ang2:");
         break;
-    case 5:
+    case Mesure::Area:
         name = tr("aera:");
         break;
-    case 6:
+    case Mesure::Perimeter:
         name = tr("perim:");
         break;
-    case 7:
+    case Mesure::Radius1:
         name = tr("rad1:");
         break;
-    case 8:
+    case Mesure::Radius2:
         name = tr("rad2:");
         break;
-    case 9:
+    case Mesure::Diameter:
         name = tr("diam:");
         break;
-    case 10:
+    case Mesure::Custom:
         name = tr("cust:");
         break;
     default:
         return QString();
     }
     name += QString::number(v, 'f', m_decimals);
-    if (hasUnit(i))
+    if (Mesure::hasUnit(i))
         name += QLatin1Char('*') + m_unitName;
     return name;
 }
 
 QString AbstractBaseItem::formatTextMesure(int i)
 {
-    if (i < 0 || i > 10)
+    if (i < Mesure::Centroid || i > Mesure::Custom)
         return QString();
     return mesureIndexToName(i, m_mesures[i]);
 }
 
 QString AbstractBaseItem::formatTextMesureP(int i)
 {
-    if (i < 0 || i > 10)
+    if (i < Mesure::Centroid || i > Mesure::Custom)
         return QString();
     return mesureIndexToName(i, m_mesuresP[i]);
 }

@@ -2,38 +2,28 @@
 
 const QHash<Types::UnitsOfLength, QPair<QString, double>> &Types::unitsOfLength()
 {
-    // Points are 1/72 inch here; the calibration keeps its own rounded factor.
-    static const QHash<UnitsOfLength, QPair<QString, double>> units = {
-        {Micron, {QStringLiteral("mi"), 0.001}},
-        {Millimeter, {QStringLiteral("mm"), 1.0}},
-        {Centimeter, {QStringLiteral("cm"), 10.0}},
-        {Inch, {QStringLiteral("in"), 25.4}},
-        {Feet, {QStringLiteral("ft"), 25.4 * 12}},
-        {Points, {QStringLiteral("pt"), 25.4 / 72}},
-    };
+    static const QHash<UnitsOfLength, QPair<QString, double>> units = [] {
+        QHash<UnitsOfLength, QPair<QString, double>> h;
+        for (const LengthUnits::Row &row : LengthUnits::table)
+            h.insert(UnitsOfLength(row.unit), {QString::fromLatin1(row.shortName), row.mmPerUnit});
+        return h;
+    }();
     return units;
 }
 
 double Types::unitOfLenth(UnitsOfLength u)
 {
-    return unitsOfLength().value(u, qMakePair(QString(), 0.0)).second;
+    return LengthUnits::mmPerUnit(u);
 }
 
 QString Types::unitNameOfLength(UnitsOfLength u)
 {
-    return unitsOfLength().value(u).first;
+    return LengthUnits::shortName(u);
 }
 
 Types::UnitsOfLength Types::unitOfLenthFromString(const QString &text)
 {
-    static const QHash<QString, UnitsOfLength> names = [] {
-        QHash<QString, UnitsOfLength> h;
-        const auto &units = unitsOfLength();
-        for (auto it = units.cbegin(); it != units.cend(); ++it)
-            h.insert(it.value().first, it.key());
-        return h;
-    }();
-    return names.value(text, Micron);
+    return UnitsOfLength(LengthUnits::fromShortName(text));
 }
 
 double Types::convertAbsToUnitsOfLength(double x, UnitsOfLength u)

@@ -6,12 +6,22 @@
 #include <QSizeF>
 #include <QString>
 
-// Units of length and paper formats. Static members only; the tables are built on first use.
+#include "unitsoflength.h"
+
+// Units of length and paper formats as the item library offers them; the units are those of the
+// common table (unitsoflength.h). Static members only; the tables are built on first use.
 class Types
 {
 public:
     // The value is the row of the units table and is what calibrations store.
-    enum UnitsOfLength { Micron = 0, Millimeter = 1, Centimeter = 2, Inch = 3, Feet = 4, Points = 5 };
+    enum UnitsOfLength {
+        Micron = LengthUnits::Micron,
+        Millimeter = LengthUnits::Millimeter,
+        Centimeter = LengthUnits::Centimeter,
+        Inch = LengthUnits::Inch,
+        Feet = LengthUnits::Feet,
+        Points = LengthUnits::Points
+    };
 
     // Unit -> (short name, millimetres per unit).
     static const QHash<UnitsOfLength, QPair<QString, double>> &unitsOfLength();

@@ -1,29 +1,17 @@
 #include "systeminfo.h"
 
+#include "userfolders.h"
+
 #include <QDir>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QStandardPaths>
 #include <QSysInfo>
-
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
 
 namespace SystemInfo {
 
 QString userName()
 {
-    const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(hint > 0 ? size_t(hint) : 16384);
-    passwd entry{};
-    passwd *found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name
-        && *found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
+    return UserFolders::userName();
 }
 
 QString computerName()
@@ -48,23 +36,21 @@ QString localIPv4()
     return QString();
 }
 
-static QString locationFolder(QStandardPaths::StandardLocation location, const QString &subFolder)
+// Made when missing, as the callers store into them at once.
+static QString madeFolder(const QString &folder)
 {
-    QString folder = QStandardPaths::writableLocation(location);
-    if (!subFolder.isEmpty())
-        folder += QLatin1Char('/') + subFolder;
     QDir().mkpath(folder);
     return folder;
 }
 
 QString documentsFolder(const QString &subFolder)
 {
-    return locationFolder(QStandardPaths::DocumentsLocation, subFolder);
+    return madeFolder(UserFolders::documentsFolder(subFolder));
 }
 
 QString picturesFolder(const QString &subFolder)
 {
-    return locationFolder(QStandardPaths::PicturesLocation, subFolder);
+    return madeFolder(UserFolders::picturesFolder(subFolder));
 }
 
 } // namespace SystemInfo

@@ -5,7 +5,7 @@
 #include <QVariant>
 
 // Text form of values in the program's XML files (documents, calibrations, camera files, user
-// settings). The item library holds the only copy; the main program links it.
+// settings). The one copy lives in the common library; every reader and writer links it.
 
 // Byte arrays are written as hex pairs, images and pixmaps as base64 PNG, and read back so; the XPM
 // text of older files still reads as a pixmap.

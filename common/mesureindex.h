@@ -1,0 +1,39 @@
+#pragma once
+
+// Indexes of an item's measure values, shared by the items, the results table and the report.
+namespace Mesure {
+
+enum Index {
+    Centroid = 0,
+    Distance1 = 1,
+    Distance2 = 2,
+    Angle1 = 3,
+    Angle2 = 4,
+    Area = 5,
+    Perimeter = 6,
+    Radius1 = 7,
+    Radius2 = 8,
+    Diameter = 9,
+    Custom = 10,
+};
+
+// Lengths carry the unit after a '*' in their texts ("12.35*mm"); angles, the area and the custom
+// value do not. Readers take the part before the first '*' as the number.
+constexpr bool hasUnit(int index)
+{
+    switch (index) {
+    case Distance1:
+    case Distance2:
+    case Perimeter:
+    case Radius1:
+    case Radius2:
+    case Diameter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace Mesure
+
+using MesureIndex = Mesure::Index;

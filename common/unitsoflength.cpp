@@ -1,0 +1,18 @@
+#include "unitsoflength.h"
+
+namespace LengthUnits {
+
+QString shortName(int index)
+{
+    return isUnit(index) ? QString::fromLatin1(table[index].shortName) : QString();
+}
+
+Unit fromShortName(const QString &text)
+{
+    for (const Row &row : table)
+        if (text == QLatin1String(row.shortName))
+            return row.unit;
+    return Micron;
+}
+
+} // namespace LengthUnits

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The user running the program and the user's own folders. The one place these are asked of the
+// system; the platform layer and the main program forward to it.
+namespace UserFolders {
+
+// The login name from the password database; $USER or $LOGNAME when it has no entry.
+QString userName();
+
+// The user's Documents and Pictures folders, followed by '/' and subFolder when it is not empty.
+// Nothing is made on disk.
+QString documentsFolder(const QString &subFolder = QString());
+QString picturesFolder(const QString &subFolder = QString());
+
+} // namespace UserFolders
