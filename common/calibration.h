@@ -170,4 +170,16 @@ public:
     qint32 deskHeight = 0;
     qint32 deskHeightMM = 0;
     qint32 precisionNumber = 2;
+
+    // Decimals the settings offer for calibrated values; a value read from a file or from the
+    // user's settings is brought into this range (a huge count once aborted the first label).
+    static constexpr int minPrecisionNumber = 1;
+    static constexpr int maxPrecisionNumber = 4;
+    static constexpr int boundedPrecision(qint64 decimals)
+    {
+        return int(decimals < minPrecisionNumber ? minPrecisionNumber
+                                                 : decimals > maxPrecisionNumber ? maxPrecisionNumber : decimals);
+    }
+    // Calibration files larger than this are refused unread.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
 };

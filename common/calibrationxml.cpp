@@ -1,6 +1,7 @@
 #include "calibration.h"
 #include "calibrationfields.h"
 #include "camerainfosfields.h"
+#include "unitsoflength.h"
 #include "variantcodec.h"
 
 #include <QDomElement>
@@ -114,8 +115,17 @@ bool Calibration::fromXml(const QDomElement &e)
     const double factor = numberValue(e.attribute(QStringLiteral("pixelsPerCalibrationUnit")), QMetaType::Double).toDouble();
     if (!std::isfinite(factor) || factor <= 0)
         return false;
+    // A unit outside the table would label every value wrongly: refused as well (an absent one
+    // reads as 0, like every absent number).
+    if (e.hasAttribute(QStringLiteral("calibrationType"))) {
+        bool unitOk = false;
+        const int unit = e.attribute(QStringLiteral("calibrationType")).toInt(&unitOk);
+        if (!unitOk || !LengthUnits::isUnit(unit))
+            return false;
+    }
     for (const Field &f : calibrationFields())
         if (f.isRead())
             f.set(*this, readValue(e, f));
+    precisionNumber = boundedPrecision(precisionNumber);
     return true;
 }

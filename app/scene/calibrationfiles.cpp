@@ -3,6 +3,7 @@
 #include "askoperator.h"
 #include "ioqdom.h"
 #include "programfolders.h"
+#include "unitsoflength.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -63,6 +64,11 @@ bool Calibration::readFile(QString &path)
         tellReadFailure(path, tr("the file cannot be opened"));
         return false;
     }
+    // A calibration is a few kilobytes; anything far larger is not one and is not read.
+    if (file.size() > maxFileSize) {
+        tellReadFailure(path, tr("it is larger than %1 bytes").arg(maxFileSize));
+        return false;
+    }
     QDomDocument doc;
     QString error;
     int line = 0;
@@ -84,9 +90,27 @@ bool Calibration::readFile(QString &path)
         tellReadFailure(path, tr("it holds no calibration"));
         return false;
     }
+    bool unitOk = false;
+    const QString unitText = calib.attribute(QStringLiteral("calibrationType"));
+    if (calib.hasAttribute(QStringLiteral("calibrationType")) && (!LengthUnits::isUnit(unitText.toInt(&unitOk)) || !unitOk)) {
+        tellReadFailure(path, tr("its unit of length \"%1\" is unknown").arg(unitText));
+        return false;
+    }
+    const QString precisionText = calib.attribute(QStringLiteral("precisionNumber"));
     if (!fromXml(calib)) {
         tellReadFailure(path, tr("its calibration factor is missing or not positive"));
         return false;
+    }
+    bool precisionOk = false;
+    if (calib.hasAttribute(QStringLiteral("precisionNumber"))
+        && (precisionText.toLongLong(&precisionOk) != precisionNumber || !precisionOk)) {
+        askOperator({QMessageBox::Warning, tr("Calibration"),
+                     tr("The calibration file %1 asks for \"%2\" decimals; %3 are used (%4 to %5).")
+                         .arg(QDir::toNativeSeparators(path), precisionText)
+                         .arg(precisionNumber)
+                         .arg(minPrecisionNumber)
+                         .arg(maxPrecisionNumber),
+                     QMessageBox::Ok, QMessageBox::NoButton});
     }
     return true;
 }

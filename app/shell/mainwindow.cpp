@@ -129,6 +129,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     HoverEventItemSetup({double(m_userSettings.DefMarkerSize)},
                         {m_userSettings.DefColor, m_userSettings.DefLockColor, m_userSettings.DefUnlockColor});
     applyStyle();
+    m_userSettings.precisionNumber = Calibration::boundedPrecision(m_userSettings.precisionNumber);
     globalCalibration->precisionNumber = m_userSettings.precisionNumber;
 
     m_printer = new QPrinter(QPrinter::HighResolution);

@@ -4,6 +4,7 @@
 
 #include "calibration.h"
 #include "scene/askoperator.h"
+#include "lineitem.h"
 #include "programfolders.h"
 
 #include <csignal>
@@ -160,6 +161,8 @@ private slots:
     void failedWriteKeepsOldFile();
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
+    void precisionBroughtIntoRange_data();
+    void precisionBroughtIntoRange();
     void lenientAttributes_data();
     void lenientAttributes();
     void independentlyWrittenFile();
@@ -378,6 +381,61 @@ void tst_CalibrationFile::damagedFileChangesNothing_data()
     QTest::newRow("factor zero") << factor("pixelsPerCalibrationUnit=\"0\"");
     QTest::newRow("factor negative") << factor("pixelsPerCalibrationUnit=\"-0.25\"");
     QTest::newRow("factor text") << factor("pixelsPerCalibrationUnit=\"abc\"");
+
+    auto unit = [&valid](const QByteArray &text) {
+        QString s = QString::fromUtf8(valid);
+        s.replace(QRegularExpression("calibrationType=\"[^\"]*\""), QStringLiteral("calibrationType=\"%1\"").arg(QString::fromUtf8(text)));
+        return s.toUtf8();
+    };
+    QTest::newRow("unit past the table") << unit("6");
+    QTest::newRow("unit negative") << unit("-1");
+    QTest::newRow("unit text") << unit("mm");
+    // Far beyond any calibration: refused before it is parsed.
+    QByteArray huge = valid;
+    huge.insert(huge.indexOf("<calib "), QByteArray(50 * 1024 * 1024, ' '));
+    QTest::newRow("50 MB") << huge;
+}
+
+// A precision read from a file once became every label's decimals: two billion aborted the
+// program at the first label.
+void tst_CalibrationFile::precisionBroughtIntoRange_data()
+{
+    QTest::addColumn<QByteArray>("precision");
+    QTest::addColumn<int>("used");
+    QTest::newRow("two billion") << QByteArray("2000000000") << Calibration::maxPrecisionNumber;
+    QTest::newRow("beyond int") << QByteArray("99999999999") << Calibration::maxPrecisionNumber;
+    QTest::newRow("-1") << QByteArray("-1") << Calibration::minPrecisionNumber;
+    QTest::newRow("abc") << QByteArray("abc") << Calibration::minPrecisionNumber;
+    QTest::newRow("5") << QByteArray("5") << Calibration::maxPrecisionNumber;
+}
+
+void tst_CalibrationFile::precisionBroughtIntoRange()
+{
+    QFETCH(QByteArray, precision);
+    QFETCH(int, used);
+    Calibration good;
+    fill(good);
+    QString path = calibFolder() + "/precision.cal";
+    QVERIFY(good.writeFile(path));
+    QString text = QString::fromUtf8(readAll(path));
+    text.replace(QRegularExpression("precisionNumber=\"[^\"]*\""),
+                 QStringLiteral("precisionNumber=\"%1\"").arg(QString::fromUtf8(precision)));
+    writeBytes(path, text.toUtf8());
+
+    Calibration c;
+    QVERIFY(c.loadCalibration(path));
+    QCOMPARE(c.precisionNumber, used);
+    QCOMPARE(c.pixelsPerCalibrationUnit, good.pixelsPerCalibrationUnit);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(asked[0].text));
+
+    // An item labelled with it stays short.
+    LineItem line(nullptr, 1, nullptr);
+    line.setDecimals(c.precisionNumber);
+    line.setDecimals(2000000000);
+    QCOMPARE(line.decimals(), Calibration::maxPrecisionNumber);
+    line.setDecimals(-5);
+    QCOMPARE(line.decimals(), 0);
 }
 
 void tst_CalibrationFile::damagedFileChangesNothing()
@@ -410,7 +468,8 @@ void tst_CalibrationFile::lenientAttributes_data()
     QTest::newRow("missing text is empty") << factor << "operatorName" << QVariant(QString(""));
     QTest::newRow("missing int is 0") << factor << "deskWidth" << QVariant(0);
     QTest::newRow("missing double is 0") << factor << "referenceFocusPos" << QVariant(0.0);
-    QTest::newRow("fraction as int is 0") << factor + " precisionNumber=\"2.5\"" << "precisionNumber" << QVariant(0);
+    QTest::newRow("fraction as int is 0, then the least precision")
+        << factor + " precisionNumber=\"2.5\"" << "precisionNumber" << QVariant(Calibration::minPrecisionNumber);
     QTest::newRow("value 5 present") << factor + " intItemEnd=\"2\" itemValue5=\"-17\"" << "itemValue5" << QVariant(-17);
     QTest::newRow("value 6 absent") << factor + " intItemEnd=\"9\" itemValue5=\"-17\"" << "itemValue6" << QVariant(0);
     QTest::newRow("lockState to reserved") << factor + " lockState=\"3\"" << "lockState" << QVariant(3);

@@ -285,6 +285,7 @@ void tst_MainWindow::loadedSettingsReachTheItemLibrary()
         settings.MaxObjects = 55;
         settings.MinFormLimit = 0.5;
         settings.MaxFormLimit = 1.5;
+        settings.precisionNumber = 2000000000;
         window->closeApp();
     }
     setCommonParams(QStringLiteral("ImagePath"), QVariant());
@@ -296,6 +297,8 @@ void tst_MainWindow::loadedSettingsReachTheItemLibrary()
     QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::MinFormLimit)).toDouble(), 0.5);
     QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::MaxFormLimit)).toDouble(), 1.5);
     QCOMPARE(getCommonParams(QString::fromLatin1(CommonParamsKey::UserName)).toString(), QStringLiteral("Carla"));
+    // A stored precision beyond the settings' range is brought into it before any label uses it.
+    QCOMPARE(globalCalibration->precisionNumber, Calibration::maxPrecisionNumber);
 }
 
 // Every window, page, scene and table goes with the main window: after a first cycle has filled

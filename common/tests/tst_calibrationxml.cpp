@@ -146,6 +146,9 @@ void tst_CalibrationXml::everyTableFieldSurvives()
         else
             f.set(source, 1000 + n);
     }
+    // These two are checked against their ranges on reading.
+    source.calibrationType = 4;
+    source.precisionNumber = 3;
     QDomDocument doc;
     const QDomElement e = written(doc, source);
     Calibration read(metrics(800, 200));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calibration.h"
+
 #include "autopointparams.h"
 
 #include <QBrush>
@@ -88,7 +90,8 @@ public:
     QString unitName2() const { return m_unitName2; }
     void setUnitName2(const QString& name) { m_unitName2 = name; }
     int decimals() const { return m_decimals; }
-    void setDecimals(int decimals) { m_decimals = decimals; }
+    // Bounded to what the settings offer (and none): each decimal is a character of every label.
+    void setDecimals(int decimals) { m_decimals = qBound(0, decimals, Calibration::maxPrecisionNumber); }
     int unit() const { return m_unit; }
     void setUnit(int unit) { m_unit = unit; }
     double calibrationFactor() const { return m_calibrationFactor; }
