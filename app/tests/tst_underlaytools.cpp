@@ -124,7 +124,8 @@ void TestUnderlayTools::anchorSnapsToWhatTheSceneShows_data()
     // back, at scene y 164 (dark below).
     QTest::newRow("moved, 5 px left of the border") << QPointF(137, 59) << 0 << QPointF(202, 119) << false << true;
     QTest::newRow("moved, 4 px right of the border") << QPointF(137, 59) << 0 << QPointF(211, 140) << false << true;
-    QTest::newRow("moved, 20 px left of the border") << QPointF(137, 59) << 0 << QPointF(187, 119) << false << false;
+    QTest::newRow("moved, 20 px left of the border") << QPointF(137, 59) << 0 << QPointF(187, 119) << false
+                                                     << false;
     QTest::newRow("turned, 5 px above the border") << QPointF(137, 59) << 90 << QPointF(237, 99) << false << true;
     QTest::newRow("turned, 6 px below the border") << QPointF(137, 59) << 90 << QPointF(220, 110) << false << true;
     QTest::newRow("turned, ctrl, 5 px above the border") << QPointF(137, 59) << 90 << QPointF(237, 99) << true << true;

@@ -16,8 +16,12 @@ public:
     QList<double> rotations;
 
     QPointF getUnderlayOffset() override { return offset; }
+    // Unturned, the scene's own mapping from the offset answers, as in any scene that only
+    // moves its underlay.
     QTransform getSceneToUnderlayTransform() override
     {
+        if (turn.isIdentity())
+            return AbstractScene::getSceneToUnderlayTransform();
         return (turn * QTransform::fromTranslate(offset.x(), offset.y())).inverted();
     }
     QImage getUnderlayImage() override { return underlay; }
