@@ -294,18 +294,27 @@ QImage MesureScene::copyFromUnderlayImage(int x, int y, int width, int height)
     return underlay.copy(part);
 }
 
+namespace {
+
+// The linear part of `turn` (rotation, scale) applied about `centre`.
+QTransform aboutCentre(const QTransform& turn, const QPointF& centre)
+{
+    const QTransform linear(turn.m11(), turn.m12(), turn.m21(), turn.m22(), 0, 0);
+    return QTransform::fromTranslate(-centre.x(), -centre.y()) * linear
+           * QTransform::fromTranslate(centre.x(), centre.y());
+}
+
+} // namespace
+
 void MesureScene::rotateUnderlayImage(double angle)
 {
     QGraphicsPixmapItem* underlay = currentUnderlay();
     if (!underlay)
         return;
     // Absolute: each call replaces the previous rotation.
-    const QPointF c = underlay->boundingRect().center();
-    QTransform t;
-    t.translate(c.x(), c.y());
-    t.rotate(angle);
-    t.translate(-c.x(), -c.y());
-    underlay->setTransform(t);
+    QTransform turn;
+    turn.rotate(angle);
+    underlay->setTransform(aboutCentre(turn, underlay->boundingRect().center()));
 }
 
 void MesureScene::cropBackground(QRectF rect)
@@ -320,8 +329,15 @@ void MesureScene::cropBackground(QRectF rect)
         // Outside the picture there is nothing to keep; QPixmap::copy would keep it all anyway.
         if (part.isEmpty())
             continue;
+        // The part's corner must stay where it shows now, whatever the turn: the turn is kept,
+        // about the new picture's centre as rotateUnderlayImage makes it, and the item moves so
+        // that the corner lands on its old place.
+        const QTransform before = item->transform();
+        const QPointF corner = before.map(QPointF(part.topLeft())) + item->pos();
         item->setPixmap(pixmap.copy(part));
-        item->moveBy(part.x(), part.y());
+        const QTransform after = aboutCentre(before, item->boundingRect().center());
+        item->setTransform(after);
+        item->setPos(corner - after.map(QPointF(0, 0)));
     }
     emit backgroundChanged();
     setModified();
@@ -343,6 +359,18 @@ QPointF MesureScene::getUnderlayOffset()
 {
     QGraphicsPixmapItem* underlay = currentUnderlay();
     return underlay ? underlay->pos() : QPointF(0, 0);
+}
+
+QTransform MesureScene::getSceneToUnderlayTransform()
+{
+    QGraphicsPixmapItem* underlay = currentUnderlay();
+    if (!underlay)
+        return QTransform();
+    bool invertible = false;
+    const QTransform toScene = QTransform::fromTranslate(underlay->offset().x(), underlay->offset().y())
+                               * underlay->sceneTransform();
+    const QTransform toPicture = toScene.inverted(&invertible);
+    return invertible ? toPicture : QTransform();
 }
 
 // ---- rendering ---------------------------------------------------------------------------------

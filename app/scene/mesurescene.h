@@ -77,6 +77,8 @@ public:
     void addPrimitive(AbstractBaseItem* item) override;
     void reserved() override;
     AbstractBaseItem* createPrimitive(const QString& name, QGraphicsItem* parent, void* params) override;
+    // Through the underlay pixmap item's position and transform.
+    QTransform getSceneToUnderlayTransform() override;
 
     QPen getPen() const { return m_pen; }
     QFont getFontCentroid() const { return m_fontCentroid; }

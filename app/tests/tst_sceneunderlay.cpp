@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void rotateIsAbsolute();
     void crop_data();
     void crop();
+    void cropTurnedStaysInPlace_data();
+    void cropTurnedStaysInPlace();
     void renders_data();
     void renders();
     void croppedRenderShowsSceneRect();
@@ -407,6 +411,80 @@ void TestSceneUnderlay::crop()
     QCOMPARE(scene.getUnderlayOffset(), QPointF(kept.topLeft()));
     QCOMPARE(changed.size(), 1);
     QVERIFY(host.modified);
+}
+
+void TestSceneUnderlay::cropTurnedStaysInPlace_data()
+{
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<double>("interiorTolerance");
+    QTest::addColumn<double>("edgeTolerance");
+
+    // The 64 x 48 picture at (40, 30) shows over x 40..103, y 30..77; turned a quarter about
+    // its centre (72, 54), over x 48..95, y 22..85. Quarter turns land whole pixels on whole
+    // pixels; at 30 degrees every pixel is resampled and the part's edge loses its neighbours.
+    QTest::newRow("moved") << QPointF(40, 30) << 0.0 << QRectF(45, 35, 20, 10) << 0.0 << 0.0;
+    QTest::newRow("quarter turn") << QPointF(40, 30) << 90.0 << QRectF(55, 30, 20, 25) << 0.0 << 2.0;
+    QTest::newRow("quarter turn back, overhang") << QPointF(40, 30) << -90.0 << QRectF(30, 50, 40, 60) << 0.0
+                                                 << 2.0;
+    QTest::newRow("half turn") << QPointF(40, 30) << 180.0 << QRectF(50, 35, 30, 20) << 0.0 << 2.0;
+    QTest::newRow("30 degrees") << QPointF(40, 30) << 30.0 << QRectF(60, 45, 16, 14) << 2.0 << 4.0;
+}
+
+void TestSceneUnderlay::cropTurnedStaysInPlace()
+{
+    QFETCH(QPointF, pos);
+    QFETCH(double, angle);
+    QFETCH(QRectF, rect);
+    QFETCH(double, interiorTolerance);
+    QFETCH(double, edgeTolerance);
+
+    FakeSceneHost host;
+    MesureScene scene(&host);
+    host.watch(&scene);
+    const bool quarter = std::fmod(angle, 90.0) == 0.0;
+    const QImage image = quarter ? patternImage(64, 48) : rampImage(64, 48);
+    scene.setUnderlayImage(&image, pos);
+    scene.rotateUnderlayImage(angle);
+    scene.setSceneRect(0, 0, 160, 120);
+    QColor colour;
+    scene.SetCrossHair(false, colour);
+    const QRect shown = scene.underlayPixmapItem()->sceneBoundingRect().toRect();
+    const cv::Mat before = toMat(scene.getRenderToQImage(0, true));
+
+    scene.cropBackground(rect);
+    const cv::Mat after = toMat(scene.getRenderToQImage(0, true));
+
+    const QRect kept = rect.toRect().intersected(shown);
+    const cv::Rect region(kept.x(), kept.y(), kept.width(), kept.height());
+    const int ring = quarter ? 1 : 2;
+    const cv::Rect interior(region.x + ring, region.y + ring, region.width - 2 * ring, region.height - 2 * ring);
+    const double inside = maxDifference(after(interior), before(interior));
+    const double whole = maxDifference(after(region), before(region));
+    QVERIFY2(inside <= interiorTolerance, qPrintable(QStringLiteral("inside the kept part: %1").arg(inside)));
+    QVERIFY2(whole <= edgeTolerance, qPrintable(QStringLiteral("on the kept part's edge: %1").arg(whole)));
+
+    if (quarter) {
+        // Only the part is left: white around it, and the picture is the shown part turned back.
+        const cv::Scalar white(255, 255, 255, 255);
+        cv::Mat outside = after.clone();
+        outside(region).setTo(white);
+        QCOMPARE(maxDifference(outside, cv::Mat(after.size(), after.type(), white)), 0.0);
+        cv::Mat back = before(region).clone();
+        if (angle == 90.0)
+            cv::rotate(before(region), back, cv::ROTATE_90_COUNTERCLOCKWISE);
+        else if (angle == -90.0)
+            cv::rotate(before(region), back, cv::ROTATE_90_CLOCKWISE);
+        else if (angle == 180.0)
+            cv::rotate(before(region), back, cv::ROTATE_180);
+        QVERIFY(maxDifference(toMat(scene.getUnderlayImage()), back) <= 2.0);
+    }
+
+    // The turn stays about the picture's centre, so turning it again by the same angle moves
+    // nothing.
+    scene.rotateUnderlayImage(angle);
+    QVERIFY(maxDifference(toMat(scene.getRenderToQImage(0, true)), after) <= 1.0);
 }
 
 void TestSceneUnderlay::renders_data()

@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
+
+#include <cmath>
 
 class QGraphicsItem;
 class QGraphicsPixmapItem;
@@ -53,6 +56,29 @@ public:
     virtual void reserved() = 0;
     // Creates a drawing-tool or annotation item by class name and adds it.
     virtual AbstractBaseItem* createPrimitive(const QString& name, QGraphicsItem* parent, void* params) = 0;
+
+    // Maps scene positions to positions in the underlay picture. This default knows only the
+    // underlay's offset; a scene whose underlay can also turn answers with its whole transform.
+    virtual QTransform getSceneToUnderlayTransform()
+    {
+        const QPointF offset = getUnderlayOffset();
+        return QTransform::fromTranslate(-offset.x(), -offset.y());
+    }
+
+    // The underlay pixel shown at a scene pixel, and the scene position of an underlay pixel
+    // (where its top-left corner shows when the underlay is not turned). Pixels are mapped by
+    // their centres, so that a quarter turn maps whole pixels onto whole pixels.
+    QPoint sceneToUnderlayPixel(const QPointF& scenePos)
+    {
+        const QPointF centre(std::floor(scenePos.x()) + 0.5, std::floor(scenePos.y()) + 0.5);
+        const QPointF p = getSceneToUnderlayTransform().map(centre);
+        return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+    }
+    QPointF underlayPixelToScene(const QPoint& pixel)
+    {
+        const QPointF centre = getSceneToUnderlayTransform().inverted().map(QPointF(pixel) + QPointF(0.5, 0.5));
+        return centre - QPointF(0.5, 0.5);
+    }
 
 public Q_SLOTS:
     virtual QPixmap getRenderToPixmap(int margin = 5, bool cropped = false) = 0;

@@ -258,20 +258,28 @@ void TestCircleItem::readCircleHasSecondRadius()
 
 void TestCircleItem::extract_data()
 {
+    QTest::addColumn<QPointF>("offset");
     QTest::addColumn<QPointF>("centre");
     QTest::addColumn<double>("radius");
     QTest::addColumn<bool>("changes");
 
-    QTest::newRow("inside") << QPointF(100, 75) << 20.0 << true;
-    QTest::newRow("left border") << QPointF(10, 75) << 20.0 << true;
-    QTest::newRow("top border") << QPointF(100, 6) << 20.0 << true;
-    QTest::newRow("top-left corner") << QPointF(5.5, 8) << 25.0 << true;
-    QTest::newRow("right and bottom") << QPointF(190, 140) << 30.0 << true;
-    QTest::newRow("outside") << QPointF(-100, -100) << 20.0 << false;
+    const QPointF origin(0, 0);
+    const QPointF placed(137, 59);
+    QTest::newRow("inside") << origin << QPointF(100, 75) << 20.0 << true;
+    QTest::newRow("left border") << origin << QPointF(10, 75) << 20.0 << true;
+    QTest::newRow("top border") << origin << QPointF(100, 6) << 20.0 << true;
+    QTest::newRow("top-left corner") << origin << QPointF(5.5, 8) << 25.0 << true;
+    QTest::newRow("right and bottom") << origin << QPointF(190, 140) << 30.0 << true;
+    QTest::newRow("outside") << origin << QPointF(-100, -100) << 20.0 << false;
+    // The underlay at (137, 59) shows over x 137..336, y 59..208.
+    QTest::newRow("placed, inside") << placed << QPointF(237, 134) << 20.0 << true;
+    QTest::newRow("placed, top-left corner") << placed << QPointF(142.5, 67) << 25.0 << true;
+    QTest::newRow("placed, left of it") << placed << QPointF(100, 75) << 20.0 << false;
 }
 
 void TestCircleItem::extract()
 {
+    QFETCH(QPointF, offset);
     QFETCH(QPointF, centre);
     QFETCH(double, radius);
     QFETCH(bool, changes);
@@ -279,6 +287,7 @@ void TestCircleItem::extract()
     UnderlayScene scene;
     const QImage original = pattern(200, 150);
     scene.underlay = original;
+    scene.offset = offset;
     CircleShapeItem* circle = circleAt(scene, "CircleItem", centre, radius);
     QVERIFY(circle);
     QSignalSpy transformed(circle, SIGNAL(transformIndex(void*,int,bool)));
@@ -298,9 +307,9 @@ void TestCircleItem::extract()
     QCOMPARE(transformed.at(0).at(1).toInt(), 65536);
     QCOMPARE(transformed.at(0).at(2).toBool(), false);
 
-    // The box's corner in whole pixels, and the disc inscribed in it.
-    const int x = int(centre.x() - radius);
-    const int y = int(centre.y() - radius);
+    // The box's corner in the picture's whole pixels, and the disc inscribed in it.
+    const int x = int(centre.x() - radius) - int(offset.x());
+    const int y = int(centre.y() - radius) - int(offset.y());
     const int c = int(radius);
     const QImage& result = scene.underlay;
     QCOMPARE(result.size(), original.size());

@@ -169,22 +169,30 @@ void TestPointItem::readPointIsNotFilled()
 
 void TestPointItem::anchorSnaps_data()
 {
+    QTest::addColumn<QPointF>("offset");
     QTest::addColumn<bool>("verticalBorder");
     QTest::addColumn<QPointF>("released");
     QTest::addColumn<bool>("control");
     QTest::addColumn<bool>("snaps");
 
-    QTest::newRow("5 px left of a vertical border") << true << QPointF(95, 50) << false << true;
-    QTest::newRow("5 px right of a vertical border") << true << QPointF(105, 50) << false << true;
-    QTest::newRow("20 px left of a vertical border") << true << QPointF(80, 50) << false << false;
-    QTest::newRow("20 px right of a vertical border") << true << QPointF(120, 50) << false << false;
-    QTest::newRow("5 px above a horizontal border") << false << QPointF(100, 55) << false << true;
-    QTest::newRow("ctrl, 5 px above a horizontal border") << false << QPointF(100, 55) << true << true;
-    QTest::newRow("ctrl, 20 px above a horizontal border") << false << QPointF(100, 40) << true << false;
+    const QPointF origin(0, 0);
+    const QPointF placed(137, 59);
+    QTest::newRow("5 px left of a vertical border") << origin << true << QPointF(95, 50) << false << true;
+    QTest::newRow("5 px right of a vertical border") << origin << true << QPointF(105, 50) << false << true;
+    QTest::newRow("20 px left of a vertical border") << origin << true << QPointF(80, 50) << false << false;
+    QTest::newRow("20 px right of a vertical border") << origin << true << QPointF(120, 50) << false << false;
+    QTest::newRow("5 px above a horizontal border") << origin << false << QPointF(100, 55) << false << true;
+    QTest::newRow("ctrl, 5 px above a horizontal border") << origin << false << QPointF(100, 55) << true << true;
+    QTest::newRow("ctrl, 20 px above a horizontal border") << origin << false << QPointF(100, 40) << true << false;
+    // The underlay at (137, 59): its vertical border shows at x 237, its horizontal one at y 119.
+    QTest::newRow("placed, 5 px left of a vertical border") << placed << true << QPointF(232, 109) << false << true;
+    QTest::newRow("placed, ctrl, 5 px above a horizontal border") << placed << false << QPointF(237, 114) << true << true;
+    QTest::newRow("placed, 20 px right of a vertical border") << placed << true << QPointF(257, 109) << false << false;
 }
 
 void TestPointItem::anchorSnaps()
 {
+    QFETCH(QPointF, offset);
     QFETCH(bool, verticalBorder);
     QFETCH(QPointF, released);
     QFETCH(bool, control);
@@ -192,6 +200,7 @@ void TestPointItem::anchorSnaps()
 
     UnderlayScene scene;
     scene.underlay = border(verticalBorder);
+    scene.offset = offset;
     const Qt::KeyboardModifiers mods = control ? Qt::ControlModifier : Qt::NoModifier;
     auto* anchor = qobject_cast<AnchorPointItem*>(
         tooldriver::draw(scene, "AnchorPointItem", {released - QPointF(30, 30), released}, mods));
@@ -204,7 +213,7 @@ void TestPointItem::anchorSnaps()
     }
     QVERIFY(p != released);
     // Onto the border, within the reach of the edge filter.
-    const double off = verticalBorder ? p.x() - 100 : p.y() - 60;
+    const double off = verticalBorder ? p.x() - offset.x() - 100 : p.y() - offset.y() - 60;
     QVERIFY2(off >= -3 && off <= 2, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
     if (control) {
         // Found along the diagonal from the upper left.

@@ -4,14 +4,26 @@
 
 #include <QPainter>
 
-// Test scene with an underlay image at the scene origin; the image operations behave as the
-// program's scene does, and the rotation requests are recorded.
+// Test scene with an underlay image placed at `offset` and turned by `turn` (the pixmap item's
+// position and own transform); the image operations behave as the program's scene does, and
+// the rotation requests are recorded.
 class UnderlayScene : public TestScene
 {
 public:
     QImage underlay;
+    QPointF offset;
+    QTransform turn;
     QList<double> rotations;
 
+    QPointF getUnderlayOffset() override { return offset; }
+    // Unturned, the scene's own mapping from the offset answers, as in any scene that only
+    // moves its underlay.
+    QTransform getSceneToUnderlayTransform() override
+    {
+        if (turn.isIdentity())
+            return AbstractScene::getSceneToUnderlayTransform();
+        return (turn * QTransform::fromTranslate(offset.x(), offset.y())).inverted();
+    }
     QImage getUnderlayImage() override { return underlay; }
     QImage copyFromUnderlayImage(int x, int y, int width, int height) override
     {

@@ -59,10 +59,13 @@ bool AnchorPointItem::snapToEdge()
         segments[1][0] = QPointF(p.x(), p.y() - d);
         segments[1][1] = QPointF(p.x(), p.y() + d);
     }
+    // The search runs in the picture's pixels: the underlay may be moved or turned in the scene.
     for (const auto& segment : segments) {
+        const QPointF from = m_linkScene->sceneToUnderlayPixel(segment[0]);
+        const QPointF to = m_linkScene->sceneToUnderlayPixel(segment[1]);
         QPointF found;
-        if (ColorStopPointTR(image, found, segment[0], segment[1], colourTolerance)) {
-            m_point = mapFromScene(found);
+        if (ColorStopPointTR(image, found, from, to, colourTolerance)) {
+            m_point = mapFromScene(m_linkScene->underlayPixelToScene(found.toPoint()));
             setPoint(m_point);
             return true;
         }

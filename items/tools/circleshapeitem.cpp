@@ -286,8 +286,12 @@ bool CircleShapeItem::extract()
     if (!m_linkScene)
         return false;
     const QRectF box = m_outline->mapRectToScene(m_outline->rect());
-    const int x = int(box.x());
-    const int y = int(box.y());
+    const int c = int(m_radius1);
+    // The box is taken in the picture's pixels, around the pixel that shows the disc's centre:
+    // the underlay may be moved or turned in the scene.
+    const QPoint centre = m_linkScene->sceneToUnderlayPixel(QPointF(int(box.x()) + c, int(box.y()) + c));
+    const int x = centre.x() - c;
+    const int y = centre.y() - c;
     const int w = int(box.width());
     const int h = int(box.height());
 
@@ -302,7 +306,6 @@ bool CircleShapeItem::extract()
     if (copy.depth() != 32)
         copy = copy.convertToFormat(QImage::Format_ARGB32);
 
-    const int c = int(m_radius1);
     const qint64 cx = qint64(x) + c - clip.x();
     const qint64 cy = qint64(y) + c - clip.y();
     const qint64 c2 = qint64(c) * c;
