@@ -9,6 +9,8 @@
 class UnderlayScene : public TestScene
 {
 public:
+    using TestScene::copyToUnderlayImage;
+
     QImage underlay;
     QList<double> rotations;
 
