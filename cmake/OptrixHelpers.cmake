@@ -15,6 +15,25 @@ function(optrix_add_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# The library folder the current directory belongs to: app, items, report, platform, ...
+function(optrix_test_label out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" label "${rel}")
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# optrix_test_properties(<test>...)
+# What every test shares: offscreen, a label naming the library folder it belongs to (so
+# `ctest -L items` runs one library's tests), and exit code 77 for "every test function skipped"
+# (scripts/run-test.sh turns such a run into 77), which ctest shows as skipped, not passed.
+function(optrix_test_properties)
+  optrix_test_label(label)
+  set_tests_properties(${ARGN} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    LABELS "${label}"
+    SKIP_RETURN_CODE 77)
+endfunction()
+
 # optrix_add_test(<name> SOURCES ... [LIBS ...] [SERIAL])
 # Tests run offscreen, each in a temporary data root of its own (OPTRIX_HOME).
 function(optrix_add_test name)
@@ -25,7 +44,7 @@ function(optrix_add_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "$ORIGIN/../bin")
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test.sh $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  optrix_test_properties(${name})
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
   endif()

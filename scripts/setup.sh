@@ -52,5 +52,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# OPTRIX_WERROR=ON in the environment makes warnings errors (CI); unset keeps what the build has.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
+  ${OPTRIX_WERROR:+-DOPTRIX_WERROR="$OPTRIX_WERROR"} >/dev/null
 cmake --build build

@@ -15,6 +15,16 @@
 
 #include <numbers>
 
+// The tool overrides computeMesures(void*) without hiding the other overloads.
+static_assert(requires(CircleItem& item, AbstractBaseItem* a) {
+    item.computeMesures(a, a, a, nullptr);
+    item.computeMesures(QList<AbstractBaseItem*>{a}, nullptr);
+});
+static_assert(requires(CirclePItem& item, AbstractBaseItem* a) {
+    item.computeMesures(a, a, a, nullptr);
+    item.computeMesures(QList<AbstractBaseItem*>{a}, nullptr);
+});
+
 namespace {
 
 // Every pixel distinct, so a shifted copy cannot pass for the right one.

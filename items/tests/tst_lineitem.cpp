@@ -15,6 +15,12 @@
 
 #include <cmath>
 
+// The tool overrides computeMesures(void*) without hiding the other overloads.
+static_assert(requires(LineItem& item, AbstractBaseItem* a) {
+    item.computeMesures(a, a, a, nullptr);
+    item.computeMesures(QList<AbstractBaseItem*>{a}, nullptr);
+});
+
 class TestLineItem : public QObject
 {
     Q_OBJECT

@@ -13,6 +13,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// The tool overrides computeMesures(void*) without hiding the other overloads.
+static_assert(requires(PointItem& item, AbstractBaseItem* a) {
+    item.computeMesures(a, a, a, nullptr);
+    item.computeMesures(QList<AbstractBaseItem*>{a}, nullptr);
+});
+
 namespace {
 
 // The hover text of a handgrip, as it is drawn.

@@ -10,6 +10,8 @@
 class UnderlayScene : public TestScene
 {
 public:
+    using TestScene::copyToUnderlayImage;
+
     QImage underlay;
     QPointF offset;
     QTransform turn;

@@ -12,6 +12,9 @@ class CircleShapeItem : public AbstractBaseItem
     Q_OBJECT
 
 public:
+    // The other computeMesures overloads stay callable beside the override below.
+    using AbstractBaseItem::computeMesures;
+
     ~CircleShapeItem() override;
 
     void edit() override;

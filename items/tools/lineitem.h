@@ -12,6 +12,9 @@ class LineItem : public AbstractBaseItem
     Q_OBJECT
 
 public:
+    // The other computeMesures overloads stay callable beside the override below.
+    using AbstractBaseItem::computeMesures;
+
     explicit LineItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
     ~LineItem() override;
 

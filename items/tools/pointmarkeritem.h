@@ -11,6 +11,9 @@ class PointMarkerItem : public AbstractBaseItem
     Q_OBJECT
 
 public:
+    // The other computeMesures overloads stay callable beside the override below.
+    using AbstractBaseItem::computeMesures;
+
     ~PointMarkerItem() override;
 
     QPointF centroid() const override;

@@ -90,8 +90,8 @@ void TestXlsSst::placement()
     const std::uint32_t size = table.streamSize();
     Bytes out(size, 0);
     QCOMPARE(table.writeTo(out.data()), size);
-    for (int length : pieceLengths(out))
-        QVERIFY(length <= 8224);
+    for (int piece : pieceLengths(out))
+        QVERIFY(piece <= 8224);
 
     Table back;
     QCOMPARE(back.readFrom(out), size);

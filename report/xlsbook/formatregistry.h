@@ -27,7 +27,7 @@ struct FontSpec
 class CellStyle
 {
 public:
-    explicit CellStyle(FormatRegistry* registry = nullptr) : registry(registry) {}
+    explicit CellStyle(FormatRegistry* formats = nullptr) : registry(formats) {}
 
     void setFontIndex(std::uint32_t value) { fontIndex = value; cachedXf = unknownXf; }
     void setFormatIndex(std::uint32_t value) { formatIndex = value; cachedXf = unknownXf; }
