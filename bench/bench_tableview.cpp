@@ -1,58 +1,130 @@
-// Updating every row of the results table, against the whole-table scan by identifier text that a
-// lookup without an index needs. Run with QT_QPA_PLATFORM=offscreen.
+// The results table shown on screen, at 1,000 and at 10,000 rows, each size in a process of its
+// own so that one size's heap and caches do not flatter the other:
+// - a recalibration: every row's values change and every row is edited, then the table repaints;
+// - clearing: every row removed together (the scene's clearing paths) and one by one;
+// - the reference for lookups: finding each row by comparing identifier texts from the top.
+// Without arguments the program runs itself once per size and prints the ratios at the end.
+// Run with QT_QPA_PLATFORM=offscreen.
 #include "results/tableview.h"
 #include "tableitems.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
-struct Filled
+constexpr int valueIndexes[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
+
+struct ShownTable
 {
     tableview table;
     std::vector<std::unique_ptr<RowItem>> items;
 
-    explicit Filled(int rows)
+    explicit ShownTable(int rows)
     {
         items.reserve(size_t(rows));
-        for (int i = 0; i < rows; ++i) {
+        for (int i = 0; i < rows; ++i)
             items.push_back(std::make_unique<RowItem>());
-            items.back()->setValue(1, i * 0.5);
-            table.AddRow(items.back().get());
-        }
-        // Sorted once, as an operator would, so rows no longer sit in insertion order.
-        QMetaObject::invokeMethod(&table, "OnSectionClicked", Q_ARG(int, 2));
-        QMetaObject::invokeMethod(&table, "OnSectionClicked", Q_ARG(int, 2));
+        fill(1.0);
+        table.show();
+        QCoreApplication::processEvents();
     }
-    ~Filled()
+    ~ShownTable() { table.RemoveRows(all()); }
+
+    QList<AbstractBaseItem*> all() const
     {
+        QList<AbstractBaseItem*> list;
+        list.reserve(qsizetype(items.size()));
+        for (const auto& item : items)
+            list << item.get();
+        return list;
+    }
+
+    void setValues(double factor)
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            for (int index : valueIndexes)
+                items[i]->setValue(index, (double(i) * 0.5 + index) * factor);
+    }
+
+    void fill(double factor)
+    {
+        setValues(factor);
         for (auto& item : items)
-            table.RemoveRow(item.get());
+            table.AddRow(item.get());
+        // Sorted, as an operator would, so rows no longer sit in insertion order.
+        QMetaObject::invokeMethod(&table, "OnSectionClicked", Q_ARG(int, 2));
+        QMetaObject::invokeMethod(&table, "OnSectionClicked", Q_ARG(int, 2));
+        QCoreApplication::processEvents();
     }
 };
 
-void BM_EditRowEveryItem(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+void BM_Recalibrate(benchmark::State& state)
 {
-    Filled f(int(state.range(0)));
-    for (auto _ : state)
-        for (auto& item : f.items)
-            f.table.EditRow(item.get(), item->getGUID());
-    state.SetComplexityN(state.range(0));
+    ShownTable shown(int(state.range(0)));
+    double factor = 1.0;
+    for (auto _ : state) {
+        factor = factor == 1.0 ? 1.25 : 1.0;
+        shown.setValues(factor);
+        for (auto& item : shown.items)
+            shown.table.EditRow(item.get(), item->getGUID());
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(shown.table.tableWidget()->rowCount());
+}
+
+void BM_ClearTogether(benchmark::State& state)
+{
+    ShownTable shown(int(state.range(0)));
+    for (auto _ : state) {
+        const QList<AbstractBaseItem*> all = shown.all();
+        const auto start = Clock::now();
+        shown.table.RemoveRows(all);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (shown.table.tableWidget()->rowCount() != 0)
+            state.SkipWithError("rows left");
+        shown.fill(1.0);
+    }
+}
+
+void BM_ClearOneByOne(benchmark::State& state)
+{
+    ShownTable shown(int(state.range(0)));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (auto& item : shown.items)
+            shown.table.RemoveRow(item.get());
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (shown.table.tableWidget()->rowCount() != 0)
+            state.SkipWithError("rows left");
+        shown.fill(1.0);
+    }
 }
 
 // Reference: find each row by comparing identifier texts from the top.
 void BM_ScanByIdentifierText(benchmark::State& state)
 {
-    Filled f(int(state.range(0)));
-    QTableWidget* w = f.table.tableWidget();
+    ShownTable shown(int(state.range(0)));
+    QTableWidget* w = shown.table.tableWidget();
     for (auto _ : state) {
-        for (auto& item : f.items) {
+        for (auto& item : shown.items) {
             const QString id = QString::number(item->getGUID());
             int found = -1;
             for (int row = 0; row < w->rowCount() && found < 0; ++row)
@@ -61,17 +133,91 @@ void BM_ScanByIdentifierText(benchmark::State& state)
             benchmark::DoNotOptimize(found);
         }
     }
-    state.SetComplexityN(state.range(0));
+}
+
+void registerFor(int rows)
+{
+    benchmark::RegisterBenchmark("BM_Recalibrate", BM_Recalibrate)->Arg(rows)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ClearTogether", BM_ClearTogether)
+        ->Arg(rows)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ClearOneByOne", BM_ClearOneByOne)
+        ->Arg(rows)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScanByIdentifierText", BM_ScanByIdentifierText)
+        ->Arg(rows)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Milliseconds of each benchmark in a Google Benchmark JSON report, by name.
+QHash<QString, double> readTimes(const QString& path)
+{
+    QHash<QString, double> times;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return times;
+    const QJsonArray runs = QJsonDocument::fromJson(file.readAll()).object().value("benchmarks").toArray();
+    for (const QJsonValue& run : runs) {
+        const QJsonObject o = run.toObject();
+        const QString unit = o.value("time_unit").toString();
+        const double scale = unit == "ns" ? 1e-6 : unit == "us" ? 1e-3 : unit == "s" ? 1e3 : 1.0;
+        times.insert(o.value("name").toString().section('/', 0, 1), o.value("real_time").toDouble() * scale);
+    }
+    return times;
+}
+
+int runEachSize(const QStringList& arguments)
+{
+    QTemporaryDir dir;
+    QHash<QString, double> times;
+    for (int rows : {1000, 10000}) {
+        const QString report = dir.filePath(QStringLiteral("rows%1.json").arg(rows));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList(arguments) << QStringLiteral("--rows=%1").arg(rows)
+                                           << QStringLiteral("--benchmark_out=") + report
+                                           << QStringLiteral("--benchmark_out_format=json"));
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            return 1;
+        times.insert(readTimes(report));
+    }
+    const auto show = [&](const char* what, const QString& a, const QString& b, const char* goal) {
+        if (times.contains(a) && times.contains(b) && times.value(b) > 0)
+            std::printf("%-44s %8.2f  (%s)\n", what, times.value(a) / times.value(b), goal);
+    };
+    std::printf("\n");
+    show("recalibration, 10,000 rows / 1,000 rows", "BM_Recalibrate/10000", "BM_Recalibrate/1000", "goal <= 12");
+    show("clear together, 10,000 rows / 1,000 rows", "BM_ClearTogether/10000", "BM_ClearTogether/1000", "linear: 10");
+    show("clear one by one, 10,000 rows / 1,000 rows", "BM_ClearOneByOne/10000", "BM_ClearOneByOne/1000",
+         "linear: 10");
+    show("scan reference / recalibration, 10,000 rows", "BM_ScanByIdentifierText/10000", "BM_Recalibrate/10000",
+         "lookups without an index");
+    if (times.contains("BM_ClearTogether/10000"))
+        std::printf("%-44s %8.2f ms  (goal < 100 ms)\n", "clear together, 10,000 rows",
+                    times.value("BM_ClearTogether/10000"));
+    return 0;
 }
 
 } // namespace
 
-BENCHMARK(BM_EditRowEveryItem)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ScanByIdentifierText)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    int rows = 0;
+    QStringList passOn;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument.startsWith(QLatin1String("--rows=")))
+            rows = argument.mid(7).toInt();
+        else
+            passOn << argument;
+    }
+    if (rows <= 0)
+        return runEachSize(passOn);
+
+    registerFor(rows);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

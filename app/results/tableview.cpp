@@ -122,29 +122,33 @@ int tableview::valueIndexOfColumn(int column)
     return column == ColumnCount - 1 ? int(Mesure::Custom) : column - 1;
 }
 
-int tableview::rowOfGuid(quint32 guid) const
-{
-    int best = -1;
-    const auto range = m_guidCells.equal_range(guid);
-    for (auto it = range.first; it != range.second; ++it) {
-        const int row = it.value().isValid() ? it.value().row() : -1;
-        if (row >= 0 && (best < 0 || row < best))
-            best = row;
-    }
-    return best;
-}
-
 void tableview::setValueCell(int row, int column, const QString& text, double key)
 {
     QTableWidget* table = m_ui->tableWidget;
-    if (QTableWidgetItem* cell = table->item(row, column)) {
+    // A cell changed in place makes the model look for it by a position that goes stale once
+    // rows were sorted or removed, a scan of the whole table; a cell taken out, changed and put
+    // back is found by its place.
+    if (QTableWidgetItem* cell = table->takeItem(row, column)) {
         cell->setText(text);
         cell->setData(SortKeyRole, key);
+        table->setItem(row, column, cell);
         return;
     }
     auto* cell = new KeyedItem(text, key);
     cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
     table->setItem(row, column, cell);
+}
+
+void tableview::reindexRows()
+{
+    QTableWidget* table = m_ui->tableWidget;
+    QList<quint32> guids;
+    guids.reserve(table->rowCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* id = table->item(row, ColGuid);
+        guids << (id ? id->text().toUInt() : 0u);
+    }
+    m_rows.reset(guids);
 }
 
 void tableview::AddRow(AbstractBaseItem* item)
@@ -164,7 +168,7 @@ void tableview::AddRow(AbstractBaseItem* item)
     auto* id = new KeyedItem(QString::number(guid), double(guid));
     id->setFlags(id->flags() & ~Qt::ItemIsEditable);
     table->setItem(row, ColGuid, id);
-    m_guidCells.insert(guid, QPersistentModelIndex(table->model()->index(row, ColGuid)));
+    m_rows.append(guid);
 
     for (int column = ColFirstValue; column < ColumnCount; ++column) {
         const int index = valueIndexOfColumn(column);
@@ -177,7 +181,7 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
 {
     if (!item)
         return;
-    const int row = rowOfGuid(rowUID);
+    const int row = m_rows.upperRow(rowUID);
     if (row < 0)
         return;
     const int decimals = item->decimals();
@@ -199,21 +203,50 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
     m_ui->tableWidget->selectRow(row);
 }
 
+void tableview::forgetRowItem(AbstractBaseItem* item)
+{
+    AbstractBaseItem* text = linkedText(item);
+    unregisterRowItem(item);
+    removeLinkedText(item);
+    if (text)
+        text->deleteLater();
+}
+
 void tableview::RemoveRow(AbstractBaseItem* item)
 {
     if (!item)
         return;
     QTableWidget* table = m_ui->tableWidget;
-    const quint32 guid = item->getGUID();
-    const int row = rowOfGuid(guid);
+    const int row = m_rows.takeUpperRow(item->getGUID());
     if (row >= 0) {
-        AbstractBaseItem* text = linkedText(item);
-        unregisterRowItem(item);
-        removeLinkedText(item);
-        m_guidCells.remove(guid, QPersistentModelIndex(table->model()->index(row, ColGuid)));
+        forgetRowItem(item);
         table->removeRow(row);
-        if (text)
-            text->deleteLater();
+    }
+    if (table->rowCount() == 0) {
+        m_rows.reset({});
+        m_ui->pushButtonCompact->setEnabled(false);
+    }
+}
+
+void tableview::RemoveRows(const QList<AbstractBaseItem*>& items)
+{
+    for (AbstractBaseItem* item : items)
+        if (item && m_rows.markUpperRow(item->getGUID()))
+            forgetRowItem(item);
+    const QList<int> rows = m_rows.takeMarkedRows();
+    QTableWidget* table = m_ui->tableWidget;
+    if (m_rows.size() == 0) {
+        table->setRowCount(0);
+        m_rows.reset({});
+    } else {
+        // Descending: each run of neighbouring rows leaves at once, lower runs first.
+        for (qsizetype i = 0; i < rows.size();) {
+            qsizetype j = i + 1;
+            while (j < rows.size() && rows.at(j) == rows.at(j - 1) - 1)
+                ++j;
+            table->model()->removeRows(rows.at(j - 1), int(j - i));
+            i = j;
+        }
     }
     if (table->rowCount() == 0)
         m_ui->pushButtonCompact->setEnabled(false);
@@ -223,7 +256,7 @@ void tableview::SelectRow(AbstractBaseItem* item)
 {
     if (!item || !isVisible())
         return;
-    const int row = rowOfGuid(item->getGUID());
+    const int row = m_rows.upperRow(item->getGUID());
     if (row >= 0)
         m_ui->tableWidget->selectRow(row);
 }
@@ -311,6 +344,7 @@ void tableview::OnSectionClicked(int column)
         m_sortOrder = Qt::AscendingOrder;
     m_sortColumn = column;
     m_ui->tableWidget->sortItems(column, m_sortOrder);
+    reindexRows();
 }
 
 void tableview::onVisibility()

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rowindex.h"
+
 #include <QDialog>
-#include <QMultiHash>
-#include <QPersistentModelIndex>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,10 @@ public:
     QTextDocument* generateReport(QStringList header, QString text, QPrinter* printer, Calibration* calibration,
                                   QImage* image, quint32 flags);
 
+    // Removes the rows of the given items as RemoveRow on each in turn would, the rows leaving
+    // the table together: the scene's clearing paths empty a large table in one reset.
+    void RemoveRows(const QList<AbstractBaseItem*>& items);
+
     QTableWidget* tableWidget() const;
     bool compact() const { return m_compact; }
 
@@ -80,8 +85,10 @@ private Q_SLOTS:
 
 private:
     TableHost* m_host = nullptr;
-    // Row whose identifier cell holds guid, the upper one in the current order; -1 when none.
-    int rowOfGuid(quint32 guid) const;
+    // Forgets the item's registry entries and defers the deletion of its linked text.
+    static void forgetRowItem(AbstractBaseItem* item);
+    // After a reorder: the identifiers of the rows from the top.
+    void reindexRows();
     void setValueCell(int row, int column, const QString& text, double key);
 
     QString m_csvSeparator = QStringLiteral(";");
@@ -89,9 +96,9 @@ private:
     int m_reportModel = 0;
     bool m_compact = false;
     Ui::MesuresView* m_ui = nullptr;
-    // Identifier cells by GUID, as model indexes that follow their rows through sorting and
-    // removal: a lookup needs no scan of the table.
-    QMultiHash<quint32, QPersistentModelIndex> m_guidCells;
+    // Rows by GUID: a lookup needs no scan of the table, and no persistent model index (each
+    // of which the model updates on every row removal).
+    RowIndex m_rows;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -99,7 +99,7 @@ private slots:
     void scrollBarPolicy();
     void dragEnter_data();
     void dragEnter();
-    void dropOpensTheFile();
+    void dropReportsTheFile();
     void mousePositionText_data();
     void mousePositionText();
     void mouseLabelAndLeave();
@@ -374,7 +374,9 @@ void TestGraphicsView::dragEnter()
         QCOMPARE(enter.dropAction(), Qt::CopyAction);
 }
 
-void TestGraphicsView::dropOpensTheFile()
+// A drop delivered as Qt delivers it: the drag enters the viewport, which takes it, and the drop
+// follows to the same viewport. Opening the file is the main window's business.
+void TestGraphicsView::dropReportsTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.dxf"));
@@ -383,13 +385,19 @@ void TestGraphicsView::dropOpensTheFile()
     file.close();
 
     Fixture f;
+    QSignalSpy dropped(&f.view, &GraphicsView::fileDropped);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    // Through the slot: Qt's own delivery of a drop needs a drag in progress.
-    QVERIFY(QMetaObject::invokeMethod(&f.view, "dropEvent", Q_ARG(QDropEvent*, &drop)));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(f.view.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(dropped.isEmpty());
 
-    QCOMPARE(f.host.calls, QStringList{QStringLiteral("readDoc:") + path});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.view.viewport(), &drop);
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.first().first().toString(), path);
 }
 
 void TestGraphicsView::mousePositionText_data()

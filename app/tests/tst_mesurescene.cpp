@@ -52,7 +52,7 @@ private Q_SLOTS:
     void ownerDeletesSceneAndTable();
     void destructionDeletesItemsWhileSceneIsWhole();
     void groupLayerHasNoContents();
-    void itemIdCounterIsShared();
+    void itemIdCounterTakesAndSets();
     void setModeSwitchesViewsAndItems_data();
     void setModeSwitchesViewsAndItems();
     void smallSlots();
@@ -199,7 +199,9 @@ void TestMesureScene::groupLayerHasNoContents()
     QCOMPARE(top.childItems(), QList<QGraphicsItem*>{&child});
 }
 
-void TestMesureScene::itemIdCounterIsShared()
+// Each take answers the current value and moves on by one; setting starts again from the value.
+// Sharing between the creation paths is checked where the scene draws (tst_scenedrawing).
+void TestMesureScene::itemIdCounterTakesAndSets()
 {
     setItemIdCounter(0);
     QCOMPARE(currentItemId(), 0);

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void createPrimitive_data();
     void createPrimitive();
     void creationForReaders();
+    void itemIdCounterIsShared();
 };
 
 void TestSceneDrawing::lineTakesContextStyleAndRow()
@@ -453,6 +454,41 @@ void TestSceneDrawing::creationForReaders()
 
     QCOMPARE(sceneToolCreate(QStringLiteral("NoSuchItem"), nullptr, 43, nullptr), nullptr);
     QCOMPARE(sceneMesureCreate(QStringLiteral("NoSuchMeasure"), nullptr, 44, nullptr), nullptr);
+}
+
+// The operator's drawing, the scene's creation by name and a reader creating through
+// sceneToolCreate, interleaved, each take the next value of the one counter, also when the counter
+// was set after the scene was made.
+void TestSceneDrawing::itemIdCounterIsShared()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    setItemIdCounter(20);
+    h.setMode(QStringLiteral("LineItem"));
+
+    h.drag({QPointF(100, 120), QPointF(200, 120)});
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(currentItemId(), 21);
+
+    _AUTOPOINTPARAMS record;
+    record.size = _AUTOPOINTPARAMS::FilledSize;
+    record.point = QPointF(50, 60);
+    QVERIFY(h.scene->createPrimitive(QStringLiteral("PointItem"), nullptr, &record));
+    QCOMPARE(currentItemId(), 22);
+
+    const int readerId = nextItemId();
+    QCOMPARE(readerId, 22);
+    std::unique_ptr<AbstractBaseItem> read(sceneToolCreate(QStringLiteral("LineItem"), nullptr, readerId, nullptr));
+    QVERIFY(read);
+    QCOMPARE(currentItemId(), 23);
+
+    setItemIdCounter(40);
+    h.setMode(QStringLiteral("LineItem"));
+    h.drag({QPointF(100, 200), QPointF(200, 200)});
+    QCOMPARE(h.items().size(), 3);
+    QCOMPARE(currentItemId(), 41);
+    QVERIFY(h.scene->createPrimitive(QStringLiteral("PointItem"), nullptr, &record));
+    QCOMPARE(currentItemId(), 42);
 }
 
 QTEST_MAIN(TestSceneDrawing)

@@ -86,6 +86,9 @@ private Q_SLOTS:
     void editFindsRowAfterSorting();
     void duplicateGuidUpperRowWins();
     void removeRow();
+    void lookupsFollowRemovalsAndSorting();
+    void removeRowsAsOneByOne_data();
+    void removeRowsAsOneByOne();
     void rename_data();
     void rename();
     void tableSelectionSelectsItem_data();
@@ -102,6 +105,7 @@ private:
     RowItem* makeItem(quint32 guid, const QString& name = QString());
     int rowOf(quint32 guid) const;
     QString cell(int row, int column) const { return m_table->tableWidget()->item(row, column)->text(); }
+    QStringList names() const;
 
     std::unique_ptr<tableview> m_table;
     std::unique_ptr<QGraphicsScene> m_scene;
@@ -409,6 +413,147 @@ void tst_TableView::removeRow()
     m_table->RemoveRow(rowless); // an item without a row also disables it on an empty table
     m_table->RemoveRow(other);
     QVERIFY(!compactButton->isEnabled());
+}
+
+QStringList tst_TableView::names() const
+{
+    QStringList result;
+    for (int row = 0; row < m_table->tableWidget()->rowCount(); ++row)
+        result << cell(row, 0);
+    return result;
+}
+
+// Every lookup by identifier (EditRow here) must reach the row that a scan from the top finds,
+// after removals at the top, in the middle and at the bottom, sorting, and rows added after both.
+void tst_TableView::lookupsFollowRemovalsAndSorting()
+{
+    std::vector<RowItem*> items;
+    // Every seventh item shares its identifier with the one before it; a third lie above 2^31.
+    auto guidOf = [](int i) {
+        if (i % 7 == 6)
+            --i;
+        return quint32(1000 + i) + quint32(i % 3) * 1'500'000'000u;
+    };
+    auto add = [&](int i) {
+        RowItem* item = makeItem(guidOf(i), QString::number(i));
+        item->setValue(1, (i * 37) % 101);
+        m_table->AddRow(item);
+        items.push_back(item);
+    };
+    auto checkAll = [&](const char* step) {
+        for (RowItem* item : items) {
+            const int expected = rowOf(item->getGUID());
+            if (expected < 0)
+                continue;
+            item->setValue(2, item->getGUID() + 0.25);
+            m_table->EditRow(item, item->getGUID());
+            QVERIFY2(cell(expected, 3) == QString::number(item->getGUID() + 0.25, 'f', 2) + "*mm",
+                     qPrintable(QStringLiteral("%1: %2").arg(step, item->getGUIDname())));
+        }
+    };
+    for (int i = 0; i < 150; ++i)
+        add(i);
+    for (int i : {0, 1, 149, 75, 76, 74, 6, 5})
+        m_table->RemoveRow(items[size_t(i)]);
+    checkAll("removed");
+    if (QTest::currentTestFailed())
+        return;
+    QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, 2));
+    for (int i : {10, 120, 33})
+        m_table->RemoveRow(items[size_t(i)]);
+    checkAll("sorted, removed");
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 150; i < 400; ++i)
+        add(i);
+    for (int i = 150; i < 390; i += 2) // enough removed slots to renumber the rows
+        m_table->RemoveRow(items[size_t(i)]);
+    checkAll("added, removed");
+    if (QTest::currentTestFailed())
+        return;
+    m_table->RemoveRows({items[20], items[21], items[399], items[22], items[151]});
+    checkAll("removed together");
+    QCOMPARE(m_table->tableWidget()->rowCount(), 150 - 8 - 3 + 250 - 120 - 5);
+}
+
+void tst_TableView::removeRowsAsOneByOne_data()
+{
+    QTest::addColumn<QList<int>>("added");    // index of the item per row, top first
+    QTest::addColumn<QList<int>>("removed");  // items given, in order; -1 is a null item
+    QTest::addColumn<int>("removals");        // removal notices of the model
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4} << 1;
+    QTest::newRow("all, shuffled, with rowless and null")
+        << QList<int>{0, 1, 2, 3} << QList<int>{3, 5, -1, 0, 2, 1} << 1;
+    QTest::newRow("scattered") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{4, 0, 1} << 2;
+    // Items 6 and 7 share one identifier: the upper row goes first, whichever item asks.
+    QTest::newRow("shared identifier, newer item") << QList<int>{6, 0, 7} << QList<int>{7} << 1;
+    QTest::newRow("shared identifier, both") << QList<int>{6, 0, 7, 1} << QList<int>{7, 6} << 2;
+    QTest::newRow("none") << QList<int>{0, 1} << QList<int>{} << 0;
+}
+
+void tst_TableView::removeRowsAsOneByOne()
+{
+    QFETCH(QList<int>, added);
+    QFETCH(QList<int>, removed);
+    QFETCH(int, removals);
+
+    std::vector<RowItem*> items;
+    for (quint32 i = 0; i < 8; ++i)
+        items.push_back(makeItem(i == 7 ? 2'000'000'006u : 2'000'000'000u + i, QStringLiteral("i%1").arg(i)));
+    QList<AbstractBaseItem*> given;
+    for (int i : removed)
+        given << (i < 0 ? nullptr : items[size_t(i)]);
+
+    struct Outcome
+    {
+        QStringList rows;
+        QList<AbstractBaseItem*> registered;
+        QList<bool> textGone;
+        bool compactEnabled = false;
+    };
+    auto run = [&](bool together, int* notices) {
+        m_table = std::make_unique<tableview>();
+        std::vector<QPointer<LinkedText>> texts;
+        for (int i : added)
+            m_table->AddRow(items[size_t(i)]);
+        for (RowItem* item : items) {
+            texts.emplace_back(new LinkedText);
+            setLinkedText(item, texts.back());
+        }
+        QSignalSpy spy(m_table->tableWidget()->model(), &QAbstractItemModel::rowsRemoved);
+        if (together) {
+            m_table->RemoveRows(given);
+        } else {
+            for (AbstractBaseItem* item : given)
+                m_table->RemoveRow(item);
+        }
+        *notices = int(spy.size());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Outcome outcome;
+        outcome.rows = names();
+        for (size_t i = 0; i < items.size(); ++i) {
+            RowItem* item = items[i];
+            outcome.registered << rowItem(item->getGUID());
+            outcome.textGone << texts[i].isNull();
+            unregisterRowItem(item);
+            if (AbstractBaseItem* text = linkedText(item)) {
+                removeLinkedText(item);
+                delete text;
+            }
+        }
+        outcome.compactEnabled = m_table->findChild<QPushButton*>("pushButtonCompact")->isEnabled();
+        return outcome;
+    };
+    int oneByOneNotices = 0;
+    int togetherNotices = 0;
+    const Outcome oneByOne = run(false, &oneByOneNotices);
+    const Outcome together = run(true, &togetherNotices);
+    QCOMPARE(together.rows, oneByOne.rows);
+    QCOMPARE(together.registered, oneByOne.registered);
+    QCOMPARE(together.textGone, oneByOne.textGone);
+    QCOMPARE(together.compactEnabled, oneByOne.compactEnabled);
+    QCOMPARE(together.compactEnabled, !together.rows.isEmpty());
+    QCOMPARE(togetherNotices, removals);
 }
 
 void tst_TableView::rename_data()

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -19,6 +20,8 @@
 #include <QWheelEvent>
 
 namespace {
+
+constexpr int ItemCacheLimitKB = 64 * 1024;
 
 Qt::ScrollBarPolicy scrollBarPolicy(bool shown)
 {
@@ -46,6 +49,11 @@ GraphicsView::GraphicsView(QWidget* parent)
     setDragMode(QGraphicsView::ScrollHandDrag);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setAcceptDrops(true);
+    // Item labels and handgrips are drawn from the pixmap cache. A drawing of a thousand items
+    // outgrows Qt's 10 MB, and an overflowing cache draws and stores every label again on each
+    // video frame.
+    if (QPixmapCache::cacheLimit() < ItemCacheLimitKB)
+        QPixmapCache::setCacheLimit(ItemCacheLimitKB);
     centerOn(m_centerPoint);
 }
 

@@ -77,6 +77,8 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     setAcceptHoverEvents(true);
     // The handle keeps its size on screen at every zoom.
     setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+    // Its gradient is filled once and copied on every repaint, as live video repaints each frame.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 
     m_font = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
 

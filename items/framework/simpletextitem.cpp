@@ -8,6 +8,9 @@ SimpleTextItem::SimpleTextItem(QGraphicsItem* parent)
 {
     setFlag(QGraphicsItem::ItemIsMovable, true);
     setFlag(QGraphicsItem::ItemIsSelectable, true);
+    // Laid out and drawn once per text or zoom, then copied: under live video every label would
+    // otherwise be laid out again on every frame.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 void SimpleTextItem::ScaleChanged(qreal& scale)
