@@ -99,12 +99,31 @@ QString userNameProblem(const QString &name)
         || name.contains(QLatin1String(".."));
     for (const QChar c : name)
         bad = bad || c.category() == QChar::Other_Control;
-    if (!bad)
-        return QString();
-    return QCoreApplication::translate(
-        "UserConfig",
-        "This identifier cannot be used: it names the user's settings files, so it must not be "
-        "empty, start with \".\", or contain \"/\", \"\\\", \"..\" or control characters.");
+    if (bad)
+        return QCoreApplication::translate(
+            "UserConfig",
+            "This identifier cannot be used: it names the user's settings files, so it must not be "
+            "empty, start with \".\", or contain \"/\", \"\\\", \"..\" or control characters.");
+    // "anna_Keys" would make its settings file anna_Keys.xml, which is anna's shortcut file, and
+    // its shortcut file anna_Keys_Keys.xml; closing would overwrite anna's shortcuts. Compared
+    // without regard to case, as the folder may sit on a file system that ignores it.
+    for (const char *suffix : {"_Keys", "_Functors", "_Mesures"}) {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return QCoreApplication::translate(
+                       "UserConfig",
+                       "This identifier cannot be used: a name ending in \"%1\" is the name of another "
+                       "user's settings file.")
+                .arg(QLatin1String(suffix));
+    }
+    // The user's text file "<name>.cfg" would replace one of the shared text files.
+    for (const char *shared : {"maincfg", "reportcfg", "logins"}) {
+        if (name.compare(QLatin1String(shared), Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate(
+                       "UserConfig",
+                       "This identifier cannot be used: \"%1\" is the name of a file that all users share.")
+                .arg(name);
+    }
+    return QString();
 }
 
 } // namespace ConfigFiles

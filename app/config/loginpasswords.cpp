@@ -4,8 +4,10 @@
 #include "safesave.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace LoginPasswords {
 
@@ -30,7 +32,7 @@ bool parse(const QString &stored, Parsed &out)
     out.iterations = parts.at(1).toInt(&ok);
     const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto key = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!ok || out.iterations < 1 || out.iterations > 10000000 || !salt || !key || salt.decoded.isEmpty()
+    if (!ok || out.iterations < minIterations || out.iterations > maxIterations || !salt || !key || salt.decoded.isEmpty()
         || key.decoded.size() != keyLength)
         return false;
     out.salt = *salt;
@@ -59,19 +61,46 @@ QStringList defaults()
 
 QStringList load()
 {
-    const QString text = ConfigFiles::readText(fileName());
+    const QString path = fileName();
+    if (!QFile::exists(path)) {
+        const QStringList hashes = defaults();
+        save(hashes);
+        return hashes;
+    }
+    const QString text = ConfigFiles::readText(path);
+    if (text.isNull()) {
+        qWarning("Login passwords: %s cannot be read; the built-in passwords are in force", qPrintable(path));
+        return defaults();
+    }
+    // The highest "PASSWORDi=" line present sets the number of entries; an index beyond the lines
+    // of the file names no entry.
+    static const QRegularExpression entryKey(QStringLiteral("^PASSWORD(0|[1-9][0-9]{0,8})="),
+                                             QRegularExpression::MultilineOption);
+    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+    int count = 0;
+    for (auto it = entryKey.globalMatch(text); it.hasNext();) {
+        const int index = it.next().captured(1).toInt();
+        if (index < lines)
+            count = qMax(count, index + 1);
+    }
     QStringList hashes;
-    bool found = true;
-    for (int i = 0; found; ++i) {
+    bool anyValid = false;
+    for (int i = 0; i < count; ++i) {
+        bool found = false;
         const QString value = ConfigFiles::keyValue(text, QStringLiteral("PASSWORD%1=").arg(i), &found);
         Parsed parsed;
-        if (found && parse(value, parsed))
+        if (found && parse(value, parsed)) {
             hashes.append(value);
+            anyValid = true;
+        } else {
+            qWarning("Login passwords: entry %d of %s is %s; no password opens that level", i, qPrintable(path),
+                     found ? "damaged" : "missing");
+            hashes.append(QString());
+        }
     }
-    if (hashes.isEmpty()) {
-        hashes = defaults();
-        if (text.isNull())
-            save(hashes);
+    if (!anyValid) {
+        qWarning("Login passwords: %s holds no valid entry; the built-in passwords are in force", qPrintable(path));
+        return defaults();
     }
     return hashes;
 }
@@ -81,11 +110,32 @@ bool save(const QStringList &hashes)
     QString text;
     for (int i = 0; i < hashes.size(); ++i)
         text += QStringLiteral("PASSWORD%1=").arg(i) + hashes.at(i) + QLatin1Char('\n');
-    return SafeSave::writeFile(fileName(), text.toUtf8());
+    const QString path = fileName();
+    // The writer keeps the mode of the file it replaces: a file of an older build loses the group
+    // and other bits first, and a new one starts empty and owner-only, so the hashes are never
+    // readable by others, not even for a moment.
+    QFile file(path);
+    bool created = false;
+    if (file.exists()) {
+        const auto ownerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        if (!file.setPermissions(file.permissions() & ownerBits))
+            return false;
+    } else {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+        file.close();
+        created = true;
+    }
+    const bool written = SafeSave::writeFile(path, text.toUtf8());
+    if (!written && created)
+        QFile::remove(path);
+    return written;
 }
 
 QString hash(const QString &password, int iterations)
 {
+    iterations = qBound(minIterations, iterations, maxIterations);
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     return scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')

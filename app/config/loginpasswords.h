@@ -8,14 +8,26 @@
 // Passwords compare in lower case. Nothing here logs or shows a password or a hash.
 namespace LoginPasswords {
 
+// Iteration counts a stored hash may name. The floor keeps a hash from being trivially cheap;
+// the ceiling, ten times the default, bounds what one login attempt costs, so a file cannot make
+// the login dialog hang.
+constexpr int minIterations = 1000;
+constexpr int defaultIterations = 100000;
+constexpr int maxIterations = 1000000;
+
 QString fileName();
-// The hashes of the settings file; the built-in defaults when the file holds none (the file is
-// then written with them).
+// The hashes of the settings file, by position: entry i stays at index i, and a damaged or missing
+// entry becomes an empty text that no password matches (with a warning), so a damaged
+// administrator entry never lets the next entry's password open the administrator mode. A missing
+// file gives the built-in defaults and is written with them; a file without any valid entry also
+// gives the defaults, with a warning.
 QStringList load();
+// Written readable by its owner only.
 bool save(const QStringList &hashes);
 QStringList defaults();
 
-QString hash(const QString &password, int iterations = 100000);
+// The count is kept within [minIterations, maxIterations].
+QString hash(const QString &password, int iterations = defaultIterations);
 bool matches(const QString &password, const QString &storedHash);
 // Index of the first entry the password matches, or -1.
 int matchingEntry(const QString &password, const QStringList &hashes);

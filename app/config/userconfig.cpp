@@ -11,6 +11,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <functional>
@@ -356,19 +357,105 @@ bool UserConfig::readSettings(const QDomElement &element)
 
 namespace {
 
+// Characters XML 1.0 admits: tab, line feed, carriage return and everything from the blank on,
+// less the surrogates and U+FFFE, U+FFFF.
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// XML 1.0 cannot hold the other control characters at all, not even as character references, so
+// they are dropped: a value the file cannot carry must not cost the whole file. Tab, line feed
+// and carriage return stay (the writer escapes them in attributes). A lone surrogate is dropped.
+QString xmlSafe(const QString &text)
+{
+    QString out;
+    bool changed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (!c.isSurrogate() && isXmlChar(c.unicode())) {
+            out += c;
+        } else {
+            changed = true;
+        }
+    }
+    return changed ? out : text;
+}
+
+// A file written before control characters were dropped may hold one raw in an attribute value,
+// which makes the whole document unreadable. Each such byte, and each character reference to a
+// character XML cannot hold, is replaced by a marker that occurs nowhere else in the file, so the
+// file parses and the values holding the marker can be left out one by one. Empty when there was
+// nothing to replace or no marker is free.
+QByteArray markIllegalCharacters(const QByteArray &bytes, QString &marker)
+{
+    marker.clear();
+    for (char16_t c = 0xE000; c <= 0xF8FF && marker.isEmpty(); ++c) {
+        const QString candidate(QChar{c});
+        if (!bytes.contains(candidate.toUtf8()))
+            marker = candidate;
+    }
+    if (marker.isEmpty())
+        return {};
+    const QByteArray mark = marker.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    bool replaced = false;
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u < 0x20 && !isXmlChar(u)) {
+            out += mark;
+            replaced = true;
+        } else {
+            out += b;
+        }
+    }
+    static const QRegularExpression reference(QStringLiteral("&#(x[0-9A-Fa-f]{1,8}|[0-9]{1,10});"));
+    QString text = QString::fromUtf8(out);
+    QString result;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString digits = m.captured(1);
+        bool ok = false;
+        const qulonglong code =
+            digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toULongLong(&ok, 16) : digits.toULongLong(&ok, 10);
+        if (ok && code <= 0x10FFFF && isXmlChar(char32_t(code)))
+            continue;
+        result += QStringView(text).mid(last, m.capturedStart() - last);
+        result += marker;
+        last = m.capturedEnd();
+        replaced = true;
+    }
+    if (!replaced)
+        return {};
+    result += QStringView(text).mid(last);
+    return result.toUtf8();
+}
+
 // Hands the settings element of a file to the reader. False when the file cannot be opened; a
-// damaged file, or one of another program, is passed over whole.
+// damaged file, or one of another program, is passed over whole, except for values holding
+// characters XML cannot carry: only those are left out.
 bool readUserFile(const QString &path, const std::function<void(const QDomElement &)> &reader)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray bytes = file.readAll();
     QDomDocument doc;
     QString error;
     int line = 0;
-    if (!doc.setContent(&file, false, &error, &line)) {
-        qDebug() << "settings file ignored, not well-formed:" << path << "line" << line << error;
-        return true;
+    QString marker;
+    if (!doc.setContent(bytes, false, &error, &line)) {
+        const QByteArray marked = markIllegalCharacters(bytes, marker);
+        if (marked.isEmpty() || !doc.setContent(marked, false)) {
+            qDebug() << "settings file ignored, not well-formed:" << path << "line" << line << error;
+            return true;
+        }
     }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("Optrix")) {
@@ -380,7 +467,23 @@ bool readUserFile(const QString &path, const std::function<void(const QDomElemen
         return true;
     const QDomNode first = application.firstChild();
     if (first.isElement()) {
-        reader(first.toElement());
+        QDomElement settings = first.toElement();
+        if (!marker.isEmpty()) {
+            const QDomNamedNodeMap attributes = settings.attributes();
+            QStringList damaged;
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                if (attribute.value().contains(marker))
+                    damaged.append(attribute.name());
+            }
+            damaged.sort();
+            for (const QString &name : std::as_const(damaged)) {
+                qWarning("Settings file %s: the value of %s holds a control character and is ignored",
+                         qPrintable(path), qPrintable(name));
+                settings.removeAttribute(name);
+            }
+        }
+        reader(settings);
     } else {
         QDomDocument scratch;
         reader(scratch.createElement(QStringLiteral("settings")));
@@ -402,6 +505,16 @@ bool writeUserFile(const QString &path, const std::function<void(QDomElement &)>
     root.appendChild(application);
     QDomElement settings = doc.createElement(QStringLiteral("settings"));
     writer(settings);
+    const QDomNamedNodeMap attributes = settings.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomAttr attribute = attributes.item(i).toAttr();
+        const QString value = attribute.value();
+        const QString safe = xmlSafe(value);
+        if (safe.size() != value.size()) {
+            qDebug() << "control characters left out of" << attribute.name() << "in" << path;
+            attribute.setValue(safe);
+        }
+    }
     application.appendChild(settings);
     return SafeSave::writeFile(path, doc.toByteArray(1));
 }

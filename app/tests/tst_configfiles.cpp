@@ -209,23 +209,41 @@ void tst_ConfigFiles::userNameProblems_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("plain") << "anna" << false;
-    QTest::newRow("blanks and accents") << "Élodie Martin" << false;
-    QTest::newRow("inner dot") << "j.doe" << false;
-    QTest::newRow("parent folder") << "../x" << true;
-    QTest::newRow("double dot inside") << "a..b" << true;
-    QTest::newRow("slash") << "a/b" << true;
-    QTest::newRow("backslash") << "a\\b" << true;
-    QTest::newRow("leading dot") << ".hidden" << true;
-    QTest::newRow("control character") << "a\nb" << true;
-    QTest::newRow("empty") << "" << true;
+    QTest::addColumn<QString>("reason");  // a part of the message
+    QTest::newRow("plain") << "anna" << false << "";
+    QTest::newRow("blanks and accents") << "Élodie Martin" << false << "";
+    QTest::newRow("inner dot") << "j.doe" << false << "";
+    QTest::newRow("underscore inside") << "lab_2" << false << "";
+    QTest::newRow("suffix word without underscore") << "Keys" << false << "";
+    QTest::newRow("suffix not at the end") << "anna_Keys2" << false << "";
+    QTest::newRow("parent folder") << "../x" << true << "must not be empty";
+    QTest::newRow("double dot inside") << "a..b" << true << "\"..\"";
+    QTest::newRow("slash") << "a/b" << true << "\"/\"";
+    QTest::newRow("backslash") << "a\\b" << true << "\"\\\"";
+    QTest::newRow("leading dot") << ".hidden" << true << "start with";
+    QTest::newRow("control character") << "a\nb" << true << "control characters";
+    QTest::newRow("empty") << "" << true << "must not be empty";
+    // Another user's shortcut, functor and measure-parameter files.
+    QTest::newRow("shortcut file") << "anna_Keys" << true << "ending in \"_Keys\" is the name of another user's";
+    QTest::newRow("functor file") << "anna_Functors" << true << "ending in \"_Functors\"";
+    QTest::newRow("measure-parameter file") << "anna_Mesures" << true << "ending in \"_Mesures\"";
+    QTest::newRow("suffix alone") << "_Keys" << true << "ending in \"_Keys\"";
+    QTest::newRow("suffix in other case") << "anna_KEYS" << true << "ending in \"_Keys\"";
+    // "<name>.cfg" would replace a file that all users share.
+    QTest::newRow("start-up file") << "maincfg" << true << "\"maincfg\" is the name of a file that all users share";
+    QTest::newRow("report header file") << "ReportCfg" << true << "all users share";
+    QTest::newRow("login password file") << "logins" << true << "all users share";
+    QTest::newRow("shared name as a prefix") << "logins2" << false << "";
 }
 
 void tst_ConfigFiles::userNameProblems()
 {
     QFETCH(QString, name);
     QFETCH(bool, refused);
-    QCOMPARE(!ConfigFiles::userNameProblem(name).isEmpty(), refused);
+    QFETCH(QString, reason);
+    const QString problem = ConfigFiles::userNameProblem(name);
+    QCOMPARE(!problem.isEmpty(), refused);
+    QVERIFY2(problem.contains(reason), qPrintable(problem));
 }
 
 void tst_ConfigFiles::writtenFilesByteExact()

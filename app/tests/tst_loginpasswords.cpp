@@ -5,6 +5,8 @@
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
 
+#include <sys/stat.h>
+
 class tst_LoginPasswords : public QObject
 {
     Q_OBJECT
@@ -17,8 +19,22 @@ private slots:
     void hashReadByIndependentPbkdf2();
     void damagedHashMatchesNothing_data();
     void damagedHashMatchesNothing();
+    void fileEntriesKeepTheirLevel_data();
+    void fileEntriesKeepTheirLevel();
+    void iterationsKeptInRange();
+    void fileReadableByOwnerOnly();
     void handOverKeepsLastList();
+
+private:
+    static void writeLogins(const QByteArray &text);
 };
+
+void tst_LoginPasswords::writeLogins(const QByteArray &text)
+{
+    QFile file(LoginPasswords::fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+}
 
 void tst_LoginPasswords::init()
 {
@@ -96,6 +112,113 @@ void tst_LoginPasswords::damagedHashMatchesNothing()
     QFETCH(QString, stored);
     QVERIFY(!LoginPasswords::matches(QString(), stored));
     QVERIFY(!LoginPasswords::matches("qorvt", stored));
+}
+
+// Entries by position: "%admin%" and "%user%" stand for hashes of "admin-pass" and "user-pass".
+void tst_LoginPasswords::fileEntriesKeepTheirLevel_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("warnings");  // in order
+    QTest::addColumn<int>("adminEntry");         // entry that "admin-pass" opens
+    QTest::addColumn<int>("userEntry");          // entry that "user-pass" opens
+    QTest::addColumn<int>("builtInEntry");       // entry that the built-in "qorvt" opens
+
+    const QString noLevel = QStringLiteral("entry %1 of .*logins.cfg is %2; no password opens that level");
+    const QString defaults = QStringLiteral("logins.cfg holds no valid entry; the built-in passwords are in force");
+    QTest::newRow("both valid") << QByteArray("PASSWORD0=%admin%\nPASSWORD1=%user%\n") << QStringList() << 0 << 1 << -1;
+    QTest::newRow("damaged first entry")
+        << QByteArray("PASSWORD0=pbkdf2-sha256$1000$AAAA$BBBB\nPASSWORD1=%user%\n")
+        << QStringList{noLevel.arg(0).arg("damaged")} << -1 << 1 << -1;
+    QTest::newRow("missing first entry") << QByteArray("PASSWORD1=%user%\n")
+                                         << QStringList{noLevel.arg(0).arg("missing")} << -1 << 1 << -1;
+    QTest::newRow("damaged entry between valid ones")
+        << QByteArray("PASSWORD0=%admin%\nPASSWORD1=qorvt\nPASSWORD2=%user%\n")
+        << QStringList{noLevel.arg(1).arg("damaged")} << 0 << 2 << -1;
+    QTest::newRow("all damaged") << QByteArray("PASSWORD0=qorvt\nPASSWORD1=\n")
+                                 << QStringList{noLevel.arg(0).arg("damaged"), noLevel.arg(1).arg("damaged"), defaults}
+                                 << -1 << -1 << 0;
+    QTest::newRow("empty file") << QByteArray() << QStringList{defaults} << -1 << -1 << 0;
+    QTest::newRow("index beyond the lines present")
+        << QByteArray("PASSWORD7=%admin%\n") << QStringList{defaults} << -1 << -1 << 0;
+    QTest::newRow("iterations 0") << QByteArray("PASSWORD0=%admin-0%\nPASSWORD1=%user%\n")
+                                  << QStringList{noLevel.arg(0).arg("damaged")} << -1 << 1 << -1;
+    QTest::newRow("iterations below the floor") << QByteArray("PASSWORD0=%admin-999%\nPASSWORD1=%user%\n")
+                                                << QStringList{noLevel.arg(0).arg("damaged")} << -1 << 1 << -1;
+    // Deriving ten million rounds would hold the login for many seconds; the entry is refused
+    // before any work is done.
+    QTest::newRow("iterations 10^7") << QByteArray("PASSWORD0=%admin-10000000%\nPASSWORD1=%user%\n")
+                                     << QStringList{noLevel.arg(0).arg("damaged")} << -1 << 1 << -1;
+    QTest::newRow("iterations above the ceiling") << QByteArray("PASSWORD0=%admin-1000001%\nPASSWORD1=%user%\n")
+                                                  << QStringList{noLevel.arg(0).arg("damaged")} << -1 << 1 << -1;
+}
+
+void tst_LoginPasswords::fileEntriesKeepTheirLevel()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, adminEntry);
+    QFETCH(int, userEntry);
+    QFETCH(int, builtInEntry);
+
+    const QString admin = LoginPasswords::hash("admin-pass", 1000);
+    file.replace("%admin%", admin.toLatin1());
+    file.replace("%user%", LoginPasswords::hash("user-pass", 1000).toLatin1());
+    // The same salt and key under another count: only the count decides.
+    const QRegularExpression withCount("%admin-(\\d+)%");
+    for (QRegularExpressionMatch m = withCount.match(QString::fromLatin1(file)); m.hasMatch();
+         m = withCount.match(QString::fromLatin1(file))) {
+        QStringList parts = admin.split('$');
+        parts[1] = m.captured(1);
+        file.replace(m.captured(0).toLatin1(), parts.join('$').toLatin1());
+    }
+    writeLogins(file);
+
+    for (const QString &warning : std::as_const(warnings))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    QTest::failOnWarning(QRegularExpression("."));
+    const QStringList hashes = LoginPasswords::load();
+
+    QCOMPARE(LoginPasswords::matchingEntry("admin-pass", hashes), adminEntry);
+    QCOMPARE(LoginPasswords::matchingEntry("user-pass", hashes), userEntry);
+    QCOMPARE(LoginPasswords::matchingEntry("qorvt", hashes), builtInEntry);
+    // Nothing is written back over what the operator's administrator may repair.
+    QFile written(LoginPasswords::fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), file);
+}
+
+void tst_LoginPasswords::iterationsKeptInRange()
+{
+    QCOMPARE(LoginPasswords::hash("x", 0).section('$', 1, 1), QString::number(LoginPasswords::minIterations));
+    QCOMPARE(LoginPasswords::hash("x", 999).section('$', 1, 1), QString("1000"));
+    QCOMPARE(LoginPasswords::hash("x", 1001).section('$', 1, 1), QString("1001"));
+    QCOMPARE(LoginPasswords::defaults().first().section('$', 1, 1), QString::number(LoginPasswords::defaultIterations));
+}
+
+// Checked with stat(1), with a umask that would leave a plainly created file world-readable.
+void tst_LoginPasswords::fileReadableByOwnerOnly()
+{
+    const mode_t previous = umask(022);
+    auto mode = [] {
+        QProcess stat;
+        stat.start("stat", {"-c", "%a", LoginPasswords::fileName()});
+        stat.waitForFinished();
+        return QString::fromLatin1(stat.readAllStandardOutput()).trimmed();
+    };
+    // First start: the defaults are written to a new file.
+    LoginPasswords::load();
+    QCOMPARE(mode(), QString("600"));
+    // Replaced by a save.
+    QVERIFY(LoginPasswords::save({LoginPasswords::hash("a", 1000)}));
+    QCOMPARE(mode(), QString("600"));
+    // A file that an earlier build left readable by everyone is narrowed on its next save.
+    QVERIFY(QFile::setPermissions(LoginPasswords::fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QCOMPARE(mode(), QString("644"));
+    QVERIFY(LoginPasswords::save({LoginPasswords::hash("b", 1000)}));
+    QCOMPARE(mode(), QString("600"));
+    QCOMPARE(LoginPasswords::matchingEntry("b", LoginPasswords::load()), 0);
+    umask(previous);
 }
 
 void tst_LoginPasswords::handOverKeepsLastList()

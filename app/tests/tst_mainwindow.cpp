@@ -1,6 +1,7 @@
 #include "boxitem.h"
 #include "calibration.h"
 #include "commonparams.h"
+#include "config/loginpasswords.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -43,6 +44,8 @@ private slots:
     void existingMonitorCalibrationKept();
     void login_data();
     void login();
+    void damagedAdministratorEntryOpensNothing();
+    void unsafeIdentifierRefused_data();
     void unsafeIdentifierRefused();
     void newEntryEmptiesTheIdentifierBox();
     void unattendedStartNeverAsks();
@@ -204,13 +207,50 @@ void tst_MainWindow::login()
     QVERIFY(!window->loginDialog()->passwordEdit->toolTip().contains(QStringLiteral("qorvt")));
 }
 
+// A damaged administrator entry once dropped out of the list, and the user entry took its place.
+void tst_MainWindow::damagedAdministratorEntryOpensNothing()
+{
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    QFile logins(LoginPasswords::fileName());
+    QVERIFY(logins.open(QIODevice::WriteOnly));
+    logins.write("PASSWORD0=pbkdf2-sha256$100000$damaged\nPASSWORD1=" + LoginPasswords::hash("wexo", 1000).toLatin1()
+                 + "\n");
+    logins.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("entry 0 of .*logins.cfg is damaged"));
+    auto window = makeWindow(QStringLiteral("Alice"), QStringLiteral("wexo"));
+    QCOMPARE(window->applicationMode(), 2);
+}
+
+void tst_MainWindow::unsafeIdentifierRefused_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("outside the Settings folder") << "../evil" << "\"..\"";
+    QTest::newRow("another user's shortcut file") << "anna_Keys" << "\"_Keys\"";
+}
+
 void tst_MainWindow::unsafeIdentifierRefused()
 {
-    auto window = makeWindow(QStringLiteral("../evil"), QString());
+    QFETCH(QString, identifier);
+    QFETCH(QString, reason);
+    const QString settings = home() + QStringLiteral("/Settings/");
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    const QByteArray annaKeys = "<?xml version=\"1.0\"?><Optrix><application><settings ReadDoc=\"F9\"/></application></Optrix>\n";
+    QFile keys(settings + QStringLiteral("anna_Keys.xml"));
+    QVERIFY(keys.open(QIODevice::WriteOnly));
+    keys.write(annaKeys);
+    keys.close();
+
+    auto window = makeWindow(identifier, QString());
     QVERIFY(!m_questions.isEmpty());
     QCOMPARE(m_questions.first().title, QStringLiteral("Login"));
+    QVERIFY2(m_questions.first().text.contains(reason), qPrintable(m_questions.first().text));
     QCOMPARE(window->userSettings().userName, SystemInfo::userName());
+    window->closeApp();
+    window.reset();
     QVERIFY(!QFile::exists(home() + QStringLiteral("/evil.xml")));
+    QVERIFY(keys.open(QIODevice::ReadOnly));
+    QCOMPARE(keys.readAll(), annaKeys);
 }
 
 // "..." stands for a new identifier; Login once met it as a name and refused it.

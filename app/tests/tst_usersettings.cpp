@@ -33,10 +33,16 @@ private slots:
     void functorFileMissingOrDamaged();
     void readOnlyFileReplaced();
     void failedWriteKeepsPreviousFile();
+    void controlCharacterSurvivesRestart_data();
+    void controlCharacterSurvivesRestart();
+    void damagedValueSkippedAlone_data();
+    void damagedValueSkippedAlone();
+    void unsafeIdentifierWritesNothing_data();
     void unsafeIdentifierWritesNothing();
 
 private:
     static QString xpath(const QString &file, const QString &expression);
+    static bool wellFormed(const QString &file);
     static void writeFile(const QString &path, const QByteArray &bytes);
     static QVariantMap persisted(const UserSettings &s);
     QString settings;
@@ -59,6 +65,13 @@ QString tst_UserSettings::xpath(const QString &file, const QString &expression)
     if (out.endsWith('\n'))
         out.chop(1);
     return out;
+}
+
+bool tst_UserSettings::wellFormed(const QString &file)
+{
+    QProcess xmllint;
+    xmllint.start("xmllint", {"--noout", file});
+    return xmllint.waitForFinished() && xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0;
 }
 
 void tst_UserSettings::writeFile(const QString &path, const QByteArray &bytes)
@@ -453,16 +466,149 @@ void tst_UserSettings::failedWriteKeepsPreviousFile()
     QVERIFY(QFile(settings + "/maincfg.cfg").size() > 0);
 }
 
-void tst_UserSettings::unsafeIdentifierWritesNothing()
+// A control character typed into a setting once made the whole file unreadable at the next start.
+void tst_UserSettings::controlCharacterSurvivesRestart_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("\\x01 alone") << QString("\x01") << QString("");
+    QTest::newRow("\\x01 inside") << QString("dark\x01gray") << QString("darkgray");
+    QTest::newRow("NUL, escape and unit separator") << QString::fromUtf16(u"a\u0000b\u001bc\u001f", 7) << QString("abc");
+    QTest::newRow("U+FFFE and U+FFFF") << QString::fromUtf16(u"x\uFFFEy\uFFFF") << QString("xy");
+    QTest::newRow("lone surrogate") << QString::fromUtf16(u"p\xD800q") << QString("pq");
+    // Characters XML holds stay.
+    QTest::newRow("tab, line feed, carriage return")
+        << QString("t\tl\nc\r") << QString("t\tl\nc\r");
+    QTest::newRow("DEL and C1") << QString::fromUtf16(u"d\u007f\u0085e") << QString::fromUtf16(u"d\u007f\u0085e");
+    QTest::newRow("outside the basic plane") << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\U0001F600");
+}
+
+void tst_UserSettings::controlCharacterSurvivesRestart()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, readBack);
     FakeSettingsContext context;
     UserConfig config(&context);
-    config.userSettings.userName = "../escaped";
-    QVERIFY(!config.saveUserSettings("../escaped"));
-    QVERIFY(!config.loadUserSettings("../escaped"));
+    config.userSettings.style = typed;
+    config.userSettings.docPath = "/data/docs";
+    config.userSettings.GridX = 12.5;
+    config.userSettings.dirList = {"/a", "b" + typed, "/c"};
+    config.shortcutGroups.File["ReadDoc"] = "F9" + typed;
+    // Shared item parameters are written into the settings file too, for information.
+    setCommonParams("noteText", QVariant(typed));
+    QVERIFY(config.saveUserSettings("anna"));
+    for (const QString name : {"anna.xml", "anna_Keys.xml"})
+        QVERIFY2(wellFormed(settings + '/' + name), qPrintable(name));
+
+    FakeSettingsContext other;
+    UserConfig loaded(&other);
+    QVERIFY(loaded.loadUserSettings("anna"));
+    QCOMPARE(loaded.userSettings.style, readBack);
+    QCOMPARE(loaded.userSettings.docPath, QString("/data/docs"));
+    QCOMPARE(loaded.userSettings.GridX, 12.5);
+    QCOMPARE(loaded.userSettings.dirList, QStringList({"/a", "b" + readBack, "/c"}));
+    QCOMPARE(loaded.shortcutGroups.File.value("ReadDoc"), "F9" + readBack);
+    QCOMPARE(loaded.shortcutGroups.File.value("SaveDoc"), config.shortcutGroups.File.value("SaveDoc"));
+}
+
+// Files that earlier builds wrote with the character raw, or that were edited by hand: only the
+// value that holds it is lost.
+void tst_UserSettings::damagedValueSkippedAlone_data()
+{
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<QStringList>("skipped");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<double>("gridX");
+    QTest::addColumn<QStringList>("dirList");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Optrix version=\"0.1\">\n <application>\n"
+                            "  <settings GridX=\"5\" DIRCOUNT=\"3\" DIR0=\"/a\" DIR2=\"/c\" ";
+    const QByteArray tail = "/>\n </application>\n</Optrix>\n";
+    QTest::newRow("raw \\x01 in style") << head + "style=\"dark\x01gray\" DIR1=\"/b\"" + tail << QStringList{"style"}
+                                         << "oxStyle" << 5.0 << QStringList{"/a", "/b", "/c"};
+    QTest::newRow("raw controls in two values")
+        << head + "style=\"\x1b\" DIR1=\"/\x02" "b\"" + tail << QStringList{"DIR1", "style"} << "oxStyle" << 5.0
+        << QStringList{"/a", "/c"};
+    QTest::newRow("raw NUL") << head + QByteArray("style=\"a\0b\" DIR1=\"/b\"", 21) + tail << QStringList{"style"}
+                             << "oxStyle" << 5.0 << QStringList{"/a", "/b", "/c"};
+    QTest::newRow("reference to \\x01") << head + "style=\"dark&#x1;gray\" DIR1=\"/b\"" + tail << QStringList{"style"}
+                                        << "oxStyle" << 5.0 << QStringList{"/a", "/b", "/c"};
+    QTest::newRow("decimal reference to NUL") << head + "style=\"&#0;\" DIR1=\"/b\"" + tail << QStringList{"style"}
+                                              << "oxStyle" << 5.0 << QStringList{"/a", "/b", "/c"};
+    QTest::newRow("allowed references kept") << head + "style=\"a&#x9;b&#65;\" DIR1=\"/b\"" + tail << QStringList()
+                                             << "a\tbA" << 5.0 << QStringList{"/a", "/b", "/c"};
+    // Damage of any other kind still costs the whole file.
+    QTest::newRow("control character in a truncated file")
+        << QByteArray("<Optrix><application><settings GridX=\"5\" style=\"\x01\"") << QStringList() << "oxStyle"
+        << 33.0 << QStringList();
+}
+
+void tst_UserSettings::damagedValueSkippedAlone()
+{
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QStringList, skipped);
+    QFETCH(QString, style);
+    QFETCH(double, gridX);
+    QFETCH(QStringList, dirList);
+    const QString path = settings + "/anna.xml";
+    writeFile(path, settingsFile);
+    if (!skipped.isEmpty())
+        QVERIFY(!wellFormed(path));
+    for (const QString &name : std::as_const(skipped))
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QString("Settings file %1: the value of %2 holds a control character and is "
+                                                "ignored").arg(path, name)));
+    QTest::failOnWarning(QRegularExpression("."));
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    config.userSettings.GridX = 33.0;
+    config.loadUserSettings("anna");
+    QCOMPARE(config.userSettings.style, style);
+    QCOMPARE(config.userSettings.GridX, gridX);
+    QCOMPARE(config.userSettings.dirList, dirList);
+
+    // The next closing writes a file that other programs read.
+    config.saveUserSettings("anna");
+    QVERIFY(wellFormed(path));
+}
+
+void tst_UserSettings::unsafeIdentifierWritesNothing_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::newRow("outside the Settings folder") << "../escaped";
+    QTest::newRow("another user's shortcut file") << "anna_Keys";
+    QTest::newRow("another user's functor file") << "anna_Functors";
+    QTest::newRow("another user's measure-parameter file") << "anna_Mesures";
+    QTest::newRow("the login password file") << "logins";
+}
+
+void tst_UserSettings::unsafeIdentifierWritesNothing()
+{
+    QFETCH(QString, identifier);
+    FakeSettingsContext context;
+    UserConfig anna(&context);
+    anna.userSettings.userName = "anna";
+    anna.shortcutGroups.File["ReadDoc"] = "F9";
+    QVERIFY(anna.saveUserSettings("anna"));
+    QVERIFY(QFile::remove(settings + "/maincfg.cfg"));
+    auto contents = [this] {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(settings).entryList(QDir::Files)) {
+            QFile f(settings + '/' + name);
+            if (name != "maincfg.cfg" && f.open(QIODevice::ReadOnly))
+                files.insert(name, f.readAll());
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = contents();
+
+    UserConfig config(&context);
+    config.userSettings.userName = identifier;
+    QVERIFY(!config.saveUserSettings(identifier));
+    QVERIFY(!config.loadUserSettings(identifier));
     QVERIFY(!QFile::exists(ProgramFolders::path("escaped.xml")));
     QVERIFY(!QFile::exists(ProgramFolders::path("escaped.cfg")));
-    QCOMPARE(QDir(settings).entryList(QDir::Files), QStringList{"maincfg.cfg"});
+    QCOMPARE(contents(), before);
+    QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@ReadDoc)"), QString("F9"));
 }
 
 QTEST_MAIN(tst_UserSettings)
