@@ -1,21 +1,22 @@
 #pragma once
 
+#include "dockpage.h"
+
 #include <QWidget>
 #include <QVariant>
 class MesureScene;
 struct cameraInfos;
 
 // The calibration panel of the dock.
-class ToolBarCalib : public QWidget
+class ToolBarCalib : public QWidget, public DockPage
 {
     Q_OBJECT
 public:
     ToolBarCalib(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene);
 
-    int pageIndex() const { return m_pageIndex; }
 
 public slots:
-    void tabSelectionChanged(int index);
+    void tabSelectionChanged(int index) override;
     void videoStarted(void *plugin, cameraInfos *infos);
     void videoStopped(void *plugin);
     void VideozoomChange(void *plugin, double zoom);
@@ -23,8 +24,4 @@ public slots:
     void VideovalueChange(void *plugin, QString name, QVariant value);
     void updateUI();
     void calibCheck();
-private:
-    int m_pageIndex;
-    QWidget *m_view;
-    MesureScene *m_scene;
 };

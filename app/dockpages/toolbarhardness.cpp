@@ -2,14 +2,13 @@
 
 ToolBarHardness::ToolBarHardness(QWidget* parent)
     : QToolBar(parent)
+    , DockPage(-1, nullptr, nullptr)
 {
 }
 
 ToolBarHardness::ToolBarHardness(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene)
     : QToolBar(parent)
-    , m_pageIndex(pageIndex)
-    , m_view(view)
-    , m_scene(scene)
+    , DockPage(pageIndex, view, scene)
 {
 }
 

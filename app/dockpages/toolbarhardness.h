@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dockpage.h"
+
 #include <QString>
 #include <QToolBar>
 
@@ -9,7 +11,7 @@ struct cameraInfos;
 
 // The micro-hardness tool bar, a page of the main window's dock. Only what the measurement scene and the main window
 // reach is here so far.
-class ToolBarHardness : public QToolBar
+class ToolBarHardness : public QToolBar, public DockPage
 {
     Q_OBJECT
 
@@ -18,19 +20,14 @@ public:
     ToolBarHardness(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene);
     ~ToolBarHardness() override;
 
-    int pageIndex() const { return m_pageIndex; }
 
 public Q_SLOTS:
     // A drawing tool changed; item is the tool, what names the change.
     virtual void ItemChanged(void* item, QString what, void* data);
     // The scene has just created a drawing tool on a mouse press.
     virtual void NewToolOnMouseDown(AbstractBaseItem* item);
-    void tabSelectionChanged(int index);
+    void tabSelectionChanged(int index) override;
     void videoStarted(void* plugin, cameraInfos* infos);
     void videoStopped(void* plugin);
 
-private:
-    int m_pageIndex = -1;
-    QWidget* m_view = nullptr;
-    MesureScene* m_scene = nullptr;
 };

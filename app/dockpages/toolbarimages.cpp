@@ -2,9 +2,7 @@
 
 ToolbarImages::ToolbarImages(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
     : QWidget(parent)
-    , m_pageIndex(pageIndex)
-    , m_view(view)
-    , m_scene(scene)
+    , DockPage(pageIndex, view, scene)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dockpage.h"
+
 #include <QWidget>
 #include <QStringList>
 #include <QVariant>
@@ -7,23 +9,18 @@ class MesureScene;
 struct cameraInfos;
 
 // The image-library panel of the dock.
-class ToolbarImages : public QWidget
+class ToolbarImages : public QWidget, public DockPage
 {
     Q_OBJECT
 public:
     ToolbarImages(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene);
 
-    int pageIndex() const { return m_pageIndex; }
     // The library's folders; the main window fills it and reads it back before deleting the panel.
     QStringList folders;
 public slots:
-    void tabSelectionChanged(int index);
+    void tabSelectionChanged(int index) override;
     void videoStarted(void *plugin, cameraInfos *infos);
     void videoStopped(void *plugin);
     void _fileSaved(QString path);
     void VideovalueChange(void *plugin, QString name, QVariant value);
-private:
-    int m_pageIndex;
-    QWidget *m_view;
-    MesureScene *m_scene;
 };

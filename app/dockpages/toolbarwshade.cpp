@@ -2,14 +2,13 @@
 
 ToolBarWShade::ToolBarWShade(QWidget* parent)
     : QToolBar(parent)
+    , DockPage(-1, nullptr, nullptr)
 {
 }
 
 ToolBarWShade::ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene)
     : QToolBar(parent)
-    , m_pageIndex(pageIndex)
-    , m_view(view)
-    , m_scene(scene)
+    , DockPage(pageIndex, view, scene)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dockpage.h"
+
 #include <QString>
 #include <QToolBar>
 
@@ -9,7 +11,7 @@ struct cameraInfos;
 
 // The segmentation tool bar, a page of the main window's dock. Only what the measurement scene and the main window
 // reach is here so far.
-class ToolBarWShade : public QToolBar
+class ToolBarWShade : public QToolBar, public DockPage
 {
     Q_OBJECT
 
@@ -18,18 +20,13 @@ public:
     ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene);
     ~ToolBarWShade() override;
 
-    int pageIndex() const { return m_pageIndex; }
 
 public Q_SLOTS:
     // A drawing tool changed; item is the tool, what names the change.
     virtual void ItemChanged(void* item, QString what, void* data);
 
-    void tabSelectionChanged(int index);
+    void tabSelectionChanged(int index) override;
     void videoStarted(void* plugin, cameraInfos* infos);
     void videoStopped(void* plugin);
 
-private:
-    int m_pageIndex = -1;
-    QWidget* m_view = nullptr;
-    MesureScene* m_scene = nullptr;
 };
