@@ -34,6 +34,7 @@ private Q_SLOTS:
     void arrowMenu();
     void missingArrowFactorReadsZero();
     void handgripAfterWholeDrag();
+    void outlineFollowsLineAndPen();
     void measureMenu();
     void orthoRotatesUnderlay();
     void fromRecord_data();
@@ -251,6 +252,47 @@ void TestLineItem::handgripAfterWholeDrag()
     // A signal from anything but a handgrip changes nothing.
     QMetaObject::invokeMethod(line, "updatePoint", Q_ARG(QPointF, QPointF(0, 0)));
     QCOMPARE(line->endPoint(), QPointF(140, 90));
+    delete line;
+}
+
+// The segment's extent and hit area must follow every change of the line and of the pen, as a
+// plain QGraphicsLineItem's do.
+void TestLineItem::outlineFollowsLineAndPen()
+{
+    UnderlayScene scene;
+    scene.setSceneRect(0, 0, 400, 400);
+    auto* line = qobject_cast<LineItem*>(tooldriver::draw(scene, "LineItem", {{10, 10}, {110, 10}}));
+    QVERIFY(line);
+    QGraphicsLineItem* outline = nullptr;
+    for (QGraphicsItem* child : line->childItems())
+        if (child->type() == QGraphicsLineItem::Type)
+            outline = static_cast<QGraphicsLineItem*>(child);
+    QVERIFY(outline);
+
+    const auto check = [&](const char* step) {
+        QGraphicsLineItem plain(outline->line());
+        plain.setPen(outline->pen());
+        QVERIFY2(outline->boundingRect() == plain.boundingRect(), step);
+        QVERIFY2(outline->shape() == plain.shape(), step);
+        QPainterPath hitArea;
+        hitArea.addRect(plain.boundingRect());
+        QVERIFY2(line->shape() == hitArea, step);
+    };
+    check("drawn");
+    line->setPen(QPen(QBrush(Qt::black), 9));
+    check("wide pen");
+    const QRectF wide = outline->boundingRect();
+    emit line->handgripItems().at(1)->moved(QPointF(200, 300));
+    check("end moved");
+    QVERIFY(outline->boundingRect().contains(QPointF(200 + 4, 300)));
+    QVERIFY(!wide.contains(QPointF(200 + 4, 300)));
+    // Qt's own setter, past the item.
+    outline->setPen(QPen(QBrush(Qt::black), 0));
+    check("cosmetic pen");
+    outline->setLine(QLineF(20, 20, 20, 20));
+    check("no length");
+    outline->setLine(QLineF(0, 0, 50, 50));
+    check("set again");
     delete line;
 }
 

@@ -38,6 +38,48 @@ QPointF pointAttribute(const QDomElement& e, const QString& name)
     return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
 }
 
+// The drawn segment. Qt strokes the whole outline again on every boundingRect() and shape()
+// call, and the scene asks several times per item and frame; both are kept until the line or
+// the pen differ from the ones they were made from.
+class OutlineItem : public QGraphicsLineItem
+{
+public:
+    using QGraphicsLineItem::QGraphicsLineItem;
+
+    QRectF boundingRect() const override
+    {
+        refresh();
+        return m_rect;
+    }
+
+    QPainterPath shape() const override
+    {
+        refresh();
+        return m_shape;
+    }
+
+private:
+    void refresh() const
+    {
+        const QLineF current = line();
+        const QPen currentPen = pen();
+        if (m_valid && current == m_line && currentPen == m_pen)
+            return;
+        m_line = current;
+        m_pen = currentPen;
+        m_shape = QGraphicsLineItem::shape();
+        // As Qt does it: the bare segment's rectangle for a cosmetic pen, else the stroke's.
+        m_rect = currentPen.widthF() == 0.0 ? QGraphicsLineItem::boundingRect() : m_shape.controlPointRect();
+        m_valid = true;
+    }
+
+    mutable QLineF m_line;
+    mutable QPen m_pen;
+    mutable QPainterPath m_shape;
+    mutable QRectF m_rect;
+    mutable bool m_valid = false;
+};
+
 } // namespace
 
 LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
@@ -49,7 +91,7 @@ LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
     if (m_guidName.isEmpty())
         m_guidName = m_type + QString::number(id);
 
-    m_outline = new QGraphicsLineItem(this);
+    m_outline = new OutlineItem(this);
 
     m_arrowFactor = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowFactor), 2).toInt();
     m_arrowHead = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineArrowHead), 0).toInt() != 0;
