@@ -42,38 +42,6 @@ std::uint32_t skipSubstream(ByteSpan bytes)
     return static_cast<std::uint32_t>(pos);
 }
 
-bool cellPosition(const Cells::CellBlock& slot, std::uint16_t& row, std::uint16_t& column)
-{
-    if (!slot.record)
-        return false;
-    switch (slot.recordCode) {
-    case 0x00BD: {
-        const auto& r = static_cast<const Cells::MulRK&>(*slot.record);
-        row = r.rowIndex;
-        column = r.firstColumn;
-        return true;
-    }
-    case 0x00BE: {
-        const auto& r = static_cast<const Cells::MulBlank&>(*slot.record);
-        row = r.rowIndex;
-        column = r.firstColumn;
-        return true;
-    }
-    case 0x0006: {
-        const auto& r = static_cast<const Cells::Formula&>(*slot.record);
-        row = r.rowIndex;
-        column = r.colIndex;
-        return true;
-    }
-    default: {
-        const auto& r = static_cast<const Cells::CellRecord&>(*slot.record);
-        row = r.rowIndex;
-        column = r.colIndex;
-        return true;
-    }
-    }
-}
-
 // ---- Workbook
 
 std::uint32_t Workbook::readFrom(ByteSpan bytes)

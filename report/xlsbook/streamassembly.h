@@ -129,7 +129,4 @@ public:
 // Skips a substream of any kind from its BOF to its matching EOF; returns the bytes consumed.
 std::uint32_t skipSubstream(ByteSpan bytes);
 
-// Row and first column of a cell record; false for a slot without a record.
-bool cellPosition(const Cells::CellBlock& slot, std::uint16_t& row, std::uint16_t& column);
-
 } // namespace XlsBook
