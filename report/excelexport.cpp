@@ -38,16 +38,16 @@ QString itemText(const QTableWidget& table, int row, int column)
 // Texts that fit 8 bits are stored as such; others keep their 16-bit characters.
 void setText(XlsBook::XlsCell& cell, const QString& text)
 {
-    bool latin1 = true;
-    for (QChar c : text)
-        if (c.unicode() > 0xFF) {
-            latin1 = false;
-            break;
+    std::string narrow(static_cast<std::size_t>(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0xFF) {
+            cell.setWideString(text.toStdU16String());
+            return;
         }
-    if (latin1)
-        cell.setString(text.toLatin1().toStdString());
-    else
-        cell.setWideString(text.toStdU16String());
+        narrow[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    cell.setString(narrow);
 }
 
 } // namespace

@@ -88,6 +88,8 @@ struct Entry
     // Content replaced in this session; otherwise the content lives in the file.
     bool changed = false;
     std::vector<uint8_t> data;
+    // Changed content still held by the caller, for the one commit that writes it (no copy).
+    const uint8_t *borrowed = nullptr;
 };
 
 // Where the bytes come from: an open file or a buffer.
@@ -403,6 +405,12 @@ public:
     explicit FdWriter(int fd) : fd_(fd) { buf_.reserve(Capacity); }
     void put(const uint8_t *p, size_t n)
     {
+        if (n >= Capacity) {
+            // A large piece goes to the file as it is, without a copy through the buffer.
+            flush();
+            writeAll(p, n);
+            return;
+        }
         while (n > 0 && ok_) {
             const size_t k = std::min(n, Capacity - buf_.size());
             buf_.insert(buf_.end(), p, p + k);
@@ -431,9 +439,14 @@ private:
     static constexpr size_t Capacity = 1 << 20;
     void flush()
     {
+        writeAll(buf_.data(), buf_.size());
+        buf_.clear();
+    }
+    void writeAll(const uint8_t *p, size_t n)
+    {
         size_t done = 0;
-        while (ok_ && done < buf_.size()) {
-            const ssize_t w = ::write(fd_, buf_.data() + done, buf_.size() - done);
+        while (ok_ && done < n) {
+            const ssize_t w = ::write(fd_, p + done, n - done);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
@@ -441,7 +454,6 @@ private:
             else
                 done += size_t(w);
         }
-        buf_.clear();
     }
     int fd_;
     bool ok_ = true;
@@ -644,13 +656,13 @@ bool writeImage(int fd, const std::vector<Entry> &nodes, const Layout *old, cons
         out.put(sector.data(), ss);
     }
 
-    auto content = [&](const Entry &e, std::vector<uint8_t> &buf) -> const std::vector<uint8_t> * {
+    auto content = [&](const Entry &e, std::vector<uint8_t> &buf) -> const uint8_t * {
         if (e.changed)
-            return &e.data;
+            return e.borrowed ? e.borrowed : e.data.data();
         buf.assign(size_t(e.size), 0);
         if (!old || !oldSrc || !old->readStream(*oldSrc, e, buf.data(), buf.size()))
             return nullptr;
-        return &buf;
+        return buf.data();
     };
     std::vector<uint8_t> scratch;
     uint64_t written = 0;
@@ -658,10 +670,10 @@ bool writeImage(int fd, const std::vector<Entry> &nodes, const Layout *old, cons
         const Entry &e = nodes[p.node];
         if (e.type != TypeStream || e.size >= MiniStreamCutoff || e.size == 0)
             continue;
-        const std::vector<uint8_t> *bytes = content(e, scratch);
+        const uint8_t *bytes = content(e, scratch);
         if (!bytes)
             return false;
-        out.put(bytes->data(), bytes->size());
+        out.put(bytes, size_t(e.size));
         const uint64_t padded = ceilDiv(e.size, MiniSectorSize) * MiniSectorSize;
         out.zeros(size_t(padded - e.size));
         written += padded;
@@ -671,10 +683,10 @@ bool writeImage(int fd, const std::vector<Entry> &nodes, const Layout *old, cons
         const Entry &e = nodes[p.node];
         if (e.type != TypeStream || e.size < MiniStreamCutoff)
             continue;
-        const std::vector<uint8_t> *bytes = content(e, scratch);
+        const uint8_t *bytes = content(e, scratch);
         if (!bytes)
             return false;
-        out.put(bytes->data(), bytes->size());
+        out.put(bytes, size_t(e.size));
         out.zeros(size_t(ceilDiv(e.size, ss) * ss - e.size));
     }
     return out.finish();
@@ -800,6 +812,14 @@ CompoundFile::~CompoundFile() = default;
 
 std::unique_ptr<CompoundFile> CompoundFile::create(const std::filesystem::path &path)
 {
+    return create(path, {}, nullptr, 0);
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::create(const std::filesystem::path &path, const std::u16string &streamName,
+                                                   const uint8_t *data, size_t size)
+{
+    if (!streamName.empty() && (!validName(streamName) || (size && !data)))
+        return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->writable = true;
@@ -815,7 +835,22 @@ std::unique_ptr<CompoundFile> CompoundFile::create(const std::filesystem::path &
     std::vector<Entry> nodes(1);
     nodes[0].name = u"Root Entry";
     nodes[0].type = TypeRoot;
-    const bool ok = impl->commit(nodes, held);
+    if (!streamName.empty()) {
+        Entry e;
+        e.name = streamName;
+        e.type = TypeStream;
+        e.changed = true;
+        e.borrowed = data;
+        e.size = size;
+        nodes.push_back(std::move(e));
+        nodes[0].children.push_back(1);
+    }
+    bool ok = false;
+    try {
+        ok = impl->commit(nodes, held);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
     if (held >= 0)
         ::close(held);
     if (!ok)
@@ -940,7 +975,7 @@ bool CompoundFile::writeStream(const std::u16string &name, const uint8_t *data, 
         std::vector<Entry> nodes = d->layout.nodes;
         Entry &e = nodes[size_t(i)];
         e.changed = true;
-        e.data.assign(data, data + size);
+        e.borrowed = data;
         e.size = size;
         return d->commit(nodes, -1);
     } catch (const std::bad_alloc &) {

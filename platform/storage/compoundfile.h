@@ -28,6 +28,9 @@ public:
     // A new, empty compound file at path, replacing a file of that name; null when the file
     // cannot be replaced (held open, not writable, missing folder).
     static std::unique_ptr<CompoundFile> create(const std::filesystem::path &path);
+    // The same, holding one stream with these bytes: the file is written and synced once.
+    static std::unique_ptr<CompoundFile> create(const std::filesystem::path &path, const std::u16string &streamName,
+                                                const uint8_t *data, size_t size);
     // Null for a missing file, a file that is not a sound compound file, or one held open.
     static std::unique_ptr<CompoundFile> open(const std::filesystem::path &path, bool writable);
     // Reads a compound file held in memory (read-only); null when it is damaged.

@@ -118,8 +118,7 @@ void RK::storeFields(std::uint8_t* fields, std::size_t size) const
     poke(fields, size, 6, rkValue, 4);
 }
 
-// Entries of a multi-cell record: the column range, bounded by the entries the data holds.
-static std::size_t entryCount(std::uint16_t first, std::uint16_t last, std::size_t dataSize, std::size_t entrySize)
+std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t dataSize, std::size_t entrySize)
 {
     const std::int32_t n = std::int32_t(last) - std::int32_t(first) + 1;
     if (n <= 0 || dataSize < 6)
@@ -133,7 +132,7 @@ std::uint32_t MulBlank::readFrom(ByteSpan bytes)
     rowIndex = get16(data, 0);
     firstColumn = get16(data, 2);
     lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = entryCount(firstColumn, lastColumn, data.size(), 2);
+    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), 2);
     xfIndices.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i)
         xfIndices[i] = get16(data, 4 + 2 * i);
@@ -173,7 +172,7 @@ std::uint32_t MulRK::readFrom(ByteSpan bytes)
     rowIndex = get16(data, 0);
     firstColumn = get16(data, 2);
     lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = entryCount(firstColumn, lastColumn, data.size(), 6);
+    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), 6);
     rkCells.assign(n, RkCell());
     for (std::size_t i = 0; i < n; ++i) {
         rkCells[i].xfIndex = get16(data, 4 + 6 * i);
@@ -463,6 +462,21 @@ std::uint32_t Formula::writeTo(std::uint8_t* out)
     if (stringRecord.text)
         p += stringRecord.writeTo(out + p);
     return streamSize();
+}
+
+// ---- CellEntry
+
+std::uint32_t entryStreamSize(const CellEntry& entry)
+{
+    switch (entry.code) {
+    case 0x0201: return 4 + 6;
+    case 0x0205: return 4 + 8;
+    case 0x027E: case 0x00FD: return 4 + 10;
+    case 0x0203: return 4 + 14;
+    case 0x00BD: return splitStreamSize(6 + 6 * std::uint32_t(entry.cellCount));
+    case 0x00BE: return splitStreamSize(6 + 2 * std::uint32_t(entry.cellCount));
+    default: return 0;
+    }
 }
 
 // ---- CellBlock

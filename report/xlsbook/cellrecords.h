@@ -232,6 +232,31 @@ private:
     Record* embedded();
 };
 
+// One cell record held without an object of its own, as row blocks hold the usual ones: a sheet
+// may hold hundreds of thousands of them.
+struct CellEntry
+{
+    std::uint16_t code = 0xFFFF;
+    std::uint16_t row = 0;
+    // The first column of MULRK and MULBLANK.
+    std::uint16_t column = 0;
+    // MULRK and MULBLANK keep their cells' formats with their cells, and the count here.
+    union {
+        std::uint16_t xfIndex = 0;
+        std::uint16_t cellCount;
+    };
+    // NUMBER: the double's bits; RK: the RK number; LABELSST: the string index; BOOLERR: the value,
+    // with the error flag in bit 8; MULRK and MULBLANK: where their cells begin in the block's list
+    // of cells; FORMULA, LABEL and RSTRING: the index of the slot that holds the record.
+    std::uint64_t value = 0;
+};
+
+// Size in the stream of the records an entry stands for: single cells and the multi-cell records
+// below the record limit (others are kept in a slot).
+std::uint32_t entryStreamSize(const CellEntry& entry);
+// Cells of a MULRK or MULBLANK record: its column range, bounded by the entries its data holds.
+std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t dataSize, std::size_t entrySize);
+
 // The slot of a row block that holds one cell record.
 class CellBlock
 {

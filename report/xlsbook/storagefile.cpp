@@ -28,6 +28,17 @@ bool StorageFile::create(const std::filesystem::path &path)
     return m_file != nullptr;
 }
 
+bool StorageFile::create(const std::filesystem::path &path, const std::u16string &name, const uint8_t *source,
+                         size_t count)
+{
+    close();
+    if (name.empty())
+        return false;
+    m_file = CompoundFile::create(path, name, source, count);
+    m_mode = m_file ? OpenMode::ReadWrite : OpenMode::None;
+    return m_file != nullptr;
+}
+
 bool StorageFile::open(const std::filesystem::path &path, OpenMode mode)
 {
     close();

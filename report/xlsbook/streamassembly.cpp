@@ -1,6 +1,7 @@
 #include "streamassembly.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace XlsBook {
 
@@ -39,38 +40,6 @@ std::uint32_t skipSubstream(ByteSpan bytes)
             break;
     }
     return static_cast<std::uint32_t>(pos);
-}
-
-bool cellPosition(const Cells::CellBlock& slot, std::uint16_t& row, std::uint16_t& column)
-{
-    if (!slot.record)
-        return false;
-    switch (slot.recordCode) {
-    case 0x00BD: {
-        const auto& r = static_cast<const Cells::MulRK&>(*slot.record);
-        row = r.rowIndex;
-        column = r.firstColumn;
-        return true;
-    }
-    case 0x00BE: {
-        const auto& r = static_cast<const Cells::MulBlank&>(*slot.record);
-        row = r.rowIndex;
-        column = r.firstColumn;
-        return true;
-    }
-    case 0x0006: {
-        const auto& r = static_cast<const Cells::Formula&>(*slot.record);
-        row = r.rowIndex;
-        column = r.colIndex;
-        return true;
-    }
-    default: {
-        const auto& r = static_cast<const Cells::CellRecord&>(*slot.record);
-        row = r.rowIndex;
-        column = r.colIndex;
-        return true;
-    }
-    }
 }
 
 // ---- Workbook
@@ -248,7 +217,6 @@ std::uint32_t Worksheet::CellTable::readFrom(ByteSpan bytes, bool& endedBySheet)
 
 std::uint32_t Worksheet::CellTable::RowBlock::readFrom(ByteSpan bytes, bool& endedBySheet)
 {
-    cellBlocks.reserve(std::min<std::size_t>(1000, bytes.size() / 10));
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const ByteSpan at = bytes.subspan(pos);
@@ -258,10 +226,7 @@ std::uint32_t Worksheet::CellTable::RowBlock::readFrom(ByteSpan bytes, bool& end
             rowRecords.emplace_back();
             n = rowRecords.back().readFrom(at);
         } else if (Cells::CellBlock::isCellCode(code)) {
-            if (cellBlocks.size() == cellBlocks.capacity())
-                cellBlocks.reserve(cellBlocks.size() + std::min<std::size_t>(1000, at.size() / 10 + 1));
-            cellBlocks.emplace_back();
-            n = cellBlocks.back().readFrom(at);
+            n = readCell(at);
         } else if (code == 0x00D7) {
             return static_cast<std::uint32_t>(pos + advance(dbcellRecord.readFrom(at), at.size()));
         } else if (code == eofCode) {
@@ -278,14 +243,236 @@ std::uint32_t Worksheet::CellTable::RowBlock::readFrom(ByteSpan bytes, bool& end
     return static_cast<std::uint32_t>(pos);
 }
 
+std::uint32_t Worksheet::CellTable::RowBlock::readCell(ByteSpan bytes)
+{
+    using namespace Cells;
+    const std::uint16_t code = get16(bytes, 0);
+    const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
+    const std::size_t end = 4 + length;
+    const bool whole = bytes.size() >= 4 && bytes.size() >= end;
+    const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
+    std::size_t fixedSize = 0;
+    switch (code) {
+    case 0x0201: fixedSize = 6; break;
+    case 0x0205: fixedSize = 8; break;
+    case 0x027E: case 0x00FD: fixedSize = 10; break;
+    case 0x0203: fixedSize = 14; break;
+    case 0x00BD: case 0x00BE: fixedSize = maxRecordData; break;
+    default: break;
+    }
+    if (whole && !continued && length <= fixedSize) {
+        // The usual record: its fields straight from the stream (bytes past its data read as 0).
+        const ByteSpan fields = bytes.subspan(4, length);
+        CellEntry entry;
+        entry.code = code;
+        entry.row = get16(fields, 0);
+        entry.column = get16(fields, 2);
+        if (code == 0x00BD || code == 0x00BE) {
+            const std::size_t size = code == 0x00BD ? 6 : 2;
+            const std::uint16_t last = length >= 2 ? get16(fields, length - 2) : 0;
+            // Columns past the format's limit are never read, so the count stays within 16 bits.
+            const std::size_t count = std::min<std::size_t>(multiCellCount(entry.column, last, length, size), 0xFFFF);
+            entry.cellCount = static_cast<std::uint16_t>(count);
+            entry.value = multiCells.size();
+            for (std::size_t i = 0; i < count; ++i)
+                multiCells.push_back({get16(fields, 4 + size * i), size == 6 ? get32(fields, 6 + size * i) : 0});
+        } else {
+            entry.xfIndex = get16(fields, 4);
+            switch (code) {
+            case 0x0203: entry.value = get64(fields, 6); break;
+            case 0x027E: case 0x00FD: entry.value = get32(fields, 6); break;
+            case 0x0205: entry.value = get8(fields, 6) | (std::uint32_t(get8(fields, 7)) << 8); break;
+            default: break;
+            }
+        }
+        cells.push_back(entry);
+        return static_cast<std::uint32_t>(end);
+    }
+    // Anything else is read by its record's own class.
+    CellBlock slot;
+    const std::uint32_t consumed = slot.readFrom(bytes);
+    if (!slot.record)
+        return consumed;
+    CellEntry entry;
+    entry.code = code;
+    switch (code) {
+    case 0x00BD: {
+        const auto& r = static_cast<const MulRK&>(*slot.record);
+        entry.row = r.rowIndex;
+        entry.column = r.firstColumn;
+        entry.cellCount = static_cast<std::uint16_t>(std::min<std::size_t>(r.rkCells.size(), 0xFFFF));
+        entry.value = multiCells.size();
+        multiCells.insert(multiCells.end(), r.rkCells.begin(), r.rkCells.begin() + entry.cellCount);
+        break;
+    }
+    case 0x00BE: {
+        const auto& r = static_cast<const MulBlank&>(*slot.record);
+        entry.row = r.rowIndex;
+        entry.column = r.firstColumn;
+        entry.cellCount = static_cast<std::uint16_t>(std::min<std::size_t>(r.xfIndices.size(), 0xFFFF));
+        entry.value = multiCells.size();
+        for (std::size_t i = 0; i < entry.cellCount; ++i)
+            multiCells.push_back({r.xfIndices[i], 0});
+        break;
+    }
+    case 0x0006: {
+        const auto& r = static_cast<const Formula&>(*slot.record);
+        entry.row = r.rowIndex;
+        entry.column = r.colIndex;
+        entry.xfIndex = r.xfIndex;
+        entry.value = cellBlocks.size();
+        cellBlocks.push_back(std::move(slot));
+        break;
+    }
+    default: {
+        const auto& r = static_cast<const CellRecord&>(*slot.record);
+        entry.row = r.rowIndex;
+        entry.column = r.colIndex;
+        entry.xfIndex = r.xfIndex;
+        switch (code) {
+        case 0x0203: entry.value = std::bit_cast<std::uint64_t>(static_cast<const Number&>(r).value); break;
+        case 0x027E: entry.value = static_cast<const RK&>(r).rkValue; break;
+        case 0x00FD: entry.value = static_cast<const LabelSST&>(r).sstIndex; break;
+        case 0x0205: {
+            const auto& b = static_cast<const BoolErr&>(r);
+            entry.value = b.value | (std::uint32_t(b.isError) << 8);
+            break;
+        }
+        case 0x0204: case 0x00D6:
+            entry.value = cellBlocks.size();
+            cellBlocks.push_back(std::move(slot));
+            break;
+        default: break;
+        }
+        break;
+    }
+    }
+    cells.push_back(entry);
+    return consumed;
+}
+
+Cells::CellBlock& Worksheet::CellTable::RowBlock::addSlot(std::uint16_t code, std::uint16_t row, std::uint16_t column)
+{
+    Cells::CellEntry entry;
+    entry.code = code;
+    entry.row = row;
+    entry.column = column;
+    entry.value = cellBlocks.size();
+    cells.push_back(entry);
+    cellBlocks.emplace_back();
+    cellBlocks.back().setType(code);
+    return cellBlocks.back();
+}
+
+std::uint32_t Worksheet::CellTable::RowBlock::cellStreamSize(const Cells::CellEntry& entry)
+{
+    switch (entry.code) {
+    case 0x0006: case 0x0204: case 0x00D6: {
+        CellBlock& slot = cellBlocks[static_cast<std::size_t>(entry.value)];
+        return slot.record ? slot.record->streamSize() : 0;
+    }
+    default:
+        return Cells::entryStreamSize(entry);
+    }
+}
+
+namespace {
+
+std::uint8_t* header(std::uint8_t* out, std::uint16_t code, std::uint16_t length)
+{
+    store16(out, code);
+    store16(out + 2, length);
+    return out + 4;
+}
+
+void store32(std::uint8_t* out, std::uint32_t value)
+{
+    store16(out, static_cast<std::uint16_t>(value));
+    store16(out + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+} // namespace
+
+std::uint32_t Worksheet::CellTable::RowBlock::writeCell(const Cells::CellEntry& entry, std::uint8_t* out)
+{
+    using namespace Cells;
+    const std::uint16_t code = entry.code;
+    switch (code) {
+    case 0x0006: case 0x0204: case 0x00D6: {
+        CellBlock& slot = cellBlocks[static_cast<std::size_t>(entry.value)];
+        return slot.record ? slot.record->writeTo(out) : 0;
+    }
+    case 0x00BD: case 0x00BE: {
+        const std::uint32_t n = entry.cellCount;
+        const RkCell* cells = multiCells.data() + entry.value;
+        const std::uint16_t last = static_cast<std::uint16_t>(entry.column + n - 1);
+        const std::uint32_t payload = 6 + (code == 0x00BD ? 6 : 2) * n;
+        if (payload > maxRecordData) {
+            // Longer than one record: the record's own class splits it.
+            if (code == 0x00BD) {
+                MulRK r;
+                r.rowIndex = entry.row;
+                r.firstColumn = entry.column;
+                r.lastColumn = last;
+                r.rkCells.assign(cells, cells + n);
+                return r.writeTo(out);
+            }
+            MulBlank r;
+            r.rowIndex = entry.row;
+            r.firstColumn = entry.column;
+            r.lastColumn = last;
+            for (std::uint32_t i = 0; i < n; ++i)
+                r.xfIndices.push_back(cells[i].xfIndex);
+            return r.writeTo(out);
+        }
+        std::uint8_t* p = header(out, code, static_cast<std::uint16_t>(payload));
+        store16(p, entry.row);
+        store16(p + 2, entry.column);
+        p += 4;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            store16(p, cells[i].xfIndex);
+            if (code == 0x00BD) {
+                store32(p + 2, cells[i].rkValue);
+                p += 6;
+            } else {
+                p += 2;
+            }
+        }
+        store16(p, last);
+        return 4 + payload;
+    }
+    default:
+        break;
+    }
+    const std::uint32_t size = entryStreamSize(entry);
+    if (size == 0)
+        return 0;
+    std::uint8_t* p = header(out, code, static_cast<std::uint16_t>(size - 4));
+    store16(p, entry.row);
+    store16(p + 2, entry.column);
+    store16(p + 4, entry.xfIndex);
+    switch (code) {
+    case 0x0203:
+        store32(p + 6, static_cast<std::uint32_t>(entry.value));
+        store32(p + 10, static_cast<std::uint32_t>(entry.value >> 32));
+        break;
+    case 0x027E: case 0x00FD: store32(p + 6, static_cast<std::uint32_t>(entry.value)); break;
+    case 0x0205:
+        p[6] = static_cast<std::uint8_t>(entry.value);
+        p[7] = static_cast<std::uint8_t>(entry.value >> 8);
+        break;
+    default: break;
+    }
+    return size;
+}
+
 std::uint32_t Worksheet::CellTable::RowBlock::streamSize()
 {
     std::uint32_t size = 0;
     for (Row& r : rowRecords)
         size += r.streamSize();
-    for (CellBlock& c : cellBlocks)
-        if (c.record)
-            size += c.record->streamSize();
+    for (const Cells::CellEntry& c : cells)
+        size += cellStreamSize(c);
     return size + dbcellRecord.streamSize();
 }
 
@@ -294,9 +481,8 @@ std::uint32_t Worksheet::CellTable::RowBlock::writeTo(std::uint8_t* out)
     std::uint32_t o = 0;
     for (Row& r : rowRecords)
         o += r.writeTo(out + o);
-    for (CellBlock& c : cellBlocks)
-        if (c.record)
-            o += c.record->writeTo(out + o);
+    for (const Cells::CellEntry& c : cells)
+        o += writeCell(c, out + o);
     return o + dbcellRecord.writeTo(out + o);
 }
 

@@ -78,10 +78,23 @@ public:
             std::uint32_t readFrom(ByteSpan bytes, bool& endedBySheet);
             std::uint32_t writeTo(std::uint8_t* out);
             std::uint32_t streamSize();
+            // Size of the record or records that one of `cells` stands for.
+            std::uint32_t cellStreamSize(const Cells::CellEntry& entry);
+            // A record that needs an object (a formula or an in-record text) at the end of `cells`.
+            CellBlock& addSlot(std::uint16_t code, std::uint16_t row, std::uint16_t column);
 
             std::vector<Row> rowRecords;
+            // The cell records in stream order.
+            std::vector<Cells::CellEntry> cells;
+            // The cells of the block's MULRK and MULBLANK records (a blank's RK number is 0).
+            std::vector<Cells::RkCell> multiCells;
+            // The records that `cells` holds by slot: formulas and in-record texts.
             std::vector<CellBlock> cellBlocks;
             DBCell dbcellRecord;
+
+        private:
+            std::uint32_t readCell(ByteSpan bytes);
+            std::uint32_t writeCell(const Cells::CellEntry& entry, std::uint8_t* out);
         };
 
         std::uint32_t readFrom(ByteSpan bytes, bool& endedBySheet);
@@ -115,8 +128,5 @@ public:
 
 // Skips a substream of any kind from its BOF to its matching EOF; returns the bytes consumed.
 std::uint32_t skipSubstream(ByteSpan bytes);
-
-// Row and first column of a cell record; false for a slot without a record.
-bool cellPosition(const Cells::CellBlock& slot, std::uint16_t& row, std::uint16_t& column);
 
 } // namespace XlsBook

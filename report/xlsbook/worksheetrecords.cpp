@@ -1,6 +1,7 @@
 #include "worksheetrecords.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace XlsBook::Sheet {
 
@@ -234,19 +235,55 @@ Row::Row() : Record(0x0208, 16) {}
 
 std::uint32_t Row::readFrom(ByteSpan bytes)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    rowIndex = get16(data, 0);
-    firstCellColumn = get16(data, 2);
-    endCellColumn = get16(data, 4);
-    height = get16(data, 6);
-    reserved1 = get16(data, 8);
-    reserved2 = get16(data, 10);
-    options = get32(data, 12);
+    const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
+    const std::size_t end = 4 + length;
+    const bool whole = bytes.size() >= 4 && bytes.size() >= end;
+    const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
+    ByteSpan fields;
+    std::uint32_t consumed = 0;
+    if (whole && !continued && length <= 16) {
+        // The usual record is read in place: a sheet has one for every row.
+        code = get16(bytes, 0);
+        data.clear();
+        continueOffsets.clear();
+        payloadLength = static_cast<std::uint32_t>(length);
+        streamLength = static_cast<std::uint32_t>(end);
+        fields = bytes.subspan(4, length);
+        consumed = streamLength;
+    } else {
+        // Longer or continued: the data is kept, so the bytes after the fields are written back.
+        consumed = Record::readFrom(bytes);
+        fields = data;
+    }
+    rowIndex = get16(fields, 0);
+    firstCellColumn = get16(fields, 2);
+    endCellColumn = get16(fields, 4);
+    height = get16(fields, 6);
+    reserved1 = get16(fields, 8);
+    reserved2 = get16(fields, 10);
+    options = get32(fields, 12);
     return consumed;
 }
 
 std::uint32_t Row::writeTo(std::uint8_t* out)
 {
+    if (continueOffsets.empty() && payloadLength <= maxRecordData) {
+        store16(out, code);
+        store16(out + 2, static_cast<std::uint16_t>(payloadLength));
+        std::uint8_t* fields = out + 4;
+        const std::size_t kept = std::min<std::size_t>(data.size(), payloadLength);
+        if (kept > 0)
+            std::memcpy(fields, data.data(), kept);
+        std::memset(fields + kept, 0, payloadLength - kept);
+        poke(fields, payloadLength, 0, rowIndex, 2);
+        poke(fields, payloadLength, 2, firstCellColumn, 2);
+        poke(fields, payloadLength, 4, endCellColumn, 2);
+        poke(fields, payloadLength, 6, height, 2);
+        poke(fields, payloadLength, 8, reserved1, 2);
+        poke(fields, payloadLength, 10, reserved2, 2);
+        poke(fields, payloadLength, 12, options, 4);
+        return payloadLength + 4;
+    }
     fitData();
     put16(data, 0, rowIndex);
     put16(data, 2, firstCellColumn);

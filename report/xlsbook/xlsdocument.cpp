@@ -4,7 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace XlsBook {
 
@@ -256,8 +257,8 @@ void XlsDocument::buildWorksheetRecords()
     table.totalCount = 0;
     table.uniqueCount = 0;
     table.strings.clear();
-    std::map<std::string, std::uint32_t> narrowMap;
-    std::map<std::u16string, std::uint32_t> wideMap;
+    std::unordered_map<std::string_view, std::uint32_t> narrowMap;
+    std::unordered_map<std::u16string_view, std::uint32_t> wideMap;
 
     // Cells that point at a style format are given the workbook's default cell format.
     std::uint32_t defaultCellXf = 0;
@@ -291,8 +292,10 @@ void XlsDocument::buildWorksheetRecords()
 
         for (std::int32_t r = 0; r < R; ++r) {
             RowBlock& block = w.cellTable.blocks[static_cast<std::size_t>(r / 32)];
-            if (r % 32 == 0)
-                block.cellBlocks.reserve(static_cast<std::size_t>(C) * 32);
+            if (r % 32 == 0) {
+                block.rowRecords.reserve(32);
+                block.cells.reserve(static_cast<std::size_t>(C) * 32);
+            }
             if (C > 0) {
                 Sheet::Row row;
                 row.rowIndex = static_cast<std::uint16_t>(r);
@@ -300,31 +303,41 @@ void XlsDocument::buildWorksheetRecords()
                 block.rowRecords.push_back(row);
                 block.dbcellRecord.cellOffsets.push_back(0);
             }
+            const auto row16 = static_cast<std::uint16_t>(r);
+            auto add = [&](std::uint16_t code, std::int32_t c, const XlsCell& x, std::uint64_t value) {
+                CellEntry entry;
+                entry.code = code;
+                entry.row = row16;
+                entry.column = static_cast<std::uint16_t>(c);
+                entry.xfIndex = xfOf(x);
+                entry.value = value;
+                block.cells.push_back(entry);
+            };
+            // One MULRK for the cells c to e - 1, each RK number given by rkOf.
+            auto addMulRK = [&](std::int32_t c, std::int32_t e, auto rkOf) {
+                CellEntry entry;
+                entry.code = 0x00BD;
+                entry.row = row16;
+                entry.column = static_cast<std::uint16_t>(c);
+                entry.cellCount = static_cast<std::uint16_t>(e - c);
+                entry.value = block.multiCells.size();
+                for (std::int32_t k = c; k < e; ++k) {
+                    const XlsCell& y = *s.cellAt(r, k);
+                    block.multiCells.push_back({xfOf(y), rkOf(y)});
+                }
+                block.cells.push_back(entry);
+            };
             for (std::int32_t c = 0; c < C;) {
                 const XlsCell& x = *s.cellAt(r, c);
-                block.cellBlocks.emplace_back();
-                CellBlock& slot = block.cellBlocks.back();
-                const auto row16 = static_cast<std::uint16_t>(r);
-                const auto col16 = static_cast<std::uint16_t>(c);
                 std::int32_t next = c + 1;
                 switch (x.getType()) {
-                case Empty: {
-                    slot.setType(0x0201);
-                    auto& rec = static_cast<Blank&>(*slot.record);
-                    rec.rowIndex = row16;
-                    rec.colIndex = col16;
-                    rec.xfIndex = xfOf(x);
+                case Empty:
+                    add(0x0201, c, x, 0);
                     break;
-                }
                 case Integer: {
                     if (!rkIntegerFits(x.intValue)) {
                         // Beyond the 30-bit integer form: kept exactly as a NUMBER.
-                        slot.setType(0x0203);
-                        auto& rec = static_cast<Number&>(*slot.record);
-                        rec.rowIndex = row16;
-                        rec.colIndex = col16;
-                        rec.xfIndex = xfOf(x);
-                        rec.value = x.intValue;
+                        add(0x0203, c, x, std::bit_cast<std::uint64_t>(double(x.intValue)));
                         break;
                     }
                     std::int32_t e = c + 1;
@@ -335,22 +348,9 @@ void XlsDocument::buildWorksheetRecords()
                         ++e;
                     }
                     if (e == c + 1) {
-                        slot.setType(0x027E);
-                        auto& rec = static_cast<RK&>(*slot.record);
-                        rec.rowIndex = row16;
-                        rec.colIndex = col16;
-                        rec.xfIndex = xfOf(x);
-                        rec.rkValue = rkFromInteger(x.intValue);
+                        add(0x027E, c, x, rkFromInteger(x.intValue));
                     } else {
-                        slot.setType(0x00BD);
-                        auto& rec = static_cast<MulRK&>(*slot.record);
-                        rec.rowIndex = row16;
-                        rec.firstColumn = col16;
-                        rec.lastColumn = static_cast<std::uint16_t>(e - 1);
-                        for (std::int32_t k = c; k < e; ++k) {
-                            const XlsCell& y = *s.cellAt(r, k);
-                            rec.rkCells.push_back({xfOf(y), rkFromInteger(y.intValue)});
-                        }
+                        addMulRK(c, e, [](const XlsCell& y) { return rkFromInteger(y.intValue); });
                         next = e;
                     }
                     break;
@@ -367,71 +367,52 @@ void XlsDocument::buildWorksheetRecords()
                         ++e;
                     }
                     if (!passes || e == c + 1) {
-                        if (passes) {
-                            slot.setType(0x027E);
-                            auto& rec = static_cast<RK&>(*slot.record);
-                            rec.rowIndex = row16;
-                            rec.colIndex = col16;
-                            rec.xfIndex = xfOf(x);
-                            rec.rkValue = rk;
-                        } else {
-                            slot.setType(0x0203);
-                            auto& rec = static_cast<Number&>(*slot.record);
-                            rec.rowIndex = row16;
-                            rec.colIndex = col16;
-                            rec.xfIndex = xfOf(x);
-                            rec.value = x.doubleValue;
-                        }
+                        if (passes)
+                            add(0x027E, c, x, rk);
+                        else
+                            add(0x0203, c, x, std::bit_cast<std::uint64_t>(x.doubleValue));
                     } else {
-                        slot.setType(0x00BD);
-                        auto& rec = static_cast<MulRK&>(*slot.record);
-                        rec.rowIndex = row16;
-                        rec.firstColumn = col16;
-                        rec.lastColumn = static_cast<std::uint16_t>(e - 1);
-                        for (std::int32_t k = c; k < e; ++k) {
-                            const XlsCell& y = *s.cellAt(r, k);
+                        addMulRK(c, e, [](const XlsCell& y) {
                             std::uint32_t value = 0;
                             rkFromDouble(y.doubleValue, value);
-                            rec.rkCells.push_back({xfOf(y), value});
-                        }
+                            return value;
+                        });
                         next = e;
                     }
                     break;
                 }
                 case String:
                 case WideString: {
-                    slot.setType(0x00FD);
-                    auto& rec = static_cast<LabelSST&>(*slot.record);
-                    rec.rowIndex = row16;
-                    rec.colIndex = col16;
-                    rec.xfIndex = xfOf(x);
                     ++table.totalCount;
                     const auto index = static_cast<std::uint32_t>(table.strings.size());
+                    std::uint32_t sstIndex = 0;
+                    // Keyed by the cells' own texts, which stay in place while the records are built.
                     if (x.getType() == String) {
                         auto [it, added] = narrowMap.emplace(x.narrowText(), index);
                         if (added) {
                             table.strings.emplace_back();
                             table.strings.back().setNarrow(x.narrowText());
                         }
-                        rec.sstIndex = it->second;
+                        sstIndex = it->second;
                     } else {
                         auto [it, added] = wideMap.emplace(x.wideTextValue(), index);
                         if (added) {
                             table.strings.emplace_back();
                             table.strings.back() = x.wideTextValue();
                         }
-                        rec.sstIndex = it->second;
+                        sstIndex = it->second;
                     }
                     table.uniqueCount = static_cast<std::uint32_t>(table.strings.size());
+                    add(0x00FD, c, x, sstIndex);
                     break;
                 }
                 case XlsCellType::Formula: {
-                    slot.setType(0x0006);
-                    auto& rec = static_cast<Cells::Formula&>(*slot.record);
+                    auto& rec = static_cast<Cells::Formula&>(*block.addSlot(0x0006, row16, static_cast<std::uint16_t>(c)).record);
                     x.fillFormulaRecord(rec);
                     rec.rowIndex = row16;
-                    rec.colIndex = col16;
+                    rec.colIndex = static_cast<std::uint16_t>(c);
                     rec.xfIndex = xfOf(x);
+                    block.cells.back().xfIndex = rec.xfIndex;
                     break;
                 }
                 default:
@@ -480,9 +461,8 @@ void XlsDocument::updateRowBlockOffsets()
                 rowsSize += row.streamSize();
             p += rowsSize;
             std::uint32_t cellsSize = 0;
-            for (auto& slot : block.cellBlocks)
-                if (slot.record)
-                    cellsSize += slot.record->streamSize();
+            for (const Cells::CellEntry& entry : block.cells)
+                cellsSize += block.cellStreamSize(entry);
             p += cellsSize;
             w.indexRecord.dbCellPositions[b] = p;
             p += block.dbcellRecord.streamSize();
@@ -494,16 +474,13 @@ void XlsDocument::updateRowBlockOffsets()
                 std::uint32_t sum = r == 0 ? rowsSize - 20 : 0;
                 const std::uint16_t rowNumber = block.rowRecords[r].rowIndex;
                 bool found = false;
-                while (cursor < block.cellBlocks.size()) {
-                    auto& slot = block.cellBlocks[cursor];
-                    std::uint16_t cellRow = 0;
-                    std::uint16_t cellColumn = 0;
-                    if (cellPosition(slot, cellRow, cellColumn) && cellRow >= rowNumber) {
+                while (cursor < block.cells.size()) {
+                    const Cells::CellEntry& entry = block.cells[cursor];
+                    if (entry.row >= rowNumber) {
                         found = true;
                         break;
                     }
-                    if (slot.record)
-                        sum += slot.record->streamSize();
+                    sum += block.cellStreamSize(entry);
                     ++cursor;
                 }
                 if (found)

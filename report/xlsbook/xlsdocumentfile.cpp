@@ -59,8 +59,8 @@ bool XlsDocument::saveAs(const std::filesystem::path& path)
     const Bytes stream = buildStream();
     // The old file stays whole until the new one is complete.
     const std::filesystem::path temp = temporaryBeside(path);
-    bool ok = file->create(temp) && file->makeStream(streamName) == StorageResult::Success
-              && file->writeStream(streamName, stream.data(), stream.size()) == StorageResult::Success;
+    // Made with its stream in one write, so the file is synced once before it takes its name.
+    bool ok = file->create(temp, streamName, stream.data(), stream.size());
     file->close();
     std::error_code error;
     if (ok) {

@@ -3,6 +3,7 @@
 #include "xlsdocument.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace XlsBook {
 
@@ -76,19 +77,16 @@ void XlsSheet::loadCellsFromRecords()
     std::int32_t highestRow = -1;
     std::int32_t highestColumn = -1;
     for (auto& block : sheet.cellTable.blocks) {
-        for (CellBlock& slot : block.cellBlocks) {
-            if (!slot.record || slot.recordCode == 0x0201 || slot.recordCode == 0x00BE)
+        for (const CellEntry& entry : block.cells) {
+            if (entry.code == 0x0201 || entry.code == 0x00BE)
                 continue;
-            std::uint16_t row = 0;
-            std::uint16_t column = 0;
-            cellPosition(slot, row, column);
-            if (slot.recordCode == 0x00BD) {
-                const auto& r = static_cast<const MulRK&>(*slot.record);
-                if (r.rkCells.empty())
+            std::uint16_t column = entry.column;
+            if (entry.code == 0x00BD) {
+                if (entry.cellCount == 0)
                     continue;
-                column = static_cast<std::uint16_t>(r.firstColumn + r.rkCells.size() - 1);
+                column = static_cast<std::uint16_t>(entry.column + entry.cellCount - 1);
             }
-            highestRow = std::max<std::int32_t>(highestRow, row);
+            highestRow = std::max<std::int32_t>(highestRow, entry.row);
             highestColumn = std::max<std::int32_t>(highestColumn, column);
         }
     }
@@ -99,71 +97,68 @@ void XlsSheet::loadCellsFromRecords()
     cells.assign(static_cast<std::size_t>(maxRows), {});
 
     for (auto& block : sheet.cellTable.blocks) {
-        for (CellBlock& slot : block.cellBlocks) {
-            std::uint16_t row = 0;
-            std::uint16_t column = 0;
-            if (!cellPosition(slot, row, column) || row >= maxRows || column >= maxColumns)
+        for (const CellEntry& entry : block.cells) {
+            const std::uint16_t row = entry.row;
+            const std::uint16_t column = entry.column;
+            if (row >= maxRows || column >= maxColumns)
                 continue;
-            switch (slot.recordCode) {
+            switch (entry.code) {
             case 0x0201: {
-                cell(row, column)->xfIndex = static_cast<const Blank&>(*slot.record).xfIndex;
+                cell(row, column)->xfIndex = entry.xfIndex;
                 break;
             }
             case 0x00BE: {
-                const auto& r = static_cast<const MulBlank&>(*slot.record);
-                for (std::size_t j = 0; j < r.xfIndices.size(); ++j)
+                const RkCell* first = block.multiCells.data() + entry.value;
+                for (std::size_t j = 0; j < entry.cellCount; ++j)
                     if (XlsCell* c = cellForRecord(row, column + static_cast<std::int32_t>(j)))
-                        c->xfIndex = r.xfIndices[j];
+                        c->xfIndex = first[j].xfIndex;
                 break;
             }
             case 0x0203: {
-                const auto& r = static_cast<const Number&>(*slot.record);
                 XlsCell* c = cell(row, column);
-                c->setDouble(r.value);
-                c->xfIndex = r.xfIndex;
+                c->setDouble(std::bit_cast<double>(entry.value));
+                c->xfIndex = entry.xfIndex;
                 break;
             }
             case 0x027E: {
-                const auto& r = static_cast<const RK&>(*slot.record);
                 XlsCell* c = cell(row, column);
-                c->setRK(r.rkValue);
-                c->xfIndex = r.xfIndex;
+                c->setRK(static_cast<std::uint32_t>(entry.value));
+                c->xfIndex = entry.xfIndex;
                 break;
             }
             case 0x00BD: {
-                const auto& r = static_cast<const MulRK&>(*slot.record);
-                for (std::size_t j = 0; j < r.rkCells.size(); ++j)
+                const RkCell* first = block.multiCells.data() + entry.value;
+                for (std::size_t j = 0; j < entry.cellCount; ++j)
                     if (XlsCell* c = cellForRecord(row, column + static_cast<std::int32_t>(j))) {
-                        c->setRK(r.rkCells[j].rkValue);
-                        c->xfIndex = r.rkCells[j].xfIndex;
+                        c->setRK(first[j].rkValue);
+                        c->xfIndex = first[j].xfIndex;
                     }
                 break;
             }
             case 0x0205: {
-                const auto& r = static_cast<const BoolErr&>(*slot.record);
                 XlsCell* c = cell(row, column);
-                if (!r.isError)
-                    c->setInteger(r.value);
-                c->xfIndex = r.xfIndex;
+                // The value in the low byte, the error flag above it.
+                if (!(entry.value >> 8))
+                    c->setInteger(static_cast<std::uint8_t>(entry.value));
+                c->xfIndex = entry.xfIndex;
                 break;
             }
             case 0x00FD: {
-                const auto& r = static_cast<const LabelSST&>(*slot.record);
                 XlsCell* c = cell(row, column);
                 // An index past the table leaves the cell empty.
-                if (r.sstIndex < strings.size()) {
-                    const RichString& s = strings[static_cast<std::size_t>(r.sstIndex)];
+                if (entry.value < strings.size()) {
+                    const RichString& s = strings[static_cast<std::size_t>(entry.value)];
                     if (s.isWide())
                         c->setWideString(s.wide);
                     else
                         c->setString(s.narrow);
                 }
-                c->xfIndex = r.xfIndex;
+                c->xfIndex = entry.xfIndex;
                 break;
             }
             case 0x0204:
             case 0x00D6: {
-                const auto& r = static_cast<const Label&>(*slot.record);
+                const auto& r = static_cast<const Label&>(*block.cellBlocks[entry.value].record);
                 XlsCell* c = cell(row, column);
                 if (r.text.isWide())
                     c->setWideString(r.text.wide);
@@ -173,7 +168,7 @@ void XlsSheet::loadCellsFromRecords()
                 break;
             }
             case 0x0006: {
-                const auto& r = static_cast<const Cells::Formula&>(*slot.record);
+                const auto& r = static_cast<const Cells::Formula&>(*block.cellBlocks[entry.value].record);
                 XlsCell* c = cell(row, column);
                 c->setFormula(r);
                 c->xfIndex = r.xfIndex;

@@ -87,6 +87,8 @@ private slots:
     void secondOpenerFailsAtOnce();
     void createReplacesWholeFile();
     void createKeepsFileHeldByOthers();
+    void createWithStreamInOneWrite_data();
+    void createWithStreamInOneWrite();
     void shorterWriteLeavesNoStaleBytes();
     void readOnlyRefusesChanges();
     void rewriteKeepsNestedStorages();
@@ -381,9 +383,46 @@ void TestCompoundFile::createKeepsFileHeldByOthers()
     auto holder = CompoundFile::open(fsPath(path), false);
     QVERIFY(holder);
     QVERIFY(!CompoundFile::create(fsPath(path)));
+    const auto data = pattern(100, 3);
+    QVERIFY(!CompoundFile::create(fsPath(path), u"Workbook", data.data(), data.size()));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TestCompoundFile::createWithStreamInOneWrite_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty stream") << 0;
+    QTest::newRow("mini stream") << 100;
+    QTest::newRow("at the mini stream cutoff") << 4096;
+    QTest::newRow("large stream") << 300000;
+}
+
+// The file made in one write is the file made step by step: same bytes, same stream.
+void TestCompoundFile::createWithStreamInOneWrite()
+{
+    QFETCH(int, size);
+    const auto data = pattern(size_t(size), 5);
+    const QString stepwise = dir.filePath(QStringLiteral("stepwise.cfb"));
+    const QString once = dir.filePath(QStringLiteral("once.cfb"));
+    {
+        auto cf = CompoundFile::create(fsPath(stepwise));
+        QVERIFY(cf);
+        QVERIFY(cf->createStream(u"Workbook"));
+        QVERIFY(cf->writeStream(u"Workbook", data.data(), data.size()));
+    }
+    {
+        auto cf = CompoundFile::create(fsPath(once), u"Workbook", data.data(), data.size());
+        QVERIFY(cf);
+        std::vector<uint8_t> held;
+        QVERIFY(cf->readStream(u"Workbook", held));
+        QVERIFY(held == data);
+    }
+    QFile a(stepwise), b(once);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+    QVERIFY(!CompoundFile::create(fsPath(once), u"bad/name", data.data(), data.size()));
 }
 
 void TestCompoundFile::shorterWriteLeavesNoStaleBytes()
