@@ -404,7 +404,7 @@ std::uint32_t Worksheet::CellTable::RowBlock::writeCell(const Cells::CellEntry& 
     }
     case 0x00BD: case 0x00BE: {
         const std::uint32_t n = entry.cellCount;
-        const RkCell* cells = multiCells.data() + entry.value;
+        const RkCell* run = multiCells.data() + entry.value;
         const std::uint16_t last = static_cast<std::uint16_t>(entry.column + n - 1);
         const std::uint32_t payload = 6 + (code == 0x00BD ? 6 : 2) * n;
         if (payload > maxRecordData) {
@@ -414,7 +414,7 @@ std::uint32_t Worksheet::CellTable::RowBlock::writeCell(const Cells::CellEntry& 
                 r.rowIndex = entry.row;
                 r.firstColumn = entry.column;
                 r.lastColumn = last;
-                r.rkCells.assign(cells, cells + n);
+                r.rkCells.assign(run, run + n);
                 return r.writeTo(out);
             }
             MulBlank r;
@@ -422,7 +422,7 @@ std::uint32_t Worksheet::CellTable::RowBlock::writeCell(const Cells::CellEntry& 
             r.firstColumn = entry.column;
             r.lastColumn = last;
             for (std::uint32_t i = 0; i < n; ++i)
-                r.xfIndices.push_back(cells[i].xfIndex);
+                r.xfIndices.push_back(run[i].xfIndex);
             return r.writeTo(out);
         }
         std::uint8_t* p = header(out, code, static_cast<std::uint16_t>(payload));
@@ -430,9 +430,9 @@ std::uint32_t Worksheet::CellTable::RowBlock::writeCell(const Cells::CellEntry& 
         store16(p + 2, entry.column);
         p += 4;
         for (std::uint32_t i = 0; i < n; ++i) {
-            store16(p, cells[i].xfIndex);
+            store16(p, run[i].xfIndex);
             if (code == 0x00BD) {
-                store32(p + 2, cells[i].rkValue);
+                store32(p + 2, run[i].rkValue);
                 p += 6;
             } else {
                 p += 2;
