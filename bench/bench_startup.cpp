@@ -35,32 +35,44 @@ QString makeProgramFolder(QTemporaryDir &dir, int unrelatedFiles)
     return folder;
 }
 
-void startToFirstPaint(benchmark::State &state)
+// The environment of a start whose login is pre-answered and which quits at its first paint.
+QProcessEnvironment benchEnvironment(const QString &home)
 {
-    QTemporaryDir dir;
-    const QString folder = makeProgramFolder(dir, int(state.range(0)));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("OPTRIX_HOME"));
-    env.insert(QStringLiteral("HOME"), folder);
+    env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Bench"));
     env.insert(QStringLiteral("OPTRIX_INSTANCE_LOCK"), QStringLiteral("optrix-bench"));
     env.insert(QStringLiteral("OPTRIX_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-    for (auto _ : state) {
-        QProcess program;
-        program.setProcessEnvironment(env);
-        QElapsedTimer timer;
-        timer.start();
-        program.start(folder + QStringLiteral("/Optrix"), {});
-        bool painted = false;
-        while (!painted && program.waitForReadyRead(20000))
-            painted = program.readAllStandardOutput().contains("painted");
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        program.waitForFinished(20000);
-        if (!painted)
-            state.SkipWithError("no paint");
-    }
+    return env;
+}
+
+// One start of the program in the folder, timed to its "painted".
+void timeFirstPaint(benchmark::State &state, const QString &folder, const QProcessEnvironment &env)
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    program.start(folder + QStringLiteral("/Optrix"), {});
+    bool painted = false;
+    while (!painted && program.waitForReadyRead(20000))
+        painted = program.readAllStandardOutput().contains("painted");
+    state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    program.waitForFinished(20000);
+    if (!painted)
+        state.SkipWithError("no paint");
+}
+
+void startToFirstPaint(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = makeProgramFolder(dir, int(state.range(0)));
+    QProcessEnvironment env = benchEnvironment(folder);
+    env.remove(QStringLiteral("OPTRIX_HOME"));
+    for (auto _ : state)
+        timeFirstPaint(state, folder, env);
 }
 BENCHMARK(startToFirstPaint)->Arg(0)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -72,26 +84,9 @@ void freshDataRootToFirstPaint(benchmark::State &state)
     const QString folder = makeProgramFolder(dir, 0);
     for (auto _ : state) {
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = benchEnvironment(home.path());
         env.insert(QStringLiteral("OPTRIX_HOME"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Bench"));
-        env.insert(QStringLiteral("OPTRIX_INSTANCE_LOCK"), QStringLiteral("optrix-bench"));
-        env.insert(QStringLiteral("OPTRIX_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        QElapsedTimer timer;
-        timer.start();
-        program.start(folder + QStringLiteral("/Optrix"), {});
-        bool painted = false;
-        while (!painted && program.waitForReadyRead(20000))
-            painted = program.readAllStandardOutput().contains("painted");
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        program.waitForFinished(20000);
-        if (!painted)
-            state.SkipWithError("no paint");
+        timeFirstPaint(state, folder, env);
     }
 }
 BENCHMARK(freshDataRootToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
