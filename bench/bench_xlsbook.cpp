@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -181,32 +183,21 @@ void ourWrite(benchmark::State& state, const std::string& name)
     seconds[name] = total / double(state.iterations());
 }
 
-void ourWriteProcess(benchmark::State& state)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const Run r = self({"--child", "write", local(file("ours-process.xls"))});
-        if (r.status != 0)
-            state.SkipWithError("child failed");
-        state.SetIterationTime(r.wall);
-        total += r.wall;
-    }
-    seconds["write/ours process"] = total / double(state.iterations());
-}
-
-void xlwtWrite(benchmark::State& state)
+// A whole process, ours or a peer's, timed from outside; a peer also prints its own time.
+void timeProcess(benchmark::State& state, const std::string& name, const std::function<Run()>& run)
 {
     double total = 0, inner = 0;
     for (auto _ : state) {
-        const Run r = python(xlwtScript, {local(file("xlwt.xls")), std::to_string(resultRows)});
+        const Run r = run();
         if (r.status != 0)
-            state.SkipWithError("python3-xlwt failed");
+            state.SkipWithError((name + " failed").c_str());
         state.SetIterationTime(r.wall);
         total += r.wall;
         inner += std::atof(r.out.c_str());
     }
-    seconds["write/xlwt process"] = total / double(state.iterations());
-    innerSeconds["write/xlwt process"] = inner / double(state.iterations());
+    seconds[name] = total / double(state.iterations());
+    if (inner > 0)
+        innerSeconds[name] = inner / double(state.iterations());
 }
 
 // ---- Reading
@@ -224,35 +215,6 @@ void ourRead(benchmark::State& state, const std::string& name)
         total += t;
     }
     seconds[name] = total / double(state.iterations());
-}
-
-void ourReadProcess(benchmark::State& state)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const Run r = self({"--child", "read", local(file("ours.xls"))});
-        if (r.status != 0)
-            state.SkipWithError("child failed");
-        state.SetIterationTime(r.wall);
-        total += r.wall;
-    }
-    seconds["read/ours process"] = total / double(state.iterations());
-}
-
-void xlrdRead(benchmark::State& state)
-{
-    double total = 0, inner = 0;
-    for (auto _ : state) {
-        // The same file as ours reads: the table our export wrote.
-        const Run r = python(xlrdScript, {local(file("ours.xls")), std::to_string(resultRows + 2)});
-        if (r.status != 0)
-            state.SkipWithError("python3-xlrd failed");
-        state.SetIterationTime(r.wall);
-        total += r.wall;
-        inner += std::atof(r.out.c_str());
-    }
-    seconds["read/xlrd process"] = total / double(state.iterations());
-    innerSeconds["read/xlrd process"] = inner / double(state.iterations());
 }
 
 // ---- Importing into a table view
@@ -420,11 +382,24 @@ int main(int argc, char** argv)
     manual(RegisterBenchmark("write/ours cold", ourWrite, std::string("write/ours cold")), 1);
     manual(RegisterBenchmark("read/ours cold", ourRead, std::string("read/ours cold")), 1);
     manual(RegisterBenchmark("write/ours", ourWrite, std::string("write/ours")), 5);
-    manual(RegisterBenchmark("write/ours process", ourWriteProcess), 3);
-    manual(RegisterBenchmark("write/xlwt process", xlwtWrite), 2);
+    manual(RegisterBenchmark("write/ours process", timeProcess, std::string("write/ours process"),
+                             std::function<Run()>([] { return self({"--child", "write", local(file("ours-process.xls"))}); })),
+           3);
+    manual(RegisterBenchmark("write/xlwt process", timeProcess, std::string("write/xlwt process"),
+                             std::function<Run()>([] {
+                                 return python(xlwtScript, {local(file("xlwt.xls")), std::to_string(resultRows)});
+                             })),
+           2);
     manual(RegisterBenchmark("read/ours", ourRead, std::string("read/ours")), 5);
-    manual(RegisterBenchmark("read/ours process", ourReadProcess), 3);
-    manual(RegisterBenchmark("read/xlrd process", xlrdRead), 2);
+    manual(RegisterBenchmark("read/ours process", timeProcess, std::string("read/ours process"),
+                             std::function<Run()>([] { return self({"--child", "read", local(file("ours.xls"))}); })),
+           3);
+    // The same file as ours reads: the table our export wrote.
+    manual(RegisterBenchmark("read/xlrd process", timeProcess, std::string("read/xlrd process"),
+                             std::function<Run()>([] {
+                                 return python(xlrdScript, {local(file("ours.xls")), std::to_string(resultRows + 2)});
+                             })),
+           2);
     manual(RegisterBenchmark("import/ours 65534x10", import, std::string("import/ours 65534x10"), file("ours.xls"),
                              resultRows + 2), 2);
     for (const char* source : {"xlwt", "libreoffice", "gnumeric"}) {
