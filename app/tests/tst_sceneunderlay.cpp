@@ -1,3 +1,4 @@
+#include "imagecheck.h"
 #include "boxitem.h"
 #include "calibration.h"
 #include "scene/globalcalibration.h"
@@ -17,16 +18,6 @@
 
 namespace {
 
-// A picture whose every pixel differs from its neighbours.
-QImage patternImage(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 13 + x * 3) % 256, (x * y) % 256));
-    return image;
-}
-
 // Linear ramps, which any bilinear resampling reproduces closely.
 QImage rampImage(int w, int h)
 {
@@ -42,22 +33,6 @@ QImage solidImage(int w, int h, const QColor& colour)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-// OpenCV view of an image in RGB32 (B, G, R, 255 in memory), deep-copied.
-cv::Mat toMat(const QImage& image)
-{
-    const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat view(rgb32.height(), rgb32.width(), CV_8UC4, const_cast<uchar*>(rgb32.constBits()),
-                       size_t(rgb32.bytesPerLine()));
-    return view.clone();
-}
-
-double maxDifference(const cv::Mat& a, const cv::Mat& b)
-{
-    if (a.size() != b.size() || a.type() != b.type())
-        return 1e9;
-    return cv::norm(a, b, cv::NORM_INF);
 }
 
 int countColour(const QImage& image, const QColor& colour, int tolerance = 40)

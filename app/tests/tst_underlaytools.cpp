@@ -1,3 +1,4 @@
+#include "imagecheck.h"
 #include "drawingharness.h"
 
 #include "anchorpointitem.h"
@@ -17,16 +18,6 @@ namespace {
 constexpr int sceneWidth = 480;
 constexpr int sceneHeight = 360;
 
-// Every pixel distinct, so a shifted or turned copy cannot pass for the right one.
-QImage patternImage(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 13 + x * 3) % 256, (x * y) % 256));
-    return image;
-}
-
 // Dark left of column 70, light from it on.
 QImage borderImage(int w, int h)
 {
@@ -35,14 +26,6 @@ QImage borderImage(int w, int h)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, x < 70 ? qRgb(20, 20, 20) : qRgb(230, 230, 230));
     return image;
-}
-
-cv::Mat toMat(const QImage& image)
-{
-    const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat view(rgb32.height(), rgb32.width(), CV_8UC4, const_cast<uchar*>(rgb32.constBits()),
-                       size_t(rgb32.bytesPerLine()));
-    return view.clone();
 }
 
 QImage toImage(const cv::Mat& mat)
@@ -78,13 +61,6 @@ cv::Mat modelScene(const QImage& picture, const QPointF& pos, int angle, cv::Rec
     if (shown)
         *shown = region;
     return scene;
-}
-
-double maxDifference(const cv::Mat& a, const cv::Mat& b)
-{
-    if (a.size() != b.size() || a.type() != b.type())
-        return 1e9;
-    return cv::norm(a, b, cv::NORM_INF);
 }
 
 // The harness's scene with `picture` as its underlay at pos, turned by angle, on a scene
