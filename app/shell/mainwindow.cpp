@@ -765,9 +765,6 @@ void MainWindow::connectSceneSignals()
     connect(scene, &MesureScene::saveImageRequested, this, &MainWindow::opInstantSaveImage);
     connect(scene, &MesureScene::cameraSettingsRequested, this, &MainWindow::applyCameraSettings);
     connect(m_mainView, &GraphicsView::mousePositionShown, m_positionLabel, &QLabel::setText);
-    connect(m_mainView, &GraphicsView::fileDropped, this, [](const QString &) {
-        // Opening documents and pictures comes with the document commands.
-    });
     if (m_alternateViewWindow)
         connect(m_alternateViewWindow, &alternateView::selectToolRequested, m_processBar,
                 qOverload<>(&ToolBarProcess::setSelect));
