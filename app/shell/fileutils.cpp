@@ -191,6 +191,12 @@ QStringList listFilesWithSuffix(QStringList folders, QString suffix, bool fullPa
     return result;
 }
 
+QStringList listFileNames(QString folder)
+{
+    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    return dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+}
+
 QStringList sortByNumber(QStringList names)
 {
     static const QRegularExpression pattern(QStringLiteral("\\D(\\d+)\\."));

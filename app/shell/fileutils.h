@@ -26,6 +26,9 @@ qint64 fileSize(QString path);
 qint64 imageFolderSize(QString folder);
 QFileInfoList folderEntries(QString folder);
 QStringList listFilesWithSuffix(QStringList folders, QString suffix, bool fullPath);
+// Names of a folder's files, hidden ones included, links left out, by name ignoring case; an empty
+// path lists the current folder.
+QStringList listFileNames(QString folder);
 QStringList sortByNumber(QStringList names);
 
 QString byteCountText(qint64 bytes);

@@ -30,6 +30,7 @@ class QMenu;
 class QPrinter;
 class QSplashScreen;
 class QToolBar;
+class QUrl;
 class QTranslator;
 class AbstractBaseItem;
 class SecondWindow;
@@ -93,6 +94,11 @@ public:
     bool documentModified() const { return m_modified; }
     void setDocumentModified(bool modified) { m_modified = modified; }
     QAction *shortcutAction(const QString &name) const { return m_shortcutActions.value(name); }
+    QAction *recentFileAction(int i) const { return i >= 0 && i < 5 ? m_recentFileActions[i] : nullptr; }
+    QAction *englishAction() const { return m_englishAct; }
+    const QList<QAction *> &languageList() const { return m_languageList; }
+    QString currentHelpDocument() const { return m_currentHelpDocument; }
+    QSize sizeHint() const override;
 
     // The main window in its three roles.
     SceneHost *sceneHost() const;
@@ -110,12 +116,26 @@ signals:
     void snapshotSaved(long number, QString path);
 
 public slots:
+    void stopText2Speech();
+    void changedText2Speech(QLocale locale);
+    void CsvStarted();
+    void callPDFhelp();
+    void UpdateUI(int index);
+    void UpdateUI();
     void adjustWindowTitle();
     void setCurrentFile(QString path);
     void createToolBars(QToolBar *bar);
     void secondDisplay();
     void opSaveDoc();
     void opInstantSaveImage();
+    void tableView();
+    void calibMenuUpdate();
+    void opUIMenuFile(bool enabled, long value);
+    void opUIMenuDisplay(bool enabled, long value);
+    void opUIMenuUtils(bool enabled, long value);
+    void opUIMenuCalib(bool enabled, long value);
+    void opUIMenuSelect(bool enabled, long value);
+    void createMenuBars(QStringList commands);
     void closeApp();
     void CleanUP();
 
@@ -130,8 +150,19 @@ private slots:
     void toolBarShowONOFF();
     void toolBarFloatONOFF();
     void statusBarONOFF();
+    void dialogCalibration();
+    void AlternateView();
     void calibrationAction(QAction *action);
     void videoAction(QAction *action);
+    void doAnnotationMenu(QAction *action);
+    void emergencyViewAndScene();
+    void languageSupport(QAction *action);
+    void videoDeviceToolBarSupport(QAction *action);
+    void emailToSupport();
+    void FunctorsApp();
+    void helpPdfMenuUpdate();
+    void helpPdfMenuApp(QAction *action);
+    void text2speechDialog();
 
     void showStatus(const QString &text);
     void setKeyboardMode(int mode);
@@ -155,6 +186,10 @@ private:
     void createOptionalToolBars();
     void connectSignals();
     void connectSceneSignals();
+    void hideUnbuiltEntries();
+    void deleteCurrentCalibrationFile();
+    // Opens a file or mail link in the program the desktop associates with it; says so when none.
+    void openWithDesktop(const QUrl &url);
 
     // Declared before the configuration, which reads the program through it from its start.
     std::unique_ptr<MainWindowSettingsContext> m_settingsContext;
@@ -206,8 +241,22 @@ private:
     QAction *m_exitAct = nullptr;
     QAction *m_toolBarShowAct = nullptr;
     QAction *m_toolBarFloatAct = nullptr;
+    QAction *m_recentFileActions[5] = {};
+    QAction *m_englishAct = nullptr;
+    QList<QAction *> m_languageList;
     QMenu *m_fileMenu = nullptr;
+    QMenu *m_videoDeviceMenu = nullptr;
+    QMenu *m_videoCommandMenu = nullptr;
+    QMenu *m_calibrationMenu = nullptr;
+    QMenu *m_selectionMenu = nullptr;
+    QMenu *m_selectSubMenu = nullptr;
+    QMenu *m_alignNotesMenu = nullptr;
     QMenu *m_displayMenu = nullptr;
+    QMenu *m_utilsMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QMenu *m_languageMenu = nullptr;
+    // The help document chosen last.
+    QString m_currentHelpDocument = QStringLiteral("_index.pdf");
 
     QMap<QString, QAction *> m_shortcutActions;
 };
