@@ -65,6 +65,7 @@ private slots:
     void init();
     void cleanup();
     void menusInOrder();
+    void everyNamedPictureExists();
     void shownEntriesReachTheirSlots();
     void videoCommandMenu_data();
     void videoCommandMenu();
@@ -207,6 +208,22 @@ void tst_MainWindowCommands::menusInOrder()
     QCOMPARE(window->shortcutAction(QStringLiteral("TableView"))->shortcut(), QKeySequence(Qt::Key_F1));
     QCOMPARE(window->shortcutAction(QStringLiteral("SaveExImage"))->shortcut(), QKeySequence());
     QCOMPARE(window->shortcutAction(QStringLiteral("AlternateView"))->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+// The pictures the actions, the views' buttons and the table's button name, loaded as the toolkit does.
+void tst_MainWindowCommands::everyNamedPictureExists()
+{
+    auto window = makeWindow(QStringLiteral("Abe"));
+    for (const char *path :
+         {"exit", "info", "fileopen", "doc", "image_save", "pdf", "fileprint", "spreadsheet", "vcard", "visible",
+          "vworkshop", "fullscale", "fitscale", "zoomplus", "zoomminus", "attach", "settings", "shortcuts",
+          "calibration", "image", "bug", "en", "ledred", "cancel", "Stop", "cam2", "fitin", "cursor", "mouse",
+          "videodisplay", "left", "right"}) {
+        const QString name = QStringLiteral(":/%1.png").arg(QLatin1String(path));
+        QVERIFY2(!QImage(name).isNull(), qPrintable(name));
+    }
+    for (const char *key : {"Exit", "About", "SaveDoc", "TableView", "ZoomMinus", "Email", "Config"})
+        QVERIFY2(!window->shortcutAction(QString::fromLatin1(key))->icon().pixmap(16).isNull(), key);
 }
 
 // Every entry an operator sees leads somewhere; the ones whose commands do not exist yet are hidden.
