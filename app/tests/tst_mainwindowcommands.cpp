@@ -79,6 +79,7 @@ private slots:
     void updateUI_data();
     void updateUI();
     void secondDisplayOnOneScreen();
+    void preferredSizeStaysOnTheScreen();
     void listFileNamesOrder();
     void calibrationMenuEntries_data();
     void calibrationMenuEntries();
@@ -534,6 +535,13 @@ void tst_MainWindowCommands::secondDisplayOnOneScreen()
     QVERIFY(top->isFullScreen());
     window->shortcutAction(QStringLiteral("MM-Fullscreen"))->trigger();
     QVERIFY(!window->secondDisplayOpen());
+}
+
+// 1.2 times the screen plus the tool bar, bounded by the screen less its panels.
+void tst_MainWindowCommands::preferredSizeStaysOnTheScreen()
+{
+    auto window = makeWindow(QStringLiteral("Lea"));
+    QCOMPARE(window->sizeHint(), QGuiApplication::primaryScreen()->availableGeometry().size());
 }
 
 void tst_MainWindowCommands::listFileNamesOrder()
