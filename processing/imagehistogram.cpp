@@ -30,6 +30,9 @@ struct ImageHistogram::Private
     qint32 binCount = 256;
     std::atomic<bool> keepRunning{true};
     bool smooth = false;
+    // Raised (release) when a threaded run has ended and read (acquire) after waiting for the
+    // thread, so that everything the run wrote is ordered before what the owner does next.
+    std::atomic<quint32> runsEnded{0};
 
     bool has8bitBins() const { return bins && binCount == 256; }
 };
@@ -43,6 +46,7 @@ ImageHistogram::~ImageHistogram()
 {
     d->keepRunning = false;
     wait();
+    d->runsEnded.load(std::memory_order_acquire);
     delete[] d->kept;
     delete d;
 }
@@ -84,6 +88,7 @@ void ImageHistogram::calculateInThread()
 void ImageHistogram::run()
 {
     count();
+    d->runsEnded.fetch_add(1, std::memory_order_release);
 }
 
 void ImageHistogram::calculate()
@@ -177,6 +182,7 @@ void ImageHistogram::stopCalculation()
 {
     d->keepRunning = false;
     wait();
+    d->runsEnded.load(std::memory_order_acquire);
 }
 
 bool ImageHistogram::isCalculating() const

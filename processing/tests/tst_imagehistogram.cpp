@@ -37,6 +37,23 @@ void count(ImageHistogram& h, const cv::Mat& image, bool smooth = false)
     h.calculate();
 }
 
+// Reports as the owner sees them: delivered to an object of the test's thread, so queued from
+// the histogram thread.
+struct Reports : QObject
+{
+    explicit Reports(ImageHistogram* h)
+    {
+        connect(h, &ImageHistogram::calculationStarted, this, [this] { ++started; });
+        connect(h, &ImageHistogram::calculationFinished, this, [this](const ImageHistogram*, bool ok) {
+            ++finished;
+            lastSuccess = ok;
+        });
+    }
+    int started = 0;
+    int finished = 0;
+    bool lastSuccess = false;
+};
+
 } // namespace
 
 class TestImageHistogram : public QObject
@@ -247,20 +264,21 @@ void TestImageHistogram::stoppedCountIsNotValidAndLaterCountsReport()
     const cv::Mat image = sample(40, 30);
     ImageHistogram h;
     h.setup(image.data, uint(image.cols), uint(image.rows), uint(image.step), false, false);
-    QSignalSpy finished(&h, &ImageHistogram::calculationFinished);
-    // Stopped as soon as it starts, before the first row.
-    auto stopper = connect(&h, &ImageHistogram::calculationStarted, &h, [&] { h.stopCalculation(); },
-                           Qt::DirectConnection);
-    h.calculate();
-    QVERIFY(!h.isValid());
-    QCOMPARE(finished.count(), 0);
-    disconnect(stopper);
-
-    QSignalSpy started(&h, &ImageHistogram::calculationStarted);
+    {
+        QSignalSpy finished(&h, &ImageHistogram::calculationFinished);
+        // Stopped as soon as it starts, before the first row.
+        auto stopper = connect(&h, &ImageHistogram::calculationStarted, &h, [&] { h.stopCalculation(); },
+                               Qt::DirectConnection);
+        h.calculate();
+        disconnect(stopper);
+        QVERIFY(!h.isValid());
+        QCOMPARE(finished.count(), 0);
+    }
+    Reports reports(&h);
     h.calculateInThread();
-    QVERIFY(finished.wait(5000));
-    QCOMPARE(started.count(), 1);
-    QCOMPARE(finished.at(0).at(1).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 5000);
+    QCOMPARE(reports.started, 1);
+    QVERIFY(reports.lastSuccess);
     QVERIFY(h.isValid());
     QCOMPARE(h.getCount(0, 0, 255), 40.0 * 30);
 }
@@ -272,10 +290,10 @@ void TestImageHistogram::threadedUse()
     const cv::Mat image = sample(1500, 1000);
     auto* h = new ImageHistogram;
     h->setup(image.data, uint(image.cols), uint(image.rows), uint(image.step), true, false);
-    QSignalSpy finished(h, &ImageHistogram::calculationFinished);
+    Reports reports(h);
     h->calculateInThread();
-    QVERIFY(finished.wait(10000));
-    QVERIFY(h->isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 10000);
+    QVERIFY(h->isValid()); // read first: it orders the bins before the queries
     QCOMPARE(h->getPixels(), 1500.0 * 1000);
     QCOMPARE(h->getCount(1, 0, 255), 1500.0 * 1000);
     h->calculateInThread();
