@@ -40,13 +40,24 @@ void sGrayHisto(uchar* plane, int width, int height, int step, GRAYHISTO& histo)
 {
     std::fill(std::begin(histo.counts), std::end(histo.counts), 0);
     histo.maximum = 0;
-    if (!plane)
+    if (!plane || width <= 0 || height <= 0)
         return;
+    // Four interleaved tables, so that runs of one level do not wait on their own increments.
+    qint32 part[4][256] = {};
     for (int y = 0; y < height; ++y) {
         const uchar* row = plane + qsizetype(y) * step;
-        for (int x = 0; x < width; ++x)
-            ++histo.counts[row[x]];
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            ++part[0][row[x]];
+            ++part[1][row[x + 1]];
+            ++part[2][row[x + 2]];
+            ++part[3][row[x + 3]];
+        }
+        for (; x < width; ++x)
+            ++part[0][row[x]];
     }
+    for (int i = 0; i < 256; ++i)
+        histo.counts[i] = part[0][i] + part[1][i] + part[2][i] + part[3][i];
     histo.maximum = *std::max_element(std::begin(histo.counts), std::end(histo.counts));
 }
 
