@@ -1,0 +1,124 @@
+// BGRA to YUV and BGR converters, plain and SSSE3, beside FFmpeg's scaler doing the same
+// conversion (BT.709 studio range, nearest-neighbour chroma) on 1080p and 4K frames.
+// Goals: the SSSE3 form at least twice as fast as the plain form and within 1.5x of sws_scale.
+#include "yuvconvert.h"
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+enum Format { YUV444, YUV422, YUV420, NV12, BGR };
+
+const int kSizes[2][2] = {{1920, 1080}, {3840, 2160}};
+
+struct AlignedFree
+{
+    void operator()(uchar* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uchar, AlignedFree>;
+
+Buffer allocate(size_t bytes)
+{
+    return Buffer(static_cast<uchar*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
+}
+
+// A source frame and aligned destination planes, large enough for every format.
+struct Frames
+{
+    int width, height;
+    qint32 srcStride;
+    Buffer src;
+    Buffer planes[3];
+    qint32 strides[3];
+    uchar* dst[3];
+
+    explicit Frames(int size)
+        : width(kSizes[size][0]), height(kSizes[size][1]), srcStride(4 * width), src(allocate(size_t(srcStride) * size_t(height)))
+    {
+        for (size_t i = 0; i < size_t(srcStride) * size_t(height); ++i)
+            src.get()[i] = uchar(i * 2654435761u >> 24);
+        for (int k = 0; k < 3; ++k) {
+            strides[k] = (k == 0 ? 3 * width : width + 63) / 64 * 64;
+            planes[k] = allocate(size_t(strides[k]) * size_t(height));
+            std::memset(planes[k].get(), 0, size_t(strides[k]) * size_t(height));
+            dst[k] = planes[k].get();
+        }
+    }
+};
+
+using Converter = void (*)(quint32, quint32, const uchar*, qint32, uchar* const[3], const qint32[3]);
+
+void run(benchmark::State& state, bool ssse3)
+{
+    const auto format = Format(state.range(0));
+    Frames f(int(state.range(1)));
+    static const Converter plain[4] = {BGRA_YUV444, BGRA_YUV422, BGRA_YUV420, BGRA_NV12};
+    static const Converter vector[4] = {BGRA_YUV444_SSSE3, BGRA_YUV422_SSSE3, BGRA_YUV420_SSSE3, BGRA_NV12_SSSE3};
+    for (auto _ : state) {
+        if (format == BGR)
+            (ssse3 ? BGRA_BGR_SSSE3 : BGRA_BGR)(quint32(f.width), quint32(f.height), f.src.get(), f.srcStride,
+                                                f.dst[0], f.strides[0]);
+        else
+            (ssse3 ? vector : plain)[format](quint32(f.width), quint32(f.height), f.src.get(), f.srcStride,
+                                             f.dst, f.strides);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(f.srcStride) * f.height);
+}
+
+void plainCase(benchmark::State& state)
+{
+    run(state, false);
+}
+
+void ssse3Case(benchmark::State& state)
+{
+    run(state, true);
+}
+
+// Reference: sws_scale to the same layout.
+void swscaleCase(benchmark::State& state)
+{
+    static const AVPixelFormat formats[5] = {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV420P,
+                                             AV_PIX_FMT_NV12, AV_PIX_FMT_BGR24};
+    const auto format = Format(state.range(0));
+    Frames f(int(state.range(1)));
+    SwsContext* sws = sws_getContext(f.width, f.height, AV_PIX_FMT_BGRA, f.width, f.height, formats[format],
+                                     SWS_POINT, nullptr, nullptr, nullptr);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws, bt709, 0, bt709, 0, 0, 1 << 16, 1 << 16);
+    const uint8_t* srcPlanes[1] = {f.src.get()};
+    const int srcStrides[1] = {f.srcStride};
+    int dstStrides[3] = {f.strides[0], f.strides[1], f.strides[2]};
+    for (auto _ : state) {
+        sws_scale(sws, srcPlanes, srcStrides, 0, f.height, f.dst, dstStrides);
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(sws);
+    state.SetBytesProcessed(state.iterations() * int64_t(f.srcStride) * f.height);
+}
+
+void cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"format", "4k"});
+    for (int size = 0; size < 2; ++size)
+        for (int format = YUV444; format <= BGR; ++format)
+            b->Args({format, size});
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(plainCase)->Apply(cases);
+BENCHMARK(ssse3Case)->Apply(cases);
+BENCHMARK(swscaleCase)->Apply(cases);
+
+BENCHMARK_MAIN();

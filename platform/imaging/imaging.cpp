@@ -1,0 +1,86 @@
+#include "imaging.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstring>
+
+namespace imaging {
+
+namespace {
+
+bool regionFits(int width, int height, int step, int bytesPerPixel)
+{
+    return width > 0 && height > 0 && step >= width * bytesPerPixel;
+}
+
+// Views over caller memory; OpenCV never reallocates them because sizes and types match.
+cv::Mat view(const uint8_t* data, int step, int width, int height, int channels)
+{
+    return cv::Mat(height, width, CV_8UC(channels), const_cast<uint8_t*>(data), size_t(step));
+}
+
+} // namespace
+
+bool copyBytes(const uint8_t* src, uint8_t* dst, int length)
+{
+    if (length <= 0 || !src || !dst)
+        return false;
+    std::memmove(dst, src, size_t(length));
+    return true;
+}
+
+bool invert(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height)
+{
+    if (!src || !dst || !regionFits(width, height, srcStep, 1) || !regionFits(width, height, dstStep, 1))
+        return false;
+    cv::Mat out = view(dst, dstStep, width, height, 1);
+    cv::bitwise_not(view(src, srcStep, width, height, 1), out);
+    return true;
+}
+
+bool copyMasked(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height,
+                const uint8_t* mask, int maskStep, int channels)
+{
+    if (channels != 1 && channels != 3 && channels != 4)
+        return false;
+    if (!src || !dst || !mask || !regionFits(width, height, srcStep, channels)
+        || !regionFits(width, height, dstStep, channels) || !regionFits(width, height, maskStep, 1))
+        return false;
+    cv::Mat out = view(dst, dstStep, width, height, channels);
+    view(src, srcStep, width, height, channels).copyTo(out, view(mask, maskStep, width, height, 1));
+    return true;
+}
+
+bool split4(const uint8_t* src, int srcStep, uint8_t* const planes[4], int planeStep, int width,
+            int height)
+{
+    if (!src || !planes || !regionFits(width, height, srcStep, 4) || !regionFits(width, height, planeStep, 1))
+        return false;
+    cv::Mat outs[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!planes[k])
+            return false;
+        outs[k] = view(planes[k], planeStep, width, height, 1);
+    }
+    cv::split(view(src, srcStep, width, height, 4), outs);
+    return true;
+}
+
+bool merge(const uint8_t* const planes[], int count, int planeStep, uint8_t* dst, int dstStep,
+           int width, int height)
+{
+    if ((count != 3 && count != 4) || !planes || !dst || !regionFits(width, height, planeStep, 1)
+        || !regionFits(width, height, dstStep, count))
+        return false;
+    cv::Mat ins[4];
+    for (int k = 0; k < count; ++k) {
+        if (!planes[k])
+            return false;
+        ins[k] = view(planes[k], planeStep, width, height, 1);
+    }
+    cv::Mat out = view(dst, dstStep, width, height, count);
+    cv::merge(ins, size_t(count), out);
+    return true;
+}
+
+} // namespace imaging

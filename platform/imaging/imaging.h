@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Copies, inversions, masked copies and plane splits/merges of 8-bit pixel regions, in place of
+// the vendor primitives the original code called. Regions are (width, height) in pixels; steps are
+// byte counts from one row to the next. A region of zero or negative size, or a step shorter than
+// a row, does nothing and answers false; nothing throws.
+namespace imaging {
+
+bool copyBytes(const uint8_t* src, uint8_t* dst, int length);
+
+// dst = ~src, one channel. src and dst may be the same region (in place).
+bool invert(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height);
+
+// Pixels of `channels` interleaved bytes (1, 3 or 4) are copied where the mask byte is not 0.
+bool copyMasked(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height,
+                const uint8_t* mask, int maskStep, int channels);
+
+// Byte k of each four-byte pixel goes to planes[k].
+bool split4(const uint8_t* src, int srcStep, uint8_t* const planes[4], int planeStep, int width,
+            int height);
+
+// Interleaves `count` planes (3 or 4) into pixels of `count` bytes.
+bool merge(const uint8_t* const planes[], int count, int planeStep, uint8_t* dst, int dstStep,
+           int width, int height);
+
+} // namespace imaging
