@@ -720,6 +720,35 @@ void MainWindow::secondDisplay()
     m_secondWindow->showFullScreen();
 }
 
+void MainWindow::tableView()
+{
+    tableview *table = resultsTable();
+    if (!table)
+        return;
+    if (table->isVisible()) {
+        table->hide();
+        return;
+    }
+    table->setFocusPolicy(Qt::NoFocus);
+    table->show();
+}
+
+void MainWindow::AlternateView()
+{
+    if (m_alternateViewWindow) {
+        if (m_alternateViewWindow->isVisible()) {
+            m_alternateViewWindow->hide();
+            return;
+        }
+        if (m_secondWindow)
+            secondDisplay();
+        m_alternateViewWindow->show();
+        return;
+    }
+    m_alternateViewWindow = new alternateView(this, m_mainView, m_scene);
+    m_alternateViewWindow->show();
+}
+
 void MainWindow::opSaveDoc()
 {
     // Saving documents comes with the document commands; until then nothing is written.

@@ -113,6 +113,7 @@ public slots:
     void adjustWindowTitle();
     void setCurrentFile(QString path);
     void createToolBars(QToolBar *bar);
+    void tableView();
     void secondDisplay();
     void opSaveDoc();
     void opInstantSaveImage();
@@ -130,6 +131,7 @@ private slots:
     void toolBarShowONOFF();
     void toolBarFloatONOFF();
     void statusBarONOFF();
+    void AlternateView();
     void calibrationAction(QAction *action);
     void videoAction(QAction *action);
 
