@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "mainwindowhosts.h"
+#include "mainwindowprocesshost.h"
 
 #include "fileutils.h"
 #include "logindialog.h"
@@ -29,7 +30,10 @@
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
 #include "dockpages/toolbarmultifocus.h"
+#include "dockpages/linestylefiles.h"
 #include "dockpages/toolbarprocess.h"
+#include "dockpages/widgetdashstyle.h"
+#include "dockpages/widgetlinewidth.h"
 #include "dockpages/toolbarwshade.h"
 #include "video/videopluginloader.h"
 
@@ -85,6 +89,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     , m_settingsContext(std::make_unique<MainWindowSettingsContext>(*this, language))
     , m_sceneHost(std::make_unique<MainWindowSceneHost>(*this))
     , m_tableHost(std::make_unique<MainWindowTableHost>(*this))
+    , m_processHost(std::make_unique<MainWindowProcessHost>(*this))
     , m_config(new UserConfig(m_settingsContext.get(), language, this))
     , m_userSettings(m_config->userSettings)
 {
@@ -331,19 +336,13 @@ void MainWindow::applyStyle()
 
 void MainWindow::restoreLineStyle()
 {
-    auto firstNumber = [](const QString &name) {
-        const QString text = ConfigFiles::readText(ConfigFiles::settingsFile(name));
-        if (text.isNull())
-            return 1;
-        return text.section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
-    };
-    const int width = firstNumber(QStringLiteral("trait.txt"));
-    const int dash = firstNumber(QStringLiteral("dash.txt"));
-    // The pickers offer widths 1, 2, 3, 5, 8 and styles 1 to 5; other values change nothing.
-    if (QList<int>{1, 2, 3, 5, 8}.contains(width))
-        m_scene->SetLineWidth(width);
-    if (dash >= 1 && dash <= 5)
-        m_scene->SetDashStyle(dash);
+    // The files hold the operator's last choice; a value the pickers do not offer reads as 1.
+    const int width = LineStyleFiles::readWidth();
+    const int dash = LineStyleFiles::readDashStyle();
+    m_processBar->DolineWidthChanged(width);
+    m_processBar->lineWidthPicker()->setCurrentLineWidth(width);
+    m_processBar->DolineDashStyleChanged(dash);
+    m_processBar->dashStylePicker()->setCurrentDashStyle(dash);
 }
 
 void MainWindow::createViewAndScene()
@@ -396,9 +395,7 @@ void MainWindow::createMenus()
 
 void MainWindow::createToolBarDock()
 {
-    // The processing tool bar has no controls yet; its page keeps the dock's width.
-    m_processBar = new ToolBarProcess(this);
-    m_processBar->setMinimumWidth(235);
+    m_processBar = new ToolBarProcess(this, 0, m_mainView, m_scene, m_processHost.get());
     m_calibBar = new ToolBarCalib(this, 1, m_mainView, m_scene);
     m_imagesBar = nullptr;
     m_wShadeBar = nullptr;
@@ -512,6 +509,7 @@ void MainWindow::connectSignals()
     connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
     connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
     connect(m_cameraDock, &OxDockWidget::currentChanged, this, &MainWindow::tabSelectionChanged);
+    connect(m_cameraDock, &OxDockWidget::currentChanged, m_processBar, &ToolBarProcess::tabSelectionChanged);
     connect(m_cameraDock, &OxDockWidget::currentChanged, m_calibBar, &ToolBarCalib::tabSelectionChanged);
     connectSceneSignals();
     connect(m_mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
@@ -766,11 +764,6 @@ void MainWindow::showStatus(const QString &text)
         m_statusMessageLabel->setText(text);
 }
 
-void MainWindow::setKeyboardMode(int mode)
-{
-    m_userSettings.keyboardMode = mode;
-}
-
 void MainWindow::applyCameraSettings()
 {
     if (m_activeVideo && globalCalibration)
@@ -783,8 +776,6 @@ void MainWindow::connectSceneSignals()
     connect(scene, &MesureScene::statusMessage, this, &MainWindow::showStatus);
     connect(scene, &MesureScene::modified, this, [this] { m_modified = true; });
     connectSceneToDockPages(scene, m_processBar, nullptr, nullptr);
-    connect(m_processBar, &ToolBarProcess::keyboardModeToggled, this,
-            [this] { setKeyboardMode(m_userSettings.keyboardMode ? 0 : 1); });
     connect(scene, &MesureScene::cameraCommand, this, [this](const QString &command) {
         if (m_activeVideo)
             m_activeVideo->runCommand(command);
@@ -802,6 +793,7 @@ void MainWindow::connectSceneSignals()
 SceneHost *MainWindow::sceneHost() const { return m_sceneHost.get(); }
 TableHost *MainWindow::tableHost() const { return m_tableHost.get(); }
 SettingsContext *MainWindow::settingsContext() const { return m_settingsContext.get(); }
+ProcessHost *MainWindow::processHost() const { return m_processHost.get(); }
 
 // ---- the three roles ----------------------------------------------------------------------------------
 
@@ -884,6 +876,7 @@ QAction *MainWindowSettingsContext::shortcutAction(const QString &name) const { 
 FunctorSources MainWindowSettingsContext::functorSources() const
 {
     FunctorSources sources = FunctorSources::standIn();
+    sources.processes = processAvailable();
     sources.tools = toolsAvailable();
     sources.mesures = mesuresAvailable();
     sources.annotations = annotationsAvailable();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The last line width and dash style the operator chose, one decimal number per file in the
+// Settings folder of the data root. The names are fixed: a translated name would lose the
+// choice with a change of language.
+namespace LineStyleFiles {
+
+inline const char* widthFileName() { return "trait.txt"; }
+inline const char* dashFileName() { return "dash.txt"; }
+
+// The widths and pen styles the pickers offer.
+const QList<int>& offeredWidths();
+const QList<int>& offeredDashStyles();
+
+// The number on the first line of a file's bytes when it is one of the offered values, else 1
+// (solid, one pixel: an item drawn with pen style 0 would be invisible).
+int parseValue(const QByteArray& bytes, const QList<int>& offered);
+
+// Reads the file of the Settings folder; a missing or unreadable file gives 1.
+int readWidth();
+int readDashStyle();
+// Writes the value as its decimal text, nothing else, through a safe replacement; false when
+// the file could not be written.
+bool writeWidth(int width);
+bool writeDashStyle(int style);
+
+} // namespace LineStyleFiles
