@@ -616,9 +616,8 @@ void ToolBarProcess::buildSliderPopup()
 void ToolBarProcess::fillSliderPopup()
 {
     const ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    // The form limits show as whole percents; the product is rounded to the nearest hundredth
-    // first, as 1.01 * 100 is a hair under 101 in binary.
-    auto percent = [](double limit) { return int(limit * 100.0 + 1e-6); };
+    // The form limits show as whole percents, truncated.
+    auto percent = [](double limit) { return int(limit * 100.0); };
     const int values[9] = {v.minArea,     v.maxObjects,   percent(v.maxFormLimit),
                            percent(v.minFormLimit), v.maxRadius, v.minRadius,
                            v.meanSPColors, v.meanSRColors, v.meanLVColors};
