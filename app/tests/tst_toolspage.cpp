@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@ private slots:
     void lineStyleRestored_data();
     void lineStyleRestored();
     void pageCommandsReachTheScene();
+    void selectedItemShowsItsStyle();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -193,6 +195,45 @@ void tst_ToolsPage::pageCommandsReachTheScene()
     QVERIFY(resultsTable()->isVisible());
     QTest::mouseClick(page->toolButtonEXCEL, Qt::LeftButton);
     QVERIFY(!resultsTable()->isVisible());
+}
+
+// An item selected alone shows its pen and lock on the page; the pickers do not send them back.
+void tst_ToolsPage::selectedItemShowsItsStyle()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    ToolBarProcess* page = window->processBar();
+    MesureScene* scene = window->scene();
+    page->lineWidthPicker()->setCurrentLineWidth(5);
+    page->dashStylePicker()->setCurrentDashStyle(2);
+    QMetaObject::invokeMethod(page, "firstColorChanged", Q_ARG(QColor, QColor(0, 0, 255)));
+    page->toolsMenu()->actions().at(1)->trigger();
+    GraphicsView* view = window->mainView();
+    const QPoint a = view->mapFromScene(QPointF(100, 100));
+    const QPoint b = view->mapFromScene(QPointF(200, 150));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(view->viewport()->mapToGlobal(b)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+    QCOMPARE(scene->itemsLayer()->childItems().size(), 1);
+    auto* item = qobject_cast<AbstractBaseItem*>(scene->itemsLayer()->childItems().first()->toGraphicsObject());
+    QVERIFY(item);
+    QCOMPARE(item->pen().width(), 5);
+
+    page->lineWidthPicker()->setCurrentLineWidth(1);
+    page->dashStylePicker()->setCurrentDashStyle(1);
+    page->colorChooser->setColor(Qt::green);
+    scene->clearSelection();
+    QSignalSpy widths(page, &ToolBarProcess::setLineWidth);
+    QSignalSpy dashes(page, &ToolBarProcess::setDashStyle);
+    item->setSelected(true);
+    QCOMPARE(page->lineWidthPicker()->selectedRow(), 3);
+    QCOMPARE(page->dashStylePicker()->selectedRow(), 1);
+    QCOMPARE(page->colorChooser->color(), QColor(0, 0, 255));
+    QCOMPARE(page->lockStateTool(), item->locked());
+    QCOMPARE(widths.count(), 0);
+    QCOMPARE(dashes.count(), 0);
 }
 
 QTEST_MAIN(tst_ToolsPage)
