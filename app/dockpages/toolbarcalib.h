@@ -14,6 +14,9 @@ class ToolBarCalib : public QWidget, public DockPage
 public:
     ToolBarCalib(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene);
 
+    // The camera's zoom and focus are locked against changes (flipped by the tools page).
+    bool locked = false;
+
 
 public slots:
     void tabSelectionChanged(int index) override;

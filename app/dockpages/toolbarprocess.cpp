@@ -1,24 +1,729 @@
 #include "toolbarprocess.h"
 
+#include "ctkpopupwidget.h"
+#include "linestylefiles.h"
+#include "processhost.h"
+#include "qtpiemenu.h"
+#include "spinslider.h"
+#include "widgetdashstyle.h"
+#include "widgetlinewidth.h"
+#include "widgetpopup.h"
 
-ToolBarProcess::ToolBarProcess(QWidget* parent)
-    : QToolBar(parent)
+#include "abstractbaseitem.h"
+#include "commonparams.h"
+#include "config/colorchooser.h"
+#include "itemfactory.h"
+#include "scene/mesurescene.h"
+#include "views/graphicsview.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QMenu>
+#include <QSpinBox>
+#include <QVariant>
+
+QList<QRgb> grayColorTable;
+
+QStringList processAvailable()
 {
+    return {QStringLiteral("Gamma_Levels"), QStringLiteral("Tresh_Levels"), QStringLiteral("AutoSegment"),
+            QStringLiteral("Voronoi"),      QStringLiteral("Despekle"),     QStringLiteral("Invert"),
+            QStringLiteral("Blank"),        QStringLiteral("PROTANOPIA"),   QStringLiteral("DEUTERANOPIA"),
+            QStringLiteral("TRITANOPIA")};
 }
 
-ToolBarProcess::~ToolBarProcess() = default;
+namespace {
+
+ToolBarProcess::AskFontHandler& askFontHandler()
+{
+    static ToolBarProcess::AskFontHandler handler;
+    return handler;
+}
+
+QFont askFont(const QFont& current, QWidget* parent, bool* ok)
+{
+    if (askFontHandler())
+        return askFontHandler()(current, parent, ok);
+    return QFontDialog::getFont(ok, current, parent);
+}
+
+const QString selectText()
+{
+    return QStringLiteral("Select");
+}
+
+} // namespace
+
+// The panel's pictures live in the static application library: registered on first use.
+static void registerProcessResources()
+{
+    Q_INIT_RESOURCE(process);
+}
+
+void ToolBarProcess::setAskFontHandler(AskFontHandler handler)
+{
+    askFontHandler() = std::move(handler);
+}
+
+ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene,
+                               ProcessHost* host)
+    : QToolBar(tr("Tools"), parent)
+    , DockPage(tabIndex, mainView, scene)
+{
+    if (!host) {
+        m_ownHost = std::make_unique<ProcessHost>();
+        host = m_ownHost.get();
+    }
+    m_host = host;
+
+    static const bool resourcesReady = (registerProcessResources(), true);
+    Q_UNUSED(resourcesReady);
+
+    // 1. Form, style.
+    setupUi(this);
+    setMovable(true);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; } "));
+
+    // 2. Pickers.
+    m_lineWidthPicker = new WidgetLineWidth(this, QStringLiteral("wA"));
+    m_dashStylePicker = new WidgetDashStyle(this, QStringLiteral("wB"));
+
+    // 3. The grey table.
+    if (grayColorTable.size() != 256) {
+        grayColorTable.clear();
+        grayColorTable.reserve(256);
+        for (int j = 0; j < 256; ++j)
+            grayColorTable.append(qRgb(j, j, j));
+    }
+
+    // 5. The image server's address; shown only by the saving modes.
+    labelIP->setText(tr("Wifi address: %1").arg(m_host->serverAddressText()));
+
+    // 6. The filter is on when the functor map has entries.
+    m_functorMap = m_host->functorMap();
+    m_filtering = !m_functorMap.isEmpty();
+    m_itemNamesInv = getTools_NamesInvRef();
+
+    // 7.-9. Item menus. The tools and measures menus share one "Select" action.
+    auto* select = new QAction(QIcon(QStringLiteral(":/cursor.png")), selectText(), this);
+    m_toolsMenu = buildItemMenu(toolsAvailable(), select, true);
+    m_toolsMenu->setStatusTip(tr("Tools"));
+    m_mesuresMenu = buildItemMenu(mesuresAvailable(), select, false);
+    m_mesuresMenu->setStatusTip(tr("Mesures"));
+    auto* selectNotes = new QAction(QIcon(QStringLiteral(":/cursor.png")), selectText(), this);
+    m_annotationsMenu = buildItemMenu(annotationsAvailable(), selectNotes, true);
+
+    // 11. Layers.
+    if (m_host->usePopUp() == 1) {
+        m_layersMenu = new QMenu;
+        m_layersMenu->addAction(new QAction(QIcon(QStringLiteral(":/uparrow1.png")), QStringLiteral("LayerUp"), this));
+        m_layersMenu->addAction(
+            new QAction(QIcon(QStringLiteral(":/uparrow2.png")), QStringLiteral("LayerUpUp"), this));
+        m_layersMenu->addAction(
+            new QAction(QIcon(QStringLiteral(":/downarrow1.png")), QStringLiteral("LayerDown"), this));
+        m_layersMenu->addAction(
+            new QAction(QIcon(QStringLiteral(":/downarrow2.png")), QStringLiteral("LayerDownDown"), this));
+        toolButtonLAYERS->setMenu(m_layersMenu);
+        toolButtonLAYERS->setPopupMode(QToolButton::InstantPopup);
+        toolButtonLAYERS->setToolTip(tr("Layers"));
+        connect(m_layersMenu, &QMenu::triggered, this, &ToolBarProcess::layersSupport);
+    } else {
+        m_layersPieMenu = new QtPieMenu(QStringLiteral("Layers"), this, "Layers Menu", 15, 75);
+        m_layersPieMenu->setOuterRadius(64);
+        m_layersPieMenu->insertItem(QIcon(QStringLiteral(":/uparrow1.png")), this, SLOT(PieMenuSupportUp()), -1);
+        m_layersPieMenu->insertItem(QIcon(QStringLiteral(":/uparrow2.png")), this, SLOT(PieMenuSupportUpUp()), -1);
+        m_layersPieMenu->insertItem(QIcon(QStringLiteral(":/downarrow1.png")), this, SLOT(PieMenuSupportDown()),
+                                    -1);
+        m_layersPieMenu->insertItem(QIcon(QStringLiteral(":/downarrow2.png")), this,
+                                    SLOT(PieMenuSupportDownDown()), -1);
+        connect(toolButtonLAYERS, &QToolButton::clicked, this, &ToolBarProcess::PieMenuSupport);
+        toolButtonLAYERS->setToolTip(tr("Layers"));
+        toolButtonLAYERS->setCheckable(true);
+    }
+
+    // 12. Fonts.
+    m_fontMenu = new QMenu;
+    m_fontMenu->addAction(new QAction(QIcon(QStringLiteral(":/kfontview.png")), tr("FontCentroid"), this));
+    m_fontMenu->addAction(new QAction(QIcon(QStringLiteral(":/fonts.png")), tr("FontMarkers"), this));
+    toolButtonFONT->setMenu(m_fontMenu);
+    toolButtonFONT->setPopupMode(QToolButton::InstantPopup);
+
+    // 13. Colour.
+    toolButtonLAYERS->setStatusTip(tr("Layers"));
+    colorChooser->setColor(m_host->defaultColor());
+    colorChooser->repaint();
+    colorChooser->setStatusTip(tr("ColorPicker"));
+
+    // 14. Tool tips and the edition mode's icon.
+    toolButtonLOCKER->setToolTip(tr("Lock/Unlock"));
+    toolButtonFULLSCALE->setToolTip(tr("FullScale"));
+    toolButtonFIT->setToolTip(tr("FitIn"));
+    toolButtonEXCEL->setToolTip(tr("TableView"));
+    toolButtonGRID->setToolTip(tr("Grid"));
+    toolButtonDELETE->setToolTip(tr("Delete"));
+    toolButtonADDMODE->setToolTip(tr("Toggle Edition Mode"));
+    toolButtonVIDEOLOCK->setToolTip(tr("Lock/Unlock Video Zoom/Focus"));
+    toolButtonADDMODE->setIcon(QIcon(m_host->toolEditionMode() == 1 ? QStringLiteral(":/addMULTI.png")
+                                                                     : QStringLiteral(":/addONE.png")));
+    toolButtonCROP->setToolTip(tr("Crop"));
+    toolButtonVALID->setToolTip(tr("Valid"));
+    toolButtonCANCEL->setToolTip(tr("Cancel"));
+
+    // 17. Connections.
+    connect(m_lineWidthPicker, &WidgetLineWidth::lineWidthChanged, this, &ToolBarProcess::DolineWidthChanged);
+    connect(m_dashStylePicker, &WidgetDashStyle::lineDashStyleChanged, this,
+            &ToolBarProcess::DolineDashStyleChanged);
+    connect(colorChooser, &ColorChooser::sendColor, this, &ToolBarProcess::firstColorChanged);
+    connect(m_annotationsMenu, &QMenu::triggered, this, &ToolBarProcess::annotationSupport);
+    connect(m_toolsMenu, &QMenu::triggered, this, &ToolBarProcess::maintoolSupport);
+    connect(m_mesuresMenu, &QMenu::triggered, this, &ToolBarProcess::mesuresSupport);
+    connect(m_fontMenu, &QMenu::triggered, this, &ToolBarProcess::fontSupport);
+    connect(toolButtonLOCKER, &QToolButton::pressed, this, &ToolBarProcess::opLockUnlock);
+    connect(toolButtonGRID, &QToolButton::pressed, this, &ToolBarProcess::opGrid);
+    connect(toolButtonDELETE, &QToolButton::pressed, this, &ToolBarProcess::opDelete);
+    connect(toolButtonEXCEL, &QToolButton::pressed, this, &ToolBarProcess::opExcel);
+    if (auto* view = qobject_cast<GraphicsView*>(mainView)) {
+        connect(toolButtonFULLSCALE, &QToolButton::pressed, view, &GraphicsView::resetScale);
+        connect(toolButtonFIT, &QToolButton::pressed, view, &GraphicsView::fitScale);
+    }
+
+    // 19. Item menus: drop-down menus, or pop-ups that open on hover.
+    if (m_host->usePopUp() == 1) {
+        toolButtonTOOLS->setMenu(m_toolsMenu);
+        toolButtonTOOLS->setPopupMode(QToolButton::InstantPopup);
+        toolButtonTOOLS->setStatusTip(tr("Tools"));
+        toolButtonNOTES->setMenu(m_annotationsMenu);
+        toolButtonNOTES->setPopupMode(QToolButton::InstantPopup);
+        toolButtonNOTES->setStatusTip(tr("Annotations"));
+        toolButtonMESURES->setMenu(m_mesuresMenu);
+        toolButtonMESURES->setPopupMode(QToolButton::InstantPopup);
+        toolButtonMESURES->setStatusTip(tr("Mesures"));
+    } else {
+        m_annotationsPopup = menuPopup(toolButtonNOTES, m_annotationsMenu, 0);
+        m_toolsPopup = menuPopup(toolButtonTOOLS, m_toolsMenu, 0);
+        m_mesuresPopup = menuPopup(toolButtonMESURES, m_mesuresMenu, 0);
+    }
+
+    // 20. Pickers pop-up.
+    m_pickersPopup = new ctkPopupWidget(toolButtonWIDGETS);
+    m_pickersLayout = new QGridLayout(m_pickersPopup);
+    m_pickersLayout->addWidget(m_lineWidthPicker, 0, 0);
+    m_pickersLayout->addWidget(m_dashStylePicker, 0, 1);
+    m_pickersLayout->addWidget(colorChooser, 0, 2);
+    m_pickersPopup->setOrientation(Qt::Horizontal);
+    m_pickersPopup->adjustSize();
+    m_pickersPopup->setEffectDuration(200);
+    m_pickersPopup->setAutoShow(true);
+    m_pickersPopup->setAutoHide(true);
+
+    // 22. Window commands.
+    toolButtonALTERNATEVIEW->setToolTip(tr("Alternate View"));
+    toolButtonTOGGLESTATE->setToolTip(tr("Bars"));
+    toolButtonCROSSHAIR->setToolTip(tr("CrossHair"));
+    toolButtonKEYBOARD->setToolTip(tr("Keyboard"));
+    connect(toolButtonALTERNATEVIEW, &QToolButton::pressed, this, [this] { m_host->alternateView(); });
+    connect(toolButtonTOGGLESTATE, &QToolButton::pressed, this, [this] { m_host->statusBarOnOff(); });
+    connect(toolButtonCROSSHAIR, &QToolButton::pressed, this, &ToolBarProcess::opCrossHair);
+    connect(toolButtonKEYBOARD, &QToolButton::pressed, this, &ToolBarProcess::opKeyboard);
+    connect(toolButtonADDMODE, &QToolButton::pressed, this, &ToolBarProcess::opEditionMode);
+    connect(toolButtonVIDEOLOCK, &QToolButton::pressed, this, &ToolBarProcess::opVideoLock);
+
+    // 23.
+    toolButtonRUN->setEnabled(false);
+    toolButtonVALID->setEnabled(false);
+    toolButtonCANCEL->setEnabled(false);
+    labelIP->hide();
+
+    // The processings and detections, the crop, the saving modes and the calibration shortcuts
+    // have no commands yet: their buttons stay out of sight until they do.
+    for (QToolButton* button : {toolButtonAUTOCIRCLE, toolButtonTRESHOLD, toolButtonCROP, toolButtonRUN,
+                                toolButtonCANCEL, toolButtonVALID, toolButtonSAVE, toolButtonSAVINGS,
+                                toolButtonCALIB_1, toolButtonCALIB_2})
+        button->hide();
+    for (QWidget* label : {static_cast<QWidget*>(label_4), static_cast<QWidget*>(label_6),
+                           static_cast<QWidget*>(label_8)})
+        label->hide();
+}
+
+ToolBarProcess::~ToolBarProcess()
+{
+    delete m_lineWidthPicker;
+    delete m_dashStylePicker;
+    delete m_layersPieMenu;
+    // The pop-ups are tool windows of their buttons; the menus have no parent.
+    delete m_toolsMenu;
+    delete m_mesuresMenu;
+    delete m_annotationsMenu;
+    delete m_layersMenu;
+    delete m_fontMenu;
+}
+
+bool ToolBarProcess::shown(const QString& key) const
+{
+    if (!m_filtering)
+        return true;
+    const auto it = m_functorMap.constFind(key);
+    return it != m_functorMap.constEnd() && it.value() == 1;
+}
+
+QMenu* ToolBarProcess::buildItemMenu(const QStringList& names, QAction* selectAction, bool tools)
+{
+    auto* menu = new QMenu;
+    menu->addAction(selectAction);
+    for (const QString& name : names) {
+        // Only what the item library can build is offered.
+        if (name.isEmpty() || !(tools ? XBaseItemToolKnown(name) : XBaseItemMesureKnown(name)))
+            continue;
+        const QString key = m_itemNamesInv ? m_itemNamesInv->value(name) : QString();
+        if (!shown(key))
+            continue;
+        menu->addAction(new QAction(QIcon(getIconFor(name)), name, this));
+    }
+    return menu;
+}
+
+ctkPopupWidget* ToolBarProcess::menuPopup(QToolButton* button, QMenu* menu, int duration)
+{
+    auto* popup = new ctkPopupWidget(button);
+    auto* grid = new QGridLayout(popup);
+    grid->addWidget(menu, 0, 0);
+    popup->setOrientation(Qt::Horizontal);
+    popup->adjustSize();
+    popup->setEffectDuration(duration);
+    popup->setAutoShow(true);
+    popup->setAutoHide(true);
+    // A choice closes the pop-up, as it closes a menu.
+    connect(menu, &QMenu::triggered, popup, &ctkBasePopupWidget::hidePopup);
+    return popup;
+}
+
+// ---- page and video ----------------------------------------------------------------------------
+
+void ToolBarProcess::updateUI()
+{
+    toolButtonRUN->setEnabled(false);
+    toolButtonVALID->setEnabled(false);
+    toolButtonCANCEL->setEnabled(false);
+}
+
+void ToolBarProcess::tabSelectionChanged(int index)
+{
+    if (isCurrentPage(index))
+        onSelectedFromTab();
+    else
+        onUnSelectedFromTab();
+}
+
+void ToolBarProcess::onSelectedFromTab()
+{
+    if (!scene())
+        return;
+    cancelImage = scene()->getUnderlayImage();
+    adjustSourceImage = cancelImage;
+}
+
+void ToolBarProcess::onUnSelectedFromTab()
+{
+    if (!scene())
+        return;
+    cancelImage = scene()->getUnderlayImage();
+    adjustSourceImage = cancelImage;
+    scene()->setMode(selectText());
+    setSelect();
+}
+
+void ToolBarProcess::videoStarted(void*, cameraInfos*)
+{
+    toolButtonCROP->setEnabled(false);
+    toolButtonTRESHOLD->setEnabled(false);
+}
+
+void ToolBarProcess::videoStopped(void*)
+{
+    toolButtonCROP->setEnabled(true);
+    toolButtonTRESHOLD->setEnabled(true);
+}
+
+// ---- tools, measures, annotations ----------------------------------------------------------------
+
+void ToolBarProcess::maintoolSupport(QAction* action)
+{
+    const QString text = action->text();
+    emit setSelect(text, 0);
+    toolButtonTOOLS->setIcon(text == selectText() ? QIcon(QStringLiteral(":/tools.png")) : QIcon(getIconFor(text)));
+    m_host->showStatus(text);
+}
+
+void ToolBarProcess::annotationSupport(QAction* action)
+{
+    const QString text = action->text();
+    emit setSelect(text, 0);
+    toolButtonNOTES->setIcon(text == selectText() ? QIcon(QStringLiteral(":/bold.png")) : QIcon(getIconFor(text)));
+    m_host->showStatus(text);
+}
+
+void ToolBarProcess::mesuresSupport(QAction* action)
+{
+    const QString text = action->text();
+    if (text != selectText())
+        emit setMesure(text, 0);
+    m_host->showStatus(text);
+}
 
 void ToolBarProcess::setSelect()
 {
-    emit setSelect(QStringLiteral("Select"), 0);
+    emit setSelect(selectText(), 0);
+    toolButtonTOOLS->setIcon(QIcon(QStringLiteral(":/tools.png")));
+    toolButtonNOTES->setIcon(QIcon(QStringLiteral(":/bold.png")));
+    m_host->showStatus(selectText());
 }
 
-void ToolBarProcess::opKeyboard()
+// ---- layers --------------------------------------------------------------------------------------
+
+void ToolBarProcess::layersSupport(QAction* action)
 {
-    emit keyboardModeToggled();
+    const QString text = action->text();
+    static const char* const texts[] = {"LayerUp", "LayerUpUp", "LayerDown", "LayerDownDown"};
+    static const int commands[] = {1, 0, 2, 3};
+    for (int i = 0; i < 4; ++i) {
+        if (text == QLatin1String(texts[i])) {
+            emit setLayerCommand(commands[i]);
+            break;
+        }
+    }
+    m_host->showStatus(text);
+}
+
+void ToolBarProcess::PieMenuSupport()
+{
+    if (m_layersPieMenu)
+        m_layersPieMenu->popup(QCursor::pos());
+    toolButtonLAYERS->setChecked(false);
+}
+
+void ToolBarProcess::PieMenuSupportUp()
+{
+    emit setLayerCommand(1);
+    toolButtonLAYERS->setChecked(false);
+}
+
+void ToolBarProcess::PieMenuSupportUpUp()
+{
+    emit setLayerCommand(0);
+    toolButtonLAYERS->setChecked(false);
+}
+
+void ToolBarProcess::PieMenuSupportDown()
+{
+    emit setLayerCommand(2);
+    toolButtonLAYERS->setChecked(false);
+}
+
+void ToolBarProcess::PieMenuSupportDownDown()
+{
+    emit setLayerCommand(3);
+    toolButtonLAYERS->setChecked(false);
+}
+
+// ---- fonts, colour, line style -------------------------------------------------------------------
+
+void ToolBarProcess::fontSupport(QAction* action)
+{
+    AbstractBaseItem* item = scene() ? scene()->currentItem() : nullptr;
+    if (!item)
+        return;
+    bool ok = false;
+    if (action->text() == tr("FontCentroid")) {
+        QFont font = askFont(item->font(), this, &ok);
+        if (ok)
+            emit setToFontCentroid(font);
+    } else {
+        QFont font = askFont(item->font2(), this, &ok);
+        if (ok)
+            emit setToFontMarkers(font);
+    }
+}
+
+void ToolBarProcess::firstColorChanged(QColor colour)
+{
+    m_host->setDefaultColor(colour);
+    emit setFirstColor(colour);
+}
+
+void ToolBarProcess::DolineWidthChanged(int width)
+{
+    if (!LineStyleFiles::offeredWidths().contains(width))
+        width = 1;
+    // A file that cannot be written leaves the choice for this session only.
+    LineStyleFiles::writeWidth(width);
+    emit setLineWidth(width);
+}
+
+void ToolBarProcess::DolineDashStyleChanged(int style)
+{
+    if (!LineStyleFiles::offeredDashStyles().contains(style))
+        style = 1;
+    LineStyleFiles::writeDashStyle(style);
+    emit setDashStyle(style);
+}
+
+// ---- lock and commands ---------------------------------------------------------------------------
+
+void ToolBarProcess::opLockUnlock()
+{
+    m_lockFlag = !m_lockFlag;
+    emit setLockedState(m_lockFlag);
+    setLockStateTool(m_lockFlag);
 }
 
 void ToolBarProcess::setLockStateTool(bool locked)
 {
-    m_lockState = locked;
+    m_lockFlag = locked;
+    toolButtonLOCKER->setIcon(QIcon(locked ? QStringLiteral(":/lock2.png") : QStringLiteral(":/lock_open2.png")));
+}
+
+void ToolBarProcess::opDelete()
+{
+    emit setDeleteCommand(true);
+}
+
+void ToolBarProcess::opGrid()
+{
+    emit setGridCommand(true);
+}
+
+void ToolBarProcess::opExcel()
+{
+    m_host->tableView();
+}
+
+void ToolBarProcess::opCrossHair()
+{
+    const int on = m_host->crossHair() ? 0 : 1;
+    m_host->setCrossHair(on);
+    if (scene()) {
+        QColor colour = m_host->defaultColor();
+        scene()->SetCrossHair(on != 0, colour);
+    }
+}
+
+void ToolBarProcess::opKeyboard()
+{
+    const int mode = m_host->keyboardMode() ? 0 : 1;
+    m_host->setKeyboardMode(mode);
+    toolButtonKEYBOARD->setIcon(QIcon(mode ? QStringLiteral(":/keyboard2.png") : QStringLiteral(":/keyboard.png")));
+    emit keyboardModeToggled();
+}
+
+void ToolBarProcess::opEditionMode()
+{
+    const int mode = m_host->toolEditionMode() == 1 ? 3 : 1;
+    m_host->setToolEditionMode(mode);
+    if (mode == 1) {
+        toolButtonADDMODE->setIcon(QIcon(QStringLiteral(":/addMULTI.png")));
+        return;
+    }
+    toolButtonADDMODE->setIcon(QIcon(QStringLiteral(":/addONE.png")));
+    setSelect();
+}
+
+void ToolBarProcess::opEditionForceMode()
+{
+    m_host->setToolEditionMode(3);
+    toolButtonADDMODE->setIcon(QIcon(QStringLiteral(":/addONE.png")));
+    setSelect();
+}
+
+void ToolBarProcess::opVideoLock()
+{
+    if (!m_host->cameraActive())
+        return;
+    const bool locked = m_host->toggleVideoLock();
+    toolButtonVIDEOLOCK->setIcon(
+        QIcon(locked ? QStringLiteral(":/videounlock.png") : QStringLiteral(":/videolock.png")));
+}
+
+// ---- slider pop-up -------------------------------------------------------------------------------
+
+SpinSlider* ToolBarProcess::popSlider(int number) const
+{
+    return number >= 1 && number <= 9 ? m_popSliders[number - 1] : nullptr;
+}
+
+void ToolBarProcess::buildSliderPopup()
+{
+    m_sliderPopup = new WidgetPopup(this);
+    struct Setup
+    {
+        const char* unit;
+        int minimum;
+        int maximum;
+        int step;
+    };
+    const Setup setups[9] = {
+        {QT_TR_NOOP("Area"), 6, 9999, 10},        {QT_TR_NOOP("Objects"), 2, 4096, 1},
+        {QT_TR_NOOP("%maxForm"), 101, 111, 1},    {QT_TR_NOOP("%minForm"), 90, 99, 1},
+        {QT_TR_NOOP("maxRadius"), 4, 1024, 1},    {QT_TR_NOOP("minRadius"), 2, 512, 1},
+        {QT_TR_NOOP("meanSPColors"), 2, 40, 1},   {QT_TR_NOOP("meanSRColors"), 4, 80, 1},
+        {QT_TR_NOOP("meanLVColors"), 1, 6, 1},
+    };
+    for (int i = 0; i < 9; ++i) {
+        auto* slider = new SpinSlider(this);
+        slider->setSliderMultiplier(1);
+        slider->setStep(setups[i].step);
+        slider->setMinimum(setups[i].minimum);
+        slider->setMaximum(setups[i].maximum);
+        slider->setUnitText(tr(setups[i].unit));
+        slider->hide();
+        m_popSliders[i] = slider;
+    }
+    for (auto& separator : m_popLines) {
+        separator = new QFrame(this);
+        separator->setFrameShape(QFrame::HLine);
+        separator->setFrameShadow(QFrame::Sunken);
+        separator->hide();
+    }
+    m_grayCheck = new QCheckBox(tr("asGray"), this);
+    m_grayCheck->hide();
+    m_resetButton = new QToolButton(this);
+    m_resetButton->setText(tr("Reset"));
+    m_resetButton->hide();
+
+    connect(m_popSliders[0], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSliderChanged);
+    connect(m_popSliders[1], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider2Changed);
+    connect(m_popSliders[2], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider3Changed);
+    connect(m_popSliders[3], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider4Changed);
+    connect(m_popSliders[4], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider5Changed);
+    connect(m_popSliders[5], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider6Changed);
+    connect(m_popSliders[6], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider7Changed);
+    connect(m_popSliders[7], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider8Changed);
+    connect(m_popSliders[8], &SpinSlider::_valueChanged, this, &ToolBarProcess::PopSlider9Changed);
+    connect(m_grayCheck, &QCheckBox::stateChanged, this, &ToolBarProcess::CheckChanged);
+    connect(m_resetButton, &QToolButton::clicked, this, &ToolBarProcess::ButtonChanged);
+
+    // Sliders 7 to 9 and the fourth line are made but not offered.
+    m_sliderPopup->setWidgets({m_popSliders[0], m_popSliders[1], m_popLines[0], m_popSliders[2], m_popSliders[3],
+                               m_popLines[1], m_popSliders[4], m_popSliders[5], m_popLines[2], m_grayCheck,
+                               m_resetButton},
+                              true);
+}
+
+void ToolBarProcess::fillSliderPopup()
+{
+    const ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    // The form limits show as whole percents, truncated.
+    auto percent = [](double limit) { return int(limit * 100.0); };
+    const int values[9] = {v.minArea,     v.maxObjects,   percent(v.maxFormLimit),
+                           percent(v.minFormLimit), v.maxRadius, v.minRadius,
+                           v.meanSPColors, v.meanSRColors, v.meanLVColors};
+    for (int i = 0; i < 9; ++i)
+        m_popSliders[i]->spinBox->setValue(values[i]);
+    m_grayCheck->setChecked(m_grayFlag);
+}
+
+void ToolBarProcess::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_sliderPopup)
+        buildSliderPopup();
+    fillSliderPopup();
+    m_sliderPopup->show(event->globalPos());
+    m_popSliders[0]->show();
+}
+
+void ToolBarProcess::PopSliderChanged(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.minArea = value;
+    m_host->setDetectionLimits(v);
+}
+
+void ToolBarProcess::PopSlider2Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.maxObjects = value;
+    m_host->setDetectionLimits(v);
+}
+
+void ToolBarProcess::PopSlider3Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.maxFormLimit = value / 100.0;
+    m_host->setDetectionLimits(v);
+    setCommonParams(QStringLiteral("MAXFORMLIMIT"), QVariant(v.maxFormLimit));
+}
+
+void ToolBarProcess::PopSlider4Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.minFormLimit = value / 100.0;
+    m_host->setDetectionLimits(v);
+    setCommonParams(QStringLiteral("MINFORMLIMIT"), QVariant(v.minFormLimit));
+}
+
+void ToolBarProcess::PopSlider5Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.maxRadius = value;
+    m_host->setDetectionLimits(v);
+    setCommonParams(QStringLiteral("MAXRADIUS"), QVariant(value));
+}
+
+void ToolBarProcess::PopSlider6Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.minRadius = value;
+    m_host->setDetectionLimits(v);
+    setCommonParams(QStringLiteral("MINRADIUS"), QVariant(value));
+}
+
+void ToolBarProcess::PopSlider7Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.meanSPColors = value;
+    m_host->setDetectionLimits(v);
+}
+
+void ToolBarProcess::PopSlider8Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.meanSRColors = value;
+    m_host->setDetectionLimits(v);
+}
+
+void ToolBarProcess::PopSlider9Changed(int value)
+{
+    ProcessHost::DetectionLimits v = m_host->detectionLimits();
+    v.meanLVColors = value;
+    m_host->setDetectionLimits(v);
+}
+
+void ToolBarProcess::CheckChanged(int state)
+{
+    m_grayFlag = state == Qt::Checked;
+}
+
+void ToolBarProcess::ButtonChanged()
+{
+    m_host->setDetectionLimits(ProcessHost::DetectionLimits());
+    m_grayFlag = false;
+    const int defaults[9] = {400, 128, 105, 95, 100, 10, 20, 40, 1};
+    for (int i = 0; i < 9; ++i)
+        if (m_popSliders[i])
+            m_popSliders[i]->spinBox->setValue(defaults[i]);
+    if (m_grayCheck)
+        m_grayCheck->setChecked(false);
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+bool ToolBarProcess::event(QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        setCursor(Qt::ArrowCursor);
+    return QToolBar::event(event);
 }

@@ -1,34 +1,181 @@
 #pragma once
 
+#include "dockpage.h"
+#include "ui_process.h"
+
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QToolBar>
 
-// The main tool bar, from which the operator picks tools, measures, annotations and processings.
-// Only what the measurement scene reaches is here so far.
-class ToolBarProcess : public QToolBar
+#include <functional>
+#include <memory>
+
+class ctkPopupWidget;
+class MesureScene;
+class ProcessHost;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QMenu;
+class QtPieMenu;
+class SpinSlider;
+class WidgetDashStyle;
+class WidgetLineWidth;
+class WidgetPopup;
+struct cameraInfos;
+
+// Opaque greys 0..255, carried by every 8-bit picture the program hands to a processing.
+extern QList<QRgb> grayColorTable;
+
+// Names of the panel's own image operations, in menu order; functor names as well.
+QStringList processAvailable();
+
+// The main tool bar, page 0 of the dock: the operator picks drawing tools, measures and
+// annotations for the scene, styles, stacks, locks and deletes items, and sets the limits of the
+// detections. It reaches the program only through its host and the scene through its signals.
+class ToolBarProcess : public QToolBar, public Ui_Process, public DockPage
 {
     Q_OBJECT
 
 public:
-    explicit ToolBarProcess(QWidget* parent = nullptr);
+    // Without a host the panel keeps a new user's values to itself.
+    explicit ToolBarProcess(QWidget* parent = nullptr, int tabIndex = 0, QWidget* mainView = nullptr,
+                            MesureScene* scene = nullptr, ProcessHost* host = nullptr);
     ~ToolBarProcess() override;
 
-    bool lockStateTool() const { return m_lockState; }
+    ProcessHost* host() const { return m_host; }
+    bool lockStateTool() const { return m_lockFlag; }
+    bool grayFlag() const { return m_grayFlag; }
+    WidgetLineWidth* lineWidthPicker() const { return m_lineWidthPicker; }
+    WidgetDashStyle* dashStylePicker() const { return m_dashStylePicker; }
+    QMenu* toolsMenu() const { return m_toolsMenu; }
+    QMenu* mesuresMenu() const { return m_mesuresMenu; }
+    QMenu* annotationsMenu() const { return m_annotationsMenu; }
+    QMenu* layersMenu() const { return m_layersMenu; }
+    QMenu* fontMenu() const { return m_fontMenu; }
+    QtPieMenu* layersPieMenu() const { return m_layersPieMenu; }
+    ctkPopupWidget* toolsPopup() const { return m_toolsPopup; }
+    ctkPopupWidget* mesuresPopup() const { return m_mesuresPopup; }
+    ctkPopupWidget* annotationsPopup() const { return m_annotationsPopup; }
+    ctkPopupWidget* pickersPopup() const { return m_pickersPopup; }
+    // The slider pop-up, null until the first right click.
+    WidgetPopup* sliderPopup() const { return m_sliderPopup; }
+    SpinSlider* popSlider(int number) const;
+    QCheckBox* grayCheckBox() const { return m_grayCheck; }
+    QToolButton* resetButton() const { return m_resetButton; }
+
+    // How the font menu asks for a font; ok false means cancelled. Tests install a scripted
+    // answer; an empty handler brings back the font dialog.
+    using AskFontHandler = std::function<QFont(const QFont& current, QWidget* parent, bool* ok)>;
+    static void setAskFontHandler(AskFontHandler handler);
 
 Q_SIGNALS:
+    void setLayerCommand(int command);
     // The new mode: "Select" or the class name of a tool or annotation.
     void setSelect(QString mode, int value);
-    // The main window's keyboard mode goes on or off.
+    void setMesure(QString name, int value);
+    void setFirstColor(QColor colour);
+    void setLineWidth(int width);
+    void setDashStyle(int style);
+    void setLockedState(bool locked);
+    void setConstainedState(bool state);
+    void setToFontCentroid(QFont& font);
+    void setToFontMarkers(QFont& font);
+    void setTransfertCommand(bool state);
+    void setDeleteCommand(bool state);
+    void setGridCommand(bool state);
+    // The keyboard mode was switched on or off (the host holds it).
     void keyboardModeToggled();
 
 public Q_SLOTS:
-    // Back to the selection mode, through the signal above.
-    virtual void setSelect();
-    // Switches the main window's keyboard mode on or off, through the signal above.
-    virtual void opKeyboard();
-    // Shows the lock state of the item just selected.
+    void updateUI();
+    void tabSelectionChanged(int index) override;
+    // A width or style the pickers do not offer is taken as 1.
+    void DolineWidthChanged(int width);
+    void DolineDashStyleChanged(int style);
     virtual void setLockStateTool(bool locked);
+    virtual void setSelect();
+    void firstColorChanged(QColor colour);
+    void opCrossHair();
+    virtual void opKeyboard();
+    void opEditionForceMode();
+    void opEditionMode();
+    void opVideoLock();
+    void PopSliderChanged(int value);
+    void PopSlider2Changed(int value);
+    void PopSlider3Changed(int value);
+    void PopSlider4Changed(int value);
+    void PopSlider5Changed(int value);
+    void PopSlider6Changed(int value);
+    void PopSlider7Changed(int value);
+    void PopSlider8Changed(int value);
+    void PopSlider9Changed(int value);
+    void CheckChanged(int state);
+    void ButtonChanged();
+
+protected Q_SLOTS:
+    void videoStarted(void* plugin, cameraInfos* infos);
+    void videoStopped(void* plugin);
+    void onSelectedFromTab();
+    void onUnSelectedFromTab();
+    void maintoolSupport(QAction* action);
+    void mesuresSupport(QAction* action);
+    void annotationSupport(QAction* action);
+    void layersSupport(QAction* action);
+    void fontSupport(QAction* action);
+    void opDelete();
+    void opLockUnlock();
+    void opGrid();
+    void opExcel();
+    void PieMenuSupport();
+    void PieMenuSupportUp();
+    void PieMenuSupportUpUp();
+    void PieMenuSupportDown();
+    void PieMenuSupportDownDown();
+
+protected:
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool m_lockState = false;
+    // Whether a filter key passes the functor map (decided once, at construction).
+    bool shown(const QString& key) const;
+    QMenu* buildItemMenu(const QStringList& names, QAction* selectAction, bool tools);
+    ctkPopupWidget* menuPopup(QToolButton* button, QMenu* menu, int duration);
+    void buildSliderPopup();
+    void fillSliderPopup();
+
+    std::unique_ptr<ProcessHost> m_ownHost;
+    ProcessHost* m_host = nullptr;
+    QImage cancelImage;
+    QImage adjustSourceImage;
+    WidgetLineWidth* m_lineWidthPicker = nullptr;
+    WidgetDashStyle* m_dashStylePicker = nullptr;
+    ctkPopupWidget* m_pickersPopup = nullptr;
+    QGridLayout* m_pickersLayout = nullptr;
+    ctkPopupWidget* m_annotationsPopup = nullptr;
+    ctkPopupWidget* m_toolsPopup = nullptr;
+    ctkPopupWidget* m_mesuresPopup = nullptr;
+    WidgetPopup* m_sliderPopup = nullptr;
+    SpinSlider* m_popSliders[9] = {};
+    QFrame* m_popLines[4] = {};
+    QCheckBox* m_grayCheck = nullptr;
+    QToolButton* m_resetButton = nullptr;
+    QtPieMenu* m_layersPieMenu = nullptr;
+    bool m_lockFlag = false;
+    bool m_grayFlag = false;
+    bool m_filtering = false;
+    QMap<QString, int> m_functorMap;
+    const QMap<QString, QString>* m_itemNamesInv = nullptr;
+    // Made without parent, as the menus of a tool button are; deleted with the panel.
+    QMenu* m_toolsMenu = nullptr;
+    QMenu* m_mesuresMenu = nullptr;
+    QMenu* m_annotationsMenu = nullptr;
+    QMenu* m_layersMenu = nullptr;
+    QMenu* m_fontMenu = nullptr;
 };

@@ -486,4 +486,12 @@ void MesureScene::SceneSelectLasso() { m_selection.selectLasso(); }
 void MesureScene::SceneSelectAnnotation() { m_selection.selectAnnotation(); }
 void MesureScene::SceneSelectMesures() { m_selection.selectMesures(); }
 void MesureScene::undeletePrevSelection() { m_selection.undeletePrevSelection(); }
-void MesureScene::innerSelectionChanged() { m_selection.selectionChanged(); }
+void MesureScene::innerSelectionChanged()
+{
+    m_selection.selectionChanged();
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (selected.size() != 1)
+        return;
+    if (auto* item = dynamic_cast<AbstractBaseItem*>(selected.first()))
+        emit singleItemSelected(item);
+}

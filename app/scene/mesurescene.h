@@ -139,6 +139,8 @@ Q_SIGNALS:
     // A drawing tool joined the scene: the main window connects it to the dock pages that follow
     // tools.
     void toolAttached(AbstractBaseItem* item);
+    // Exactly one item is selected now: the tool bar shows its lock state and style.
+    void singleItemSelected(AbstractBaseItem* item);
     // A finished item leaves the tool mode: the main window puts the processing tool bar back on
     // "Select", which sets the scene's mode. Unconnected, the scene sets "Select" itself.
     void selectToolRequested();

@@ -4,6 +4,8 @@
 #include "config/configfiles.h"
 #include "config/loginpasswords.h"
 
+#include "logincombobox.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -16,9 +18,7 @@ LoginDialog::LoginDialog(QWidget *parent)
 {
     auto *layout = new QGridLayout(this);
     // Any editable combo box serves: its current text is the chosen or typed identifier.
-    identifierBox = new QComboBox(this);
-    identifierBox->setEditable(true);
-    identifierBox->setInsertPolicy(QComboBox::NoInsert);
+    identifierBox = new LoginComboBox(this);
     passwordEdit = new QLineEdit(this);
     passwordEdit->setEchoMode(QLineEdit::Password);
     userLabel = new QLabel(tr("User Name "), this);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "logincombobox.h"
+
 #include <QDialog>
 #include <QStringList>
 
-class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ public:
     // Appends the identifiers (the first stays selected), then hands over the login entries.
     void setIdentifiers(const QStringList &identifiers);
 
-    QComboBox *identifierBox = nullptr;
+    LoginComboBox *identifierBox = nullptr;
     QLineEdit *passwordEdit = nullptr;
 
 signals:

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "mainwindowhosts.h"
+#include "mainwindowprocesshost.h"
 
 #include "fileutils.h"
 #include "logindialog.h"
@@ -30,7 +31,10 @@
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
 #include "dockpages/toolbarmultifocus.h"
+#include "dockpages/linestylefiles.h"
 #include "dockpages/toolbarprocess.h"
+#include "dockpages/widgetdashstyle.h"
+#include "dockpages/widgetlinewidth.h"
 #include "dockpages/toolbarwshade.h"
 #include "video/videopluginloader.h"
 
@@ -90,6 +94,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     , m_settingsContext(std::make_unique<MainWindowSettingsContext>(*this, language))
     , m_sceneHost(std::make_unique<MainWindowSceneHost>(*this))
     , m_tableHost(std::make_unique<MainWindowTableHost>(*this))
+    , m_processHost(std::make_unique<MainWindowProcessHost>(*this))
     , m_config(new UserConfig(m_settingsContext.get(), language, this))
     , m_userSettings(m_config->userSettings)
 {
@@ -336,19 +341,13 @@ void MainWindow::applyStyle()
 
 void MainWindow::restoreLineStyle()
 {
-    auto firstNumber = [](const QString &name) {
-        const QString text = ConfigFiles::readText(ConfigFiles::settingsFile(name));
-        if (text.isNull())
-            return 1;
-        return text.section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
-    };
-    const int width = firstNumber(QStringLiteral("trait.txt"));
-    const int dash = firstNumber(QStringLiteral("dash.txt"));
-    // The pickers offer widths 1, 2, 3, 5, 8 and styles 1 to 5; other values change nothing.
-    if (QList<int>{1, 2, 3, 5, 8}.contains(width))
-        m_scene->SetLineWidth(width);
-    if (dash >= 1 && dash <= 5)
-        m_scene->SetDashStyle(dash);
+    // The files hold the operator's last choice; a value the pickers do not offer reads as 1.
+    const int width = LineStyleFiles::readWidth();
+    const int dash = LineStyleFiles::readDashStyle();
+    m_processBar->DolineWidthChanged(width);
+    m_processBar->lineWidthPicker()->setCurrentLineWidth(width);
+    m_processBar->DolineDashStyleChanged(dash);
+    m_processBar->dashStylePicker()->setCurrentDashStyle(dash);
 }
 
 void MainWindow::createViewAndScene()
@@ -625,9 +624,7 @@ void MainWindow::hideUnbuiltEntries()
 
 void MainWindow::createToolBarDock()
 {
-    // The processing tool bar has no controls yet; its page keeps the dock's width.
-    m_processBar = new ToolBarProcess(this);
-    m_processBar->setMinimumWidth(235);
+    m_processBar = new ToolBarProcess(this, 0, m_mainView, m_scene, m_processHost.get());
     m_calibBar = new ToolBarCalib(this, 1, m_mainView, m_scene);
     m_imagesBar = nullptr;
     m_wShadeBar = nullptr;
@@ -750,6 +747,7 @@ void MainWindow::connectSignals()
     connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
     connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
     connect(m_cameraDock, &OxDockWidget::currentChanged, this, &MainWindow::tabSelectionChanged);
+    connect(m_cameraDock, &OxDockWidget::currentChanged, m_processBar, &ToolBarProcess::tabSelectionChanged);
     connect(m_cameraDock, &OxDockWidget::currentChanged, m_calibBar, &ToolBarCalib::tabSelectionChanged);
     connect(m_alignNotesMenu, &QMenu::triggered, this, &MainWindow::doAnnotationMenu);
     connect(m_helpMenu, &QMenu::triggered, this, &MainWindow::helpPdfMenuApp);
@@ -1288,11 +1286,6 @@ void MainWindow::showStatus(const QString &text)
         m_statusMessageLabel->setText(text);
 }
 
-void MainWindow::setKeyboardMode(int mode)
-{
-    m_userSettings.keyboardMode = mode;
-}
-
 void MainWindow::applyCameraSettings()
 {
     if (m_activeVideo && globalCalibration)
@@ -1305,8 +1298,6 @@ void MainWindow::connectSceneSignals()
     connect(scene, &MesureScene::statusMessage, this, &MainWindow::showStatus);
     connect(scene, &MesureScene::modified, this, [this] { m_modified = true; });
     connectSceneToDockPages(scene, m_processBar, nullptr, nullptr);
-    connect(m_processBar, &ToolBarProcess::keyboardModeToggled, this,
-            [this] { setKeyboardMode(m_userSettings.keyboardMode ? 0 : 1); });
     connect(scene, &MesureScene::cameraCommand, this, [this](const QString &command) {
         if (m_activeVideo)
             m_activeVideo->runCommand(command);
@@ -1324,6 +1315,7 @@ void MainWindow::connectSceneSignals()
 SceneHost *MainWindow::sceneHost() const { return m_sceneHost.get(); }
 TableHost *MainWindow::tableHost() const { return m_tableHost.get(); }
 SettingsContext *MainWindow::settingsContext() const { return m_settingsContext.get(); }
+ProcessHost *MainWindow::processHost() const { return m_processHost.get(); }
 
 // ---- the three roles ----------------------------------------------------------------------------------
 
@@ -1406,6 +1398,7 @@ QAction *MainWindowSettingsContext::shortcutAction(const QString &name) const { 
 FunctorSources MainWindowSettingsContext::functorSources() const
 {
     FunctorSources sources = FunctorSources::standIn();
+    sources.processes = processAvailable();
     sources.tools = toolsAvailable();
     sources.mesures = mesuresAvailable();
     sources.annotations = annotationsAvailable();

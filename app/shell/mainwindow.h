@@ -14,9 +14,11 @@
 
 class GraphicsView;
 class LoginDialog;
+class MainWindowProcessHost;
 class MainWindowSceneHost;
 class MainWindowSettingsContext;
 class MainWindowTableHost;
+class ProcessHost;
 class SceneHost;
 class SettingsContext;
 class TableHost;
@@ -49,6 +51,8 @@ struct cameraInfos;
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    friend class MainWindowProcessHost;
+
 public:
     MainWindow(const QString &language, const QString &user, QWidget *parent = nullptr,
                Qt::WindowFlags flags = Qt::WindowFlags());
@@ -104,6 +108,7 @@ public:
     SceneHost *sceneHost() const;
     TableHost *tableHost() const;
     SettingsContext *settingsContext() const;
+    ProcessHost *processHost() const;
 
     // Asks about a modified document; false when the operator keeps the window open.
     bool askSaveChanges();
@@ -125,10 +130,10 @@ public slots:
     void adjustWindowTitle();
     void setCurrentFile(QString path);
     void createToolBars(QToolBar *bar);
+    void tableView();
     void secondDisplay();
     void opSaveDoc();
     void opInstantSaveImage();
-    void tableView();
     void calibMenuUpdate();
     void opUIMenuFile(bool enabled, long value);
     void opUIMenuDisplay(bool enabled, long value);
@@ -165,7 +170,6 @@ private slots:
     void text2speechDialog();
 
     void showStatus(const QString &text);
-    void setKeyboardMode(int mode);
     void applyCameraSettings();
 
 protected:
@@ -195,6 +199,7 @@ private:
     std::unique_ptr<MainWindowSettingsContext> m_settingsContext;
     std::unique_ptr<MainWindowSceneHost> m_sceneHost;
     std::unique_ptr<MainWindowTableHost> m_tableHost;
+    std::unique_ptr<MainWindowProcessHost> m_processHost;
     UserConfig *m_config = nullptr;
     UserSettings &m_userSettings;
     int m_applicationMode = 2;

@@ -2,7 +2,10 @@
 
 #include "abstractbaseitem.h"
 #include "dockpages/toolbarhardness.h"
+#include "config/colorchooser.h"
 #include "dockpages/toolbarprocess.h"
+#include "dockpages/widgetdashstyle.h"
+#include "dockpages/widgetlinewidth.h"
 #include "dockpages/toolbarwshade.h"
 #include "scene/mesurescene.h"
 
@@ -17,6 +20,25 @@ void connectSceneToDockPages(MesureScene* scene, ToolBarProcess* process, ToolBa
         QObject::connect(scene, &MesureScene::selectToolRequested, process,
                          qOverload<>(&ToolBarProcess::setSelect));
         QObject::connect(scene, &MesureScene::keyboardModeRequested, process, &ToolBarProcess::opKeyboard);
+        QObject::connect(process, &ToolBarProcess::setMesure, scene, &MesureScene::SetMesure);
+        QObject::connect(process, &ToolBarProcess::setLineWidth, scene, &MesureScene::SetLineWidth);
+        QObject::connect(process, &ToolBarProcess::setFirstColor, scene, &MesureScene::SetFirstColor);
+        QObject::connect(process, &ToolBarProcess::setDashStyle, scene, &MesureScene::SetDashStyle);
+        QObject::connect(process, &ToolBarProcess::setLockedState, scene, &MesureScene::SetLockedState);
+        QObject::connect(process, &ToolBarProcess::setToFontCentroid, scene, &MesureScene::SetToFontCentroid);
+        QObject::connect(process, &ToolBarProcess::setToFontMarkers, scene, &MesureScene::SetToFontMarkers);
+        QObject::connect(process, &ToolBarProcess::setDeleteCommand, scene, &MesureScene::SetDeleteCommand);
+        QObject::connect(process, &ToolBarProcess::setGridCommand, scene, &MesureScene::SetGridCommand);
+        QObject::connect(process, &ToolBarProcess::setLayerCommand, scene, &MesureScene::placeSelectedLayers);
+        // An item selected alone shows its lock and style on the panel; the pickers take them
+        // without sending them back to the scene.
+        QObject::connect(scene, &MesureScene::singleItemSelected, process, [process](AbstractBaseItem* item) {
+            process->setLockStateTool(item->locked());
+            const QPen pen = item->pen();
+            process->colorChooser->setColor(pen.color());
+            process->lineWidthPicker()->setCurrentLineWidthNoEmit(pen.width());
+            process->dashStylePicker()->setCurrentDashStyleNoEmit(int(pen.style()));
+        });
     }
     // Unique connections: a tool attached twice still reports each change once.
     if (hardness) {

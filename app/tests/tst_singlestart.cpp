@@ -33,7 +33,8 @@ void tst_SingleStart::secondStartEndsAtOnce()
     QVERIFY(first.waitForStarted());
     // The first instance holds its lock once the Settings folder exists (the login wrote there).
     const QString logins = home.path() + QStringLiteral("/Settings/logins.cfg");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logins), 30000);
+    // The file is made empty and owner-only first, then replaced with the entries: wait for those.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(logins).size() > 0, 30000);
     auto contents = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -176,6 +176,16 @@ AbstractBaseItem* XBaseItemMesureCreate(const QString& name, QGraphicsItem* pare
     return create(mesureConstructors(), name, parent, id, params);
 }
 
+bool XBaseItemToolKnown(const QString& name)
+{
+    return toolConstructors().contains(resolvedName(name));
+}
+
+bool XBaseItemMesureKnown(const QString& name)
+{
+    return mesureConstructors().contains(resolvedName(name));
+}
+
 void InitToolsNames()
 {
     resetLassoSharedState();

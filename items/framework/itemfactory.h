@@ -15,6 +15,10 @@ AbstractBaseItem* XBaseItemToolCreate(const QString& name, QGraphicsItem* parent
 // The same for the measures built from a selection.
 AbstractBaseItem* XBaseItemMesureCreate(const QString& name, QGraphicsItem* parent, int id, void* params);
 
+// Whether the factories above build the class of a class name or display name.
+bool XBaseItemToolKnown(const QString& name);
+bool XBaseItemMesureKnown(const QString& name);
+
 // Fills the class name -> display name map in the language of the installed translators and
 // adds the reverse entries. Earlier reverse entries stay, so names shown before a change of
 // language keep resolving. Also resets the lasso's shared state; call before any item exists.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+
+// What the processing tool bar reads and changes of the program around it: the user's choices,
+// the status label, the window commands and the limits the detections use. This base keeps a new
+// user's values in memory and runs no command, so a panel without a main window (tests, tools)
+// works on its own; the main window gives its own.
+class ProcessHost
+{
+public:
+    // The limits of the detections and the segmentation; the first four are saved with the
+    // user's settings, the others start at these values at every start.
+    struct DetectionLimits
+    {
+        int minArea = 400;
+        int maxObjects = 128;
+        double maxFormLimit = 1.05;
+        double minFormLimit = 0.95;
+        int maxRadius = 100;
+        int minRadius = 10;
+        int meanSPColors = 20;
+        int meanSRColors = 40;
+        int meanLVColors = 1;
+    };
+
+    virtual ~ProcessHost() = default;
+
+    // Item class name, processing key or operation name -> 1 shown, anything else hidden.
+    virtual QMap<QString, int> functorMap() const { return m_functorMap; }
+    // 1: drop-down menus; otherwise pop-ups and the pie menu.
+    virtual int usePopUp() const { return m_usePopUp; }
+    // 1: a finished item leaves its tool active; 3: back to "Select".
+    virtual int toolEditionMode() const { return m_toolEditionMode; }
+    virtual void setToolEditionMode(int mode) { m_toolEditionMode = mode; }
+    virtual QColor defaultColor() const { return m_defaultColor; }
+    virtual void setDefaultColor(const QColor& colour) { m_defaultColor = colour; }
+    virtual int crossHair() const { return m_crossHair; }
+    virtual void setCrossHair(int on) { m_crossHair = on; }
+    virtual int keyboardMode() const { return m_keyboardMode; }
+    virtual void setKeyboardMode(int mode) { m_keyboardMode = mode; }
+    virtual int saveMode() const { return 0; }
+    virtual QString serverAddressText() const { return QString(); }
+    virtual DetectionLimits detectionLimits() const { return m_limits; }
+    virtual void setDetectionLimits(const DetectionLimits& limits) { m_limits = limits; }
+
+    // The current tool, measure or command in the status bar.
+    virtual void showStatus(const QString& text) { m_status = text; }
+    virtual QString status() const { return m_status; }
+    virtual bool cameraActive() const { return false; }
+    // Flips the calibration panel's lock of the camera's zoom and focus; the new state.
+    virtual bool toggleVideoLock() { return m_videoLock = !m_videoLock; }
+    // Shows or hides the results table, the second view; the status bar and scroll bars.
+    virtual void tableView() {}
+    virtual void alternateView() {}
+    virtual void statusBarOnOff() {}
+
+    // Test and stand-alone settings.
+    void setFunctorMap(const QMap<QString, int>& map) { m_functorMap = map; }
+    void setUsePopUp(int value) { m_usePopUp = value; }
+
+private:
+    QMap<QString, int> m_functorMap;
+    int m_usePopUp = 0;
+    int m_toolEditionMode = 3;
+    QColor m_defaultColor = QColor(255, 0, 0);
+    int m_crossHair = 0;
+    int m_keyboardMode = 0;
+    bool m_videoLock = false;
+    QString m_status;
+    DetectionLimits m_limits;
+};

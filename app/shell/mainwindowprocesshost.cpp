@@ -1,0 +1,76 @@
+#include "mainwindowprocesshost.h"
+
+#include "mainwindow.h"
+
+#include "dockpages/toolbarcalib.h"
+
+#include <QLabel>
+
+QMap<QString, int> MainWindowProcessHost::functorMap() const
+{
+    return m_window.config() ? m_window.config()->functorMap : QMap<QString, int>();
+}
+int MainWindowProcessHost::usePopUp() const { return m_window.userSettings().usePopUp; }
+int MainWindowProcessHost::toolEditionMode() const { return m_window.userSettings().ModeToolEdition; }
+void MainWindowProcessHost::setToolEditionMode(int mode) { m_window.userSettings().ModeToolEdition = mode; }
+QColor MainWindowProcessHost::defaultColor() const { return m_window.userSettings().DefColor; }
+void MainWindowProcessHost::setDefaultColor(const QColor &colour) { m_window.userSettings().DefColor = colour; }
+int MainWindowProcessHost::crossHair() const { return m_window.userSettings().CrossHair; }
+void MainWindowProcessHost::setCrossHair(int on) { m_window.userSettings().CrossHair = on; }
+int MainWindowProcessHost::keyboardMode() const { return m_window.userSettings().keyboardMode; }
+void MainWindowProcessHost::setKeyboardMode(int mode) { m_window.userSettings().keyboardMode = mode; }
+int MainWindowProcessHost::saveMode() const { return m_window.userSettings().SaveMode; }
+QString MainWindowProcessHost::serverAddressText() const { return m_window.serverAddressText(); }
+
+ProcessHost::DetectionLimits MainWindowProcessHost::detectionLimits() const
+{
+    const UserSettings &settings = m_window.userSettings();
+    DetectionLimits limits;
+    limits.minArea = settings.mMinAreaObjects;
+    limits.maxObjects = settings.MaxObjects;
+    limits.maxFormLimit = settings.MaxFormLimit;
+    limits.minFormLimit = settings.MinFormLimit;
+    limits.maxRadius = m_maxRadius;
+    limits.minRadius = m_minRadius;
+    limits.meanSPColors = m_meanSPColors;
+    limits.meanSRColors = m_meanSRColors;
+    limits.meanLVColors = m_meanLVColors;
+    return limits;
+}
+
+void MainWindowProcessHost::setDetectionLimits(const DetectionLimits &limits)
+{
+    UserSettings &settings = m_window.userSettings();
+    settings.mMinAreaObjects = limits.minArea;
+    settings.MaxObjects = limits.maxObjects;
+    settings.MaxFormLimit = limits.maxFormLimit;
+    settings.MinFormLimit = limits.minFormLimit;
+    m_maxRadius = limits.maxRadius;
+    m_minRadius = limits.minRadius;
+    m_meanSPColors = limits.meanSPColors;
+    m_meanSRColors = limits.meanSRColors;
+    m_meanLVColors = limits.meanLVColors;
+}
+
+void MainWindowProcessHost::showStatus(const QString &text) { m_window.showStatus(text); }
+
+QString MainWindowProcessHost::status() const
+{
+    return m_window.m_statusMessageLabel ? m_window.m_statusMessageLabel->text() : QString();
+}
+
+bool MainWindowProcessHost::cameraActive() const { return m_window.activeVideo() != nullptr; }
+
+bool MainWindowProcessHost::toggleVideoLock()
+{
+    ToolBarCalib *calib = m_window.calibBar();
+    if (!calib)
+        return false;
+    calib->locked = !calib->locked;
+    calib->updateUI();
+    return calib->locked;
+}
+
+void MainWindowProcessHost::tableView() { m_window.tableView(); }
+void MainWindowProcessHost::alternateView() { m_window.AlternateView(); }
+void MainWindowProcessHost::statusBarOnOff() { m_window.statusBarONOFF(); }

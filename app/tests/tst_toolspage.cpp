@@ -1,0 +1,240 @@
+#include "abstractbaseitem.h"
+#include "dockpages/linestylefiles.h"
+#include "dockpages/toolbarprocess.h"
+#include "dockpages/widgetdashstyle.h"
+#include "dockpages/widgetlinewidth.h"
+#include "results/tableview.h"
+#include "scene/askoperator.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "views/graphicsview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The tools page in the real main window: the operator picks a tool from the page's menus and
+// draws it on the main view.
+class tst_ToolsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pickAndDraw_data();
+    void pickAndDraw();
+    void lineStyleRestored_data();
+    void lineStyleRestored();
+    void pageCommandsReachTheScene();
+    void selectedItemShowsItsStyle();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow();
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void tst_ToolsPage::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
+    setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
+}
+
+void tst_ToolsPage::cleanup()
+{
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+}
+
+std::unique_ptr<MainWindow> tst_ToolsPage::makeWindow()
+{
+    MainWindow::setLoginScript([](LoginDialog* dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Tester"));
+        dialog->slotAcceptLogin();
+    });
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+void tst_ToolsPage::pickAndDraw_data()
+{
+    QTest::addColumn<int>("editionMode");
+    QTest::newRow("one item, then Select") << 3;
+    QTest::newRow("tool stays active") << 1;
+}
+
+void tst_ToolsPage::pickAndDraw()
+{
+    QFETCH(int, editionMode);
+    auto window = makeWindow();
+    QVERIFY(window);
+    window->userSettings().ModeToolEdition = editionMode;
+    ToolBarProcess* page = window->processBar();
+    MesureScene* scene = window->scene();
+    GraphicsView* view = window->mainView();
+    auto* status = window->findChild<QLabel*>(QStringLiteral("statusMessageLabel"));
+
+    struct Entry
+    {
+        QAction* action;
+        bool annotation;
+    };
+    QList<Entry> entries;
+    for (QAction* action : page->toolsMenu()->actions().mid(1))
+        entries.append({action, false});
+    for (QAction* action : page->annotationsMenu()->actions().mid(1))
+        entries.append({action, true});
+    QVERIFY(!entries.isEmpty());
+
+    const QRectF area = scene->sceneRect();
+    int step = 0;
+    for (const Entry& entry : entries) {
+        const QString name = entry.action->text();
+        const int itemsBefore = int(scene->itemsLayer()->childItems().size());
+        const int rowsBefore = resultsTable()->tableWidget()->rowCount();
+        entry.action->trigger();
+        QCOMPARE(scene->mode(), name);
+        QCOMPARE(status->text(), name);
+
+        // A short drag in a free part of the picture.
+        const QPointF from = area.topLeft() + QPointF(60 + 90 * (step % 5), 60 + 90 * (step / 5));
+        const QPointF to = from + QPointF(40, 25);
+        ++step;
+        QWidget* port = view->viewport();
+        const QPoint a = view->mapFromScene(from);
+        const QPoint b = view->mapFromScene(to);
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = a + (b - a) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(port, &move);
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, b);
+
+        QCOMPARE(int(scene->itemsLayer()->childItems().size()), itemsBefore + 1);
+        QCOMPARE(resultsTable()->tableWidget()->rowCount(), rowsBefore + (entry.annotation ? 0 : 1));
+        QCOMPARE(scene->mode(), editionMode == 3 ? QStringLiteral("Select") : name);
+        if (editionMode == 1)
+            page->setSelect();
+    }
+}
+
+void tst_ToolsPage::lineStyleRestored_data()
+{
+    QTest::addColumn<QByteArray>("width");
+    QTest::addColumn<QByteArray>("dash");
+    QTest::addColumn<int>("expectedWidth");
+    QTest::addColumn<int>("expectedDash");
+    QTest::newRow("0") << QByteArray("0") << QByteArray("0") << 1 << 1;
+    QTest::newRow("4") << QByteArray("4") << QByteArray("4") << 1 << 4;
+    QTest::newRow("x") << QByteArray("x") << QByteArray("x") << 1 << 1;
+    QTest::newRow("nothing") << QByteArray("") << QByteArray("") << 1 << 1;
+    QTest::newRow("8 and 2") << QByteArray("8") << QByteArray("2") << 8 << 2;
+}
+
+void tst_ToolsPage::lineStyleRestored()
+{
+    QFETCH(QByteArray, width);
+    QFETCH(QByteArray, dash);
+    QFETCH(int, expectedWidth);
+    QFETCH(int, expectedDash);
+    QDir(m_home->path()).mkpath(QStringLiteral("Settings"));
+    for (const auto& [name, bytes] : {std::pair{"trait.txt", width}, std::pair{"dash.txt", dash}}) {
+        QFile file(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    auto window = makeWindow();
+    QVERIFY(window);
+    QCOMPARE(window->scene()->lineWidth(), expectedWidth);
+    QCOMPARE(window->scene()->dashStyle(), expectedDash);
+    QCOMPARE(window->processBar()->lineWidthPicker()->selectedRow(),
+             int(LineStyleFiles::offeredWidths().indexOf(expectedWidth)));
+    QCOMPARE(window->processBar()->dashStylePicker()->selectedRow(), expectedDash - 1);
+    // The files now hold what is in use.
+    QCOMPARE(LineStyleFiles::readWidth(), expectedWidth);
+    QCOMPARE(LineStyleFiles::readDashStyle(), expectedDash);
+}
+
+void tst_ToolsPage::pageCommandsReachTheScene()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    ToolBarProcess* page = window->processBar();
+    MesureScene* scene = window->scene();
+    page->DolineDashStyleChanged(3);
+    QCOMPARE(scene->dashStyle(), 3);
+    page->DolineWidthChanged(5);
+    QCOMPARE(scene->lineWidth(), 5);
+    QMetaObject::invokeMethod(page, "firstColorChanged", Q_ARG(QColor, QColor(0, 0, 255)));
+    QCOMPARE(scene->firstColor(), QColor(0, 0, 255));
+    QCOMPARE(window->userSettings().DefColor, QColor(0, 0, 255));
+    // Leaving the page takes the scene back to "Select".
+    scene->setMode(QStringLiteral("LineItem"));
+    page->tabSelectionChanged(1);
+    QCOMPARE(scene->mode(), QStringLiteral("Select"));
+    // The table button shows and hides the results table.
+    QTest::mouseClick(page->toolButtonEXCEL, Qt::LeftButton);
+    QVERIFY(resultsTable()->isVisible());
+    QTest::mouseClick(page->toolButtonEXCEL, Qt::LeftButton);
+    QVERIFY(!resultsTable()->isVisible());
+}
+
+// An item selected alone shows its pen and lock on the page; the pickers do not send them back.
+void tst_ToolsPage::selectedItemShowsItsStyle()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    ToolBarProcess* page = window->processBar();
+    MesureScene* scene = window->scene();
+    page->lineWidthPicker()->setCurrentLineWidth(5);
+    page->dashStylePicker()->setCurrentDashStyle(2);
+    QMetaObject::invokeMethod(page, "firstColorChanged", Q_ARG(QColor, QColor(0, 0, 255)));
+    page->toolsMenu()->actions().at(1)->trigger();
+    GraphicsView* view = window->mainView();
+    const QPoint a = view->mapFromScene(QPointF(100, 100));
+    const QPoint b = view->mapFromScene(QPointF(200, 150));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(view->viewport()->mapToGlobal(b)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+    QCOMPARE(scene->itemsLayer()->childItems().size(), 1);
+    auto* item = qobject_cast<AbstractBaseItem*>(scene->itemsLayer()->childItems().first()->toGraphicsObject());
+    QVERIFY(item);
+    QCOMPARE(item->pen().width(), 5);
+
+    page->lineWidthPicker()->setCurrentLineWidth(1);
+    page->dashStylePicker()->setCurrentDashStyle(1);
+    page->colorChooser->setColor(Qt::green);
+    scene->clearSelection();
+    QSignalSpy widths(page, &ToolBarProcess::setLineWidth);
+    QSignalSpy dashes(page, &ToolBarProcess::setDashStyle);
+    item->setSelected(true);
+    QCOMPARE(page->lineWidthPicker()->selectedRow(), 3);
+    QCOMPARE(page->dashStylePicker()->selectedRow(), 1);
+    QCOMPARE(page->colorChooser->color(), QColor(0, 0, 255));
+    QCOMPARE(page->lockStateTool(), item->locked());
+    QCOMPARE(widths.count(), 0);
+    QCOMPARE(dashes.count(), 0);
+}
+
+QTEST_MAIN(tst_ToolsPage)
+#include "tst_toolspage.moc"
