@@ -58,6 +58,8 @@ public:
 
 public Q_SLOTS:
     QRectF itemRectF(void* params) override;
+    bool computeMesures(void* params) override = 0;
+    void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override = 0;
     QList<QPointF> getRotPoints();
 
 protected Q_SLOTS:

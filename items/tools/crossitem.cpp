@@ -217,7 +217,6 @@ bool CrossItem::fromXml(const QDomElement& e)
 {
     m_creationStarted = true;
     commonReadXML(e);
-    commonMesuresReadXML(e);
     bool ok = false;
     const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
     m_points.clear();
@@ -229,6 +228,9 @@ bool CrossItem::fromXml(const QDomElement& e)
     setFont(m_font);
     rebuild();
     rotate(0);
+    // Building the bars measures them in this item's calibration, which a read item does not have
+    // yet: the stored values stand until the reader measures again.
+    commonMesuresReadXML(e);
     setLockstate(locked());
     return true;
 }

@@ -27,7 +27,6 @@ public:
     void fillTransformMenu(QMenu* menu);
     void applyTransformChoice(int data);
 
-public Q_SLOTS:
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
 

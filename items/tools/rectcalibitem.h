@@ -22,7 +22,6 @@ public:
     bool fromXml(const QDomElement& e) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-public Q_SLOTS:
     QRectF itemRectF(void* params) override;
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
