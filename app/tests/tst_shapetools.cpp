@@ -175,6 +175,8 @@ private Q_SLOTS:
     void lockedItemReadBack_data();
     void lockedItemReadBack();
     void recordsWithoutSource();
+    void outOfRangeValuesRead_data();
+    void outOfRangeValuesRead();
 };
 
 void TestShapeTools::init()
@@ -981,6 +983,51 @@ void TestShapeTools::recordsWithoutSource()
     QCOMPARE(rect.mline().at(0), QPointF(10, 20));
     QCOMPARE(rect.mline().at(1), QPointF(40, 60));
     QVERIFY(rect.endEdition());
+}
+
+void TestShapeTools::outOfRangeValuesRead_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("span");
+    QTest::addColumn<int>("outlineStart");
+    QTest::addColumn<int>("outlineSpan");
+
+    QTest::newRow("as written") << "30" << "90.5" << 480 << 1448;
+    QTest::newRow("turned past a turn") << "370" << "-400" << 160 << -5760;
+    QTest::newRow("huge") << "-1.6e+301" << "1e300" << 0 << 5760;
+    QTest::newRow("not numbers") << "nan" << "inf" << 0 << 0;
+}
+
+// Angles and widths beyond what the outline counts in an int are brought back to what they draw.
+void TestShapeTools::outOfRangeValuesRead()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, span);
+    QFETCH(int, outlineStart);
+    QFETCH(int, outlineSpan);
+
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("ArcItem"));
+    e.setAttribute(QStringLiteral("radius1"), QStringLiteral("100.00"));
+    e.setAttribute(QStringLiteral("rect"), QStringLiteral("0x0 200x200"));
+    e.setAttribute(QStringLiteral("startAngle"), start);
+    e.setAttribute(QStringLiteral("spanAngle"), span);
+    ArcItem arc;
+    QVERIFY(arc.fromXml(e));
+    QCOMPARE(arc.outlineStartAngle(), outlineStart);
+    QCOMPARE(arc.outlineSpanAngle(), outlineSpan);
+    _AUTOPOINTPARAMS record;
+    arc.fixupForTransform(record, 16386, nullptr);
+    QVERIFY(arc.constructedPoints().size() < 400);
+
+    QDomElement c = doc.createElement(QStringLiteral("CrossItem"));
+    c.setAttribute(QStringLiteral("width"), QStringLiteral("2147483647"));
+    c.setAttribute(QStringLiteral("rect"), QStringLiteral("112x112 176x176"));
+    CrossItem cross;
+    QVERIFY(cross.fromXml(c));
+    QDomElement written = doc.createElement(QStringLiteral("CrossItem"));
+    cross.toXml(written);
+    QCOMPARE(written.attribute(QStringLiteral("width")), QStringLiteral("2147483647"));
 }
 
 QTEST_MAIN(TestShapeTools)

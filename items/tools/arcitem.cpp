@@ -16,6 +16,22 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+
+// The outline counts sixteenths of a degree in an int: a start angle is taken modulo a turn and
+// a span of more than a turn draws the whole circle, so neither changes what is drawn.
+int startSixteenths(double degrees)
+{
+    return std::isfinite(degrees) ? int(std::fmod(degrees, 360.0) * 16) : 0;
+}
+
+double boundedSpan(double degrees)
+{
+    return std::isfinite(degrees) ? std::clamp(degrees, -360.0, 360.0) : 0.0;
+}
+
+} // namespace
+
 ArcItem::ArcItem(QGraphicsItem* parent, int id, void* params)
     : AbstractBaseItem(parent, 1, nullptr)
 {
@@ -65,8 +81,8 @@ ArcItem::ArcItem(QGraphicsItem* parent, int id, void* params)
             m_startAngle = ln.angle();
             m_spanAngle = 360 - m_spanAngle;
         }
-        m_outline->setStartAngle(int(m_startAngle * 16));
-        m_outline->setSpanAngle(int(m_spanAngle * 16));
+        m_outline->setStartAngle(startSixteenths(m_startAngle));
+        m_outline->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
         m_mesuresP[3] = m_spanAngle;
         m_mesuresP[4] = 360 - m_spanAngle;
     }
@@ -198,8 +214,9 @@ void ArcItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
         m_constructedPoints.clear();
         m_constructedPoints << mapToScene(first) << mapToScene(second);
     } else if (code == 16386) {
-        const int n = std::max(4, int(m_spanAngle / 4));
-        const QVector<QPointF> along = geo::GetPoints(m_centroidPoint, second, m_spanAngle, n, false);
+        const double span = boundedSpan(m_spanAngle);
+        const int n = std::max(4, int(span / 4));
+        const QVector<QPointF> along = geo::GetPoints(m_centroidPoint, second, span, n, false);
         m_constructedPoints.clear();
         for (const QPointF& p : along)
             m_constructedPoints << mapToScene(p);
@@ -290,8 +307,8 @@ bool ArcItem::fromXml(const QDomElement& e)
     m_outline->setRect(rect);
     m_startAngle = e.attribute(QStringLiteral("startAngle")).toDouble();
     m_spanAngle = e.attribute(QStringLiteral("spanAngle")).toDouble();
-    m_outline->setStartAngle(int(m_startAngle * 16));
-    m_outline->setSpanAngle(int(m_spanAngle * 16));
+    m_outline->setStartAngle(startSixteenths(m_startAngle));
+    m_outline->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
     HoverEventItem::syncHandgrips(rect, m_handgrips);
     setLockstate(locked());
     return true;

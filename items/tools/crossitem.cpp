@@ -59,7 +59,8 @@ void CrossItem::setPen(const QPen& pen)
     AbstractBaseItem::setPen(pen);
     prepareGeometryChange();
     QPen bars(pen);
-    bars.setWidth(pen.width() * 2);
+    // In floating point: a width read from a file may be the largest integer.
+    bars.setWidthF(pen.widthF() * 2);
     d->outline->setPen(bars);
     d->outline->setBrush(QBrush(pen.color(), Qt::NoBrush));
 }
@@ -205,8 +206,9 @@ bool CrossItem::toXml(QDomElement& e) const
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
-    // The bars are drawn twice as wide as the item's pen.
-    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(d->outline->pen().width() / 2)));
+    // The bars are drawn twice as wide as the item's pen; the item's width is stored (Qt keeps
+    // a bar width it cannot hold at its old value).
+    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(m_pen.width())));
     e.setAttribute(QStringLiteral("rect"),
                    variantToString(QVariant(QRectF(m_points.at(0), m_points.at(1)).normalized())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
