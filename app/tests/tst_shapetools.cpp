@@ -58,6 +58,16 @@ HoverEventItem* grip(AbstractBaseItem* item, int id)
     return nullptr;
 }
 
+// The text a handgrip shows beside itself.
+QString hoverText(const HoverEventItem* h)
+{
+    for (QGraphicsItem* child : h->childItems())
+        for (QGraphicsItem* inner : child->childItems())
+            if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(inner))
+                return text->text();
+    return QStringLiteral("<no text item>");
+}
+
 // Turns an item by a drag of its corner handgrip about the centre, as the operator does.
 void turn(AbstractBaseItem* item, int gripId, double degrees)
 {
@@ -558,6 +568,13 @@ void TestShapeTools::calibrationRectangle()
     QCOMPARE(calib->mapRectToScene(calib->outlineRect()), QRectF(100, 100, 50, 40));
     QCOMPARE(calib->accessmesureP(7), 50.0);
     QCOMPARE(calib->accessmesureP(8), 40.0);
+    QCOMPARE(hoverText(grip(calib, 4)), QString());
+    QVERIFY(calib->labelItem()->toPlainText().isEmpty());
+    // With text use on, the label shows the calibrated width and the hover text the height.
+    calib->setTextUsage(true);
+    dragGrip(calib, 4, QPointF(160, 120));
+    QCOMPARE(calib->labelItem()->toPlainText(), QStringLiteral("rad1:%1*mm").arg(6.0, 0, 'f', calib->decimals()));
+    QCOMPARE(hoverText(grip(calib, 4)), QStringLiteral(" rad2:%1*mm").arg(4.0, 0, 'f', calib->decimals()));
 
     // The state passes through the stored form, which holds nothing.
     std::unique_ptr<AbstractBaseItem> copy(calib->clone(4));
@@ -632,6 +649,8 @@ void TestShapeTools::cross()
     dragGrip(cross, 4, right->scenePos() + QPointF(20, 0));
     QCOMPARE(cross->accessmesureP(2), box.width() + 20);
     QCOMPARE(cross->accessmesureP(1), box.height());
+    QCOMPARE(hoverText(right), QStringLiteral(" dist2:%1*mm").arg((box.width() + 20) / 2, 0, 'f', cross->decimals()));
+    QCOMPARE(cross->labelItem()->toPlainText().section(':', 0, 0), QStringLiteral("dist1"));
 }
 
 void TestShapeTools::crossPenAndTurn()
