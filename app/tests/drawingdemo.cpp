@@ -3,8 +3,15 @@
 // the command line are offered one after the other: each finished item moves on to the next.
 // Prints "ready" once the window is shown, "mode <name>" at each change and "done" after the
 // last item; ends after the given number of seconds (default 60) or when stdin closes.
+// Items the operator does not draw by hand are placed first from records, as the scene's
+// conversions and the processing tool bar make them:
+//   +RectangleItemFeret=x,y,w,h,angle   a turned box (the angle in degrees)
+//   +ArcItem=x0,y0,x1,y1,x2,y2           an arc through three points, on their fitted circle
 
 #include "drawingharness.h"
+
+#include "autopointparams.h"
+#include "geometry2.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -39,6 +46,28 @@ void say(const QString& text)
     std::fflush(stdout);
 }
 
+// Places an item described by "+Name=numbers"; false when the text does not describe one.
+bool place(DrawingHarness& h, const QString& text)
+{
+    const QString name = text.section(QLatin1Char('='), 0, 0).mid(1);
+    QList<double> v;
+    for (const QString& n : text.section(QLatin1Char('='), 1).split(QLatin1Char(',')))
+        v << n.toDouble();
+    _AUTOPOINTPARAMS record;
+    record.size = _AUTOPOINTPARAMS::FilledSize;
+    if (name == QLatin1String("RectangleItemFeret") && v.size() == 5) {
+        record.rect = QRectF(v[0], v[1], v[2], v[3]);
+        record.text = QString::number(v[4], 'f', 3);
+    } else if (name == QLatin1String("ArcItem") && v.size() == 6) {
+        record.points = {QPointF(v[0], v[1]), QPointF(v[2], v[3]), QPointF(v[4], v[5])};
+        if (!geo::CalculerCercleNPts(record.points, record.point, record.radius1))
+            return false;
+    } else {
+        return false;
+    }
+    return h.scene->createPrimitive(name, nullptr, &record) != nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,6 +82,12 @@ int main(int argc, char** argv)
 
     DrawingHarness h(sampleImage(640, 480));
     h.host.editionMode = 1;
+    for (const QString& text : QStringList(modes)) {
+        if (!text.startsWith(QLatin1Char('+')))
+            continue;
+        modes.removeOne(text);
+        say((place(h, text) ? QStringLiteral("placed ") : QStringLiteral("not placed ")) + text);
+    }
     h.view.move(0, 0);
     h.view.setWindowTitle(QStringLiteral("drawing"));
 

@@ -73,6 +73,8 @@ private slots:
     void picturesDistinct();
     void unknownNames_data();
     void unknownNames();
+    void drawingTools_data();
+    void drawingTools();
     void identity();
 };
 
@@ -290,6 +292,44 @@ void TestItemFactory::unknownNames()
     QVERIFY(!item);
     QVERIFY(parent.childItems().isEmpty());
     QCOMPARE(name, before);
+}
+
+void TestItemFactory::drawingTools_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("supported");
+    QTest::addColumn<int>("builder");
+
+    QTest::newRow("ellipse") << "EllipseItem" << 0x70 << 0x3028;
+    QTest::newRow("rectangle") << "RectangleItem" << 0 << 30776;
+    QTest::newRow("Feret rectangle") << "RectangleItemFeret" << 0 << 30776;
+    QTest::newRow("calibration rectangle") << "RectCalibItem" << 0 << 0;
+    QTest::newRow("cross") << "CrossItem" << 0x3 << 0x38;
+    QTest::newRow("arc") << "ArcItem" << 0x6C << 0;
+    QTest::newRow("arc through 3 points") << "Arc3PointsItem" << 0x200 << 0;
+    QTest::newRow("arc through N points") << "ArcPointsItem" << 0x200 << 0;
+    QTest::newRow("circle through 3 points") << "Circle3PointsItem" << 0x200 << 0;
+    QTest::newRow("circle through N points") << "CirclePointsItem" << 0x200 << 0;
+}
+
+void TestItemFactory::drawingTools()
+{
+    QFETCH(QString, name);
+    QFETCH(int, supported);
+    QFETCH(int, builder);
+
+    InitToolsNames();
+    QGraphicsRectItem parent;
+    AbstractBaseItem* item = XBaseItemToolCreate(name, &parent, 12, nullptr);
+    QVERIFY(item);
+    QCOMPARE(item->parentItem(), &parent);
+    QCOMPARE(item->getType(), name);
+    QCOMPARE(QString::fromLatin1(item->metaObject()->className()), name);
+    QCOMPARE(item->getSubType(), quint32(ItemSubTypeTool));
+    QCOMPARE(item->getGUIDname(), name + "12");
+    QCOMPARE(item->mesuresFlag(), supported);
+    QCOMPARE(item->isBuilder(), builder);
+    QVERIFY(!item->endEdition() || name.contains("Points"));
 }
 
 void TestItemFactory::identity()

@@ -94,6 +94,11 @@ void TestToolXml::roundTrip_data()
                                   << "7x9";
     QTest::newRow("diameter circle") << "CirclePItem" << QList<QPointF>{{100, 100}, {200, 100}} << QPointF()
                                      << "rect" << "100x50 100x100";
+    QTest::newRow("ellipse") << "EllipseItem" << QList<QPointF>{{100, 100}, {200, 140}} << QPointF() << "rect"
+                             << "100x100 100x40";
+    QTest::newRow("moved rectangle") << "RectangleItem" << QList<QPointF>{{100, 100}, {130, 140}} << QPointF(4, 6)
+                                     << "pos" << "4x6";
+    QTest::newRow("cross") << "CrossItem" << QList<QPointF>{{200, 200}} << QPointF() << "rect" << "112x112 176x176";
     QTest::newRow("point") << "PointItem" << QList<QPointF>{{120.5, 80}} << QPointF() << "pos" << "120.5x80";
     QTest::newRow("anchor point") << "AnchorPointItem" << QList<QPointF>{{12, 8}} << QPointF(1, 1) << "pos"
                                   << "13x9";
@@ -145,6 +150,10 @@ void TestToolXml::roundTrip()
     QCOMPARE(read->pen().color(), QColor(10, 200, 30));
     QCOMPARE(read->sceneBoundingRect(), original->sceneBoundingRect());
     QCOMPARE(read->mapToScene(read->centroid()), original->mapToScene(original->centroid()));
+    // As the document reader does, the item is measured again in its calibration; the radii of
+    // the ellipse come from that measure.
+    read->setCalibrationFactor(context.factor);
+    QVERIFY(read->computeMesures(static_cast<void*>(nullptr)));
     QCOMPARE(read->radius1(), original->radius1());
     QCOMPARE(read->radius2(), original->radius2());
     if (auto* line = qobject_cast<LineItem*>(read))

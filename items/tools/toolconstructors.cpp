@@ -1,10 +1,17 @@
 #include "itemconstructors.h"
 
 #include "anchorpointitem.h"
+#include "arcitem.h"
 #include "circleitem.h"
 #include "circlepitem.h"
+#include "crossitem.h"
+#include "ellipseitem.h"
 #include "lineitem.h"
+#include "pointcollectoritem.h"
 #include "pointitem.h"
+#include "rectangleitem.h"
+#include "rectangleitemferet.h"
+#include "rectcalibitem.h"
 
 // Drawing tools and annotations; a class joins with one line once it exists.
 const QHash<QString, ItemConstructor>& toolConstructors()
@@ -15,6 +22,17 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("AnchorPointItem"), &constructItem<AnchorPointItem> },
         { QStringLiteral("CircleItem"), &constructItem<CircleItem> },
         { QStringLiteral("CirclePItem"), &constructItem<CirclePItem> },
+        // Boxes, cross, arc and the point collectors.
+        { QStringLiteral("EllipseItem"), &constructItem<EllipseItem> },
+        { QStringLiteral("RectangleItem"), &constructItem<RectangleItem> },
+        { QStringLiteral("RectangleItemFeret"), &constructItem<RectangleItemFeret> },
+        { QStringLiteral("RectCalibItem"), &constructItem<RectCalibItem> },
+        { QStringLiteral("CrossItem"), &constructItem<CrossItem> },
+        { QStringLiteral("ArcItem"), &constructItem<ArcItem> },
+        { QStringLiteral("Arc3PointsItem"), &constructItem<Arc3PointsItem> },
+        { QStringLiteral("ArcPointsItem"), &constructItem<ArcPointsItem> },
+        { QStringLiteral("Circle3PointsItem"), &constructItem<Circle3PointsItem> },
+        { QStringLiteral("CirclePointsItem"), &constructItem<CirclePointsItem> },
     };
     return table;
 }

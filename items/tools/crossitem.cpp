@@ -1,0 +1,253 @@
+#include "crossitem.h"
+
+#include "boxshapeitem.h"
+#include "hovereventitem.h"
+#include "simpletextitem.h"
+#include "variantcodec.h"
+
+#include <QDomElement>
+#include <QGraphicsPathItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineF>
+
+namespace {
+
+// Half the side of the cross a click places.
+constexpr double halfSide = 88.0;
+
+} // namespace
+
+CrossItem::CrossItem(QGraphicsItem* parent, int id, void*)
+    : AbstractBaseItem(parent, 1, nullptr)
+{
+    m_subType = ItemSubTypeTool;
+    m_type = QStringLiteral("CrossItem");
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+    m_mesureIndex = 1;
+
+    d = new Internals;
+    d->outline = new QGraphicsPathItem(this);
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+    const int types[] = {3, 2, 3, 1, 1, 3, 2, 3};
+    for (int i = 0; i < 8; ++i)
+        m_handgrips << new HoverEventItem(this, d->outline, i, types[i]);
+    updateHandgrips();
+}
+
+CrossItem::~CrossItem()
+{
+    delete d->outline;
+    delete d;
+}
+
+AbstractBaseItem* CrossItem::clone(int id)
+{
+    auto* copy = new CrossItem(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+QPointF CrossItem::centroid() const
+{
+    return mapRectFromScene(d->outline->sceneBoundingRect()).center();
+}
+
+void CrossItem::setPen(const QPen& pen)
+{
+    AbstractBaseItem::setPen(pen);
+    prepareGeometryChange();
+    QPen bars(pen);
+    // In floating point: a width read from a file may be the largest integer.
+    bars.setWidthF(pen.widthF() * 2);
+    d->outline->setPen(bars);
+    d->outline->setBrush(QBrush(pen.color(), Qt::NoBrush));
+}
+
+void CrossItem::setLockstate(const bool& lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        h->setLockstate(lock);
+}
+
+QPainterPath CrossItem::createPath(QRectF rect)
+{
+    const double x = rect.x();
+    const double y = rect.y();
+    const double w = rect.width();
+    const double h = rect.height();
+    d->top = QPointF(x + w / 2, y);
+    d->left = QPointF(x, y + h / 2);
+    d->right = QPointF(x + w, y + h / 2);
+    d->bottom = QPointF(x + w / 2, y + h);
+    const QPointF centre(x + w / 2, y + h / 2);
+    QPainterPath path;
+    path.moveTo(centre);
+    path.lineTo(d->top);
+    path.lineTo(d->bottom);
+    path.moveTo(centre);
+    path.lineTo(d->left);
+    path.lineTo(d->right);
+    computeMesures(nullptr);
+    emit mesureChangedSTART(this);
+    return path;
+}
+
+void CrossItem::rebuild()
+{
+    prepareGeometryChange();
+    d->outline->setPath(createPath(QRectF(m_points.at(0), m_points.at(1)).normalized()));
+    HoverEventItem::syncHandgrips(d->outline->path().boundingRect(), m_handgrips);
+}
+
+void CrossItem::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (m_creationStarted || !event)
+        return;
+    m_creationStarted = true;
+    const QPointF p = event->scenePos();
+    m_points[0] = p - QPointF(halfSide, halfSide);
+    m_points[1] = p + QPointF(halfSide, halfSide);
+    rebuild();
+    computeMesures(nullptr);
+}
+
+void CrossItem::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    m_points[1] = event->scenePos();
+    rebuild();
+    computeMesures(nullptr);
+}
+
+AbstractBaseItem::typModeEdition CrossItem::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    return modeEdition();
+}
+
+bool CrossItem::endEdition()
+{
+    return BoxShapeItem::acceptBox(m_points);
+}
+
+void CrossItem::setTransformIndex(int index)
+{
+    m_transformIndex = index;
+    if (index != 0)
+        emit transformIndex(this, index, false);
+}
+
+bool CrossItem::computeMesures(void* params)
+{
+    const double v = QLineF(d->top, d->bottom).length();
+    const double h = QLineF(d->left, d->right).length();
+    const double f = m_calibrationFactor;
+    m_mesuresP[1] = v;
+    m_mesuresP[2] = h;
+    m_mesures[1] = f * v;
+    m_mesures[2] = f * h;
+    m_mesuresP[7] = v / 2;
+    m_mesuresP[8] = h / 2;
+    m_mesures[7] = f * v / 2;
+    m_mesures[8] = f * h / 2;
+    m_mesuresP[10] = m_mesuresP[11] = v / 2;
+    setupCentroidHandgrip();
+    m_centroidHandgrip->setPos(centroid());
+    if (m_textUsage) {
+        m_label->setPlainText(formatTextMesure(1));
+        m_label->setVisible(true);
+        if (params)
+            static_cast<HoverEventItem*>(params)->setTooltip(formatTextMesure(2));
+    }
+    return true;
+}
+
+void CrossItem::pressPoint(const QPointF&)
+{
+    emit mesureChangedSTART(this);
+}
+
+void CrossItem::releasePoint(const QPointF&)
+{
+    emit mesureChangedEND(this);
+}
+
+void CrossItem::updatePoint(const QPointF& p)
+{
+    auto* h = qobject_cast<HoverEventItem*>(sender());
+    if (!h)
+        return;
+    const QRectF old = QRectF(m_points.at(0), m_points.at(1)).normalized();
+    prepareGeometryChange();
+    if (h->getType() == HoverEventItem::Rotation) {
+        m_currentRotation =
+            HoverEventItem::applyRotation(h, p, d->outline->sceneBoundingRect().center(), m_refRotationPoint);
+        rotate(m_currentRotation);
+        return;
+    }
+    const QRectF box = HoverEventItem::applyTranslation(h, old, p, d->outline);
+    m_points[0] = box.topLeft();
+    m_points[1] = box.bottomRight();
+    rebuild();
+    computeMesures(h);
+}
+
+void CrossItem::rotate(double angle)
+{
+    d->outline->setTransform(rotationAbout(-m_rotation - angle, d->outline->path().boundingRect()));
+    m_relativeRotation = angle;
+}
+
+bool CrossItem::toXml(QDomElement& e) const
+{
+    commonWriteXML(e);
+    commonMesuresWriteXML(e);
+    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    // The bars are drawn twice as wide as the item's pen; the item's width is stored (Qt keeps
+    // a bar width it cannot hold at its old value).
+    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(m_pen.width())));
+    e.setAttribute(QStringLiteral("rect"),
+                   variantToString(QVariant(QRectF(m_points.at(0), m_points.at(1)).normalized())));
+    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    return true;
+}
+
+bool CrossItem::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    bool ok = false;
+    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
+    m_points.clear();
+    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
+    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    rebuild();
+    rotate(0);
+    // Building the bars measures them in this item's calibration, which a read item does not have
+    // yet: the stored values stand until the reader measures again.
+    commonMesuresReadXML(e);
+    setLockstate(locked());
+    return true;
+}
+
+QRectF CrossItem::boundingRect() const
+{
+    return mapRectFromScene(d->outline->sceneBoundingRect());
+}
+
+void CrossItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    commonPaintCentroidText(painter);
+}
+
+void CrossItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    edit();
+}

@@ -1,0 +1,172 @@
+#include "pointcollectoritem.h"
+
+#include "hovereventitem.h"
+
+#include <QGraphicsPathItem>
+#include <QGraphicsSceneMouseEvent>
+
+namespace {
+
+constexpr int arcCode = 64;
+constexpr int circleCode = 8;
+
+} // namespace
+
+PointCollectorItem::PointCollectorItem(const QString& typeName, int pointCount, int code, QGraphicsItem* parent,
+                                       int id)
+    : AbstractBaseItem(parent, 1, nullptr)
+    , m_pointCount(pointCount)
+    , m_code(code)
+{
+    m_subType = ItemSubTypeTool;
+    m_type = typeName;
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+    m_outline = new QGraphicsPathItem(this);
+    m_mesureIndex = 6;
+}
+
+PointCollectorItem::~PointCollectorItem()
+{
+    delete m_outline;
+}
+
+void PointCollectorItem::setPen(const QPen& pen)
+{
+    AbstractBaseItem::setPen(pen);
+    m_outline->setPen(pen);
+    if (isArc())
+        m_outline->setBrush(Qt::NoBrush);
+}
+
+void PointCollectorItem::setLockstate(const bool& lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        h->setLockstate(lock);
+}
+
+QPointF PointCollectorItem::centroid() const
+{
+    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
+}
+
+bool PointCollectorItem::computeMesures(void*)
+{
+    return m_points.size() >= 3;
+}
+
+void PointCollectorItem::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    const bool right = event->button() == Qt::RightButton;
+    if (right != m_creationStarted)
+        return;
+    insertPoint(int(m_points.size()), mapFromScene(event->scenePos()), m_points);
+    for (qsizetype i = 0; i < m_points.size() && i < m_handgrips.size(); ++i)
+        m_points[i] = m_handgrips.at(i)->scenePos();
+    m_outline->setPath(QPainterPath());
+}
+
+AbstractBaseItem::typModeEdition PointCollectorItem::handOver()
+{
+    hideHandgrips();
+    m_transformIndex = m_code;
+    emit transformIndex(this, m_code, true);
+    return 0;
+}
+
+AbstractBaseItem::typModeEdition PointCollectorItem::mouseRelease(QGraphicsSceneMouseEvent* event)
+{
+    if (m_pointCount > 0)
+        return m_points.size() < m_pointCount ? 2 : handOver();
+    if (!event || event->button() != Qt::RightButton)
+        return 2;
+    return handOver();
+}
+
+bool PointCollectorItem::endEdition()
+{
+    m_creationStarted = true;
+    return true;
+}
+
+void PointCollectorItem::setTransformIndex(int index)
+{
+    m_transformIndex = index;
+    if (index != 0)
+        emit transformIndex(this, index, false);
+}
+
+bool PointCollectorItem::toXml(QDomElement&) const
+{
+    return true;
+}
+
+bool PointCollectorItem::fromXml(const QDomElement&)
+{
+    setLockstate(locked());
+    return true;
+}
+
+QRectF PointCollectorItem::itemRectF(void* params)
+{
+    const QRectF rect = m_outline->boundingRect();
+    return params && isArc() ? m_outline->mapRectToScene(rect) : rect;
+}
+
+void PointCollectorItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
+{
+    const QRectF rect = m_outline->boundingRect();
+    record.point = m_outline->mapToScene(rect.center());
+    record.rect = m_outline->mapRectToScene(rect);
+}
+
+void PointCollectorItem::pressPoint(const QPointF&)
+{
+    emit mesureChangedSTART(this);
+}
+
+void PointCollectorItem::releasePoint(const QPointF&)
+{
+    emit mesureChangedEND(this);
+}
+
+QRectF PointCollectorItem::boundingRect() const
+{
+    return m_outline->boundingRect();
+}
+
+QPainterPath PointCollectorItem::shape() const
+{
+    return m_outline->shape();
+}
+
+void PointCollectorItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // A collector has no centroid handgrip, so this draws nothing but keeps the tools alike.
+    if (isArc())
+        commonPaintCentroidText(painter);
+}
+
+Arc3PointsItem::Arc3PointsItem(QGraphicsItem* parent, int id, void*)
+    : PointCollectorItem(QStringLiteral("Arc3PointsItem"), 3, arcCode, parent, id)
+{
+}
+
+ArcPointsItem::ArcPointsItem(QGraphicsItem* parent, int id, void*)
+    : PointCollectorItem(QStringLiteral("ArcPointsItem"), 0, arcCode, parent, id)
+{
+}
+
+Circle3PointsItem::Circle3PointsItem(QGraphicsItem* parent, int id, void*)
+    : PointCollectorItem(QStringLiteral("Circle3PointsItem"), 3, circleCode, parent, id)
+{
+}
+
+CirclePointsItem::CirclePointsItem(QGraphicsItem* parent, int id, void*)
+    : PointCollectorItem(QStringLiteral("CirclePointsItem"), 0, circleCode, parent, id)
+{
+}

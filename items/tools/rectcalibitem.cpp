@@ -1,0 +1,104 @@
+#include "rectcalibitem.h"
+
+#include "hovereventitem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QList<BoxShapeItem::Grip> calibrationGrips{{1, 2}, {3, 1}, {4, 1}, {6, 2}};
+
+} // namespace
+
+RectCalibItem::RectCalibItem(QGraphicsItem* parent, int id, void* params)
+    : BoxShapeItem(QStringLiteral("RectCalibItem"), Outline::Rectangle, calibrationGrips, parent, id)
+{
+    m_mesureIndex = 7;
+    m_textUsage = false;
+    if (!params)
+        return;
+    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+    m_creationStarted = true;
+    m_generated = true;
+    m_points[0] = record->rect.topLeft();
+    m_points[1] = record->rect.bottomRight();
+    reshape(record->rect);
+}
+
+RectCalibItem::~RectCalibItem()
+{
+    emit objectDeleted(nullptr, m_type, m_guid);
+}
+
+AbstractBaseItem* RectCalibItem::clone(int id)
+{
+    auto* copy = new RectCalibItem(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+bool RectCalibItem::toXml(QDomElement&) const
+{
+    return true;
+}
+
+bool RectCalibItem::fromXml(const QDomElement&)
+{
+    setLockstate(locked());
+    return true;
+}
+
+QRectF RectCalibItem::itemRectF(void*)
+{
+    return boundingRect();
+}
+
+void RectCalibItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+{
+}
+
+bool RectCalibItem::computeMesures(void* params)
+{
+    const QRectF rect = outlineRect();
+    const double w = rect.width();
+    const double h = rect.height();
+    if (w == 0.0 || h == 0.0)
+        return false;
+    setupCentroidHandgrip();
+    m_centroidHandgrip->setPos(centroid());
+    if (!params) {
+        const double f = m_calibrationFactor;
+        const double diagonal = std::sqrt(w * w + h * h);
+        m_mesuresP[5] = w * h;
+        m_mesures[5] = (f * w) * (f * h);
+        m_mesuresP[6] = 2 * (w + h);
+        m_mesures[6] = f * 2 * (w + h);
+        m_mesuresP[7] = w;
+        m_mesures[7] = f * w;
+        m_mesuresP[8] = h;
+        m_mesures[8] = f * h;
+        m_mesuresP[10] = diagonal;
+        m_mesures[10] = f * diagonal;
+    }
+    commonUpdateText();
+    return true;
+}
+
+void RectCalibItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
+{
+    record.point = m_centroidHandgrip ? m_centroidHandgrip->scenePos() : mapToScene(centroid());
+    if (code == 4104) {
+        record.radius1 = m_mesuresP[10] / 2;
+        record.radius2 = 0;
+    } else if (code == 8200) {
+        record.radius1 = std::min(m_mesuresP[7], m_mesuresP[8]) / 2;
+        record.radius2 = 0;
+    }
+}
+
+void RectCalibItem::showDragText(HoverEventItem* grip)
+{
+    if (m_textUsage)
+        grip->setTooltip(formatTextMesure(8));
+}
