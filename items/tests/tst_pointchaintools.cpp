@@ -258,6 +258,18 @@ private Q_SLOTS:
         QVERIFY(curve.accessmesureP(6) > 0);
     }
 
+    // Far-off and non-finite points end their length at once (refining them never converged).
+    void curveOfWildPointsEnds()
+    {
+        QDomDocument doc;
+        CurveItem curve;
+        QVERIFY(curve.fromXml(elementOf(
+            "<CurveItem coords=\"0x0;1e308x1e308;-1e308x5;3e9x-2e9;inf;nanx1;\" color=\"#000000\"/>", doc)));
+        QCOMPARE(curve.mline().size(), 6);
+        QVERIFY(curve.fromXml(elementOf("<CurveItem coords=\"0x0;4e12x1;8e12x3e12;\"/>", doc)));
+        QVERIFY(std::isfinite(curve.accessmesureP(6)));
+    }
+
     void curveBestLineRecord_data()
     {
         QTest::addColumn<Points>("points");

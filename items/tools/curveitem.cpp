@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,7 +50,13 @@ double quadLength(const QPointF& p0, const QPointF& c, const QPointF& p1)
     const double f0 = speed(0);
     const double fm = speed(0.5);
     const double f1 = speed(1);
-    return refine(refine, 0.0, 1.0, f0, fm, f1, simpson(0, 1, f0, fm, f1), 1e-12, 40);
+    const double whole = simpson(0, 1, f0, fm, f1);
+    // Relative to the size, since rounding bounds what far-off coordinates can reach; a
+    // non-finite coordinate has no length to refine.
+    if (!std::isfinite(whole))
+        return whole;
+    const double tolerance = 1e-12 * std::max(1.0, std::fabs(u.x()) + std::fabs(u.y()) + std::fabs(w.x()) + std::fabs(w.y()));
+    return refine(refine, 0.0, 1.0, f0, fm, f1, whole, tolerance, 20);
 }
 
 } // namespace
