@@ -7,10 +7,13 @@
 #include "types.h"
 #include "vickerspitem.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <numbers>
@@ -184,6 +187,34 @@ private Q_SLOTS:
         QCOMPARE(polygon->accessmesure(5), 150.0);
         QCOMPARE(polygon->accessmesureP(6), 120.0);
         QCOMPARE(DrawingHarness::rows().size(), 1);
+    }
+
+    // Where the window system sends the context menu with the right press, the measure menu of
+    // a polygon still being drawn would take the release that closes it.
+    void polygonClosesWithTheContextMenuOnPress()
+    {
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        h.host.editionMode = 1;
+        h.setMode(QStringLiteral("PolygonItem"));
+        const Points clicks{{100, 100}, {200, 100}, {150, 180}};
+        clickChain(h, clicks, Qt::NoButton);
+        QObject guard;
+        bool menuShown = false;
+        QTimer::singleShot(0, &guard, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuShown = true;
+                popup->close();
+            }
+        });
+        const QPoint at = h.toView(clicks.last());
+        h.press(clicks.last(), Qt::NoModifier, Qt::RightButton);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, h.view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(h.view.viewport(), &menuEvent);
+        h.release(clicks.last(), Qt::NoModifier, Qt::RightButton);
+        QVERIFY(!menuShown);
+        QCOMPARE(DrawingHarness::rows().size(), 1);
+        QVERIFY(only<PolygonItem>(h));
     }
 
     void vickersMarkAndItsCsv()

@@ -81,9 +81,11 @@ void PolygonItem::applyMeasureChoice(int data)
     emit mesureChangedEND(this);
 }
 
+// Not while the polygon is drawn: where the window system opens context menus on the press, the
+// menu would take the right release that closes the polygon.
 void PolygonItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    if (m_previewed || !event)
+    if (m_previewed || !m_creationStarted || !event)
         return;
     QMenu menu;
     fillMeasureMenu(&menu);
