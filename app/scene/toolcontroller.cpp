@@ -174,6 +174,16 @@ void ToolController::mousePress(QGraphicsSceneMouseEvent* event)
         }
     }
 
+    // In selection a press goes to the one selected item: finished point-list tools take the
+    // middle and right presses as point edits; the others ignore presses once placed.
+    if (m_mode == selectMode) {
+        const QList<QGraphicsItem*> selected = m_scene.selectedItems();
+        if (selected.size() == 1)
+            if (auto* item = qobject_cast<AbstractBaseItem*>(selected.first()->toGraphicsObject()))
+                item->mousePress(event);
+        return;
+    }
+
     if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
         emit m_scene.statusMessage(active->getType());
         m_scene.setFocus(Qt::OtherFocusReason);

@@ -6,12 +6,17 @@
 #include "circlepitem.h"
 #include "crossitem.h"
 #include "ellipseitem.h"
+#include "curveitem.h"
 #include "lineitem.h"
 #include "pointcollectoritem.h"
 #include "pointitem.h"
 #include "rectangleitem.h"
 #include "rectangleitemferet.h"
 #include "rectcalibitem.h"
+#include "polygonitem.h"
+#include "polygonshapeitem.h"
+#include "polylineitem.h"
+#include "vickerspitem.h"
 
 // Drawing tools and annotations; a class joins with one line once it exists.
 const QHash<QString, ItemConstructor>& toolConstructors()
@@ -33,6 +38,12 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("ArcPointsItem"), &constructItem<ArcPointsItem> },
         { QStringLiteral("Circle3PointsItem"), &constructItem<Circle3PointsItem> },
         { QStringLiteral("CirclePointsItem"), &constructItem<CirclePointsItem> },
+        // Point-chain tools and the Vickers mark.
+        { QStringLiteral("CurveItem"), &constructItem<CurveItem> },
+        { QStringLiteral("PolylineItem"), &constructItem<PolylineItem> },
+        { QStringLiteral("PolygonItem"), &constructItem<PolygonItem> },
+        { QStringLiteral("PolygonShapeItem"), &constructItem<PolygonShapeItem> },
+        { QStringLiteral("VickersPItem"), &constructItem<VickersPItem> },
     };
     return table;
 }

@@ -1,0 +1,254 @@
+#include "drawingharness.h"
+#include "csvwriters.h"
+#include "curveitem.h"
+#include "polygonitem.h"
+#include "polylineitem.h"
+#include "simpletextitem.h"
+#include "types.h"
+#include "vickerspitem.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <numbers>
+
+using Points = QList<QPointF>;
+
+namespace {
+
+// Left clicks at every point, then a right click on the last, through the view.
+void clickChain(DrawingHarness& h, const Points& clicks, Qt::MouseButton finish = Qt::RightButton)
+{
+    for (const QPointF& p : clicks) {
+        h.press(p);
+        h.release(p);
+    }
+    if (finish != Qt::NoButton && !clicks.isEmpty()) {
+        h.press(clicks.last(), Qt::NoModifier, finish);
+        h.release(clicks.last(), Qt::NoModifier, finish);
+    }
+}
+
+template <class Item>
+Item* only(const DrawingHarness& h)
+{
+    const QList<AbstractBaseItem*> items = h.items();
+    return items.size() == 1 ? qobject_cast<Item*>(items.first()) : nullptr;
+}
+
+// Micron at the given micrometres per pixel, two decimals.
+void calibrate(double micronsPerPixel)
+{
+    globalCalibration->calibrationType = Types::Micron;
+    globalCalibration->pixelsPerCalibrationUnit = micronsPerPixel;
+    globalCalibration->precisionNumber = 4;
+}
+
+} // namespace
+
+class TestPointChainDrawing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void curveDrawnAndRefused_data()
+    {
+        QTest::addColumn<Points>("clicks");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("three points and a right click") << Points{{100, 100}, {200, 100}, {200, 200}} << true;
+        QTest::newRow("two points are refused") << Points{{100, 100}, {200, 100}} << false;
+    }
+    void curveDrawnAndRefused()
+    {
+        QFETCH(Points, clicks);
+        QFETCH(bool, kept);
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        h.host.editionMode = 1;
+        h.setMode(QStringLiteral("CurveItem"));
+        clickChain(h, clicks);
+        DrawingHarness::settle();
+        QCOMPARE(h.items().size(), kept ? 1 : 0);
+        QCOMPARE(DrawingHarness::rows().size(), kept ? 1 : 0);
+        if (!kept) {
+            QVERIFY(h.host.statusTexts.contains(QStringLiteral("AutoDelete : CurveItem")));
+            return;
+        }
+        auto* curve = only<CurveItem>(h);
+        QVERIFY(curve);
+        QCOMPARE(curve->mline(), clicks);
+        QCOMPARE(QString::number(curve->accessmesureP(6), 'f', 2), QStringLiteral("181.16"));
+        QCOMPARE(h.scene->mode(), QStringLiteral("CurveItem"));
+    }
+
+    // After drawing, the one selected curve takes the middle and right presses as point edits.
+    void curveEditedInSelection_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("points");
+        QTest::newRow("middle 4 px from a point removes it") << int(Qt::MiddleButton) << QPointF(200, 124) << 2;
+        QTest::newRow("middle 6 px away keeps it") << int(Qt::MiddleButton) << QPointF(200, 126) << 3;
+        QTest::newRow("right on the curve inserts") << int(Qt::RightButton) << QPointF(150, 110) << 4;
+        QTest::newRow("right 8 px from a point does not") << int(Qt::RightButton) << QPointF(192, 118.4) << 3;
+    }
+    void curveEditedInSelection()
+    {
+        QFETCH(int, button);
+        QFETCH(QPointF, at);
+        QFETCH(int, points);
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        h.host.editionMode = 3;
+        h.setMode(QStringLiteral("CurveItem"));
+        clickChain(h, {{100, 100}, {200, 120}, {300, 100}});
+        auto* curve = only<CurveItem>(h);
+        QVERIFY(curve);
+        QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+        const double before = curve->accessmesureP(6);
+        curve->setSelected(true);
+        h.press(at, Qt::NoModifier, Qt::MouseButton(button));
+        h.release(at, Qt::NoModifier, Qt::MouseButton(button));
+        QCOMPARE(curve->mline().size(), points);
+        QCOMPARE(curve->accessmesureP(6) == before, points == 3);
+    }
+
+    void polylineThroughTheScene_data()
+    {
+        QTest::addColumn<Points>("clicks");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("length");
+        QTest::newRow("one click is deleted") << Points{{10, 10}} << 0 << 0.0;
+        QTest::newRow("two points measure their segment") << Points{{10, 10}, {40, 50}} << 1 << 25.0;
+        QTest::newRow("three points") << Points{{20, 20}, {120, 20}, {120, 80}} << 1 << 80.0;
+    }
+    void polylineThroughTheScene()
+    {
+        QFETCH(Points, clicks);
+        QFETCH(int, rows);
+        QFETCH(double, length);
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        calibrate(0.5);
+        h.host.editionMode = 1;
+        h.setMode(QStringLiteral("PolylineItem"));
+        clickChain(h, clicks);
+        DrawingHarness::settle();
+        QCOMPARE(DrawingHarness::rows().size(), rows);
+        if (!rows)
+            return;
+        auto* polyline = only<PolylineItem>(h);
+        QVERIFY(polyline);
+        QCOMPARE(polyline->accessmesure(6), length);
+        QVERIFY(polyline->labelItem()->isVisible());
+        QCOMPARE(DrawingHarness::rows().at(0).at(tableview::ColFirstValue + 5).section('*', 0, 0).toDouble(), length);
+    }
+
+    void polylineCtrlRightDeletesInSelection()
+    {
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        h.host.editionMode = 3;
+        h.setMode(QStringLiteral("PolylineItem"));
+        clickChain(h, {{100, 100}, {200, 100}, {200, 200}});
+        auto* polyline = only<PolylineItem>(h);
+        QVERIFY(polyline);
+        polyline->setSelected(true);
+        h.press({200, 104}, Qt::ControlModifier, Qt::RightButton);
+        h.release({200, 104}, Qt::ControlModifier, Qt::RightButton);
+        QCOMPARE(polyline->mline(), Points({{100, 100}, {200, 200}}));
+        QCOMPARE(polyline->handgripItems().size(), 2);
+    }
+
+    void polygonAreaWhateverTheTurn_data()
+    {
+        QTest::addColumn<Points>("clicks");
+        QTest::newRow("clockwise on screen") << Points{{100, 100}, {140, 100}, {100, 130}};
+        QTest::newRow("counter-clockwise") << Points{{100, 100}, {100, 130}, {140, 100}};
+    }
+    void polygonAreaWhateverTheTurn()
+    {
+        QFETCH(Points, clicks);
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        calibrate(0.5);
+        h.host.editionMode = 1;
+        h.setMode(QStringLiteral("PolygonItem"));
+        clickChain(h, clicks);
+        auto* polygon = only<PolygonItem>(h);
+        QVERIFY(polygon);
+        QCOMPARE(polygon->accessmesureP(5), 600.0);
+        QCOMPARE(polygon->accessmesure(5), 150.0);
+        QCOMPARE(polygon->accessmesureP(6), 120.0);
+        QCOMPARE(DrawingHarness::rows().size(), 1);
+    }
+
+    // Where the window system sends the context menu with the right press, the measure menu of
+    // a polygon still being drawn would take the release that closes it.
+    void polygonClosesWithTheContextMenuOnPress()
+    {
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        h.host.editionMode = 1;
+        h.setMode(QStringLiteral("PolygonItem"));
+        const Points clicks{{100, 100}, {200, 100}, {150, 180}};
+        clickChain(h, clicks, Qt::NoButton);
+        QObject guard;
+        bool menuShown = false;
+        QTimer::singleShot(0, &guard, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuShown = true;
+                popup->close();
+            }
+        });
+        const QPoint at = h.toView(clicks.last());
+        h.press(clicks.last(), Qt::NoModifier, Qt::RightButton);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, h.view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(h.view.viewport(), &menuEvent);
+        h.release(clicks.last(), Qt::NoModifier, Qt::RightButton);
+        QVERIFY(!menuShown);
+        QCOMPARE(DrawingHarness::rows().size(), 1);
+        QVERIFY(only<PolygonItem>(h));
+    }
+
+    void vickersMarkAndItsCsv()
+    {
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        calibrate(0.5);
+        h.host.editionMode = 1;
+        h.setMode(QStringLiteral("VickersPItem"));
+        clickChain(h, {{100, 150}, {150, 100}, {200, 150}, {150, 200}}, Qt::NoButton);
+        auto* mark = only<VickersPItem>(h);
+        QVERIFY(mark);
+        QCOMPARE(h.scene->mode(), QStringLiteral("Select")); // the fourth tip finishes it
+        QCOMPARE(QString::number(mark->accessmesure(10), 'f', 4), QStringLiteral("74.1244"));
+        QCOMPARE(DrawingHarness::rows().size(), 1);
+        QVERIFY(mark->labelItem()->toPlainText().startsWith(QStringLiteral("cust:74.1244")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hv.csv"));
+        QVERIFY(exportCSV_Vickers(QList<VickersPItem*>{mark}, 0.5, path, QStringLiteral(",")));
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import csv,sys\nrows=list(csv.DictReader(open(sys.argv[1])))\n"
+                                     "print(rows[0]['NAME'], rows[0]['VICKERS'], rows[0]['D1'])"),
+                      path});
+        QVERIFY(python.waitForFinished(30000));
+        const QStringList fields = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(' ');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields.at(0), mark->getGUIDname());
+        QVERIFY(std::fabs(fields.at(1).toDouble() - 74.1244) < 5e-4);
+        QCOMPARE(fields.at(2).toDouble(), 50.0);
+    }
+};
+
+QTEST_MAIN(TestPointChainDrawing)
+#include "tst_pointchaindrawing.moc"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The test load that the hardness panel hands to a Vickers mark: a record of 24 bytes whose
+// first field holds that size, so a reader can tell it from anything else behind the pointer.
+struct VickersChargeRecord
+{
+    static constexpr qint32 RecordSize = 24;
+
+    qint32 size = RecordSize;
+    double load = 0.98;
+    qint64 reserved = 0;
+};
+static_assert(sizeof(VickersChargeRecord) == VickersChargeRecord::RecordSize);

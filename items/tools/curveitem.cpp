@@ -1,0 +1,348 @@
+#include "curveitem.h"
+
+#include "geometry.h"
+#include "hovereventitem.h"
+#include "simpletextitem.h"
+#include "variantcodec.h"
+
+#include <QCursor>
+#include <QDomElement>
+#include <QGraphicsPathItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+// Length of the quadratic Bezier p0, c, p1: its speed integrated by adaptive Simpson's rule.
+// QPainterPath::length stops its subdivision early and reads a few hundredths long.
+double quadLength(const QPointF& p0, const QPointF& c, const QPointF& p1)
+{
+    const QPointF u = c - p0;
+    const QPointF w = p1 - c;
+    const auto speed = [&](double t) {
+        const QPointF d = 2 * ((1 - t) * u + t * w);
+        return std::hypot(d.x(), d.y());
+    };
+    const auto simpson = [&](double a, double b, double fa, double fm, double fb) {
+        return (b - a) / 6 * (fa + 4 * fm + fb);
+    };
+    const auto refine = [&](auto&& self, double a, double b, double fa, double fm, double fb, double whole,
+                            double tolerance, int depth) -> double {
+        const double m = (a + b) / 2;
+        const double flm = speed((a + m) / 2);
+        const double frm = speed((m + b) / 2);
+        const double left = simpson(a, m, fa, flm, fm);
+        const double right = simpson(m, b, fm, frm, fb);
+        if (depth <= 0 || std::fabs(left + right - whole) <= 15 * tolerance)
+            return left + right + (left + right - whole) / 15;
+        return self(self, a, m, fa, flm, fm, left, tolerance / 2, depth - 1)
+            + self(self, m, b, fm, frm, fb, right, tolerance / 2, depth - 1);
+    };
+    const double f0 = speed(0);
+    const double fm = speed(0.5);
+    const double f1 = speed(1);
+    const double whole = simpson(0, 1, f0, fm, f1);
+    // Relative to the size, since rounding bounds what far-off coordinates can reach; a
+    // non-finite coordinate has no length to refine.
+    if (!std::isfinite(whole))
+        return whole;
+    const double tolerance = 1e-12 * std::max(1.0, std::fabs(u.x()) + std::fabs(u.y()) + std::fabs(w.x()) + std::fabs(w.y()));
+    return refine(refine, 0.0, 1.0, f0, fm, f1, whole, tolerance, 20);
+}
+
+} // namespace
+
+CurveItem::CurveItem(QGraphicsItem* parent, int id, void* params)
+    : PointChainItem(parent, id)
+{
+    setIdentity(id);
+    m_mesureIndex = 6;
+    m_outline = new QGraphicsPathItem(this);
+    m_transformIndex = 0;
+    if (!params)
+        return;
+    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+    m_creationStarted = true;
+    m_generated = true;
+    copySourceMesures(record);
+    if (record->points.size() > 2) {
+        for (const QPointF& p : record->points)
+            insertPoint(int(m_points.size()), p, m_points);
+        m_outline->setPath(createCurvePath());
+        computeMesures(nullptr);
+    }
+}
+
+CurveItem::~CurveItem()
+{
+    delete m_outline;
+}
+
+AbstractBaseItem* CurveItem::clone(int id)
+{
+    auto* copy = new CurveItem(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+QList<PointChainItem::Conversion> CurveItem::conversions() const
+{
+    return {{QT_TRANSLATE_NOOP("CurveItem", "toBestLine"), 1024}};
+}
+
+void CurveItem::edit()
+{
+    if (m_previewed)
+        return;
+    QMenu menu;
+    fillTransformMenu(&menu);
+    if (QAction* chosen = menu.exec(QCursor::pos()))
+        applyTransformChoice(chosen->data().toInt());
+}
+
+QPointF CurveItem::centroid() const
+{
+    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
+}
+
+// Never filled: a curve is a line.
+void CurveItem::setPen(const QPen& pen)
+{
+    prepareGeometryChange();
+    AbstractBaseItem::setPen(pen);
+    m_outline->setPen(pen);
+    m_outline->setBrush(QBrush());
+}
+
+QPainterPath CurveItem::path() const
+{
+    return m_outline->path();
+}
+
+QPainterPath CurveItem::createCurvePath(const QVector<QPointF>& scenePoints)
+{
+    const QVector<QPointF>& source = scenePoints.isEmpty() ? QVector<QPointF>(m_points) : scenePoints;
+    QVector<QPointF> v;
+    v.reserve(source.size());
+    for (const QPointF& p : source)
+        v << mapFromScene(p);
+    const qsizetype n = v.size();
+    QPainterPath path;
+    if (n == 0)
+        return path;
+    path.moveTo(v.first());
+    double length = 0;
+    if (n == 2) {
+        path.lineTo(v.at(1));
+        length = distance(v.at(0), v.at(1));
+    } else {
+        QPointF at = n == 1 ? v.first() : (v.at(0) + v.at(1)) / 2;
+        path.lineTo(at);
+        length = distance(v.first(), at);
+        for (qsizetype i = 1; i + 1 < n; ++i) {
+            const QPointF end = (v.at(i) + v.at(i + 1)) / 2;
+            path.quadTo(v.at(i), end);
+            length += quadLength(at, v.at(i), end);
+            at = end;
+        }
+        path.lineTo(v.last());
+        length += distance(at, v.last());
+    }
+    m_mesuresP[6] = length;
+    computeMesures(nullptr);
+    return path;
+}
+
+void CurveItem::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    const Qt::MouseButton button = event->button();
+    if (!m_creationStarted && button == Qt::RightButton)
+        return;
+    if (m_creationStarted && button == Qt::LeftButton)
+        return;
+    const QPointF p = mapFromScene(event->scenePos());
+    prepareGeometryChange();
+    if (!m_creationStarted) {
+        if (button == Qt::MiddleButton) {
+            deletePoint(int(m_points.size()) - 1, m_points);
+            mouseMove(event);
+            return;
+        }
+        insertPoint(int(m_points.size()), p, m_points);
+        m_outline->setPath(createCurvePath());
+        return;
+    }
+    int index = -1;
+    if (button == Qt::MiddleButton) {
+        if (isPointSelected(p, m_points, index, 5.0)) {
+            deletePoint(index, m_points);
+            m_outline->setPath(createCurvePath());
+        }
+    } else if (button == Qt::RightButton) {
+        if (!isPointSelected(p, m_points, index, 10.0) && createPointIfNeeded(p, m_points, false))
+            m_outline->setPath(createCurvePath());
+    }
+}
+
+void CurveItem::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    prepareGeometryChange();
+    QVector<QPointF> v(m_points);
+    v << event->scenePos();
+    m_outline->setPath(createCurvePath(v));
+}
+
+AbstractBaseItem::typModeEdition CurveItem::mouseRelease(QGraphicsSceneMouseEvent* event)
+{
+    return releaseChain(event);
+}
+
+bool CurveItem::endEdition()
+{
+    m_creationStarted = true;
+    if (m_points.size() < 3)
+        return false;
+    pointsFromHandgrips();
+    setPos(0, 0);
+    for (qsizetype i = 0; i < std::min(m_points.size(), m_handgrips.size()); ++i)
+        m_handgrips.at(i)->setPos(mapFromScene(m_points.at(i)));
+    prepareGeometryChange();
+    m_outline->setPath(createCurvePath());
+    return true;
+}
+
+bool CurveItem::computeMesures(void* params)
+{
+    if (m_points.size() < 3)
+        return false;
+    setupCentroidHandgrip();
+    m_mesures[6] = calibrateValue(m_mesuresP[6]);
+    if (params)
+        return true;
+    if (m_centroidHandgrip)
+        m_centroidHandgrip->setPos(centroid());
+    commonUpdateText();
+    return true;
+}
+
+QRectF CurveItem::itemRectF(void*)
+{
+    return m_outline->boundingRect();
+}
+
+void CurveItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
+{
+    if (code != 1024)
+        return;
+    QPointF a;
+    QPointF b;
+    // A vertical run has no best line y = m x + c: the record stays without points.
+    if (!geo::CalculerDroiteNPts(m_points, a, b, m_sceneWidth))
+        return;
+    a = mapToScene(a);
+    b = mapToScene(b);
+    record.rect = QRectF(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
+    record.points << a << b;
+}
+
+void CurveItem::pressPoint(const QPointF&)
+{
+    emit mesureChangedSTART(this);
+}
+
+void CurveItem::releasePoint(const QPointF&)
+{
+    emit mesureChangedEND(this);
+}
+
+void CurveItem::updatePoint(const QPointF& p)
+{
+    auto* h = qobject_cast<HoverEventItem*>(sender());
+    if (!h)
+        return;
+    prepareGeometryChange();
+    followDraggedHandgrip(h, p);
+    m_outline->setPath(createCurvePath());
+    h->setTooltip(formatTextMesure(6));
+    emit mesureChanged(this);
+}
+
+// The curve's own element: no measure index, fonts or label position.
+bool CurveItem::toXml(QDomElement& e) const
+{
+    e.setAttribute(QStringLiteral("guidname"), m_guidName);
+    e.setAttribute(QStringLiteral("locked"), m_locked ? 1 : 0);
+    e.setAttribute(QStringLiteral("generated"), m_generated ? 1 : 0);
+    e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
+    e.setAttribute(QStringLiteral("coords"), coordsText());
+    const QPen pen = m_outline->pen();
+    e.setAttribute(QStringLiteral("color"), variantToString(QVariant(pen.color())));
+    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(pen.width())));
+    e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(pen.style()))));
+    commonMesuresWriteXML(e);
+    return true;
+}
+
+bool CurveItem::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    m_locked = e.attribute(QStringLiteral("locked")).toInt() != 0;
+    m_generated = e.attribute(QStringLiteral("generated")).toInt() != 0;
+    m_textUsage = e.attribute(QStringLiteral("textuse")).toInt() != 0;
+    m_guidName = e.attribute(QStringLiteral("guidname"));
+    setPos(0, 0);
+    readCoordsWithHandgrips(e);
+    bool ok = false;
+    const QColor colour = stringToVariant(e.attribute(QStringLiteral("color")), QMetaType::QColor, &ok).value<QColor>();
+    const int width = e.attribute(QStringLiteral("width")).toInt();
+    const int style = e.attribute(QStringLiteral("style")).toInt();
+    QPen pen(QBrush(colour, Qt::SolidPattern), width, Qt::PenStyle(style));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_pen = pen;
+    commonMesuresReadXML(e);
+    setPen(m_pen);
+    prepareGeometryChange();
+    m_outline->setPath(createCurvePath());
+    setLockstate(locked());
+    return true;
+}
+
+// The control polygon painted while selected lies outside the curve's own bounds.
+QRectF CurveItem::boundingRect() const
+{
+    const QRectF controls = QPolygonF(m_points).boundingRect().adjusted(-1, -1, 1, 1);
+    return m_points.size() >= 2 ? m_outline->boundingRect().united(controls) : m_outline->boundingRect();
+}
+
+QPainterPath CurveItem::shape() const
+{
+    return m_outline->shape();
+}
+
+void CurveItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (isSelected() && m_points.size() >= 2) {
+        painter->save();
+        QPen dotted(QBrush(Qt::black), 1, Qt::DotLine);
+        dotted.setCosmetic(true);
+        painter->setPen(dotted);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(QPolygonF(m_points));
+        painter->restore();
+    }
+    commonPaintCentroidText(painter);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "pointchainitem.h"
+
+#include <QVector>
+
+class QGraphicsPathItem;
+
+// Smooth open curve through clicked control points: quadratic segments joining the midpoints of
+// consecutive points, straight at both ends. Measures its length; converts into its best line.
+class CurveItem : public PointChainItem
+{
+    Q_OBJECT
+
+public:
+    using AbstractBaseItem::computeMesures;
+
+    explicit CurveItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
+    ~CurveItem() override;
+
+    AbstractBaseItem* clone(int id) override;
+    qint32 isBuilder() override { return 0x3420; }
+    void edit() override;
+    QPointF centroid() const override;
+    void setPen(const QPen& pen) override;
+    qint32 mesuresFlag() override { return 0x20; }
+    void mouseMove(QGraphicsSceneMouseEvent* event) override;
+    void mousePress(QGraphicsSceneMouseEvent* event) override;
+    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
+    bool endEdition() override;
+    bool toXml(QDomElement& e) const override;
+    bool fromXml(const QDomElement& e) override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // The curve through the scene points v (the control points when v is empty); measures the
+    // length of any non-empty result.
+    QPainterPath createCurvePath(const QVector<QPointF>& v = {});
+    QPainterPath path() const;
+
+public Q_SLOTS:
+    QRectF itemRectF(void* params) override;
+    bool computeMesures(void* params) override;
+    void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
+
+protected Q_SLOTS:
+    void pressPoint(const QPointF& p) override;
+    void releasePoint(const QPointF& p) override;
+    void updatePoint(const QPointF& p) override;
+
+protected:
+    QList<Conversion> conversions() const override;
+
+private:
+    QGraphicsPathItem* m_outline = nullptr;
+};
