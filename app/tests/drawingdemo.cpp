@@ -2,7 +2,8 @@
 // it with a real mouse under a display server (e.g. Xvfb driven by xdotool). The tools named on
 // the command line are offered one after the other: each finished item moves on to the next.
 // Prints "ready" once the window is shown, "mode <name>" at each change and "done" after the
-// last item; ends after the given number of seconds (default 60) or when stdin closes.
+// last item; ends after the given number of seconds (default 60) or when stdin closes. A line
+// "mode <name>" on stdin picks that mode at once.
 
 #include "drawingharness.h"
 
@@ -74,8 +75,17 @@ int main(int argc, char** argv)
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[256];
-        if (std::fgets(buffer, sizeof buffer, stdin) == nullptr)
+        if (std::fgets(buffer, sizeof buffer, stdin) == nullptr) {
             app.quit();
+            return;
+        }
+        // "mode <name>" picks a tool or annotation, as the tool bar would (annotations add no row
+        // that would move on to the next mode).
+        const QString line = QString::fromUtf8(buffer).trimmed();
+        if (line.startsWith(QLatin1String("mode "))) {
+            h.setMode(line.mid(5));
+            say(line);
+        }
     });
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
 

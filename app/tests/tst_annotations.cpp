@@ -580,6 +580,13 @@ void TestAnnotations::crossHairPositionAndLock()
     calibrated->applyPositionChoice(CrossHItem::PixelPosition);
     QCOMPARE(calibrated->line().y1(), 200.0);
 
+    // Without a positive factor there is no calibrated position to ask for.
+    const int asked = answer.asked;
+    calibrated->setCalibrationFactor(0);
+    calibrated->applyPositionChoice(CrossHItem::CalibPosition);
+    QCOMPARE(answer.asked, asked);
+    QCOMPARE(calibrated->line().y1(), 200.0);
+
     // Ctrl+click centres wherever the click is.
     auto* centred = drawn<CrossHItem>(*h, QStringLiteral("CrossHItem"), {QPointF(300, 50)}, Qt::ControlModifier);
     QVERIFY(centred);
@@ -658,7 +665,9 @@ void TestAnnotations::linkedNameShowsLiterally()
     const QString name = QStringLiteral("<b>x</b><img src=\"/etc/hostname\">");
     line->setGUIDname(name);
     eTextItem text;
-    text.associate(line, nullptr);
+    // The scene links by name, so the slot's signature is part of the contract.
+    QVERIFY(QMetaObject::invokeMethod(&text, "associate", Qt::DirectConnection, Q_ARG(AbstractBaseItem*, line),
+                                      Q_ARG(void*, nullptr)));
     QVERIFY(text.text().startsWith(name + QStringLiteral(" dist1:")));
     QVERIFY(!text.textChild()->toHtml().contains(QStringLiteral("<img")));
     const QTextCharFormat format = text.textChild()->document()->begin().begin().fragment().charFormat();
