@@ -391,17 +391,21 @@ void TestAnnotations::protractorClickDragAndScale()
 
 void TestAnnotations::rulerGraduation_data()
 {
+    QTest::addColumn<double>("factor");
     QTest::addColumn<int>("labelChoice");
     QTest::addColumn<QString>("number");
-    QTest::newRow("x10") << 1 << QStringLiteral("10");
-    QTest::newRow("x1") << 10 << QStringLiteral("1");
+    QTest::newRow("x10") << 0.1 << 1 << QStringLiteral("10");
+    QTest::newRow("x1") << 0.1 << 10 << QStringLiteral("1");
+    // One unit per pixel: every 10th unit drawn, in the same pattern.
+    QTest::newRow("factor 1, thinned") << 1.0 << 1 << QStringLiteral("100");
 }
 
 void TestAnnotations::rulerGraduation()
 {
+    QFETCH(double, factor);
     QFETCH(int, labelChoice);
     QFETCH(QString, number);
-    calibrate(0.1);
+    calibrate(factor);
     auto* ruler = drawn<RulerItem>(*h, QStringLiteral("RulerItem"), {QPointF(100, 100)});
     QVERIFY(ruler);
     QCOMPARE(ruler->frameRect(), QRectF(100, 82, 200, 36));
@@ -423,7 +427,7 @@ void TestAnnotations::rulerGraduation()
     }
     QCOMPARE(medium, QList<int>({0, 5, 15}));
     QCOMPARE(recorder.textStrings(), QStringList{number});
-    QVERIFY(qAbs(recorder.texts.at(0).at.x() - 200) < 10);
+    QVERIFY(qAbs(recorder.texts.at(0).at.x() - 200) < 20);
 }
 
 void TestAnnotations::rulerNumberPastEdgeLeftOut()

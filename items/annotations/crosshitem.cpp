@@ -175,7 +175,7 @@ void CrossHItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->setPen(m_pen);
     const double y0 = m_points.at(0).y();
     for (qint64 i = 0; i < g.count; ++i) {
-        const qint64 k = g.unitAt(i);
+        const qint64 k = g.rankAt(i);
         const double s = g.offsetAt(i);
         const double tick = (s != 0 && k % 10 == 0) ? 15 : (k % 5 != 0 ? 5 : 10);
         painter->drawLine(QPointF(s, y0), QPointF(s, y0 + tick));

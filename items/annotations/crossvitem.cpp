@@ -177,7 +177,7 @@ void CrossVItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->setPen(m_pen);
     const QPointF p0 = m_points.at(0);
     for (qint64 i = 0; i < g.count; ++i) {
-        const qint64 k = g.unitAt(i);
+        const qint64 k = g.rankAt(i);
         const double s = g.offsetAt(i);
         const double tick = (s != 0 && k % 10 == 0) ? 15 : (k % 5 != 0 ? 5 : 10);
         painter->drawLine(QPointF(p0.x(), p0.y() + s), QPointF(p0.x() + tick, p0.y() + s));

@@ -19,6 +19,9 @@ struct Graduation
 
     bool isEmpty() const { return count <= 0; }
     qint64 unitAt(qint64 i) const { return first + i * stride; }
+    // Rank of tick i among the drawn ones: the unit index when every unit is drawn, so that
+    // thinned ticks keep the pattern of short, medium (every 5th) and long (every 10th) ticks.
+    qint64 rankAt(qint64 i) const { return unitAt(i) / stride; }
     double offsetAt(qint64 i) const { return double(unitAt(i)) * step; }
 };
 

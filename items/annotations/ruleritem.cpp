@@ -164,15 +164,16 @@ void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         const QPointF p0 = m_points.at(0);
         for (qint64 i = 0; i < g.count; ++i) {
             const qint64 n = g.unitAt(i);
+            const qint64 rank = g.rankAt(i);
             const double x = p0.x() + g.offsetAt(i);
-            if (n != 0 && n % 10 == 0) {
+            if (rank != 0 && rank % 10 == 0) {
                 painter->drawLine(QPointF(x, p0.y()), QPointF(x, p0.y() + 15));
                 const QString number = QString::number(n / d->labelUnit);
                 const int w = metrics.horizontalAdvance(number);
                 if (frame.x() + frame.width() > x + w / 2.0)
                     painter->drawText(QRectF(x - w / 2.0, frame.y() + 20, w, metrics.tightBoundingRect(number).height() + 5),
                                       Qt::AlignVCenter, number);
-            } else if (n % 5 == 0) {
+            } else if (rank % 5 == 0) {
                 painter->drawLine(QPointF(x, p0.y()), QPointF(x, p0.y() + 10));
             } else {
                 painter->drawLine(QPointF(x, p0.y()), QPointF(x, p0.y() + 5));

@@ -35,6 +35,10 @@ TextItemDialog::TextItemDialog(TextItem* item, QGraphicsScene* scene, QWidget* p
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &TextItemDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &TextItemDialog::reject);
 
+    // The editor asked for the focus before it joined this window; ask again, or the dialog
+    // opens with the font box focused.
+    m_editor->textEdit()->setFocus();
+
     setWindowTitle(tr("%1 - %2 Text Item").arg(QApplication::applicationName(), m_item ? tr("Edit") : tr("Add")));
     updateUi();
 }
