@@ -162,6 +162,7 @@ private Q_SLOTS:
     void linkedNameShowsLiterally();
     void linkedTextOpensNoDialog();
     void textDialogOkAndTitle();
+    void textItemTurnsOnlyWhenSelected();
     void renamedRowReachesLinkedText();
 
 private:
@@ -741,6 +742,33 @@ void TestAnnotations::textDialogOkAndTitle()
 
     TextItemDialog add(nullptr, nullptr);
     QCOMPARE(add.windowTitle(), QStringLiteral("Optrix - Add Text Item"));
+}
+
+void TestAnnotations::textItemTurnsOnlyWhenSelected()
+{
+    // Inside a note the selection passes to the note, so the text child never turns itself.
+    eTextItem note;
+    note.setFlag(QGraphicsItem::ItemIsSelectable, true); // as the scene makes every placed item
+    h->scene->addItem(&note);
+    note.textChild()->setSelected(true);
+    QVERIFY(!note.textChild()->isSelected());
+    QVERIFY(note.isSelected());
+    note.textChild()->setProperty("angle", 30.0);
+    QCOMPARE(note.textChild()->angle(), 0.0);
+    h->scene->removeItem(&note);
+
+    TextItem alone;
+    QCOMPARE(alone.type(), 65539);
+    h->scene->addItem(&alone);
+    alone.setSelected(true);
+    alone.setProperty("angle", 30.0);
+    alone.setShear(0.5, 0);
+    QCOMPARE(alone.angle(), 30.0);
+    QTransform expected;
+    expected.shear(0.5, 0);
+    expected.rotate(30);
+    QCOMPARE(alone.transform(), expected);
+    h->scene->removeItem(&alone);
 }
 
 void TestAnnotations::renamedRowReachesLinkedText()

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
