@@ -7,6 +7,7 @@
 // conversions and the processing tool bar make them:
 //   +RectangleItemFeret=x,y,w,h,angle   a turned box (the angle in degrees)
 //   +ArcItem=x0,y0,x1,y1,x2,y2           an arc through three points, on their fitted circle
+// A line "mode <name>" on stdin picks that mode at once.
 
 #include "drawingharness.h"
 
@@ -109,8 +110,17 @@ int main(int argc, char** argv)
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[256];
-        if (std::fgets(buffer, sizeof buffer, stdin) == nullptr)
+        if (std::fgets(buffer, sizeof buffer, stdin) == nullptr) {
             app.quit();
+            return;
+        }
+        // "mode <name>" picks a tool or annotation, as the tool bar would (annotations add no row
+        // that would move on to the next mode).
+        const QString line = QString::fromUtf8(buffer).trimmed();
+        if (line.startsWith(QLatin1String("mode "))) {
+            h.setMode(line.mid(5));
+            say(line);
+        }
     });
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
 

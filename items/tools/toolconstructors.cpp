@@ -18,6 +18,16 @@
 #include "polylineitem.h"
 #include "vickerspitem.h"
 
+#include "arrow2item.h"
+#include "arrowitem.h"
+#include "circlenote.h"
+#include "crosshitem.h"
+#include "crossvitem.h"
+#include "custom1.h"
+#include "etextitem.h"
+#include "ruleritem.h"
+#include "stampitem.h"
+
 // Drawing tools and annotations; a class joins with one line once it exists.
 const QHash<QString, ItemConstructor>& toolConstructors()
 {
@@ -44,6 +54,17 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("PolygonItem"), &constructItem<PolygonItem> },
         { QStringLiteral("PolygonShapeItem"), &constructItem<PolygonShapeItem> },
         { QStringLiteral("VickersPItem"), &constructItem<VickersPItem> },
+
+        // Annotations.
+        { QStringLiteral("eTextItem"), &constructItem<eTextItem> },
+        { QStringLiteral("ArrowItem"), &constructItem<ArrowItem> },
+        { QStringLiteral("Arrow2Item"), &constructItem<Arrow2Item> },
+        { QStringLiteral("CircleNote"), &constructItem<CircleNote> },
+        { QStringLiteral("Custom1"), &constructItem<Custom1> },
+        { QStringLiteral("RulerItem"), &constructItem<RulerItem> },
+        { QStringLiteral("StampItem"), &constructItem<StampItem> },
+        { QStringLiteral("CrossHItem"), &constructItem<CrossHItem> },
+        { QStringLiteral("CrossVItem"), &constructItem<CrossVItem> },
     };
     return table;
 }

@@ -1,0 +1,170 @@
+#include "circlenote.h"
+
+#include "hovereventitem.h"
+#include "variantcodec.h"
+
+#include <QDomElement>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+QVariant codecAttribute(const QDomElement& e, const QString& name, QMetaType::Type type)
+{
+    bool ok = false;
+    return stringToVariant(e.attribute(name), type, &ok);
+}
+
+} // namespace
+
+CircleNote::CircleNote(QGraphicsItem* parent, int id, void* params)
+    : AbstractBaseItem(parent, 1, nullptr)
+{
+    m_subType = ItemSubTypeAnnotation;
+    m_type = QString::fromLatin1(metaObject()->className());
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+
+    m_circle = new QGraphicsEllipseItem(this);
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+    for (int place : {0, 2, 5, 7})
+        m_handgrips << new HoverEventItem(this, m_circle, place, HoverEventItem::Point);
+    updateHandgrips();
+    hideHandgrips();
+
+    if (!params)
+        return;
+    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+    m_creationStarted = true;
+    m_generated = true;
+    setCircle(record->point, record->radius1);
+}
+
+CircleNote::~CircleNote()
+{
+    delete m_circle;
+}
+
+AbstractBaseItem* CircleNote::clone(int id)
+{
+    auto* copy = new CircleNote(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+void CircleNote::setCircle(const QPointF& centre, double r)
+{
+    prepareGeometryChange();
+    m_centroidPoint = centre;
+    m_radius1 = m_radius2 = r;
+    m_points[0] = centre - QPointF(r, r);
+    m_points[1] = centre + QPointF(r, r);
+    m_circle->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
+    HoverEventItem::syncHandgrips(m_circle->rect(), m_handgrips);
+}
+
+QRectF CircleNote::circleRect() const
+{
+    return m_circle->rect();
+}
+
+QRectF CircleNote::boundingRect() const
+{
+    return mapRectFromScene(m_circle->sceneBoundingRect());
+}
+
+void CircleNote::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!isSelected())
+        return;
+    painter->save();
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->drawRect(boundingRect());
+    painter->restore();
+}
+
+void CircleNote::setPen(const QPen& pen)
+{
+    AbstractBaseItem::setPen(pen);
+    m_circle->setPen(pen);
+}
+
+void CircleNote::setLockstate(const bool& lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        h->setLockstate(lock);
+}
+
+void CircleNote::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (m_creationStarted)
+        return;
+    m_centroidPoint = event->scenePos();
+    m_points[0] = m_centroidPoint;
+    m_creationStarted = true;
+}
+
+void CircleNote::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    setCircle(m_centroidPoint, QLineF(m_centroidPoint, event->scenePos()).length());
+}
+
+AbstractBaseItem::typModeEdition CircleNote::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    return modeEdition();
+}
+
+bool CircleNote::endEdition()
+{
+    return m_points.at(1).x() > m_points.at(0).x() && m_points.at(1).y() > m_points.at(0).y();
+}
+
+void CircleNote::updatePoint(const QPointF& p)
+{
+    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
+    if (!handgrip)
+        return;
+    prepareGeometryChange();
+    const QRectF r1 = HoverEventItem::applyTranslation(handgrip, m_circle->rect(), p, m_circle);
+    const double s = std::trunc(std::min(r1.width(), r1.height()));
+    setCircle(m_centroidPoint, std::abs(s) / 2);
+}
+
+bool CircleNote::toXml(QDomElement& e) const
+{
+    commonWriteXML(e);
+    e.setAttribute(QStringLiteral("radius1"), QString::number(m_radius1, 'f', 2));
+    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_circle->rect())));
+    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));
+    return true;
+}
+
+bool CircleNote::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    m_points.clear();
+    const QRectF r = codecAttribute(e, QStringLiteral("rect"), QMetaType::QRectF).toRectF();
+    m_points << r.topLeft() << r.bottomRight();
+    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
+    m_centroidPoint = codecAttribute(e, QStringLiteral("centroid"), QMetaType::QPointF).toPointF();
+    setPos(codecAttribute(e, QStringLiteral("pos"), QMetaType::QPointF).toPointF());
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    prepareGeometryChange();
+    m_circle->setRect(r);
+    HoverEventItem::syncHandgrips(m_circle->rect(), m_handgrips);
+    setLockstate(locked());
+    return true;
+}

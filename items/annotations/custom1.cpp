@@ -1,0 +1,243 @@
+#include "custom1.h"
+
+#include "hovereventitem.h"
+#include "variantcodec.h"
+
+#include <QDomElement>
+#include <QFontMetrics>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+class Custom1::Internals
+{
+public:
+    virtual ~Internals() = default;
+
+    QGraphicsEllipseItem* halfCircle = nullptr;
+    double span = 180.0;
+    double start = 0.0;
+};
+
+namespace {
+
+QVariant codecAttribute(const QDomElement& e, const QString& name, QMetaType::Type type)
+{
+    bool ok = false;
+    return stringToVariant(e.attribute(name), type, &ok);
+}
+
+} // namespace
+
+Custom1::Custom1(QGraphicsItem* parent, int id, void*)
+    : AbstractBaseItem(parent, 1, nullptr)
+{
+    m_subType = ItemSubTypeAnnotation;
+    m_type = QString::fromLatin1(metaObject()->className());
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+
+    d = new Internals;
+    d->halfCircle = new QGraphicsEllipseItem(this);
+    d->halfCircle->setStartAngle(0);
+    d->halfCircle->setSpanAngle(2880);
+    m_radius1 = 160.0;
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+    m_handgrips << new HoverEventItem(this, d->halfCircle, 0, HoverEventItem::Rotation)
+                << new HoverEventItem(this, d->halfCircle, 2, HoverEventItem::Rotation)
+                << new HoverEventItem(this, d->halfCircle, 3, HoverEventItem::Horizontal)
+                << new HoverEventItem(this, d->halfCircle, 4, HoverEventItem::Horizontal);
+    updateHandgrips();
+    hideHandgrips();
+}
+
+Custom1::~Custom1()
+{
+    delete d->halfCircle;
+    delete d;
+}
+
+AbstractBaseItem* Custom1::clone(int id)
+{
+    auto* copy = new Custom1(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+QGraphicsEllipseItem* Custom1::halfCircle() const
+{
+    return d->halfCircle;
+}
+
+void Custom1::setHalfCircle(const QPointF& centre, double r)
+{
+    prepareGeometryChange();
+    m_centroidPoint = centre;
+    m_points[0] = centre - QPointF(r, r);
+    m_points[1] = centre + QPointF(r, r);
+    d->halfCircle->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
+    HoverEventItem::syncHandgrips(d->halfCircle->rect(), m_handgrips);
+}
+
+QRectF Custom1::boundingRect() const
+{
+    return mapRectFromScene(d->halfCircle->sceneBoundingRect());
+}
+
+QPainterPath Custom1::shape() const
+{
+    return d->halfCircle->mapToParent(d->halfCircle->shape());
+}
+
+QPointF Custom1::centroid() const
+{
+    return boundingRect().center();
+}
+
+void Custom1::setPen(const QPen& pen)
+{
+    AbstractBaseItem::setPen(pen);
+    d->halfCircle->setPen(pen);
+}
+
+void Custom1::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (m_creationStarted)
+        return;
+    m_creationStarted = true;
+    setHalfCircle(event->scenePos(), m_radius1);
+}
+
+void Custom1::mouseMove(QGraphicsSceneMouseEvent*)
+{
+}
+
+AbstractBaseItem::typModeEdition Custom1::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    return modeEdition();
+}
+
+bool Custom1::endEdition()
+{
+    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
+    m_points[0] = r.topLeft();
+    m_points[1] = r.bottomRight();
+    return r.width() > 0 && r.height() > 0;
+}
+
+void Custom1::rotate(double angle)
+{
+    d->halfCircle->setTransform(makeRotation(-(m_rotation + angle), d->halfCircle->rect()));
+    m_relativeRotation = angle;
+}
+
+void Custom1::initRotationReferencePoint(const QPointF& p)
+{
+    m_refRotationPoint = p;
+}
+
+void Custom1::validRotationReferencePoint(const QPointF&)
+{
+    m_rotation += m_relativeRotation;
+}
+
+void Custom1::updatePoint(const QPointF& p)
+{
+    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
+    if (!handgrip)
+        return;
+    prepareGeometryChange();
+    if (handgrip->getType() == HoverEventItem::Rotation) {
+        const double angle = HoverEventItem::applyRotation(handgrip, p, d->halfCircle->sceneBoundingRect().center(),
+                                                           m_refRotationPoint);
+        m_currentRotation = angle;
+        rotate(angle);
+        return;
+    }
+    const QRectF r1 = HoverEventItem::applyTranslation(handgrip, d->halfCircle->rect(), p, d->halfCircle);
+    m_radius1 = r1.width() / 2;
+    setHalfCircle(m_centroidPoint, m_radius1);
+}
+
+void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->save();
+    const QRectF rect = d->halfCircle->rect();
+    const QPointF c = rect.center();
+    const double r = rect.width() / 2;
+    painter->translate(c);
+    painter->rotate(-m_rotation);
+    painter->translate(-c);
+    painter->setPen(d->halfCircle->pen());
+
+    const QFont f1 = m_font;
+    QFont f2 = f1;
+    if (f1.pointSizeF() > 0)
+        f2.setPointSizeF(f1.pointSizeF() / 1.5);
+    const QFontMetrics m1(f1);
+    const QFontMetrics m2(f2);
+    painter->setFont(f1);
+
+    const double inner = r / 2;
+    painter->drawArc(QRectF(c.x() - inner, c.y() - inner, 2 * inner, 2 * inner), int(d->start * 16),
+                     int(d->span * 16));
+
+    const auto at = [c](double rho, double theta) {
+        return QPointF(c.x() + rho * std::cos(theta), c.y() - rho * std::sin(theta));
+    };
+    const auto centredText = [painter](const QPointF& p, const QString& text, const QFontMetrics& metrics) {
+        const int w = metrics.horizontalAdvance(text);
+        const int h = metrics.height();
+        painter->drawText(QRectF(p.x() - w / 2.0, p.y() - h / 2.0, w, h), Qt::AlignTop, text);
+    };
+    for (int m = 1; m < d->span; ++m) {
+        const double theta = (m + d->start) * std::numbers::pi / 180.0;
+        const double len = m % 10 == 0 ? 15 : (m % 5 == 0 ? 10 : 5);
+        if (m % 90 == 0)
+            painter->drawLine(c, at(15, theta));
+        painter->drawLine(at(r, theta), at(r - len, theta));
+        painter->drawLine(at(inner, theta), at(inner + len, theta));
+        if (m % 10 == 0) {
+            centredText(at(r - 1.5 * len, theta), QString::number(m), m1);
+            painter->setFont(f2);
+            centredText(at(inner + 1.5 * len, theta), QString::number(int(d->span - m)), m2);
+            painter->setFont(f1);
+        }
+    }
+    painter->restore();
+}
+
+bool Custom1::toXml(QDomElement& e) const
+{
+    commonWriteXML(e);
+    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(d->halfCircle->rect())));
+    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    return true;
+}
+
+bool Custom1::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    m_points.clear();
+    const QRectF r = codecAttribute(e, QStringLiteral("rect"), QMetaType::QRectF).toRectF();
+    m_points << r.topLeft() << r.bottomRight();
+    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    setPos(codecAttribute(e, QStringLiteral("pos"), QMetaType::QPointF).toPointF());
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    prepareGeometryChange();
+    d->halfCircle->setRect(r.normalized());
+    m_centroidPoint = r.center();
+    m_radius1 = d->halfCircle->rect().width() / 2;
+    HoverEventItem::syncHandgrips(d->halfCircle->rect(), m_handgrips);
+    rotate(0);
+    setLockstate(locked());
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "operatordialogs.h"
+
+#include <QDialog>
+#include <QInputDialog>
+
+namespace {
+
+OperatorDialogHandler& execHandler()
+{
+    static OperatorDialogHandler handler;
+    return handler;
+}
+
+OperatorDialogHandler& openHandler()
+{
+    static OperatorDialogHandler handler;
+    return handler;
+}
+
+} // namespace
+
+int execOperatorDialog(QDialog& dialog)
+{
+    if (execHandler())
+        return execHandler()(dialog);
+    return dialog.exec();
+}
+
+void openOperatorDialog(QDialog& dialog)
+{
+    if (openHandler())
+        openHandler()(dialog);
+    else
+        dialog.open();
+}
+
+void setExecOperatorDialogHandler(OperatorDialogHandler handler)
+{
+    execHandler() = std::move(handler);
+}
+
+void setOpenOperatorDialogHandler(OperatorDialogHandler handler)
+{
+    openHandler() = std::move(handler);
+}
+
+bool askOperatorDouble(const QString& title, const QString& label, double value, double minimum,
+                       double maximum, double* answer)
+{
+    // The same dialog QInputDialog::getDouble builds, made here so that it can be answered.
+    QInputDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setDoubleDecimals(1);
+    dialog.setDoubleRange(minimum, maximum);
+    dialog.setDoubleValue(value);
+    if (execOperatorDialog(dialog) != QDialog::Accepted)
+        return false;
+    if (answer)
+        *answer = dialog.doubleValue();
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QString;
+
+// Every dialog an annotation shows the operator (values, positions, the text editor, the colour
+// picker) is run through these functions, so tests install a scripted answer instead of a modal
+// box. A handler gets the dialog fully set up and returns its result code.
+using OperatorDialogHandler = std::function<int(QDialog& dialog)>;
+
+// Runs the dialog modally (exec) and returns its result.
+int execOperatorDialog(QDialog& dialog);
+// Shows the dialog without blocking (open); a handler may answer at once instead.
+void openOperatorDialog(QDialog& dialog);
+
+// An empty handler brings back the real dialogs.
+void setExecOperatorDialogHandler(OperatorDialogHandler handler);
+void setOpenOperatorDialogHandler(OperatorDialogHandler handler);
+
+// Asks for a number with one decimal in [minimum, maximum] through execOperatorDialog;
+// false when the operator cancels.
+bool askOperatorDouble(const QString& title, const QString& label, double value, double minimum,
+                       double maximum, double* answer);
