@@ -634,6 +634,12 @@ void MainWindow::adjustWindowTitle()
     setWindowTitle(tr("%1[*] - %2[*] - %3[*]").arg(a, b, m_powerStatusText));
 }
 
+QString MainWindow::getCurrentFileName()
+{
+    m_currentFileName = m_currentFilePath.isEmpty() ? tr("untitled") : fileNameOfPath(m_currentFilePath);
+    return m_currentFileName;
+}
+
 void MainWindow::setCurrentFile(QString path)
 {
     m_currentFilePath = path;
@@ -810,6 +816,19 @@ void MainWindowTableHost::cloneSelection()
     if (MesureScene *scene = m_window.scene())
         scene->cloneSelection();
 }
+
+QString MainWindowTableHost::docPath() const
+{
+    return m_window.userSettings().docPath;
+}
+
+QString MainWindowTableHost::getCurrentFileName()
+{
+    return m_window.getCurrentFileName();
+}
+
+// The table keeps its "CSV-XLS edit" button hidden until the main window has the editor to show.
+void MainWindowTableHost::openCsvEditor(const QString &, QChar) {}
 
 QString MainWindowSettingsContext::language() const
 {
