@@ -72,6 +72,7 @@ private Q_SLOTS:
     void csvNamesReadBack();
     void clipboardText_data();
     void clipboardText();
+    void clipboardReadByXclip();
     void workbookReadByOthers();
     void failedExportsWarnOnce_data();
     void failedExportsWarnOnce();
@@ -226,6 +227,23 @@ void tst_TableExport::clipboardText()
     m_table->onCopy();
     QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard),
              QString::fromUtf8(readAll(QStringLiteral(OPTRIX_TEST_DATA "/export/") + expected)));
+}
+
+// Under an X server (ctest runs it as tst_tableexport_xclip under xvfb-run): what another program
+// pastes is the same text.
+void tst_TableExport::clipboardReadByXclip()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X display: ctest runs this under xvfb-run as tst_tableexport_xclip");
+    fillTable();
+    m_table->onCopy();
+    QProcess xclip;
+    // The window that owns the clipboard answers while the reader runs: no blocking wait.
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    QVERIFY2(xclip.waitForStarted(), "xclip did not start (scripts/setup.sh installs it)");
+    QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(xclip.exitCode(), 0);
+    QCOMPARE(xclip.readAllStandardOutput(), readAll(QStringLiteral(OPTRIX_TEST_DATA "/export/rows_clipboard.txt")));
 }
 
 void tst_TableExport::workbookReadByOthers()
