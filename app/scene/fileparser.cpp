@@ -15,6 +15,15 @@
 #include <QImageReader>
 #include <QMap>
 
+#include <future>
+
+struct DecodedPicture
+{
+    QImage image;
+    QSize tooLarge;  // valid: the picture exceeds the allocation limit
+    QString failure; // the reader's reason when it did not decode
+};
+
 namespace {
 
 const QLatin1String DxfItemTag("DXFItem");
@@ -36,6 +45,56 @@ bool isNoImageText(const QString& text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() || trimmed == QLatin1String("<no image>") || trimmed == QObject::tr("<no image>");
+}
+
+// Stands in the parsed tree for a background whose text was taken out and decoded apart; the
+// codec never writes it ('#' is not a base64 character).
+const QLatin1String DecodedMarker("#decoded");
+
+DecodedPicture decodePicture(const QByteArray& base64)
+{
+    DecodedPicture result;
+    QByteArray bytes = QByteArray::fromBase64(base64);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit) {
+        result.tooLarge = size;
+        return result;
+    }
+    if (!reader.read(&result.image)) {
+        result.image = QImage();
+        result.failure = reader.errorString();
+    }
+    return result;
+}
+
+// The text of the first element "background" when it is large and plain (no reference, no
+// section): its bounds in the raw bytes, so it can be decoded while the rest is parsed.
+bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype* textEnd)
+{
+    static const QByteArray openTag("<background");
+    static const QByteArray closeTag("</background>");
+    const qsizetype open = raw.indexOf(openTag);
+    if (open < 0 || open + openTag.size() >= raw.size())
+        return false;
+    const char next = raw.at(open + openTag.size());
+    if (next != ' ' && next != '>' && next != '\t' && next != '\n' && next != '\r')
+        return false;
+    const qsizetype tagEnd = raw.indexOf('>', open);
+    if (tagEnd < 0 || raw.at(tagEnd - 1) == '/')
+        return false;
+    const qsizetype close = raw.indexOf(closeTag, tagEnd);
+    if (close < 0 || close - tagEnd < 4096)
+        return false;
+    const QByteArrayView text(raw.constData() + tagEnd + 1, close - tagEnd - 1);
+    if (text.contains('&') || text.contains('<'))
+        return false;
+    *textStart = tagEnd + 1;
+    *textEnd = close;
+    return true;
 }
 
 } // namespace
@@ -119,10 +178,39 @@ bool FileParser::checkDevice(QIODevice* device)
     m_background = QImage();
     m_hasBackground = false;
     document = QDomDocument();
+    m_predecoded.reset();
+
+    const QByteArray raw = device->readAll();
+    // A large underlay decodes on another thread while the rest of the file is parsed; the
+    // tree then holds a marker in its place.
+    qsizetype textStart = 0;
+    qsizetype textEnd = 0;
+    std::future<DecodedPicture> pending;
+    QByteArray tree;
+    if (findPlainBackground(raw, &textStart, &textEnd)) {
+        // No copy: raw outlives the decoding, which is joined before this function returns.
+        const QByteArray text = QByteArray::fromRawData(raw.constData() + textStart, textEnd - textStart);
+        pending = std::async(std::launch::async, [text] { return decodePicture(text); });
+        tree = raw.left(textStart) + QByteArray(DecodedMarker.data(), DecodedMarker.size()) + raw.mid(textEnd);
+    }
+
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(device, false, &message, &line, &column)) {
+    bool parsed = document.setContent(pending.valid() ? tree : raw, false, &message, &line, &column);
+    if (parsed && pending.valid()) {
+        const QDomElement background = childElement(childElement(document.documentElement(), ioQDom::sceneTag),
+                                                    ioQDom::backgroundTag);
+        if (background.text() == DecodedMarker) {
+            m_predecoded = std::make_shared<DecodedPicture>(pending.get());
+        } else {
+            // The element found first was not the scene's underlay: the whole file as it is.
+            pending.wait();
+            document = QDomDocument();
+            parsed = document.setContent(raw, false, &message, &line, &column);
+        }
+    }
+    if (!parsed) {
         document = QDomDocument();
         m_error = tr("%1 is not a readable document (line %2, column %3: %4)")
                       .arg(fileLabel())
@@ -131,7 +219,9 @@ bool FileParser::checkDevice(QIODevice* device)
                       .arg(message);
         return false;
     }
-    return checkRoot(document.documentElement());
+    const bool ok = checkRoot(document.documentElement());
+    m_predecoded.reset();
+    return ok;
 }
 
 bool FileParser::checkRoot(const QDomNode& root)
@@ -156,26 +246,22 @@ bool FileParser::checkRoot(const QDomNode& root)
     if (!background.isNull()) {
         QImage image;
         const QString text = background.text();
-        if (!isNoImageText(text)) {
-            QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            const QSize size = reader.size();
-            const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-            if (limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit) {
+        const bool predecoded = m_predecoded && text == DecodedMarker;
+        if (predecoded || !isNoImageText(text)) {
+            const DecodedPicture picture = predecoded ? *m_predecoded : decodePicture(text.toLatin1());
+            if (picture.tooLarge.isValid()) {
                 m_error = tr("The background image of %1 (%2 x %3 pixels) exceeds the image size limit of %4 MB")
                               .arg(fileLabel())
-                              .arg(size.width())
-                              .arg(size.height())
+                              .arg(picture.tooLarge.width())
+                              .arg(picture.tooLarge.height())
                               .arg(QImageReader::allocationLimit());
                 return false;
             }
-            if (!reader.read(&image)) {
-                m_error = tr("The background image of %1 cannot be read: %2")
-                              .arg(fileLabel(), reader.errorString());
+            if (picture.image.isNull()) {
+                m_error = tr("The background image of %1 cannot be read: %2").arg(fileLabel(), picture.failure);
                 return false;
             }
+            image = picture.image;
             // The decoded picture replaces its text: a large underlay is not held twice.
             QDomElement writable = background;
             while (!writable.firstChild().isNull())

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class MesureScene;
 class QGraphicsScene;
+struct DecodedPicture;
 class QIODevice;
 
 // Reads and writes measurement documents (".cvn"): the scene rectangle, the underlay with its
@@ -61,4 +64,6 @@ private:
     QDomNode m_checkedRoot;
     QImage m_background;
     bool m_hasBackground = false;
+    // The underlay decoded while the rest of the file was parsed, for checkRoot.
+    std::shared_ptr<const DecodedPicture> m_predecoded;
 };

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void importAddsLockedItemsOnly();
     void secondCalibWins();
     void emptyItemsAndNoCalibration();
+    void noImageTextMeansNoBackground();
+    void backgroundElsewhereIsNotTheUnderlay();
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
@@ -399,6 +401,43 @@ void tst_FileParser::emptyItemsAndNoCalibration()
     *globalCalibration = calibration;
     QVERIFY(FileParser().loadDocument(path, m_scene.get()));
     QCOMPARE(*globalCalibration, calibration);
+}
+
+void tst_FileParser::noImageTextMeansNoBackground()
+{
+    MesureScene empty(&m_host);
+    const QString path = m_dir->filePath(QStringLiteral("blank.cvn"));
+    QVERIFY(FileParser().saveDocument(path, &empty));
+    int code = -1;
+    const QByteArray text =
+        run(QStringLiteral("xmllint --xpath 'string(QuantivueData/scene/background)' '%1'").arg(path), &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(text.trimmed(), QByteArray("<no image>"));
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, m_scene.get()), qPrintable(parser.errorString()));
+    QVERIFY(m_scene->getUnderlayImage().isNull());
+    QVERIFY(m_asked.isEmpty());
+}
+
+// Another element named "background" before the scene's: the underlay is the scene's own.
+void tst_FileParser::backgroundElsewhereIsNotTheUnderlay()
+{
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement other = doc.createElement(QStringLiteral("notes"));
+    QDomElement decoy = doc.createElement(QStringLiteral("background"));
+    decoy.appendChild(doc.createTextNode(QString(8000, QLatin1Char('A'))));
+    other.appendChild(decoy);
+    doc.documentElement().insertBefore(other, doc.documentElement().firstChild());
+    const QString path = m_dir->filePath(QStringLiteral("decoy.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene target(&m_host);
+    MesureScene::setMainScene(&target);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &target), qPrintable(parser.errorString()));
+    QCOMPARE(maxDifference(toMat(target.getUnderlayImage()), toMat(m_underlay)), 0.0);
+    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::damagedFileChangesNothing_data()
