@@ -117,8 +117,8 @@ void saveDocument(benchmark::State& state)
 void openDocument(benchmark::State& state)
 {
     FakeSceneHost host;
-    timed(state, "open", [&] {
-        state.PauseTiming();
+    double total = 0;
+    for (auto _ : state) {
         auto scene = std::make_unique<MesureScene>(&host);
         MesureScene::setMainScene(scene.get());
         // Peak memory of the open alone: the high-water mark starts again here.
@@ -127,15 +127,28 @@ void openDocument(benchmark::State& state)
             clear.write("5");
         clear.close();
         const qint64 before = statusKilobytes("VmRSS:");
-        state.ResumeTiming();
+        // Only the open is timed: making and deleting the scene are not part of it.
+        const auto start = Clock::now();
         if (!FileParser().loadDocument(file("doc.cvn"), scene.get()))
             state.SkipWithError("open failed");
-        state.PauseTiming();
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
         openPeakBytes = std::max(openPeakBytes, (statusKilobytes("VmHWM:") - before) * 1024);
         MesureScene::setMainScene(nullptr);
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+    }
+    seconds["open"] = total / double(state.iterations());
+}
+
+// The check alone: parse, root, scene and the underlay decoded, no scene touched.
+void checkDocument(benchmark::State& state)
+{
+    timed(state, "check", [&] {
+        FileParser parser;
+        if (!parser.checkDocument(file("doc.cvn")))
+            state.SkipWithError("check failed");
     });
 }
 
@@ -204,6 +217,7 @@ int main(int argc, char** argv)
     };
     manual(RegisterBenchmark("document/save", saveDocument), 3);
     manual(RegisterBenchmark("document/open", openDocument), 3);
+    manual(RegisterBenchmark("document/check only", checkDocument), 3);
     manual(RegisterBenchmark("reference/png encode", pngEncode), 3);
     manual(RegisterBenchmark("reference/png decode", pngDecode), 3);
     manual(RegisterBenchmark("preview/ours", previewJpeg), 5);
@@ -215,6 +229,7 @@ int main(int argc, char** argv)
     const double raw = double(photo.sizeInBytes());
     std::printf("\nsave / png encode            %.2fx (goal <= 1.5x)\n", seconds["save"] / seconds["png encode"]);
     std::printf("open / png decode            %.2fx (goal <= 1.5x)\n", seconds["open"] / seconds["png decode"]);
+    std::printf("check only / png decode      %.2fx\n", seconds["check"] / seconds["png decode"]);
     std::printf("open peak added              %.1f MB = %.2fx the raw picture (%.1f MB; goal <= 4x)\n",
                 double(openPeakBytes) / 1048576.0, double(openPeakBytes) / raw, raw / 1048576.0);
     std::printf("full decode / preview        %.2fx (goal >= 3x)\n",
