@@ -181,8 +181,12 @@ bool writeReportHeader(QStringList header)
     while (header.size() < 5)
         header.append(QString());
     QString text;
-    for (int i = 0; i < 5; ++i)
-        text += QLatin1String(reportKeys[i]) + header.at(i) + QLatin1Char('\n');
+    for (int i = 0; i < 5; ++i) {
+        // One line per key: a line break inside a value would end it and start a stray line.
+        QString value = header.at(i);
+        value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += QLatin1String(reportKeys[i]) + value + QLatin1Char('\n');
+    }
     return SafeSave::writeFile(ConfigFiles::settingsFile(QStringLiteral("reportcfg.cfg")),
                                         text.toUtf8());
 }

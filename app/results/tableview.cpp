@@ -1,6 +1,11 @@
 #include "tableview.h"
 
 #include "abstractbaseitem.h"
+#include "excelexport.h"
+#include "safesave.h"
+#include "scene/askoperator.h"
+#include "scene/globalcalibration.h"
+#include "shell/fileutils.h"
 #include "itemregistry.h"
 #include "mesureindex.h"
 #include "tabledocument.h"
@@ -8,6 +13,9 @@
 #include "ui_tableview.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
@@ -99,6 +107,8 @@ tableview::tableview(QWidget* parent)
     connect(m_ui->pushButtonSAVEXLS, &QPushButton::clicked, this, &tableview::onSaveXLS);
 
     m_ui->pushButtonCompact->setEnabled(false);
+    // Shown once the main window holds a CSV/XLS editor to hand the path to.
+    m_ui->pushButtonREAD->hide();
 }
 
 tableview::~tableview()
@@ -421,23 +431,121 @@ QTextDocument* tableview::generateReport(QStringList header, QString text, QPrin
     return m_report->generateReport(header, text, m_reportModel, printer, calibration, image, flags);
 }
 
-// The exports (CSV file, clipboard, workbook, editor) come with the report library's writers.
+QString tableview::defaultExportPath(const QString& extension)
+{
+    const QString folder = m_host ? m_host->docPath() : QDir::currentPath();
+    const QString name = m_host ? m_host->getCurrentFileName() : tr("untitled");
+    return defaultFilePath(folder, name, extension);
+}
+
+void tableview::warnNotWritten(const QString& path)
+{
+    askOperator({QMessageBox::Warning, tr("WARNING"), tr("The file %1 could not be written.").arg(path)});
+}
+
 void tableview::Save()
 {
+    const QString path = askOperatorSaveFile(this, tr("Select CSV"), defaultExportPath(QStringLiteral(".csv")),
+                                             tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString name = path;
+    exportCSV(name);
 }
 
 void tableview::Read()
 {
+    if (m_host)
+        m_host->openCsvEditor(defaultExportPath(QStringLiteral(".csv")), getCSVchar().at(0));
 }
 
 void tableview::onCopy()
 {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    clipboard->setText(clipboardText(), QClipboard::Clipboard);
 }
 
 void tableview::onSaveXLS()
 {
+    const QString path = askOperatorSaveFile(this, tr("Select XLS"), defaultExportPath(QStringLiteral(".xls")),
+                                             tr("XLS files (*.xls)"));
+    if (path.isEmpty())
+        return;
+    if (!generateExcel(m_ui->tableWidget, globalCalibration, path, nullptr, 0))
+        warnNotWritten(path);
 }
 
-void tableview::exportCSV(QString&)
+void tableview::exportCSV(QString& filename)
 {
+    const QString separator = getCSVchar();
+    if (!SafeSave::writeFile(filename, csvText(separator).toUtf8()))
+        warnNotWritten(filename);
+}
+
+namespace {
+
+QString beforeStar(const QTableWidgetItem* cell)
+{
+    if (!cell)
+        return QString();
+    const QString text = cell->text();
+    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    return star < 0 ? text : text.left(star);
+}
+
+// A field that holds the separator, a quote or a line break is quoted, its quotes doubled, so a
+// reader keeps it whole; every other field is written as it is.
+QString csvField(const QString& text, const QString& separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
+        && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString tableview::csvText(const QString& separator) const
+{
+    const QTableWidget* table = m_ui->tableWidget;
+    QString text = QStringList{QStringLiteral("NAME"), QStringLiteral("DISTANCE1"), QStringLiteral("DISTANCE2"),
+                               QStringLiteral("ANGLE1"), QStringLiteral("ANGLE2"), QStringLiteral("AREA"),
+                               QStringLiteral("PERIMETER"), QStringLiteral("RADIUS1"), QStringLiteral("RADIUS2"),
+                               QStringLiteral("CUSTOM")}
+                       .join(separator)
+                   + QLatin1Char('\n');
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (column == ColGuid)
+                continue;
+            const QTableWidgetItem* cell = table->item(row, column);
+            // Angles and area carry no unit: their whole text is written.
+            const bool whole = column == ColName || column == 4 || column == 5 || column == 6;
+            const QString value = whole ? (cell ? cell->text() : QString()) : beforeStar(cell);
+            text += csvField(value, separator) + separator;
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString tableview::clipboardText() const
+{
+    const QTableWidget* table = m_ui->tableWidget;
+    QString text;
+    for (const char* name : {"NAME", "GUID", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2", "AREA", "PERIMETER",
+                             "RADIUS1", "RADIUS2", "CUSTOM"})
+        text += QLatin1String(name) + QLatin1Char('\t');
+    text += QLatin1Char('\n');
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            text += beforeStar(table->item(row, column)) + QLatin1Char('\t');
+        text += QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n');
+    return text;
 }

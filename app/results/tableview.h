@@ -57,6 +57,10 @@ public:
     QTableWidget* tableWidget() const;
     bool compact() const { return m_compact; }
 
+    // The exports' texts: the CSV file with the given separator, and the clipboard's.
+    QString csvText(const QString& separator) const;
+    QString clipboardText() const;
+
     // Value index shown in a value column, -1 for the name and identifier columns.
     static int valueIndexOfColumn(int column);
 
@@ -90,6 +94,9 @@ private:
     // After a reorder: the identifiers of the rows from the top.
     void reindexRows();
     void setValueCell(int row, int column, const QString& text, double key);
+    // The document folder, the document's name without its extension, and the extension.
+    QString defaultExportPath(const QString& extension);
+    void warnNotWritten(const QString& path);
 
     QString m_csvSeparator = QStringLiteral(";");
     tabledocument* m_report = nullptr;

@@ -16,6 +16,12 @@ AskOpenFileHandler &openFileHandler()
     return handler;
 }
 
+AskSaveFileHandler &saveFileHandler()
+{
+    static AskSaveFileHandler handler;
+    return handler;
+}
+
 } // namespace
 
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
@@ -36,6 +42,13 @@ QString askOperatorOpenFile(const QString &caption, const QString &folder, const
                                         QFileDialog::DontUseNativeDialog);
 }
 
+QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
+{
+    if (saveFileHandler())
+        return saveFileHandler()(caption, path, filter);
+    return QFileDialog::getSaveFileName(parent, caption, path, filter, nullptr, QFileDialog::DontUseNativeDialog);
+}
+
 void setAskOperatorHandler(AskOperatorHandler handler)
 {
     questionHandler() = std::move(handler);
@@ -44,4 +57,9 @@ void setAskOperatorHandler(AskOperatorHandler handler)
 void setAskOpenFileHandler(AskOpenFileHandler handler)
 {
     openFileHandler() = std::move(handler);
+}
+
+void setAskSaveFileHandler(AskSaveFileHandler handler)
+{
+    saveFileHandler() = std::move(handler);
 }

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 // Every question and message of the measurement document goes through these functions, so tests
@@ -19,6 +21,8 @@ struct OperatorQuestion
 using AskOperatorHandler = std::function<QMessageBox::StandardButton(const OperatorQuestion &)>;
 using AskOpenFileHandler =
     std::function<QString(const QString &caption, const QString &folder, const QString &filter)>;
+using AskSaveFileHandler =
+    std::function<QString(const QString &caption, const QString &path, const QString &filter)>;
 
 // Shows a message box without parent and returns the button pressed.
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question);
@@ -26,6 +30,10 @@ QMessageBox::StandardButton askOperator(const OperatorQuestion &question);
 // A non-native open-file dialog without parent; empty when cancelled.
 QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter);
 
+// Qt's own save-file dialog over the parent, starting at path; empty when cancelled.
+QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
+
 // An empty handler brings back the real dialogs.
 void setAskOperatorHandler(AskOperatorHandler handler);
 void setAskOpenFileHandler(AskOpenFileHandler handler);
+void setAskSaveFileHandler(AskSaveFileHandler handler);

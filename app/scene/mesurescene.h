@@ -119,6 +119,11 @@ public:
     // Removes the selected items, kept for one undelete.
     void deleteSelection();
 
+    // The document reader's DXF overlay: the previous one is cut from the scene's deletion slot
+    // and deleted later; the new one joins the items layer, selectable and movable, never locked.
+    void setDxfOverlay(AbstractBaseItem* item);
+    AbstractBaseItem* dxfOverlay() const { return m_dxfOverlay; }
+
     ToolController& toolController() { return m_tools; }
     SceneSelection& selection() { return m_selection; }
 
@@ -208,6 +213,7 @@ public Q_SLOTS:
     void SceneSelectMesures();
 
     void SetAutoTextCommand();
+    void associateTextItems();
 
     void SetObjectTextStatus();
 

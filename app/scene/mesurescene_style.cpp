@@ -455,3 +455,18 @@ void MesureScene::onObjectDelete(void* params, QString type, quint32 guid)
     }
     setModified();
 }
+
+void MesureScene::setDxfOverlay(AbstractBaseItem* item)
+{
+    if (m_dxfOverlay && m_dxfOverlay != item) {
+        disconnect(m_dxfOverlay, &AbstractBaseItem::objectDeleted, this, &MesureScene::onObjectDelete);
+        m_dxfOverlay->deleteLater();
+    }
+    m_dxfOverlay = item;
+    if (!item)
+        return;
+    addPrimitive(item);
+    item->setLockstate(false);
+    item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    item->setFlag(QGraphicsItem::ItemIsMovable, true);
+}

@@ -48,6 +48,9 @@ void SceneSelection::selectMesures() {}
 // Makes a single selected item the active and current item and selects its row.
 void SceneSelection::selectionChanged() {}
 
+// After a document is read or imported: links every text item to the item its link name names,
+// clears the selection and sets "Select".
+void MesureScene::associateTextItems() {}
 // Gives each selected item a linked automatic text item.
 void MesureScene::SetAutoTextCommand() {}
 // Builds the items of a conversion: source item, conversion index, whether the source goes.

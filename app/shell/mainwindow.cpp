@@ -437,7 +437,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
     "About", "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
-    "SaveImage", "SaveExPDF", "PrintExDoc", "CSV", "XLS", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
+    "SaveImage", "SaveExPDF", "PrintExDoc", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
     "SelectAll", "SelectTools", "SelectPoints", "SelectGenPoints", "SelectNotes", "SelectMesures", "ClearTools",
     "ClearConstructors", "ClearNotes", "Duplicate", "Template", "TemplateArea", "AsDXF", "Undelete", "CreateNotes",
 };
@@ -1176,6 +1176,12 @@ void MainWindow::adjustWindowTitle()
     setWindowTitle(tr("%1[*] - %2[*] - %3[*]").arg(a, b, m_powerStatusText));
 }
 
+QString MainWindow::getCurrentFileName()
+{
+    m_currentFileName = m_currentFilePath.isEmpty() ? tr("untitled") : fileNameOfPath(m_currentFilePath);
+    return m_currentFileName;
+}
+
 void MainWindow::setCurrentFile(QString path)
 {
     m_currentFilePath = path;
@@ -1353,6 +1359,19 @@ void MainWindowTableHost::cloneSelection()
     if (MesureScene *scene = m_window.scene())
         scene->cloneSelection();
 }
+
+QString MainWindowTableHost::docPath() const
+{
+    return m_window.userSettings().docPath;
+}
+
+QString MainWindowTableHost::getCurrentFileName()
+{
+    return m_window.getCurrentFileName();
+}
+
+// The table keeps its "CSV-XLS edit" button hidden until the main window has the editor to show.
+void MainWindowTableHost::openCsvEditor(const QString &, QChar) {}
 
 QString MainWindowSettingsContext::language() const
 {

@@ -92,6 +92,8 @@ public:
     QStringList recentFileList() const { return m_recentFileList; }
     void appendRecentFile(const QString &path) { m_recentFileList.append(path); }
     QString currentFilePath() const { return m_currentFilePath; }
+    // The file-name part of the current document's path, or "untitled"; kept in a member.
+    QString getCurrentFileName();
     QString snapshotFolder() const { return m_snapshotFolder; }
     double viewScale() const { return m_viewScale; }
     bool cleanedUp() const { return m_cleanedUp; }

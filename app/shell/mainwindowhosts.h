@@ -37,6 +37,9 @@ public:
 
     void resetSelection() override;
     void cloneSelection() override;
+    QString docPath() const override;
+    QString getCurrentFileName() override;
+    void openCsvEditor(const QString& path, QChar delimiter) override;
 
 private:
     MainWindow& m_window;

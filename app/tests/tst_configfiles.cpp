@@ -153,6 +153,8 @@ void tst_ConfigFiles::reportHeader_data()
     QTest::newRow("short list padded") << QStringList{"ACME", "1 Road"}
                                        << QStringList{"ACME", "1 Road", "", "", ""};
     QTest::newRow("empty list") << QStringList{} << QStringList{"", "", "", "", ""};
+    QTest::newRow("line breaks in values") << QStringList{"ACME\nSTATE=forged", "a\r\nb", "", "FR", "x\ry"}
+                                           << QStringList{"ACME STATE=forged", "a  b", "", "FR", "x y"};
     QTest::newRow("unicode") << QStringList{"Société", "Straße", "", "Österreich", "µm"}
                              << QStringList{"Société", "Straße", "", "Österreich", "µm"};
 }

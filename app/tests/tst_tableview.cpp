@@ -27,6 +27,14 @@ public:
     QStringList calls;
     void resetSelection() override { calls << QStringLiteral("reset"); }
     void cloneSelection() override { calls << QStringLiteral("clone"); }
+    QString docPath() const override { return folder; }
+    QString getCurrentFileName() override { return name; }
+    void openCsvEditor(const QString& path, QChar delimiter) override
+    {
+        calls << QStringLiteral("editor %1 %2").arg(path, delimiter);
+    }
+    QString folder = QStringLiteral("/tmp");
+    QString name = QStringLiteral("untitled");
 };
 
 // Answers the next pop-up menu: records its entries, then picks the one with the given text

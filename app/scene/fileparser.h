@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class MesureScene;
+class QGraphicsScene;
+struct DecodedPicture;
+class QIODevice;
+
+// Reads and writes measurement documents (".cvn"): the scene rectangle, the underlay with its
+// offset, the calibration and the items of the items layer. A read parses and checks the whole
+// file (root, scene, a background that decodes) before it touches the scene, so a damaged or
+// foreign file leaves the operator's work as it was; a caller that clears the scene before
+// opening does so between checkDocument() and readScene(). One parser serves one operation.
+class FileParser : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileParser();
+
+    bool loadDocument(QString path, MesureScene* scene);
+    // False for a null scene or a file that was not written whole; the old file then stays.
+    bool saveDocument(QString path, QGraphicsScene* scene);
+
+    bool parseDocument(QIODevice* device, MesureScene* scene);
+    bool readScene(const QDomNode& root, MesureScene* scene);
+    void buildDocument(QDomDocument& doc, QGraphicsScene* scene);
+
+    // Parses and checks the file at the path into the parser without touching any scene; then
+    // readScene(parsedDocument().documentElement(), scene) reads what was checked.
+    bool checkDocument(const QString& path);
+    bool checkDevice(QIODevice* device);
+    const QDomDocument& parsedDocument() const { return document; }
+
+    // Why the last check or read failed, for the operator.
+    QString errorString() const { return m_error; }
+    // What the last read left out or refused, each already shown through askOperator.
+    QStringList warnings() const { return m_warnings; }
+
+    // Set by the caller before reading: adds the items only, locked.
+    bool importMode = false;
+
+private:
+    bool checkRoot(const QDomNode& root);
+    void warn(const QString& text);
+    QString fileLabel() const;
+
+    // The tree of the last parse, and the file it came from.
+    QDomDocument document;
+    QFile file;
+    QString m_error;
+    QStringList m_warnings;
+    // The background that the check decoded, used by the read of the same root.
+    QDomNode m_checkedRoot;
+    QImage m_background;
+    bool m_hasBackground = false;
+    // The underlay decoded while the rest of the file was parsed, for checkRoot.
+    std::shared_ptr<const DecodedPicture> m_predecoded;
+};

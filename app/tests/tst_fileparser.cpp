@@ -1,0 +1,586 @@
+#include <QtTest>
+
+#include "abstractbaseitem.h"
+#include "autopointparams.h"
+#include "calibration.h"
+#include "fakescenehost.h"
+#include "imagecheck.h"
+#include "itemconstructors.h"
+#include "results/tableview.h"
+#include "scene/askoperator.h"
+#include "scene/fileparser.h"
+#include "scene/globalcalibration.h"
+#include "scene/grouplayer.h"
+#include "scene/itemidcounter.h"
+#include "scene/mesurescene.h"
+
+#include <QDomDocument>
+#include <QHashSeed>
+#include <QImageReader>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// Attributes are kept in hashes: a fixed seed, as the program sets, writes the same bytes each run.
+const bool seeded = [] {
+    QHashSeed::setDeterministicGlobalSeed();
+    return true;
+}();
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs a shell line; a missing tool fails the test that needs it.
+QByteArray run(const QString& line, int* code = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/bash"), {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), line});
+    p.waitForFinished(60000);
+    if (code)
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput() + p.readAllStandardError();
+}
+
+// A creation record per class the factories build, so each item has geometry of its own.
+_AUTOPOINTPARAMS recordFor(int i)
+{
+    _AUTOPOINTPARAMS r;
+    r.size = _AUTOPOINTPARAMS::FilledSize;
+    r.point = QPointF(40 + 17 * i, 30 + 11 * i);
+    r.radius1 = 12 + 3 * i;
+    r.points = {QPointF(10 + i, 20 + 2 * i), QPointF(120 - i, 90 + 3 * i)};
+    r.rect = QRectF(r.points.at(0), r.points.at(1));
+    return r;
+}
+
+// Every class the two factories build today; a class joins the round trips with its factory line.
+QStringList allClasses()
+{
+    QStringList tools = toolConstructors().keys();
+    QStringList mesures = mesureConstructors().keys();
+    tools.sort();
+    mesures.sort();
+    return tools + mesures;
+}
+
+QStringList itemTypes(MesureScene& scene)
+{
+    QStringList types;
+    for (QGraphicsItem* child : scene.getOverlayItems())
+        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+            types << item->getType();
+    return types;
+}
+
+QList<AbstractBaseItem*> itemsOf(MesureScene& scene)
+{
+    QList<AbstractBaseItem*> items;
+    for (QGraphicsItem* child : scene.getOverlayItems())
+        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+            items << item;
+    return items;
+}
+
+QString itemXml(AbstractBaseItem* item)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(item->getType());
+    doc.appendChild(e);
+    item->toXml(e);
+    return doc.toString(1);
+}
+
+// The attributes that differ between two items' elements, as "name: a | b" lines.
+QString attributeDiff(const QString& a, const QString& b)
+{
+    QDomDocument da, db;
+    da.setContent(a);
+    db.setContent(b);
+    const QDomNamedNodeMap ma = da.documentElement().attributes();
+    const QDomNamedNodeMap mb = db.documentElement().attributes();
+    QStringList lines;
+    if (da.documentElement().tagName() != db.documentElement().tagName())
+        lines << da.documentElement().tagName() + " | " + db.documentElement().tagName();
+    for (int i = 0; i < ma.count(); ++i) {
+        const QString name = ma.item(i).nodeName();
+        const QString va = ma.item(i).nodeValue();
+        const QString vb = mb.contains(name) ? mb.namedItem(name).nodeValue() : QStringLiteral("(none)");
+        if (va != vb)
+            lines << name + ": " + va + " | " + vb;
+    }
+    for (int i = 0; i < mb.count(); ++i)
+        if (!ma.contains(mb.item(i).nodeName()))
+            lines << mb.item(i).nodeName() + ": (none) | " + mb.item(i).nodeValue();
+    if (lines.isEmpty() && a != b)
+        lines << QStringLiteral("children differ");
+    return lines.join('\n');
+}
+
+// Every field a calibration stores, as its element holds them.
+QString calibXml(const Calibration& calibration)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("calib"));
+    doc.appendChild(e);
+    calibration.toXml(e);
+    return doc.toString(1);
+}
+
+// A photo-like picture: smooth shades with noise, every pixel its own.
+QImage photoImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(16));
+            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y) / 3 + n) & 255);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class tst_FileParser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void roundTrip_data();
+    void roundTrip();
+    void saveOpenSaveIsByteIdentical();
+    void importAddsLockedItemsOnly();
+    void secondCalibWins();
+    void emptyItemsAndNoCalibration();
+    void noImageTextMeansNoBackground();
+    void backgroundElsewhereIsNotTheUnderlay();
+    void damagedFileChangesNothing_data();
+    void damagedFileChangesNothing();
+    void unknownTagsLoadTheRest();
+    void refusedCalibrationIsKeptWithWarning();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+
+private:
+    void populate(MesureScene& scene, const QStringList& classes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeSceneHost m_host;
+    std::unique_ptr<MesureScene> m_scene;
+    QList<OperatorQuestion> m_asked;
+    QImage m_underlay;
+};
+
+void tst_FileParser::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    createGlobalCalibration();
+    *globalCalibration = Calibration();
+    globalCalibration->operatorName = QStringLiteral("Zoë");
+    globalCalibration->pixelsPerCalibrationUnit = 3.25;
+    globalCalibration->calibrationUnitName = QStringLiteral("Micron");
+    globalCalibration->calibrationType = 0;
+    globalCalibration->operationName = QStringLiteral("<10x> & \"oil\"");
+    m_scene = std::make_unique<MesureScene>(&m_host);
+    MesureScene::setMainScene(m_scene.get());
+    m_underlay = photoImage(96, 64);
+    m_scene->setUnderlayImage(&m_underlay, QPointF(13.5, -7));
+    m_scene->setSceneRect(QRectF(-20, -10, 300, 200));
+    m_asked.clear();
+    setAskOperatorHandler([this](const OperatorQuestion& q) {
+        m_asked << q;
+        return QMessageBox::Ok;
+    });
+}
+
+void tst_FileParser::cleanup()
+{
+    setAskOperatorHandler({});
+    m_scene.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteGlobalCalibration();
+    m_dir.reset();
+}
+
+void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
+{
+    for (int i = 0; i < classes.size(); ++i) {
+        _AUTOPOINTPARAMS record = recordFor(i);
+        AbstractBaseItem* item = sceneToolCreate(classes.at(i), nullptr, nextItemId(), &record);
+        if (!item)
+            item = sceneMesureCreate(classes.at(i), nullptr, nextItemId(), &record);
+        QVERIFY2(item, qPrintable(classes.at(i)));
+        // Values as a finished drawing has them: computed with the calibration the item took.
+        item->computeMesures(nullptr);
+        scene.addPrimitive(item);
+    }
+}
+
+void tst_FileParser::roundTrip_data()
+{
+    QTest::addColumn<QStringList>("classes");
+    const QStringList all = allClasses();
+    for (const QString& name : all)
+        QTest::newRow(qPrintable(name)) << QStringList{name};
+    QStringList twice = all;
+    std::reverse(twice.begin(), twice.end());
+    QTest::newRow("every class, twice, in two orders") << all + twice;
+}
+
+void tst_FileParser::roundTrip()
+{
+    QFETCH(QStringList, classes);
+    populate(*m_scene, classes);
+    const QStringList written = itemTypes(*m_scene);
+    QStringList writtenXml;
+    for (AbstractBaseItem* item : itemsOf(*m_scene))
+        writtenXml << itemXml(item);
+    const Calibration calibration = *globalCalibration;
+    const QString path = m_dir->filePath(QStringLiteral("doc.cvn"));
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+
+    // Read by tools we did not write: the element names in order, and the background's pixels.
+    int code = -1;
+    const QByteArray names = run(QStringLiteral("xmllint --xpath 'QuantivueData/scene/items/*' '%1' "
+                                                "| grep -o '^<[A-Za-z]*' | tr -d '<'").arg(path), &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(QString::fromLatin1(names).split('\n', Qt::SkipEmptyParts), written);
+    const QString source = m_dir->filePath(QStringLiteral("source.png"));
+    QVERIFY(m_underlay.save(source));
+    const QByteArray ae = run(QStringLiteral("xmllint --xpath 'string(QuantivueData/scene/background)' '%1' "
+                                             "| base64 -d > '%2/bg.png' && compare -metric AE '%2/bg.png' '%3' null:")
+                                  .arg(path, m_dir->path(), source), &code);
+    QVERIFY2(code == 0, ae.constData());
+    QCOMPARE(ae.trimmed(), QByteArray("0"));
+
+    // Opened into another scene, as a fresh document.
+    *globalCalibration = Calibration();
+    m_scene.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QVERIFY(m_asked.isEmpty());
+    QCOMPARE(other.sceneRect(), QRectF(-20, -10, 300, 200));
+    QCOMPARE(other.getUnderlayOffset(), QPointF(13.5, -7));
+    QCOMPARE(maxDifference(toMat(other.getUnderlayImage()), toMat(m_underlay)), 0.0);
+    QCOMPARE(calibXml(*globalCalibration), calibXml(calibration));
+    QCOMPARE(itemTypes(other), written);
+    const QList<AbstractBaseItem*> read = itemsOf(other);
+    for (int i = 0; i < read.size(); ++i) {
+        const QString diff = attributeDiff(itemXml(read.at(i)), writtenXml.at(i));
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("item %1 read | written:\n").arg(i) + diff));
+    }
+    int withRow = 0;
+    for (AbstractBaseItem* item : itemsOf(other))
+        withRow += item->getSubType() != ItemSubTypeAnnotation;
+    QCOMPARE(resultsTable()->tableWidget()->rowCount(), withRow);
+    QCOMPARE(other.mode(), QStringLiteral("Select"));
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::saveOpenSaveIsByteIdentical()
+{
+    populate(*m_scene, allClasses());
+    const QString first = m_dir->filePath(QStringLiteral("first.cvn"));
+    const QString second = m_dir->filePath(QStringLiteral("second.cvn"));
+    QVERIFY(FileParser().saveDocument(first, m_scene.get()));
+    m_scene.reset();
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    QVERIFY(FileParser().loadDocument(first, &other));
+    QVERIFY(FileParser().saveDocument(second, &other));
+    int code = -1;
+    const QByteArray out = run(QStringLiteral("cmp '%1' '%2'").arg(first, second), &code);
+    QVERIFY2(code == 0, out.constData());
+    // Well-formed for a reader we did not write.
+    run(QStringLiteral("xmllint --noout '%1'").arg(first), &code);
+    QCOMPARE(code, 0);
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::importAddsLockedItemsOnly()
+{
+    const QStringList classes = allClasses();
+    populate(*m_scene, classes);
+    const QString path = m_dir->filePath(QStringLiteral("doc.cvn"));
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+
+    // The target has its own picture, rectangle, calibration and an item.
+    MesureScene target(&m_host);
+    MesureScene::setMainScene(&target);
+    const QImage own = patternImage(40, 30);
+    target.setUnderlayImage(&own, QPointF(2, 3));
+    target.setSceneRect(QRectF(0, 0, 50, 40));
+    populate(target, {classes.first()});
+    Calibration calibration;
+    calibration.pixelsPerCalibrationUnit = 9;
+    *globalCalibration = calibration;
+
+    FileParser parser;
+    parser.importMode = true;
+    QVERIFY(parser.loadDocument(path, &target));
+    QCOMPARE(target.sceneRect(), QRectF(0, 0, 50, 40));
+    QCOMPARE(target.getUnderlayOffset(), QPointF(2, 3));
+    QCOMPARE(maxDifference(toMat(target.getUnderlayImage()), toMat(own)), 0.0);
+    QCOMPARE(*globalCalibration, calibration);
+    const QList<AbstractBaseItem*> items = itemsOf(target);
+    QCOMPARE(items.size(), 1 + classes.size());
+    for (int i = 1; i < items.size(); ++i) {
+        AbstractBaseItem* item = items.at(i);
+        const bool measure = item->getSubType() == ItemSubTypeMesure;
+        QCOMPARE(item->locked(), !measure);
+        if (!measure) {
+            QVERIFY(item->flags() & QGraphicsItem::ItemIsSelectable);
+            QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable));
+        }
+    }
+    QVERIFY(!items.first()->locked());
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::secondCalibWins()
+{
+    const QString path = m_dir->filePath(QStringLiteral("doc.cvn"));
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement calibration = doc.documentElement().firstChildElement("scene").firstChildElement("calibration");
+    Calibration second;
+    second.pixelsPerCalibrationUnit = 42.5;
+    second.operatorName = QStringLiteral("second");
+    QDomElement calib = doc.createElement(QStringLiteral("calib"));
+    second.toXml(calib);
+    calibration.appendChild(calib);
+    QVERIFY(calibration.elementsByTagName("calib").size() == 2);
+    QVERIFY(writeAll(path, doc.toByteArray()));
+    // Fields a calib element does not carry stay as they were.
+    Calibration expected = *globalCalibration;
+    QVERIFY(expected.fromXml(calib));
+    QVERIFY(FileParser().loadDocument(path, m_scene.get()));
+    QCOMPARE(*globalCalibration, expected);
+    QCOMPARE(globalCalibration->operatorName, QStringLiteral("second"));
+}
+
+void tst_FileParser::emptyItemsAndNoCalibration()
+{
+    const QString path = m_dir->filePath(QStringLiteral("doc.cvn"));
+    deleteGlobalCalibration();
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+    int code = -1;
+    const QByteArray items = run(QStringLiteral("xmllint --xpath 'QuantivueData/scene/items' '%1'").arg(path), &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(items.trimmed(), QByteArray("<items/>"));
+    run(QStringLiteral("xmllint --xpath 'QuantivueData/scene/calibration' '%1'").arg(path), &code);
+    QVERIFY(code != 0); // no such element
+
+    createGlobalCalibration();
+    Calibration calibration;
+    calibration.pixelsPerCalibrationUnit = 7;
+    *globalCalibration = calibration;
+    QVERIFY(FileParser().loadDocument(path, m_scene.get()));
+    QCOMPARE(*globalCalibration, calibration);
+}
+
+void tst_FileParser::noImageTextMeansNoBackground()
+{
+    MesureScene empty(&m_host);
+    const QString path = m_dir->filePath(QStringLiteral("blank.cvn"));
+    QVERIFY(FileParser().saveDocument(path, &empty));
+    int code = -1;
+    const QByteArray text =
+        run(QStringLiteral("xmllint --xpath 'string(QuantivueData/scene/background)' '%1'").arg(path), &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(text.trimmed(), QByteArray("<no image>"));
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, m_scene.get()), qPrintable(parser.errorString()));
+    QVERIFY(m_scene->getUnderlayImage().isNull());
+    QVERIFY(m_asked.isEmpty());
+}
+
+// Another element named "background" before the scene's: the underlay is the scene's own.
+void tst_FileParser::backgroundElsewhereIsNotTheUnderlay()
+{
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement other = doc.createElement(QStringLiteral("notes"));
+    QDomElement decoy = doc.createElement(QStringLiteral("background"));
+    decoy.appendChild(doc.createTextNode(QString(8000, QLatin1Char('A'))));
+    other.appendChild(decoy);
+    doc.documentElement().insertBefore(other, doc.documentElement().firstChild());
+    const QString path = m_dir->filePath(QStringLiteral("decoy.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene target(&m_host);
+    MesureScene::setMainScene(&target);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &target), qPrintable(parser.errorString()));
+    QCOMPARE(maxDifference(toMat(target.getUnderlayImage()), toMat(m_underlay)), 0.0);
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::damagedFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("allocationLimitMB");
+
+    const QByteArray good("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuantivueData version=\"0.1\">\n"
+                          "    <scene rect=\"0x0 10x10\">\n        <background pos=\"0 0\">&lt;no image&gt;</background>\n"
+                          "        <items>\n            <LineItem/>\n        </items>\n    </scene>\n</QuantivueData>\n");
+    QTest::newRow("truncated") << good.left(good.size() / 2) << 0;
+    QTest::newRow("calibration file") << QByteArray("<?xml version=\"1.0\"?>\n<QuantivueCalib version=\"0.1\"><calib/></QuantivueCalib>\n") << 0;
+    QTest::newRow("root without children") << QByteArray("<QuantivueData version=\"0.1\"/>") << 0;
+    QTest::newRow("root without scene") << QByteArray("<QuantivueData version=\"0.1\"><items><LineItem/></items></QuantivueData>") << 0;
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator rng(11);
+    for (char& c : noise)
+        c = char(rng.bounded(256));
+    QTest::newRow("random bytes") << noise << 0;
+    QTest::newRow("background not an image")
+        << QByteArray("<QuantivueData><scene rect=\"0x0 10x10\"><background pos=\"0 0\">bm90IGEgcGljdHVyZQ==</background>"
+                      "<items><LineItem/></items></scene></QuantivueData>") << 0;
+
+    // 3000 x 3000 of one colour: a small PNG whose picture exceeds an allocation limit of 8 MB.
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    QTest::newRow("background above the allocation limit")
+        << (QByteArray("<QuantivueData><scene rect=\"0x0 10x10\"><background pos=\"0 0\">") + png.toBase64()
+            + "</background><items><LineItem/></items></scene></QuantivueData>") << 8;
+}
+
+void tst_FileParser::damagedFileChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, allocationLimitMB);
+    populate(*m_scene, allClasses());
+    const int rows = resultsTable()->tableWidget()->rowCount();
+    const int count = itemTypes(*m_scene).size();
+    const QRectF rect = m_scene->sceneRect();
+    const Calibration calibration = *globalCalibration;
+    const QString path = m_dir->filePath(QStringLiteral("damaged.cvn"));
+    QVERIFY(writeAll(path, bytes));
+
+    const int oldLimit = QImageReader::allocationLimit();
+    if (allocationLimitMB)
+        QImageReader::setAllocationLimit(allocationLimitMB);
+    FileParser parser;
+    const bool loaded = parser.loadDocument(path, m_scene.get());
+    QImageReader::setAllocationLimit(oldLimit);
+    QVERIFY(!loaded);
+    QVERIFY(!parser.errorString().isEmpty());
+    QVERIFY2(parser.errorString().contains(QStringLiteral("damaged.cvn")), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(*m_scene).size(), count);
+    QCOMPARE(resultsTable()->tableWidget()->rowCount(), rows);
+    QCOMPARE(m_scene->sceneRect(), rect);
+    QCOMPARE(m_scene->getUnderlayOffset(), QPointF(13.5, -7));
+    QCOMPARE(maxDifference(toMat(m_scene->getUnderlayImage()), toMat(m_underlay)), 0.0);
+    QCOMPARE(*globalCalibration, calibration);
+    if (allocationLimitMB)
+        QVERIFY2(parser.errorString().contains(QStringLiteral("limit")), qPrintable(parser.errorString()));
+}
+
+void tst_FileParser::unknownTagsLoadTheRest()
+{
+    const QStringList classes = allClasses();
+    populate(*m_scene, classes);
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement items = doc.documentElement().firstChildElement("scene").firstChildElement("items");
+    items.insertBefore(doc.createElement(QStringLiteral("FutureGauge")), items.firstChild());
+    items.appendChild(doc.createElement(QStringLiteral("FutureGauge")));
+    items.appendChild(doc.createElement(QStringLiteral("HoloMark")));
+    const QString path = m_dir->filePath(QStringLiteral("newer.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY(parser.loadDocument(path, &other));
+    QCOMPARE(itemTypes(other), itemTypes(*m_scene));
+    QCOMPARE(m_asked.size(), 1);
+    const QString text = m_asked.first().text;
+    QVERIFY2(text.contains(QStringLiteral("FutureGauge (2)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("HoloMark (1)")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("newer.cvn")));
+    QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::refusedCalibrationIsKeptWithWarning()
+{
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement calib = doc.documentElement().firstChildElement("scene").firstChildElement("calibration").firstChildElement("calib");
+    calib.setAttribute(QStringLiteral("pixelsPerCalibrationUnit"), QStringLiteral("-1"));
+    const QString path = m_dir->filePath(QStringLiteral("badcalib.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+    Calibration calibration;
+    calibration.pixelsPerCalibrationUnit = 5;
+    *globalCalibration = calibration;
+    QVERIFY(FileParser().loadDocument(path, m_scene.get()));
+    QCOMPARE(*globalCalibration, calibration);
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(m_asked.first().text.contains(QStringLiteral("badcalib.cvn")));
+}
+
+void tst_FileParser::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("missingFolder");
+    QTest::newRow("missing folder") << true;
+    QTest::newRow("file size limit") << false;
+}
+
+void tst_FileParser::failedSaveKeepsOldFile()
+{
+    QFETCH(bool, missingFolder);
+    populate(*m_scene, allClasses());
+    const QString path = missingFolder ? m_dir->filePath(QStringLiteral("gone/doc.cvn"))
+                                       : m_dir->filePath(QStringLiteral("doc.cvn"));
+    const QByteArray before("an earlier document\n");
+    if (!missingFolder)
+        QVERIFY(writeAll(path, before));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    if (!missingFolder)
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = FileParser().saveDocument(path, m_scene.get());
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!saved);
+    if (missingFolder)
+        QVERIFY(!QFileInfo::exists(path));
+    else
+        QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), missingFolder ? 0 : 1);
+}
+
+QTEST_MAIN(tst_FileParser)
+#include "tst_fileparser.moc"

@@ -1,0 +1,44 @@
+#include "previewfiledialog.h"
+
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+PreviewFileDialog::PreviewFileDialog(QWidget* parent, QString caption, QString directory, QString filter)
+    : QFileDialog(parent, caption, directory, filter)
+{
+    setObjectName(QStringLiteral("PreviewFileDialog"));
+    setOption(QFileDialog::DontUseNativeDialog, true);
+
+    auto* box = new QVBoxLayout();
+    labelPreview = new QLabel(tr("Preview"), this);
+    labelPreview->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    labelPreview->setObjectName(QStringLiteral("labelPreview"));
+    labelPreview->setMinimumSize(512, 512);
+    box->addWidget(labelPreview);
+    box->addStretch();
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addLayout(box, 1, 3, 1, 1);
+
+    connect(this, &QFileDialog::currentChanged, this, &PreviewFileDialog::OnCurrentChanged);
+}
+
+void PreviewFileDialog::OnCurrentChanged(QString path)
+{
+    // Decoded at the size shown: a camera picture of many megapixels is not decoded whole.
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    const QSize box = labelPreview->size().expandedTo(labelPreview->minimumSize());
+    if (full.isValid() && !full.isEmpty())
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        labelPreview->setText(tr("not an image"));
+        return;
+    }
+    if (!full.isValid())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    labelPreview->setPixmap(QPixmap::fromImage(image));
+}

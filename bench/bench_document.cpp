@@ -1,0 +1,240 @@
+// Opening and saving a document with a large photo-like underlay and 2,000 items, beside PNG
+// encoding and decoding of the same picture in memory (the underlay's own cost) in the same run;
+// and the file dialog's preview of a 24 MP JPEG beside a full decode and scale of the same file.
+// Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios and the peak memory
+// an open adds (goals: open and save at most 1.5x the PNG work, at most 4x the raw picture bytes;
+// preview at least 3x faster).
+#include "abstractbaseitem.h"
+#include "autopointparams.h"
+#include "fakescenehost.h"
+#include "scene/fileparser.h"
+#include "scene/globalcalibration.h"
+#include "scene/itemidcounter.h"
+#include "scene/mesurescene.h"
+#include "views/previewfiledialog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QHashSeed>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString scratch;
+QImage photo;
+QByteArray photoPng;
+std::map<std::string, double> seconds;
+qint64 openPeakBytes = 0;
+
+QString file(const char* name)
+{
+    return scratch + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Smooth shades with fine noise, like a camera picture: PNG compresses it little.
+QImage photoLike(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(3);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(8));
+            line[x] = qRgb((x / 16 + n) & 255, (y / 12 + n) & 255, ((x + y) / 28 + n) & 255);
+        }
+    }
+    return image;
+}
+
+void populate(MesureScene& scene)
+{
+    const char* names[] = {"LineItem", "CircleItem", "PointItem", "CirclePItem"};
+    for (int i = 0; i < 2000; ++i) {
+        _AUTOPOINTPARAMS r;
+        r.size = _AUTOPOINTPARAMS::FilledSize;
+        r.point = QPointF(50 + (i * 37) % 3900, 50 + (i * 53) % 2900);
+        r.radius1 = 5 + i % 40;
+        r.points = {r.point, r.point + QPointF(30 + i % 70, 20)};
+        AbstractBaseItem* item = sceneToolCreate(QString::fromLatin1(names[i % 4]), nullptr, nextItemId(), &r);
+        item->computeMesures(nullptr);
+        scene.addPrimitive(item);
+    }
+}
+
+qint64 statusKilobytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+template<typename F>
+void timed(benchmark::State& state, const std::string& name, F work)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        work();
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    seconds[name] = total / double(state.iterations());
+}
+
+void saveDocument(benchmark::State& state)
+{
+    FakeSceneHost host;
+    MesureScene scene(&host);
+    MesureScene::setMainScene(&scene);
+    scene.setUnderlayImage(&photo);
+    populate(scene);
+    timed(state, "save", [&] {
+        if (!FileParser().saveDocument(file("doc.cvn"), &scene))
+            state.SkipWithError("save failed");
+    });
+    MesureScene::setMainScene(nullptr);
+}
+
+void openDocument(benchmark::State& state)
+{
+    FakeSceneHost host;
+    double total = 0;
+    for (auto _ : state) {
+        auto scene = std::make_unique<MesureScene>(&host);
+        MesureScene::setMainScene(scene.get());
+        // Peak memory of the open alone: the high-water mark starts again here.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 before = statusKilobytes("VmRSS:");
+        // Only the open is timed: making and deleting the scene are not part of it.
+        const auto start = Clock::now();
+        if (!FileParser().loadDocument(file("doc.cvn"), scene.get()))
+            state.SkipWithError("open failed");
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+        openPeakBytes = std::max(openPeakBytes, (statusKilobytes("VmHWM:") - before) * 1024);
+        MesureScene::setMainScene(nullptr);
+        scene.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    seconds["open"] = total / double(state.iterations());
+}
+
+// The check alone: parse, root, scene and the underlay decoded, no scene touched.
+void checkDocument(benchmark::State& state)
+{
+    timed(state, "check", [&] {
+        FileParser parser;
+        if (!parser.checkDocument(file("doc.cvn")))
+            state.SkipWithError("check failed");
+    });
+}
+
+void pngEncode(benchmark::State& state)
+{
+    timed(state, "png encode", [&] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        benchmark::DoNotOptimize(bytes.data());
+    });
+}
+
+void pngDecode(benchmark::State& state)
+{
+    timed(state, "png decode", [&] {
+        QImage image = QImage::fromData(photoPng, "PNG");
+        benchmark::DoNotOptimize(image.constBits());
+    });
+}
+
+void previewJpeg(benchmark::State& state)
+{
+    PreviewFileDialog dialog(nullptr, QStringLiteral("Select file"), scratch, QString());
+    timed(state, "preview 24 MP", [&] {
+        QMetaObject::invokeMethod(&dialog, "OnCurrentChanged", Q_ARG(QString, file("photo24.jpg")));
+        if (dialog.previewLabel()->pixmap().isNull())
+            state.SkipWithError("no preview");
+    });
+}
+
+void fullDecodeAndScale(benchmark::State& state)
+{
+    timed(state, "full decode + scale 24 MP", [&] {
+        QImage image(file("photo24.jpg"));
+        QPixmap shown = QPixmap::fromImage(image.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        benchmark::DoNotOptimize(shown.cacheKey());
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QHashSeed::setDeterministicGlobalSeed();
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // As the program sets it: a 24 MP picture passes.
+    QImageReader::setAllocationLimit(1024);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    scratch = dir.path();
+    createGlobalCalibration();
+    photo = photoLike(4000, 3000);
+    {
+        QBuffer buffer(&photoPng);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+    }
+    if (!photoLike(6000, 4000).save(file("photo24.jpg"), "JPEG", 90))
+        std::fprintf(stderr, "the 24 MP JPEG was not written\n");
+
+    using benchmark::RegisterBenchmark;
+    auto manual = [](benchmark::internal::Benchmark* b, int n) {
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n);
+    };
+    manual(RegisterBenchmark("document/save", saveDocument), 3);
+    manual(RegisterBenchmark("document/open", openDocument), 3);
+    manual(RegisterBenchmark("document/check only", checkDocument), 3);
+    manual(RegisterBenchmark("reference/png encode", pngEncode), 3);
+    manual(RegisterBenchmark("reference/png decode", pngDecode), 3);
+    manual(RegisterBenchmark("preview/ours", previewJpeg), 5);
+    manual(RegisterBenchmark("preview/full decode + scale", fullDecodeAndScale), 5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double raw = double(photo.sizeInBytes());
+    std::printf("\nsave / png encode            %.2fx (goal <= 1.5x)\n", seconds["save"] / seconds["png encode"]);
+    std::printf("open / png decode            %.2fx (goal <= 1.5x)\n", seconds["open"] / seconds["png decode"]);
+    std::printf("check only / png decode      %.2fx\n", seconds["check"] / seconds["png decode"]);
+    std::printf("open peak added              %.1f MB = %.2fx the raw picture (%.1f MB; goal <= 4x)\n",
+                double(openPeakBytes) / 1048576.0, double(openPeakBytes) / raw, raw / 1048576.0);
+    std::printf("full decode / preview        %.2fx (goal >= 3x)\n",
+                seconds["full decode + scale 24 MP"] / seconds["preview 24 MP"]);
+    std::printf("document file                %lld bytes\n", static_cast<long long>(QFile(file("doc.cvn")).size()));
+    deleteGlobalCalibration();
+    return 0;
+}
