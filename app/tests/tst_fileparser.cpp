@@ -263,7 +263,7 @@ void tst_FileParser::roundTrip()
     // Read by tools we did not write: the element names in order, and the background's pixels.
     int code = -1;
     const QByteArray names = run(QStringLiteral("xmllint --xpath 'QuantivueData/scene/items/*' '%1' "
-                                                "| grep -o '^<[A-Za-z]*' | tr -d '<'").arg(path), &code);
+                                                "| grep -o '^<[A-Za-z0-9_]*' | tr -d '<'").arg(path), &code);
     QCOMPARE(code, 0);
     QCOMPARE(QString::fromLatin1(names).split('\n', Qt::SkipEmptyParts), written);
     const QString source = m_dir->filePath(QStringLiteral("source.png"));
