@@ -5,9 +5,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +59,16 @@ AVPixelFormat plainFormat(AVPixelFormat f, bool &fullRange)
     }
 }
 
+// Where the first luma byte of a row sits, for the YUV formats; -1 for the others.
+int lumaOffset(uint32_t fourcc)
+{
+    switch (fourcc) {
+    case V4L2_PIX_FMT_YUYV: case V4L2_PIX_FMT_NV12: case V4L2_PIX_FMT_YUV420: case V4L2_PIX_FMT_YVU420: return 0;
+    case V4L2_PIX_FMT_UYVY: return 1;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 struct FrameConverter::Impl
@@ -70,6 +83,7 @@ struct FrameConverter::Impl
     AVFrame *decoded = nullptr;
     AVPacket *packet = nullptr;
     std::vector<uint8_t> padded;
+    std::vector<uint8_t> scratch;
 
     ~Impl() { reset(); }
     void reset()
@@ -82,13 +96,33 @@ struct FrameConverter::Impl
         av_packet_free(&packet);
     }
 
-    bool ensureScaler(AVPixelFormat source, bool fullRange)
+    // JPEG chroma sits between the luma samples and is upsampled by interpolation, as JPEG
+    // decoders do; camera YUV is taken sample by sample, as OpenCV does.
+    bool ensureScaler(AVPixelFormat source, bool fullRange, bool jpeg = false)
     {
         if (sws && swsSource == source)
             return true;
         sws_freeContext(sws);
-        sws = sws_getContext(width, height, source, width, height, targetPixelFormat(target),
-                             SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        sws = sws_alloc_context();
+        if (sws) {
+            const int flags = jpeg ? SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP
+                                   : SWS_POINT | SWS_ACCURATE_RND;
+            av_opt_set_int(sws, "srcw", width, 0);
+            av_opt_set_int(sws, "srch", height, 0);
+            av_opt_set_int(sws, "src_format", source, 0);
+            av_opt_set_int(sws, "dstw", width, 0);
+            av_opt_set_int(sws, "dsth", height, 0);
+            av_opt_set_int(sws, "dst_format", targetPixelFormat(target), 0);
+            av_opt_set_int(sws, "sws_flags", flags, 0);
+            if (jpeg) {
+                av_opt_set_int(sws, "src_h_chr_pos", 128, 0);   // JPEG chroma sits centred
+                av_opt_set_int(sws, "src_v_chr_pos", 128, 0);
+            }
+            if (sws_init_context(sws, nullptr, nullptr) < 0) {
+                sws_freeContext(sws);
+                sws = nullptr;
+            }
+        }
         swsSource = sws ? source : AV_PIX_FMT_NONE;
         if (!sws)
             return false;
@@ -136,11 +170,30 @@ struct FrameConverter::Impl
         }
         if (bytes < needed)
             return false;
-        if (fourcc == V4L2_PIX_FMT_BGR32 && target == Target::Rgb32) {
+        AVPixelFormat source = sourcePixelFormat(fourcc);
+        if (fourcc == V4L2_PIX_FMT_RGB565) {
+            // Widened by shifting, low bits zero, as the other conversions of the program do.
+            scratch.resize(size_t(width) * height * 4);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = src + size_t(y) * bytesPerLine;
+                uint8_t *t = scratch.data() + size_t(y) * width * 4;
+                for (int x = 0; x < width; ++x, s += 2, t += 4) {
+                    const unsigned p = unsigned(s[0]) | unsigned(s[1]) << 8;
+                    t[0] = uint8_t((p & 0x1F) << 3);
+                    t[1] = uint8_t(((p >> 5) & 0x3F) << 2);
+                    t[2] = uint8_t((p >> 11) << 3);
+                    t[3] = 255;
+                }
+            }
+            planes[0] = scratch.data();
+            strides[0] = width * 4;
+            source = AV_PIX_FMT_BGR0;
+        }
+        if (source == AV_PIX_FMT_BGR0 && target == Target::Rgb32) {
             // The fourth byte of this format is undefined: copy with alpha forced, flipping rows.
             const size_t out = outputStride(target, width);
             for (int y = 0; y < height; ++y) {
-                const uint8_t *s = src + size_t(y) * bytesPerLine;
+                const uint8_t *s = planes[0] + size_t(y) * strides[0];
                 uint8_t *t = dst + size_t(height - 1 - y) * out;
                 for (int x = 0; x < width; ++x, s += 4, t += 4) {
                     uint32_t p;
@@ -151,7 +204,48 @@ struct FrameConverter::Impl
             }
             return true;
         }
-        if (!ensureScaler(sourcePixelFormat(fourcc), false))
+        if (target == Target::Grey8 && lumaOffset(fourcc) >= 0) {
+            // Grey from YUV is the luma brought to full range, read in place.
+            const int step = fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY ? 2 : 1;
+            const size_t out = outputStride(target, width);
+            static const auto lut = [] {
+                std::array<uint8_t, 256> t{};
+                for (int v = 0; v < 256; ++v)
+                    t[size_t(v)] = uint8_t(std::clamp(((v - 16) * 255 * 2 + 219) / (2 * 219), 0, 255));
+                return t;
+            }();
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = src + size_t(y) * bytesPerLine + lumaOffset(fourcc);
+                uint8_t *t = dst + size_t(height - 1 - y) * out;
+                for (int x = 0; x < width; ++x, s += step)
+                    t[x] = lut[*s];
+            }
+            return true;
+        }
+        if (target == Target::Grey8) {
+            // Grey from colour through a top-down BGR picture: a rare target, kept simple.
+            Target wanted = target;
+            target = Target::Rgb24;
+            sws_freeContext(sws);
+            sws = nullptr;
+            const bool ok = ensureScaler(source, false);
+            std::vector<uint8_t> bgr(size_t(width) * height * 3 + kOutputPadding);
+            uint8_t *bgrPlanes[4] = {bgr.data(), nullptr, nullptr, nullptr};
+            int bgrStrides[4] = {width * 3, 0, 0, 0};
+            const bool scaled = ok && sws_scale(sws, planes, strides, 0, height, bgrPlanes, bgrStrides) == height;
+            target = wanted;
+            if (!scaled)
+                return false;
+            const size_t out = outputStride(target, width);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = bgr.data() + size_t(y) * width * 3;
+                uint8_t *t = dst + size_t(height - 1 - y) * out;
+                for (int x = 0; x < width; ++x, s += 3)
+                    t[x] = uint8_t((s[0] * 1868 + s[1] * 9617 + s[2] * 4899 + 8192) >> 14);   // BT.601 weights
+            }
+            return true;
+        }
+        if (!ensureScaler(source, false))
             return false;
         return scale(planes, strides, dst);
     }
@@ -189,7 +283,7 @@ struct FrameConverter::Impl
         if (ok) {
             bool fullRange = false;
             const AVPixelFormat f = plainFormat(AVPixelFormat(decoded->format), fullRange);
-            ok = ensureScaler(f, fullRange || decoded->color_range == AVCOL_RANGE_JPEG)
+            ok = ensureScaler(f, fullRange || decoded->color_range == AVCOL_RANGE_JPEG, true)
                  && scale(decoded->data, decoded->linesize, dst);
         }
         av_frame_unref(decoded);

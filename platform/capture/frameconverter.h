@@ -29,7 +29,9 @@ public:
     static uint32_t outputStride(Target target, int width);
     static int bitCount(Target target);
 
-    // dst holds outputSize() bytes.
+    // The scaler may write a little past the end of the last row it writes.
+    static constexpr size_t kOutputPadding = 64;
+    // dst holds outputSize() + kOutputPadding bytes.
     bool convert(const uint8_t *src, size_t bytes, uint8_t *dst);
 
 private:
