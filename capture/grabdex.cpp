@@ -263,9 +263,9 @@ HRESULT Grabdex::Run()
             return;
         }
         if (callbackPolicy == 1)
-            handler->BufferCB(f.time, d->frame.data(), long(d->frame.size()));
+            handler->BufferCB(f.time, d->frame.data(), long(d->header.biSizeImage));
         else
-            handler->SampleCB(f.time, d->frame.data(), long(d->frame.size()));
+            handler->SampleCB(f.time, d->frame.data(), long(d->header.biSizeImage));
     };
     sink.ended = [this](const std::string &reason) { d->setError(reason); };
     if (!d->device->start(std::move(sink))) {
@@ -468,7 +468,7 @@ HRESULT Grabdex::BuildGraph()
     h.biBitCount = uint16_t(FrameConverter::bitCount(target));
     h.biCompression = target == FrameConverter::Target::Yuy2 ? makeFourcc('Y', 'U', 'Y', '2') : BI_RGB;
     h.biSizeImage = uint32_t(f.height) * stride;
-    d->frame.assign(h.biSizeImage, 0);
+    d->frame.assign(h.biSizeImage + FrameConverter::kOutputPadding, 0);
     if (f.intervalNumerator && f.intervalDenominator) {
         const int64_t avg = intervalOf(f);
         if (avg > 0)
