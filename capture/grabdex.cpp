@@ -347,8 +347,10 @@ HRESULT Grabdex::setDevice(const unsigned short *name, int *format, bool showPro
         return E_POINTER;
     d->lastDeviceName = wideOf(name);
     DestroyGraph();
-    if (!openDevice(d->lastDeviceName))
+    if (!openDevice(d->lastDeviceName)) {
+        validDevice = false;
         return E_FAIL;
+    }
     if (showProperties)
         DisplayFilterProperties(nullptr);
     int current = 0;
