@@ -257,12 +257,13 @@ HRESULT Grabdex::Run()
     }
     d->badFrames = 0;
     CaptureSink sink;
-    sink.frame = [this](const CaptureFrame &f) {
+    const int policy = callbackPolicy;   // fixed for this stream
+    sink.frame = [this, policy](const CaptureFrame &f) {
         if (f.damaged || !d->converter.convert(f.data, f.bytes, d->frame.data())) {
             ++d->badFrames;
             return;
         }
-        if (callbackPolicy == 1)
+        if (policy == 1)
             handler->BufferCB(f.time, d->frame.data(), long(d->header.biSizeImage));
         else
             handler->SampleCB(f.time, d->frame.data(), long(d->header.biSizeImage));
