@@ -89,6 +89,7 @@ void TestCaptureStress::cyclesWhileFramesFlow()
     auto g = std::make_unique<Grabdex>();
     QVERIFY(g->OnInitGrabdex(&a, nullptr, nullptr));
     for (int i = 0; i < cycles; ++i) {
+        const int before = a.frames + b.frames;
         QCOMPARE(g->Run(), S_OK);
         for (int k = 0; k < 3; ++k) {
             double fps;
@@ -99,6 +100,8 @@ void TestCaptureStress::cyclesWhileFramesFlow()
             QCoreApplication::processEvents();
             QTest::qSleep(3);
         }
+        // Frames flow in every cycle.
+        QTRY_VERIFY_WITH_TIMEOUT(a.frames + b.frames > before, 5000);
         if (i % 7 == 3)
             g->resetCounters();
         QCOMPARE(g->Stop(), S_OK);
@@ -112,7 +115,7 @@ void TestCaptureStress::cyclesWhileFramesFlow()
     }
     g->OnCloseGrabdex();
     QCoreApplication::processEvents();
-    QVERIFY(a.frames + b.frames > cycles);
+    QVERIFY(a.frames + b.frames >= cycles);
     QCOMPARE(a.delivered, a.frames.load());
     QCOMPARE(b.delivered, b.frames.load());
 }

@@ -57,6 +57,10 @@ public:
         if (keep)
             last.assign(buffer, buffer + length);
         // The frame is bottom-up RGB32: the picture's top row is the buffer's last.
+        if (header.biBitCount != 32) {
+            returned = std::chrono::steady_clock::now();
+            return accept;
+        }
         const int stride = header.biWidth * 4;
         std::vector<unsigned char> topRows(size_t(stride) * 40);
         for (int y = 0; y < 40 && y < header.biHeight; ++y)

@@ -344,6 +344,7 @@ void SimulatedCamera::run(CaptureSink sink)
     };
     std::vector<uint8_t> frame;
     uint64_t n = 0;
+    uint64_t skipped = 0;   // counted when the next frame shows the gap
     for (;;) {
         {
             std::unique_lock lock(m_wakeLock);
@@ -357,10 +358,12 @@ void SimulatedCamera::run(CaptureSink sink)
             return;
         }
         if (m_spec.sequenceGapEvery && n % m_spec.sequenceGapEvery == m_spec.sequenceGapEvery - 1) {
-            ++m_dropped;
+            ++skipped;
             ++n;
             continue;
         }
+        m_dropped += skipped;
+        skipped = 0;
         renderFrame(uint32_t(n), frame);
         CaptureFrame cf;
         cf.data = frame.data();
@@ -375,7 +378,7 @@ void SimulatedCamera::run(CaptureSink sink)
         const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
         const uint64_t newest = uint64_t(std::floor(elapsed * fps));
         const uint64_t next = std::max(n + 1, newest);
-        m_dropped += next - n - 1;
+        skipped += next - n - 1;
         n = next;
     }
 }
