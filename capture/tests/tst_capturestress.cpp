@@ -120,5 +120,5 @@ void TestCaptureStress::cyclesWhileFramesFlow()
     QCOMPARE(b.delivered, b.frames.load());
 }
 
-QTEST_GUILESS_MAIN(TestCaptureStress)
+QTEST_MAIN(TestCaptureStress)
 #include "tst_capturestress.moc"
