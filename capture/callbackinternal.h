@@ -20,7 +20,7 @@ public:
     void OnFormat(BITMAPINFOHEADER *header) override;
     bool OnFrame(double sampleTime, unsigned char *buffer, long length) override;
 
-    // Zeroes the counters and readies the pool for frameSize; with `reallocate` false only
+    // Zeroes the counters and readies the pool for frameSize; with mayReallocate false only
     // recycles, which is all that may happen while frames flow.
     void fixForAcquisition(bool mayReallocate);
     void fixBufferPool(uint32_t size);

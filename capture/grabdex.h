@@ -31,7 +31,7 @@ public:
     void OnCloseGrabdex();
     void OnDeInitGrabdex(const unsigned short *deviceName);
 
-    // Graph state
+    // Graph state. Cameras have no paused state: Pause stops.
     HRESULT Run();
     HRESULT Stop();
     HRESULT Pause();
