@@ -20,8 +20,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -104,10 +105,10 @@ void liveStream(benchmark::State &state)
         const double cpu0 = cpuSeconds();
         feed.start = Clock::now();
         grabber.Run();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The GUI thread sleeps between frames, as the program's event loop does.
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
         grabber.Stop();
         QCoreApplication::processEvents();
         const double seconds = std::chrono::duration<double>(Clock::now() - feed.start).count();
