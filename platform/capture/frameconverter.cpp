@@ -105,7 +105,7 @@ struct FrameConverter::Impl
         sws_freeContext(sws);
         sws = sws_alloc_context();
         if (sws) {
-            const int flags = jpeg ? SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP
+            const int flags = jpeg ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP
                                    : SWS_POINT | SWS_ACCURATE_RND;
             av_opt_set_int(sws, "srcw", width, 0);
             av_opt_set_int(sws, "srch", height, 0);
