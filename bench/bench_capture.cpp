@@ -1,0 +1,211 @@
+// Live capture from the simulated camera through Grabdex to the scene's underlay, as the camera
+// plug-in does it: the callback copies each frame into the free one of two images and wakes the
+// GUI thread, which hands the image to MesureScene::updateUnderlayImage. Each stream runs 10 s
+// and reports frames per second, drops, the 99th percentile of the latency from a frame's due
+// time to its underlay update, and the process CPU time per frame beside a bare memcpy of the
+// frame in the same run. The YUY2 and MJPEG conversions are timed beside cv::cvtColor and
+// cv::imdecode.
+// Run with QT_QPA_PLATFORM=offscreen.
+#include "capturedevice.h"
+#include "frameconverter.h"
+#include "grabdex.h"
+#include "qtcallback.h"
+#include "scene/mesurescene.h"
+#include "simulatedcamera.h"
+
+#include <linux/videodev2.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class UnderlayFeed : public QtCallBack
+{
+public:
+    explicit UnderlayFeed(MesureScene &s) : scene(s) {}
+    void OnReset() override {}
+    void OnFormat(BITMAPINFOHEADER *h) override
+    {
+        for (QImage &i : images)
+            i = QImage(h->biWidth, h->biHeight, QImage::Format_RGB32);
+    }
+    bool OnFrame(double t, unsigned char *buffer, long) override
+    {
+        {
+            std::lock_guard guard(lock);
+            QImage &target = images[next];
+            const qsizetype stride = target.bytesPerLine();
+            // Bottom-up frame into a top-down image: the plug-in's mirror on axis 0.
+            for (int y = 0; y < target.height(); ++y)
+                std::memcpy(target.scanLine(y), buffer + (target.height() - 1 - y) * stride, size_t(stride));
+            next ^= 1;
+        }
+        QMetaObject::invokeMethod(qApp, [this, t] {
+            {
+                std::lock_guard guard(lock);
+                scene.updateUnderlayImage(&images[next ^ 1]);
+            }
+            const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
+            latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+        }, Qt::QueuedConnection);
+        return true;
+    }
+    MesureScene &scene;
+    std::mutex lock;
+    QImage images[2];
+    int next = 0;
+    Clock::time_point start;
+    std::vector<double> latenciesMs;
+};
+
+void liveStream(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    SimulatedCameraSpec spec;
+    CaptureFormat f;
+    f.fourcc = V4L2_PIX_FMT_BGR32;
+    f.width = f.minWidth = f.maxWidth = width;
+    f.height = f.minHeight = f.maxHeight = height;
+    spec.formats = {f};
+    SimulatedCamera::setCameras({spec});
+    MesureScene scene;
+    for (auto _ : state) {
+        UnderlayFeed feed(scene);
+        Grabdex grabber;
+        if (!grabber.OnInitGrabdex(&feed, nullptr, nullptr)) {
+            state.SkipWithError("no simulated camera");
+            return;
+        }
+        const double cpu0 = cpuSeconds();
+        feed.start = Clock::now();
+        grabber.Run();
+        // The GUI thread sleeps between frames, as the program's event loop does.
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        grabber.Stop();
+        QCoreApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(Clock::now() - feed.start).count();
+        const double cpu = cpuSeconds() - cpu0;
+        long taken = 0, dropped = 0;
+        grabber.Get_Statistics(&taken, &dropped);
+        std::vector<double> lat = feed.latenciesMs;
+        std::sort(lat.begin(), lat.end());
+        const double p99 = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(double(lat.size()) * 0.99))];
+
+        // The floor: the same bytes copied once, in the same run.
+        std::vector<uint8_t> src(size_t(width) * height * 4, 1), dst(src.size());
+        const double m0 = cpuSeconds();
+        const int copies = 200;
+        for (int i = 0; i < copies; ++i) {
+            src[size_t(i)] = uint8_t(i);
+            std::memcpy(dst.data(), src.data(), src.size());
+            benchmark::DoNotOptimize(dst.data());
+        }
+        const double memcpyCpu = (cpuSeconds() - m0) / copies;
+        const double perFrame = taken ? cpu / double(taken) : 0;
+        state.counters["fps"] = double(taken) / seconds;
+        state.counters["dropped"] = double(dropped);
+        state.counters["p99_latency_ms"] = p99;
+        state.counters["cpu_per_frame_ms"] = perFrame * 1e3;
+        state.counters["memcpy_ms"] = memcpyCpu * 1e3;
+        state.counters["cpu_vs_memcpy"] = memcpyCpu > 0 ? perFrame / memcpyCpu : 0;
+    }
+}
+
+cv::Mat picture(int w, int h)
+{
+    const std::vector<uint8_t> bgra = SimulatedCamera::renderPicture(w, h, 12345);
+    cv::Mat m(h, w, CV_8UC4, const_cast<uint8_t *>(bgra.data())), bgr;
+    cv::cvtColor(m, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+void yuy2Ours(benchmark::State &state)
+{
+    const int w = 1920, h = 1080;
+    std::vector<uint8_t> yuyv(size_t(w) * h * 2, 128);
+    for (size_t i = 0; i < yuyv.size(); i += 2)
+        yuyv[i] = uint8_t(16 + (i / 2) % 200);
+    FrameConverter conv;
+    conv.configure(V4L2_PIX_FMT_YUYV, w, h, 0, FrameConverter::Target::Rgb32);
+    std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(conv.convert(yuyv.data(), yuyv.size(), out.data()));
+}
+
+void yuy2CvtColor(benchmark::State &state)
+{
+    const int w = 1920, h = 1080;
+    cv::Mat yuyv(h, w, CV_8UC2, cv::Scalar(128, 128)), bgra, flipped;
+    for (auto _ : state) {
+        cv::cvtColor(yuyv, bgra, cv::COLOR_YUV2BGRA_YUY2);
+        cv::flip(bgra, flipped, 0);   // the same bottom-up result
+        benchmark::DoNotOptimize(flipped.data);
+    }
+}
+
+void mjpegOurs(benchmark::State &state)
+{
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", picture(1920, 1080), jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
+    FrameConverter conv;
+    conv.configure(V4L2_PIX_FMT_MJPEG, 1920, 1080, 0, FrameConverter::Target::Rgb32);
+    std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(conv.convert(jpeg.data(), jpeg.size(), out.data()));
+}
+
+void mjpegImdecode(benchmark::State &state)
+{
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", picture(1920, 1080), jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
+    for (auto _ : state) {
+        cv::Mat bgr = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+        benchmark::DoNotOptimize(bgr.data);
+    }
+}
+
+} // namespace
+
+BENCHMARK(liveStream)->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(yuy2Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(yuy2CvtColor)->Unit(benchmark::kMillisecond);
+BENCHMARK(mjpegOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(mjpegImdecode)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("OPTRIX_CAPTURE", "simulated");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,358 @@
+#include "frameconverter.h"
+
+#include <linux/videodev2.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+AVPixelFormat sourcePixelFormat(uint32_t fourcc)
+{
+    switch (fourcc) {
+    case V4L2_PIX_FMT_YUYV: return AV_PIX_FMT_YUYV422;
+    case V4L2_PIX_FMT_UYVY: return AV_PIX_FMT_UYVY422;
+    case V4L2_PIX_FMT_NV12: return AV_PIX_FMT_NV12;
+    case V4L2_PIX_FMT_YUV420:
+    case V4L2_PIX_FMT_YVU420: return AV_PIX_FMT_YUV420P;
+    case V4L2_PIX_FMT_BGR24: return AV_PIX_FMT_BGR24;
+    case V4L2_PIX_FMT_BGR32: return AV_PIX_FMT_BGR0;
+    case V4L2_PIX_FMT_GREY: return AV_PIX_FMT_GRAY8;
+    case V4L2_PIX_FMT_RGB565: return AV_PIX_FMT_RGB565LE;
+    default: return AV_PIX_FMT_NONE;
+    }
+}
+
+AVPixelFormat targetPixelFormat(FrameConverter::Target t)
+{
+    switch (t) {
+    case FrameConverter::Target::Rgb32: return AV_PIX_FMT_BGRA;
+    case FrameConverter::Target::Rgb24: return AV_PIX_FMT_BGR24;
+    case FrameConverter::Target::Grey8: return AV_PIX_FMT_GRAY8;
+    case FrameConverter::Target::Yuy2: return AV_PIX_FMT_YUYV422;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+// The JPEG decoder's full-range formats, named as their plain twins with the range set apart.
+AVPixelFormat plainFormat(AVPixelFormat f, bool &fullRange)
+{
+    fullRange = true;
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: return AV_PIX_FMT_YUV411P;
+    default: fullRange = f == AV_PIX_FMT_GRAY8; return f;
+    }
+}
+
+// Where the first luma byte of a row sits, for the YUV formats; -1 for the others.
+int lumaOffset(uint32_t fourcc)
+{
+    switch (fourcc) {
+    case V4L2_PIX_FMT_YUYV: case V4L2_PIX_FMT_NV12: case V4L2_PIX_FMT_YUV420: case V4L2_PIX_FMT_YVU420: return 0;
+    case V4L2_PIX_FMT_UYVY: return 1;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+struct FrameConverter::Impl
+{
+    uint32_t fourcc = 0;
+    int width = 0, height = 0;
+    uint32_t bytesPerLine = 0;
+    Target target = Target::Rgb32;
+    SwsContext *sws = nullptr;
+    AVPixelFormat swsSource = AV_PIX_FMT_NONE;
+    AVCodecContext *decoder = nullptr;
+    AVFrame *decoded = nullptr;
+    AVPacket *packet = nullptr;
+    std::vector<uint8_t> padded;
+    std::vector<uint8_t> scratch;
+
+    ~Impl() { reset(); }
+    void reset()
+    {
+        sws_freeContext(sws);
+        sws = nullptr;
+        swsSource = AV_PIX_FMT_NONE;
+        avcodec_free_context(&decoder);
+        av_frame_free(&decoded);
+        av_packet_free(&packet);
+    }
+
+    // JPEG chroma sits between the luma samples and is upsampled by interpolation, as JPEG
+    // decoders do; camera YUV is taken sample by sample, as OpenCV does.
+    bool ensureScaler(AVPixelFormat source, bool fullRange, bool jpeg = false)
+    {
+        if (sws && swsSource == source)
+            return true;
+        sws_freeContext(sws);
+        sws = sws_alloc_context();
+        if (sws) {
+            const int flags = jpeg ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP
+                                   : SWS_POINT | SWS_ACCURATE_RND;
+            av_opt_set_int(sws, "srcw", width, 0);
+            av_opt_set_int(sws, "srch", height, 0);
+            av_opt_set_int(sws, "src_format", source, 0);
+            av_opt_set_int(sws, "dstw", width, 0);
+            av_opt_set_int(sws, "dsth", height, 0);
+            av_opt_set_int(sws, "dst_format", targetPixelFormat(target), 0);
+            av_opt_set_int(sws, "sws_flags", flags, 0);
+            if (jpeg) {
+                av_opt_set_int(sws, "src_h_chr_pos", 128, 0);   // JPEG chroma sits centred
+                av_opt_set_int(sws, "src_v_chr_pos", 128, 0);
+            }
+            if (sws_init_context(sws, nullptr, nullptr) < 0) {
+                sws_freeContext(sws);
+                sws = nullptr;
+            }
+        }
+        swsSource = sws ? source : AV_PIX_FMT_NONE;
+        if (!sws)
+            return false;
+        if (fullRange) {
+            int *inv, *tbl, srcRange, dstRange, brightness, contrast, saturation;
+            if (sws_getColorspaceDetails(sws, &inv, &srcRange, &tbl, &dstRange, &brightness, &contrast,
+                                         &saturation) >= 0)
+                sws_setColorspaceDetails(sws, inv, 1, tbl, dstRange, brightness, contrast, saturation);
+        }
+        return true;
+    }
+
+    bool scale(const uint8_t *const planes[4], const int strides[4], uint8_t *dst)
+    {
+        const int stride = int(outputStride(target, width));
+        uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+        int dstStrides[4] = {stride, 0, 0, 0};
+        if (target != Target::Yuy2) {
+            // Bottom-up bitmap: the first picture row goes last.
+            dstPlanes[0] = dst + size_t(height - 1) * stride;
+            dstStrides[0] = -stride;
+        }
+        return sws_scale(sws, planes, strides, 0, height, dstPlanes, dstStrides) == height;
+    }
+
+    bool convertRaw(const uint8_t *src, size_t bytes, uint8_t *dst)
+    {
+        const uint8_t *planes[4] = {src, nullptr, nullptr, nullptr};
+        int strides[4] = {int(bytesPerLine), 0, 0, 0};
+        const size_t rows = size_t(height);
+        size_t needed = rows * bytesPerLine;
+        if (fourcc == V4L2_PIX_FMT_YUV420 || fourcc == V4L2_PIX_FMT_YVU420) {
+            const size_t chromaStride = bytesPerLine / 2, chromaRows = (rows + 1) / 2;
+            const uint8_t *first = src + rows * bytesPerLine;
+            const uint8_t *second = first + chromaRows * chromaStride;
+            const bool swap = fourcc == V4L2_PIX_FMT_YVU420;
+            planes[1] = swap ? second : first;
+            planes[2] = swap ? first : second;
+            strides[1] = strides[2] = int(chromaStride);
+            needed += 2 * chromaRows * chromaStride;
+        } else if (fourcc == V4L2_PIX_FMT_NV12) {
+            planes[1] = src + rows * bytesPerLine;
+            strides[1] = int(bytesPerLine);
+            needed += (rows + 1) / 2 * bytesPerLine;
+        }
+        if (bytes < needed)
+            return false;
+        AVPixelFormat source = sourcePixelFormat(fourcc);
+        if (fourcc == V4L2_PIX_FMT_RGB565) {
+            // Widened by shifting, low bits zero, as the other conversions of the program do.
+            scratch.resize(size_t(width) * height * 4);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = src + size_t(y) * bytesPerLine;
+                uint8_t *t = scratch.data() + size_t(y) * width * 4;
+                for (int x = 0; x < width; ++x, s += 2, t += 4) {
+                    const unsigned p = unsigned(s[0]) | unsigned(s[1]) << 8;
+                    t[0] = uint8_t((p & 0x1F) << 3);
+                    t[1] = uint8_t(((p >> 5) & 0x3F) << 2);
+                    t[2] = uint8_t((p >> 11) << 3);
+                    t[3] = 255;
+                }
+            }
+            planes[0] = scratch.data();
+            strides[0] = width * 4;
+            source = AV_PIX_FMT_BGR0;
+        }
+        if (source == AV_PIX_FMT_BGR0 && target == Target::Rgb32) {
+            // The fourth byte of this format is undefined: copy with alpha forced, flipping rows.
+            const size_t out = outputStride(target, width);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = planes[0] + size_t(y) * strides[0];
+                uint8_t *t = dst + size_t(height - 1 - y) * out;
+                for (int x = 0; x < width; ++x, s += 4, t += 4) {
+                    uint32_t p;
+                    std::memcpy(&p, s, 4);
+                    p |= 0xFF000000u;
+                    std::memcpy(t, &p, 4);
+                }
+            }
+            return true;
+        }
+        if (target == Target::Grey8 && lumaOffset(fourcc) >= 0) {
+            // Grey from YUV is the luma brought to full range, read in place.
+            const int step = fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY ? 2 : 1;
+            const size_t out = outputStride(target, width);
+            static const auto lut = [] {
+                std::array<uint8_t, 256> t{};
+                for (int v = 0; v < 256; ++v)
+                    t[size_t(v)] = uint8_t(std::clamp(((v - 16) * 255 * 2 + 219) / (2 * 219), 0, 255));
+                return t;
+            }();
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = src + size_t(y) * bytesPerLine + lumaOffset(fourcc);
+                uint8_t *t = dst + size_t(height - 1 - y) * out;
+                for (int x = 0; x < width; ++x, s += step)
+                    t[x] = lut[*s];
+            }
+            return true;
+        }
+        if (target == Target::Grey8) {
+            // Grey from colour through a top-down BGR picture: a rare target, kept simple.
+            Target wanted = target;
+            target = Target::Rgb24;
+            sws_freeContext(sws);
+            sws = nullptr;
+            const bool ok = ensureScaler(source, false);
+            std::vector<uint8_t> bgr(size_t(width) * height * 3 + kOutputPadding);
+            uint8_t *bgrPlanes[4] = {bgr.data(), nullptr, nullptr, nullptr};
+            int bgrStrides[4] = {width * 3, 0, 0, 0};
+            const bool scaled = ok && sws_scale(sws, planes, strides, 0, height, bgrPlanes, bgrStrides) == height;
+            target = wanted;
+            if (!scaled)
+                return false;
+            const size_t out = outputStride(target, width);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = bgr.data() + size_t(y) * width * 3;
+                uint8_t *t = dst + size_t(height - 1 - y) * out;
+                for (int x = 0; x < width; ++x, s += 3)
+                    t[x] = uint8_t((s[0] * 1868 + s[1] * 9617 + s[2] * 4899 + 8192) >> 14);   // BT.601 weights
+            }
+            return true;
+        }
+        if (!ensureScaler(source, false))
+            return false;
+        return scale(planes, strides, dst);
+    }
+
+    bool convertJpeg(const uint8_t *src, size_t bytes, uint8_t *dst)
+    {
+        if (!decoder) {
+            const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+            decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+            if (!decoder || avcodec_open2(decoder, codec, nullptr) < 0) {
+                avcodec_free_context(&decoder);
+                return false;
+            }
+            decoded = av_frame_alloc();
+            packet = av_packet_alloc();
+            if (!decoded || !packet)
+                return false;
+        }
+        if (bytes == 0 || bytes > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE)
+            return false;
+        padded.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE);
+        std::memcpy(padded.data(), src, bytes);
+        std::memset(padded.data() + bytes, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        packet->data = padded.data();
+        packet->size = int(bytes);
+        const int sent = avcodec_send_packet(decoder, packet);
+        packet->data = nullptr;
+        packet->size = 0;
+        if (sent < 0)
+            return false;
+        if (avcodec_receive_frame(decoder, decoded) < 0)
+            return false;
+        bool ok = decoded->width == width && decoded->height == height
+                  && !(decoded->flags & AV_FRAME_FLAG_CORRUPT) && !decoded->decode_error_flags;
+        if (ok) {
+            bool fullRange = false;
+            const AVPixelFormat f = plainFormat(AVPixelFormat(decoded->format), fullRange);
+            ok = ensureScaler(f, fullRange || decoded->color_range == AVCOL_RANGE_JPEG, true)
+                 && scale(decoded->data, decoded->linesize, dst);
+        }
+        av_frame_unref(decoded);
+        return ok;
+    }
+};
+
+FrameConverter::FrameConverter() : d(std::make_unique<Impl>()) {}
+FrameConverter::~FrameConverter() = default;
+
+bool FrameConverter::isSupported(uint32_t fourcc)
+{
+    return fourcc == V4L2_PIX_FMT_MJPEG || sourcePixelFormat(fourcc) != AV_PIX_FMT_NONE;
+}
+
+bool FrameConverter::configure(uint32_t fourcc, int width, int height, uint32_t bytesPerLine, Target target)
+{
+    d->reset();
+    d->fourcc = 0;
+    if (!isSupported(fourcc) || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return false;
+    uint32_t tight = 0;
+    switch (fourcc) {
+    case V4L2_PIX_FMT_YUYV: case V4L2_PIX_FMT_UYVY: case V4L2_PIX_FMT_RGB565: tight = uint32_t(width) * 2; break;
+    case V4L2_PIX_FMT_BGR24: tight = uint32_t(width) * 3; break;
+    case V4L2_PIX_FMT_BGR32: tight = uint32_t(width) * 4; break;
+    case V4L2_PIX_FMT_MJPEG: tight = 0; break;
+    default: tight = uint32_t(width); break;   // planar and grey: the luma row
+    }
+    if (bytesPerLine == 0)
+        bytesPerLine = tight;
+    if (bytesPerLine < tight || bytesPerLine > tight + 4096)
+        return false;
+    if ((fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY) && width % 2)
+        return false;
+    d->fourcc = fourcc;
+    d->width = width;
+    d->height = height;
+    d->bytesPerLine = bytesPerLine;
+    d->target = target;
+    return true;
+}
+
+uint32_t FrameConverter::outputStride(Target target, int width)
+{
+    return ((uint32_t(width) * uint32_t(bitCount(target)) + 31) & ~31u) / 8;
+}
+
+int FrameConverter::bitCount(Target target)
+{
+    switch (target) {
+    case Target::Rgb32: return 32;
+    case Target::Rgb24: return 24;
+    case Target::Grey8: return 8;
+    case Target::Yuy2: return 16;
+    }
+    return 0;
+}
+
+size_t FrameConverter::outputSize() const
+{
+    return d->fourcc ? size_t(d->height) * outputStride(d->target, d->width) : 0;
+}
+
+bool FrameConverter::convert(const uint8_t *src, size_t bytes, uint8_t *dst)
+{
+    if (!d->fourcc || !src || !dst)
+        return false;
+    if (d->fourcc == V4L2_PIX_FMT_MJPEG)
+        return d->convertJpeg(src, bytes, dst);
+    return d->convertRaw(src, bytes, dst);
+}

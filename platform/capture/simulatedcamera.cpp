@@ -1,0 +1,384 @@
+#include "simulatedcamera.h"
+
+#include <linux/videodev2.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kBlock = 16;       // index block size in pixels, a multiple of the JPEG block
+constexpr int kIndexBits = 32;
+
+std::mutex g_specsLock;
+std::vector<SimulatedCameraSpec> g_specs{SimulatedCameraSpec{}};
+
+int32_t controlDefault(const std::vector<CaptureControl> &controls, uint32_t id, int32_t fallback)
+{
+    for (const CaptureControl &c : controls)
+        if (c.id == id)
+            return c.value;
+    return fallback;
+}
+
+uint8_t clampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// BT.601 limited range, as cameras deliver YUYV.
+void bgraToYuyv(const uint8_t *bgra, int width, int height, uint8_t *out)
+{
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *s = bgra + size_t(y) * width * 4;
+        uint8_t *d = out + size_t(y) * width * 2;
+        for (int x = 0; x + 1 < width; x += 2, s += 8, d += 4) {
+            const int b0 = s[0], g0 = s[1], r0 = s[2], b1 = s[4], g1 = s[5], r1 = s[6];
+            d[0] = clampByte(((66 * r0 + 129 * g0 + 25 * b0 + 128) >> 8) + 16);
+            d[2] = clampByte(((66 * r1 + 129 * g1 + 25 * b1 + 128) >> 8) + 16);
+            const int r = (r0 + r1 + 1) / 2, g = (g0 + g1 + 1) / 2, b = (b0 + b1 + 1) / 2;
+            d[1] = clampByte(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+            d[3] = clampByte(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+        }
+    }
+}
+
+void stampIndexBgra(uint8_t *bgra, int width, int height, uint32_t index)
+{
+    for (int bit = 0; bit < kIndexBits; ++bit) {
+        const uint8_t v = (index >> bit) & 1 ? 255 : 0;
+        const int x0 = kBlock + bit * kBlock;
+        if (x0 + kBlock > width || 2 * kBlock > height)
+            return;
+        for (int y = kBlock; y < 2 * kBlock; ++y) {
+            uint8_t *p = bgra + (size_t(y) * width + x0) * 4;
+            for (int x = 0; x < kBlock; ++x, p += 4)
+                p[0] = p[1] = p[2] = v, p[3] = 255;
+        }
+    }
+}
+
+void stampIndexYuyv(uint8_t *yuyv, int width, int height, uint32_t index)
+{
+    for (int bit = 0; bit < kIndexBits; ++bit) {
+        const uint8_t v = (index >> bit) & 1 ? 235 : 16;
+        const int x0 = kBlock + bit * kBlock;
+        if (x0 + kBlock > width || 2 * kBlock > height)
+            return;
+        for (int y = kBlock; y < 2 * kBlock; ++y) {
+            uint8_t *p = yuyv + (size_t(y) * width + x0) * 2;
+            for (int x = 0; x < kBlock; x += 2, p += 4)
+                p[0] = v, p[1] = 128, p[2] = v, p[3] = 128;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<CaptureFormat> SimulatedCameraSpec::defaultFormats()
+{
+    static const int sizes[][2] = {{640, 480}, {800, 600}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+    static const uint32_t codes[] = {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_BGR32, V4L2_PIX_FMT_MJPEG};
+    std::vector<CaptureFormat> list;
+    for (uint32_t code : codes)
+        for (const auto &s : sizes) {
+            CaptureFormat f;
+            f.fourcc = code;
+            f.width = f.minWidth = f.maxWidth = s[0];
+            f.height = f.minHeight = f.maxHeight = s[1];
+            f.intervalNumerator = 1;
+            f.intervalDenominator = 30;
+            list.push_back(f);
+        }
+    return list;
+}
+
+std::vector<CaptureControl> SimulatedCameraSpec::defaultControls()
+{
+    return {
+        {V4L2_CID_BRIGHTNESS, "Brightness", -64, 64, 1, 0, 0},
+        {V4L2_CID_CONTRAST, "Contrast", 0, 200, 1, 100, 100},
+        {V4L2_CID_GAIN, "Gain", 0, 100, 5, 0, 0},
+        {V4L2_CID_HFLIP, "Horizontal Flip", 0, 1, 1, 0, 0},
+        {V4L2_CID_VFLIP, "Vertical Flip", 0, 1, 1, 0, 0},
+        {V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 3, 1, V4L2_EXPOSURE_APERTURE_PRIORITY,
+         V4L2_EXPOSURE_APERTURE_PRIORITY},
+        {V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", 1, 5000, 1, 333, 333},
+    };
+}
+
+void SimulatedCamera::setCameras(std::vector<SimulatedCameraSpec> specs)
+{
+    std::lock_guard guard(g_specsLock);
+    g_specs = std::move(specs);
+}
+
+std::vector<SimulatedCameraSpec> SimulatedCamera::cameras()
+{
+    std::lock_guard guard(g_specsLock);
+    return g_specs;
+}
+
+SimulatedCamera::SimulatedCamera(SimulatedCameraSpec spec)
+    : m_spec(std::move(spec))
+{
+    if (!m_spec.formats.empty())
+        m_format = m_spec.formats.front();
+    if (m_format.fourcc != V4L2_PIX_FMT_MJPEG)
+        m_format.bytesPerLine = uint32_t(m_format.width) * (m_format.fourcc == V4L2_PIX_FMT_YUYV ? 2 : 4);
+}
+
+SimulatedCamera::~SimulatedCamera() { stop(); }
+
+std::string SimulatedCamera::name() const { return m_spec.name; }
+std::vector<CaptureFormat> SimulatedCamera::formats() const { return m_spec.formats; }
+
+CaptureFormat SimulatedCamera::currentFormat() const
+{
+    std::lock_guard guard(m_lock);
+    return m_format;
+}
+
+bool SimulatedCamera::setFormat(const CaptureFormat &format)
+{
+    if (m_streaming) {
+        m_error = "the camera is streaming";
+        return false;
+    }
+    for (const CaptureFormat &f : m_spec.formats) {
+        if (f.fourcc != format.fourcc || format.width < f.minWidth || format.width > f.maxWidth
+            || format.height < f.minHeight || format.height > f.maxHeight)
+            continue;
+        if (f.stepWidth > 0 && (format.width - f.minWidth) % f.stepWidth)
+            continue;
+        if (f.stepHeight > 0 && (format.height - f.minHeight) % f.stepHeight)
+            continue;
+        if (m_spec.refuseIntervalChange
+            && uint64_t(format.intervalNumerator) * f.intervalDenominator
+                   != uint64_t(format.intervalDenominator) * f.intervalNumerator) {
+            m_error = "the camera refuses this frame interval";
+            return false;
+        }
+        std::lock_guard guard(m_lock);
+        m_format = f;
+        m_format.width = format.width;
+        m_format.height = format.height;
+        if (format.intervalNumerator && format.intervalDenominator) {
+            m_format.intervalNumerator = format.intervalNumerator;
+            m_format.intervalDenominator = format.intervalDenominator;
+        }
+        m_format.bytesPerLine = f.fourcc == V4L2_PIX_FMT_MJPEG
+                                    ? 0
+                                    : uint32_t(format.width) * (f.fourcc == V4L2_PIX_FMT_YUYV ? 2 : 4);
+        m_baseDirty = true;
+        return true;
+    }
+    m_error = "the camera does not offer this format";
+    return false;
+}
+
+std::vector<CaptureControl> SimulatedCamera::controls() const
+{
+    std::lock_guard guard(m_lock);
+    return m_spec.controls;
+}
+
+bool SimulatedCamera::getControl(uint32_t id, int32_t &value) const
+{
+    std::lock_guard guard(m_lock);
+    for (const CaptureControl &c : m_spec.controls)
+        if (c.id == id) {
+            value = c.value;
+            return true;
+        }
+    return false;
+}
+
+bool SimulatedCamera::setControl(uint32_t id, int32_t value)
+{
+    std::lock_guard guard(m_lock);
+    for (CaptureControl &c : m_spec.controls)
+        if (c.id == id) {
+            // As V4L2 drivers do: out-of-range values are refused.
+            if (value < c.minimum || value > c.maximum)
+                return false;
+            c.value = value;
+            m_baseDirty = true;
+            return true;
+        }
+    return false;
+}
+
+std::vector<uint8_t> SimulatedCamera::renderPicture(int width, int height, uint32_t index, int brightness,
+                                                    int contrast, bool hflip, bool vflip)
+{
+    std::vector<uint8_t> out(size_t(width) * height * 4);
+    uint8_t lut[256];
+    for (int v = 0; v < 256; ++v)
+        lut[v] = clampByte((v - 128) * contrast / 100 + 128 + brightness);
+    // Marker: a filled rectangle in the lower left quarter, so any flip shows.
+    const int mx0 = width / 8, mx1 = width / 4, my0 = height * 5 / 8, my1 = height * 3 / 4;
+    for (int y = 0; y < height; ++y) {
+        const int sy = vflip ? height - 1 - y : y;
+        uint8_t *d = out.data() + size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x, d += 4) {
+            const int sx = hflip ? width - 1 - x : x;
+            int b = width > 1 ? sx * 255 / (width - 1) : 0;
+            int g = height > 1 ? sy * 255 / (height - 1) : 0;
+            int r = 255 - (b + g) / 2;
+            if (sx >= mx0 && sx < mx1 && sy >= my0 && sy < my1)
+                b = 40, g = 60, r = 230;
+            d[0] = lut[b], d[1] = lut[g], d[2] = lut[r], d[3] = 255;
+        }
+    }
+    stampIndexBgra(out.data(), width, height, index);
+    return out;
+}
+
+int64_t SimulatedCamera::readFrameIndex(const uint8_t *bgra, int width, int height, int bytesPerLine)
+{
+    if (width < kBlock * (kIndexBits + 1) || height < 2 * kBlock)
+        return -1;
+    uint32_t index = 0;
+    const int y = kBlock + kBlock / 2;
+    for (int bit = 0; bit < kIndexBits; ++bit) {
+        const uint8_t *p = bgra + size_t(y) * bytesPerLine + size_t(kBlock + bit * kBlock + kBlock / 2) * 4;
+        const int level = (p[0] + p[1] + p[2]) / 3;
+        if (level > 170)
+            index |= 1u << bit;
+        else if (level > 85)
+            return -1;
+    }
+    return index;
+}
+
+void SimulatedCamera::prepareBase()
+{
+    int brightness, contrast, hflip, vflip;
+    CaptureFormat f;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_baseDirty)
+            return;
+        m_baseDirty = false;
+        brightness = controlDefault(m_spec.controls, V4L2_CID_BRIGHTNESS, 0);
+        contrast = controlDefault(m_spec.controls, V4L2_CID_CONTRAST, 100);
+        hflip = controlDefault(m_spec.controls, V4L2_CID_HFLIP, 0);
+        vflip = controlDefault(m_spec.controls, V4L2_CID_VFLIP, 0);
+        f = m_format;
+    }
+    std::vector<uint8_t> bgra = renderPicture(f.width, f.height, 0, brightness, contrast, hflip, vflip);
+    if (f.fourcc == V4L2_PIX_FMT_YUYV) {
+        m_base.resize(size_t(f.width) * f.height * 2);
+        bgraToYuyv(bgra.data(), f.width, f.height, m_base.data());
+    } else {
+        m_base = std::move(bgra);
+    }
+}
+
+void SimulatedCamera::renderFrame(uint32_t index, std::vector<uint8_t> &out)
+{
+    prepareBase();
+    const CaptureFormat f = currentFormat();
+    if (f.fourcc == V4L2_PIX_FMT_YUYV) {
+        out = m_base;
+        stampIndexYuyv(out.data(), f.width, f.height, index);
+    } else if (f.fourcc == V4L2_PIX_FMT_MJPEG) {
+        std::vector<uint8_t> bgra = m_base;
+        stampIndexBgra(bgra.data(), f.width, f.height, index);
+        cv::Mat four(f.height, f.width, CV_8UC4, bgra.data());
+        cv::Mat bgr;
+        cv::cvtColor(four, bgr, cv::COLOR_BGRA2BGR);
+        cv::imencode(".jpg", bgr, out, {cv::IMWRITE_JPEG_QUALITY, 90});
+    } else {
+        out = m_base;
+        stampIndexBgra(out.data(), f.width, f.height, index);
+    }
+}
+
+bool SimulatedCamera::start(CaptureSink sink)
+{
+    if (m_streaming)
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();   // a stream that ended by itself
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_stopRequested = false;
+    }
+    m_dropped = 0;
+    m_delivered = 0;
+    m_streaming = true;
+    m_thread = std::thread(&SimulatedCamera::run, this, std::move(sink));
+    return true;
+}
+
+void SimulatedCamera::stop()
+{
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+    m_streaming = false;
+}
+
+bool SimulatedCamera::isStreaming() const { return m_streaming; }
+uint64_t SimulatedCamera::droppedFrames() const { return m_dropped; }
+uint64_t SimulatedCamera::deliveredFrames() const { return m_delivered; }
+std::string SimulatedCamera::lastError() const { return m_error; }
+
+void SimulatedCamera::run(CaptureSink sink)
+{
+    using clock = std::chrono::steady_clock;
+    const CaptureFormat f = currentFormat();
+    const double fps = f.fps() > 0 ? f.fps() : 30.0;
+    const auto start = clock::now();
+    auto dueOf = [&](uint64_t n) {
+        return start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(n / fps));
+    };
+    std::vector<uint8_t> frame;
+    uint64_t n = 0;
+    uint64_t skipped = 0;   // counted when the next frame shows the gap
+    for (;;) {
+        {
+            std::unique_lock lock(m_wakeLock);
+            if (m_wake.wait_until(lock, dueOf(n), [this] { return m_stopRequested; }))
+                break;
+        }
+        if (m_spec.endAfterFrames >= 0 && int64_t(m_delivered) >= m_spec.endAfterFrames) {
+            m_streaming = false;
+            if (sink.ended)
+                sink.ended("the camera \"" + m_spec.name + "\" was disconnected");
+            return;
+        }
+        if (m_spec.sequenceGapEvery && n % m_spec.sequenceGapEvery == m_spec.sequenceGapEvery - 1) {
+            ++skipped;
+            ++n;
+            continue;
+        }
+        m_dropped += skipped;
+        skipped = 0;
+        renderFrame(uint32_t(n), frame);
+        CaptureFrame cf;
+        cf.data = frame.data();
+        cf.bytes = frame.size();
+        cf.sequence = uint32_t(n);
+        cf.time = double(n) / fps;
+        cf.damaged = m_spec.damagedEvery && n % m_spec.damagedEvery == m_spec.damagedEvery - 1;
+        if (sink.frame)
+            sink.frame(cf);
+        ++m_delivered;
+        // The newest frame already due goes next; older ones fell due while the sink was busy.
+        const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+        const uint64_t newest = uint64_t(std::floor(elapsed * fps));
+        const uint64_t next = std::max(n + 1, newest);
+        skipped += next - n - 1;
+        n = next;
+    }
+}

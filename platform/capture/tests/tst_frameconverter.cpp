@@ -1,0 +1,226 @@
+// Frame conversion checked against OpenCV's own colour conversions and JPEG decoder.
+#include "frameconverter.h"
+
+#include <linux/videodev2.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QTest>
+
+namespace {
+
+// A picture with smooth areas and sharp edges, so chroma placement errors show.
+cv::Mat testPicture(int w, int h)
+{
+    cv::Mat bgr(h, w, CV_8UC3);
+    cv::RNG rng(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            {
+                const int b = x * 255 / (w - 1), g = y * 255 / (h - 1);
+                bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(b), uchar(g), uchar(255 - (b + g) / 2));
+            }
+    cv::rectangle(bgr, cv::Rect(w / 5, h / 4, w / 3, h / 3), cv::Scalar(30, 200, 90), cv::FILLED);
+    cv::circle(bgr, cv::Point(w * 3 / 4, h / 2), h / 5, cv::Scalar(250, 20, 160), cv::FILLED);
+    return bgr;
+}
+
+// Random bytes: every code of the source format, edges included.
+cv::Mat randomBytes(int rows, int cols)
+{
+    cv::Mat m(rows, cols, CV_8UC1);
+    cv::RNG rng(11);
+    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+    return m;
+}
+
+double maxDiff(const cv::Mat &a, const cv::Mat &b)
+{
+    cv::Mat d;
+    cv::absdiff(a, b, d);
+    double m = 0;
+    cv::minMaxLoc(d.reshape(1), nullptr, &m);
+    return m;
+}
+
+// Our bottom-up RGB32 output as a top-down BGRA matrix.
+cv::Mat topDown(const std::vector<uint8_t> &out, int w, int h, int type, size_t stride)
+{
+    cv::Mat m(h, w, type, const_cast<uint8_t *>(out.data()), stride);
+    cv::Mat flipped;
+    cv::flip(m, flipped, 0);
+    return flipped;
+}
+
+} // namespace
+
+class TestFrameConverter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rawFormatsMatchOpenCv_data();
+    void rawFormatsMatchOpenCv();
+    void jpegMatchesImdecode();
+    void otherTargets();
+    void badFramesAreRefused_data();
+    void badFramesAreRefused();
+};
+
+void TestFrameConverter::rawFormatsMatchOpenCv_data()
+{
+    QTest::addColumn<uint>("fourcc");
+    QTest::addColumn<int>("rowsFactor2");   // source rows per picture row, times 2
+    QTest::addColumn<int>("colsFactor");
+    QTest::addColumn<int>("code");
+    QTest::newRow("YUYV") << uint(V4L2_PIX_FMT_YUYV) << 2 << 2 << int(cv::COLOR_YUV2BGRA_YUY2);
+    QTest::newRow("UYVY") << uint(V4L2_PIX_FMT_UYVY) << 2 << 2 << int(cv::COLOR_YUV2BGRA_UYVY);
+    QTest::newRow("NV12") << uint(V4L2_PIX_FMT_NV12) << 3 << 1 << int(cv::COLOR_YUV2BGRA_NV12);
+    QTest::newRow("YU12") << uint(V4L2_PIX_FMT_YUV420) << 3 << 1 << int(cv::COLOR_YUV2BGRA_I420);
+    QTest::newRow("YV12") << uint(V4L2_PIX_FMT_YVU420) << 3 << 1 << int(cv::COLOR_YUV2BGRA_YV12);
+    QTest::newRow("BGR24") << uint(V4L2_PIX_FMT_BGR24) << 2 << 3 << int(cv::COLOR_BGR2BGRA);
+    QTest::newRow("GREY") << uint(V4L2_PIX_FMT_GREY) << 2 << 1 << int(cv::COLOR_GRAY2BGRA);
+    QTest::newRow("RGB565") << uint(V4L2_PIX_FMT_RGB565) << 2 << 2 << int(cv::COLOR_BGR5652BGRA);
+}
+
+void TestFrameConverter::rawFormatsMatchOpenCv()
+{
+    QFETCH(uint, fourcc);
+    QFETCH(int, rowsFactor2);
+    QFETCH(int, colsFactor);
+    QFETCH(int, code);
+    const int w = 160, h = 120;
+    // Luma 16..235 as cameras deliver: OpenCV and the scaler clamp out-of-range luma differently.
+    cv::Mat src = randomBytes(h * rowsFactor2 / 2, w * colsFactor);
+    const bool yuv = fourcc != V4L2_PIX_FMT_BGR24 && fourcc != V4L2_PIX_FMT_GREY && fourcc != V4L2_PIX_FMT_RGB565;
+    if (yuv) {
+        for (int y = 0; y < src.rows; ++y)
+            for (int x = 0; x < src.cols; ++x) {
+                uchar &v = src.at<uchar>(y, x);
+                v = uchar(16 + v * 219 / 255);
+            }
+    }
+    cv::Mat expected;
+    if (fourcc == V4L2_PIX_FMT_BGR24 || fourcc == V4L2_PIX_FMT_RGB565 || fourcc == V4L2_PIX_FMT_GREY)
+        cv::cvtColor(src.reshape(src.cols / w), expected, code);
+    else
+        cv::cvtColor(fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY ? src.reshape(2) : src, expected, code);
+
+    FrameConverter conv;
+    QVERIFY(conv.configure(fourcc, w, h, 0, FrameConverter::Target::Rgb32));
+    QCOMPARE(conv.outputSize(), size_t(w * h * 4));
+    std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
+    QVERIFY(conv.convert(src.data, src.total(), out.data()));
+    const cv::Mat ours = topDown(out, w, h, CV_8UC4, size_t(w) * 4);
+    QVERIFY2(maxDiff(ours, expected) <= 3, qPrintable(QString("max difference %1").arg(maxDiff(ours, expected))));
+    std::vector<cv::Mat> planes;
+    cv::split(ours, planes);
+    QCOMPARE(cv::countNonZero(planes[3] != 255), 0);
+}
+
+void TestFrameConverter::jpegMatchesImdecode()
+{
+    const int w = 640, h = 480;
+    std::vector<uint8_t> jpeg;
+    QVERIFY(cv::imencode(".jpg", testPicture(w, h), jpeg, {cv::IMWRITE_JPEG_QUALITY, 90}));
+    const cv::Mat expected = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    FrameConverter conv;
+    QVERIFY(conv.configure(V4L2_PIX_FMT_MJPEG, w, h, 0, FrameConverter::Target::Rgb24));
+    std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
+    QVERIFY(conv.convert(jpeg.data(), jpeg.size(), out.data()));
+    const cv::Mat ours = topDown(out, w, h, CV_8UC3, FrameConverter::outputStride(FrameConverter::Target::Rgb24, w));
+    // Both decoders interpolate the 4:2:0 chroma, with different filters: they agree within 3
+    // everywhere but within 12 pixels of a sharp colour edge.
+    const cv::Mat picture = testPicture(w, h);
+    cv::Mat gradient, edges;
+    cv::morphologyEx(picture, gradient, cv::MORPH_GRADIENT, cv::Mat());
+    cv::cvtColor(gradient, gradient, cv::COLOR_BGR2GRAY);
+    cv::dilate(gradient > 40, edges, cv::Mat(), cv::Point(-1, -1), 12);
+    cv::Mat diff;
+    double smooth = 0;
+    cv::Mat channels[3];
+    cv::absdiff(ours, expected, diff);
+    cv::split(diff, channels);
+    for (const cv::Mat &c : channels) {
+        double m = 0;
+        cv::minMaxLoc(c, nullptr, &m, nullptr, nullptr, ~edges);
+        smooth = std::max(smooth, m);
+    }
+    QVERIFY2(smooth <= 3, qPrintable(QString("max difference away from edges %1").arg(smooth)));
+    QVERIFY(cv::countNonZero(edges) < int(edges.total() / 4));
+}
+
+void TestFrameConverter::otherTargets()
+{
+    // Odd width: RGB24 and grey rows are padded to 4 bytes; YUY2 stays top-down.
+    const int w = 82, h = 6;
+    cv::Mat bgr = testPicture(w, h);
+    FrameConverter conv;
+    QVERIFY(conv.configure(V4L2_PIX_FMT_BGR24, w, h, 0, FrameConverter::Target::Rgb24));
+    const uint32_t stride24 = FrameConverter::outputStride(FrameConverter::Target::Rgb24, w);
+    QCOMPARE(stride24, 248u);
+    std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
+    QVERIFY(conv.convert(bgr.data, bgr.total() * 3, out.data()));
+    QCOMPARE(maxDiff(topDown(out, w, h, CV_8UC3, stride24), bgr), 0.0);
+
+    cv::Mat yuyv = randomBytes(h, w * 2);
+    for (int i = 0; i < int(yuyv.total()); i += 2)
+        yuyv.data[i] = uchar(16 + yuyv.data[i] * 219 / 255);
+    QVERIFY(conv.configure(V4L2_PIX_FMT_YUYV, w, h, 0, FrameConverter::Target::Grey8));
+    std::vector<uint8_t> grey(conv.outputSize() + FrameConverter::kOutputPadding);
+    QVERIFY(conv.convert(yuyv.data, yuyv.total(), grey.data()));
+    // Grey is the luma brought to full range.
+    cv::Mat luma;
+    cv::cvtColor(yuyv.reshape(2), luma, cv::COLOR_YUV2GRAY_YUY2);
+    luma.convertTo(luma, CV_8U, 255.0 / 219.0, -16.0 * 255.0 / 219.0);
+    const double greyDiff = maxDiff(topDown(grey, w, h, CV_8UC1, FrameConverter::outputStride(FrameConverter::Target::Grey8, w)), luma);
+    QVERIFY2(greyDiff <= 1, qPrintable(QString("max difference %1").arg(greyDiff)));
+
+    QVERIFY(conv.configure(V4L2_PIX_FMT_BGR24, w, h, 0, FrameConverter::Target::Grey8));
+    QVERIFY(conv.convert(bgr.data, bgr.total() * 3, grey.data()));
+    cv::cvtColor(bgr, luma, cv::COLOR_BGR2GRAY);
+    QVERIFY(maxDiff(topDown(grey, w, h, CV_8UC1, FrameConverter::outputStride(FrameConverter::Target::Grey8, w)), luma) <= 3);
+
+    QVERIFY(conv.configure(V4L2_PIX_FMT_YUYV, w, h, 0, FrameConverter::Target::Yuy2));
+    std::vector<uint8_t> same(conv.outputSize() + FrameConverter::kOutputPadding);
+    QVERIFY(conv.convert(yuyv.data, yuyv.total(), same.data()));
+    QVERIFY(std::equal(same.begin(), same.begin() + ptrdiff_t(conv.outputSize()), yuyv.data));
+}
+
+void TestFrameConverter::badFramesAreRefused_data()
+{
+    QTest::addColumn<uint>("fourcc");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("jpegHeaderOnly");
+    QTest::newRow("short YUYV") << uint(V4L2_PIX_FMT_YUYV) << 64 * 48 * 2 - 1 << false;
+    QTest::newRow("short NV12") << uint(V4L2_PIX_FMT_NV12) << 64 * 48 * 3 / 2 - 1 << false;
+    QTest::newRow("empty MJPEG") << uint(V4L2_PIX_FMT_MJPEG) << 0 << false;
+    QTest::newRow("cut MJPEG") << uint(V4L2_PIX_FMT_MJPEG) << 0 << true;
+}
+
+void TestFrameConverter::badFramesAreRefused()
+{
+    QFETCH(uint, fourcc);
+    QFETCH(int, bytes);
+    QFETCH(bool, jpegHeaderOnly);
+    const int w = 64, h = 48;
+    std::vector<uint8_t> src(size_t(w) * h * 4, 128);
+    if (jpegHeaderOnly) {
+        QVERIFY(cv::imencode(".jpg", testPicture(w, h), src));
+        bytes = 200;
+    }
+    FrameConverter conv;
+    QVERIFY(conv.configure(fourcc, w, h, 0, FrameConverter::Target::Rgb32));
+    std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
+    QVERIFY(!conv.convert(src.data(), size_t(bytes), out.data()));
+    // A JPEG of another size than the format's is refused too.
+    if (fourcc == V4L2_PIX_FMT_MJPEG) {
+        std::vector<uint8_t> other;
+        QVERIFY(cv::imencode(".jpg", testPicture(w * 2, h), other));
+        QVERIFY(!conv.convert(other.data(), other.size(), out.data()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFrameConverter)
+#include "tst_frameconverter.moc"
