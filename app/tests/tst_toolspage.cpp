@@ -3,6 +3,7 @@
 #include "dockpages/toolbarprocess.h"
 #include "dockpages/widgetdashstyle.h"
 #include "dockpages/widgetlinewidth.h"
+#include "itemfactory.h"
 #include "results/tableview.h"
 #include "scene/askoperator.h"
 #include "scene/grouplayer.h"
@@ -23,6 +24,36 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+enum class Gesture {
+    Drag,       // press, move, release
+    Clicks,     // left clicks at the corners of a triangle, then a right click to finish
+    ThreeClicks // the third left click finishes
+};
+
+// How each kind is drawn by the operator; a kind not named here is dragged.
+Gesture gestureFor(const QString& className)
+{
+    static const QHash<QString, Gesture> table{
+        {QStringLiteral("CurveItem"), Gesture::Clicks},
+        {QStringLiteral("PolygonItem"), Gesture::Clicks},
+        {QStringLiteral("PolylineItem"), Gesture::Clicks},
+        {QStringLiteral("Circle3PointsItem"), Gesture::ThreeClicks},
+        {QStringLiteral("Arc3PointsItem"), Gesture::ThreeClicks},
+    };
+    return table.value(className, Gesture::Drag);
+}
+
+// The point collectors hand their points to the scene to be turned into a circle or an arc; until
+// the scene does that, a collector stays as the active item, makes no row and keeps its mode.
+bool isCollector(const QString& className)
+{
+    return className == QLatin1String("Circle3PointsItem") || className == QLatin1String("Arc3PointsItem");
+}
+
+} // namespace
 
 // The tools page in the real main window: the operator picks a tool from the page's menus and
 // draws it on the main view.
@@ -112,25 +143,47 @@ void tst_ToolsPage::pickAndDraw()
         QCOMPARE(scene->mode(), name);
         QCOMPARE(status->text(), name);
 
-        // A short drag in a free part of the picture.
+        // Drawn in a free part of the picture.
+        const QString className = getTools_NamesInvRef()->value(name, name);
         const QPointF from = area.topLeft() + QPointF(60 + 90 * (step % 5), 60 + 90 * (step / 5));
-        const QPointF to = from + QPointF(40, 25);
         ++step;
         QWidget* port = view->viewport();
-        const QPoint a = view->mapFromScene(from);
-        const QPoint b = view->mapFromScene(to);
-        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = a + (b - a) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(port, &move);
+        const Gesture gesture = gestureFor(className);
+        switch (gesture) {
+        case Gesture::Drag: {
+            const QPoint a = view->mapFromScene(from);
+            const QPoint b = view->mapFromScene(from + QPointF(40, 25));
+            QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, a);
+            for (int i = 1; i <= 4; ++i) {
+                const QPoint at = a + (b - a) * i / 4;
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(port, &move);
+            }
+            QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, b);
+            break;
         }
-        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, b);
+        case Gesture::Clicks:
+        case Gesture::ThreeClicks: {
+            QPoint last;
+            for (const QPointF& corner : {QPointF(0, 25), QPointF(20, 0), QPointF(40, 25)}) {
+                last = view->mapFromScene(from + corner);
+                QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, last);
+            }
+            if (gesture == Gesture::Clicks)
+                QTest::mouseClick(port, Qt::RightButton, Qt::NoModifier, last);
+            break;
+        }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        QCOMPARE(int(scene->itemsLayer()->childItems().size()), itemsBefore + 1);
-        QCOMPARE(resultsTable()->tableWidget()->rowCount(), rowsBefore + (entry.annotation ? 0 : 1));
-        QCOMPARE(scene->mode(), editionMode == 3 ? QStringLiteral("Select") : name);
+        const int items = int(scene->itemsLayer()->childItems().size()) - itemsBefore;
+        const int rows = resultsTable()->tableWidget()->rowCount() - rowsBefore;
+        const QString made = QStringLiteral("%1 made %2 items and %3 rows").arg(name).arg(items).arg(rows);
+        QVERIFY2(items == 1, qPrintable(made));
+        const bool collector = isCollector(className);
+        QVERIFY2(rows == (entry.annotation || collector ? 0 : 1), qPrintable(made));
+        QCOMPARE(scene->mode(), editionMode == 3 && !collector ? QStringLiteral("Select") : name);
         if (editionMode == 1)
             page->setSelect();
     }
