@@ -3,6 +3,7 @@
 #include "commongui.h"
 #include "cvprocessing.h"
 #include "filterprocessings.h"
+#include "settingsfilters.h"
 
 #include <QCoreApplication>
 
@@ -48,6 +49,8 @@ cvProcessing* make()
 
 // One line per class; the key is the class name.
 const std::pair<const char*, cvProcessing* (*)()> classTable[] = {
+    {"CannyEdge", make<CannyEdge>},
+    {"Threshold", make<Threshold>},
     {"ThresholdOSTU", make<ThresholdOSTU>},
     {"Equalize", make<Equalize>},
     {"AutoAdjust", make<AutoAdjust>},

@@ -94,26 +94,35 @@ void TestProcessingFactory::classAnswers_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("grey");
+    QTest::addColumn<bool>("panel");  // settings worker, settings and parameters
 
-    QTest::newRow("ThresholdOSTU") << "ThresholdOSTU" << true;
-    QTest::newRow("Equalize") << "Equalize" << true;
-    QTest::newRow("AutoAdjust") << "AutoAdjust" << true;
-    QTest::newRow("ColorEdges") << "ColorEdges" << false;
+    QTest::newRow("CannyEdge") << "CannyEdge" << true << true;
+    QTest::newRow("Threshold") << "Threshold" << true << true;
+    QTest::newRow("ThresholdOSTU") << "ThresholdOSTU" << true << false;
+    QTest::newRow("Equalize") << "Equalize" << true << false;
+    QTest::newRow("AutoAdjust") << "AutoAdjust" << true << false;
+    QTest::newRow("ColorEdges") << "ColorEdges" << false << false;
 }
 
 void TestProcessingFactory::classAnswers()
 {
     QFETCH(QString, key);
     QFETCH(bool, grey);
+    QFETCH(bool, panel);
     std::unique_ptr<cvProcessing> p(processingCreate(key, nullptr, nullptr));
     QVERIFY(p);
     QVERIFY(p->getType().isEmpty());
-    QVERIFY(!p->getInternal());
+    QCOMPARE(p->getInternal() != nullptr, panel);
     QCOMPARE(p->getResultType(), 0);
     QCOMPARE(p->isGrayResult(), grey);
-    QVERIFY(!p->hasSettings());
+    QCOMPARE(p->hasSettings(), panel);
     QVERIFY(!p->isDetection());
-    QVERIFY(!p->hasParameters());
+    QCOMPARE(p->hasParameters(), panel);
+    if (panel) {
+        const QMetaObject* worker = p->getInternal()->metaObject();
+        QCOMPARE(worker->method(worker->methodOffset()).methodSignature(),
+                 QByteArray("processingimage(void*,QImage*)"));
+    }
 }
 
 // The tool bar and outside libraries reach the slots by signature through each class's own
