@@ -1,5 +1,6 @@
 #include "processingfactory.h"
 
+#include "circledetections.h"
 #include "commongui.h"
 #include "cvprocessing.h"
 #include "filterprocessings.h"
@@ -49,6 +50,8 @@ cvProcessing* make()
 
 // One line per class; the key is the class name.
 const std::pair<const char*, cvProcessing* (*)()> classTable[] = {
+    {"Circle", make<Circle>},
+    {"ShapeCircle", make<ShapeCircle>},
     {"CannyEdge", make<CannyEdge>},
     {"Threshold", make<Threshold>},
     {"ThresholdOSTU", make<ThresholdOSTU>},

@@ -63,6 +63,7 @@ void TestProcessingFactory::createByKeyAndName_data()
     QTest::newRow("accented name") << QString::fromUtf8("Égaliser") << "Equalize";
     QTest::newRow("untranslated key") << "AutoAdjust" << "AutoAdjust";
     QTest::newRow("colour edges") << "ColorEdges" << "ColorEdges";
+    QTest::newRow("detection by translated name") << "Cercle" << "Circle";
     QTest::newRow("name key without a class") << "CircleArea" << "";
     QTest::newRow("keys are case-sensitive") << "equalize" << "";
     QTest::newRow("empty") << "" << "";
@@ -95,13 +96,16 @@ void TestProcessingFactory::classAnswers_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("grey");
     QTest::addColumn<bool>("panel");  // settings worker, settings and parameters
+    QTest::addColumn<int>("resultType");  // a detection when not 0
 
-    QTest::newRow("CannyEdge") << "CannyEdge" << true << true;
-    QTest::newRow("Threshold") << "Threshold" << true << true;
-    QTest::newRow("ThresholdOSTU") << "ThresholdOSTU" << true << false;
-    QTest::newRow("Equalize") << "Equalize" << true << false;
-    QTest::newRow("AutoAdjust") << "AutoAdjust" << true << false;
-    QTest::newRow("ColorEdges") << "ColorEdges" << false << false;
+    QTest::newRow("CannyEdge") << "CannyEdge" << true << true << 0;
+    QTest::newRow("Threshold") << "Threshold" << true << true << 0;
+    QTest::newRow("ThresholdOSTU") << "ThresholdOSTU" << true << false << 0;
+    QTest::newRow("Equalize") << "Equalize" << true << false << 0;
+    QTest::newRow("AutoAdjust") << "AutoAdjust" << true << false << 0;
+    QTest::newRow("ColorEdges") << "ColorEdges" << false << false << 0;
+    QTest::newRow("Circle") << "Circle" << false << false << 0x4008;
+    QTest::newRow("ShapeCircle") << "ShapeCircle" << false << false << 0x4008;
 }
 
 void TestProcessingFactory::classAnswers()
@@ -109,15 +113,17 @@ void TestProcessingFactory::classAnswers()
     QFETCH(QString, key);
     QFETCH(bool, grey);
     QFETCH(bool, panel);
+    QFETCH(int, resultType);
+    const bool detection = resultType != 0;
     std::unique_ptr<cvProcessing> p(processingCreate(key, nullptr, nullptr));
     QVERIFY(p);
     QVERIFY(p->getType().isEmpty());
     QCOMPARE(p->getInternal() != nullptr, panel);
-    QCOMPARE(p->getResultType(), 0);
+    QCOMPARE(p->getResultType(), resultType);
     QCOMPARE(p->isGrayResult(), grey);
     QCOMPARE(p->hasSettings(), panel);
-    QVERIFY(!p->isDetection());
-    QCOMPARE(p->hasParameters(), panel);
+    QCOMPARE(p->isDetection(), detection);
+    QCOMPARE(p->hasParameters(), panel || detection);
     if (panel) {
         const QMetaObject* worker = p->getInternal()->metaObject();
         QCOMPARE(worker->method(worker->methodOffset()).methodSignature(),
@@ -138,7 +144,7 @@ void TestProcessingFactory::slotsInEveryMetaObject()
     QCOMPARE(cvProcessing::staticMetaObject.method(cvProcessing::staticMetaObject.methodOffset())
                  .methodSignature(),
              QByteArray("processingimage(void*,QImage*)"));
-    for (const QString& key : imageProcAvailableNoTr()) {
+    for (const QString& key : imageProcAvailableNoTr() + detectionAvailableNoTr()) {
         std::unique_ptr<cvProcessing> p(processingCreate(key, nullptr, nullptr));
         if (!p)
             continue;
