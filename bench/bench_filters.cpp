@@ -109,7 +109,8 @@ void colorEdgesReference(benchmark::State& state)
 template <typename Filter, int SliderIndex>
 void previewCase(benchmark::State& state)
 {
-    QToolButton anchor;
+    // The panel stays with its first anchor for the whole process.
+    static QToolButton anchor;
     Filter filter;
     processingParams params{};
     params.image = frame();
