@@ -15,6 +15,9 @@
 
 namespace {
 
+// The panel stays with its first anchor for the whole process, so every case shares one.
+QToolButton* g_anchor = nullptr;
+
 const QImage& frame()
 {
     static const QImage image = [] {
@@ -109,12 +112,10 @@ void colorEdgesReference(benchmark::State& state)
 template <typename Filter, int SliderIndex>
 void previewCase(benchmark::State& state)
 {
-    // The panel stays with its first anchor for the whole process.
-    static QToolButton anchor;
     Filter filter;
     processingParams params{};
     params.image = frame();
-    filter.Settings(&anchor, &params);
+    filter.Settings(g_anchor, &params);
     QSlider* slider = processingPanel()->slider[SliderIndex];
     int v = slider->value();
     for (auto _ : state) {
@@ -169,6 +170,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     processingSetUserName(QStringLiteral("bench"));
+    QToolButton anchor;
+    g_anchor = &anchor;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
