@@ -1,5 +1,6 @@
 #include "processingfactory.h"
 
+#include "areadetections.h"
 #include "circledetections.h"
 #include "commongui.h"
 #include "cvprocessing.h"
@@ -52,6 +53,12 @@ cvProcessing* make()
 const std::pair<const char*, cvProcessing* (*)()> classTable[] = {
     {"Circle", make<Circle>},
     {"ShapeCircle", make<ShapeCircle>},
+    {"ShapeArea", make<ShapeArea>},
+    {"FormArea", make<FormArea>},
+    {"FormAreaMargin", make<FormAreaMargin>},
+    {"ShapePolyArea", make<ShapePolyArea>},
+    {"ShapePolyArea2", make<ShapePolyArea2>},
+    {"FormPolyArea", make<FormPolyArea>},
     {"CannyEdge", make<CannyEdge>},
     {"Threshold", make<Threshold>},
     {"ThresholdOSTU", make<ThresholdOSTU>},

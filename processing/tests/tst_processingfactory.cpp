@@ -106,6 +106,12 @@ void TestProcessingFactory::classAnswers_data()
     QTest::newRow("ColorEdges") << "ColorEdges" << false << false << 0;
     QTest::newRow("Circle") << "Circle" << false << false << 0x4008;
     QTest::newRow("ShapeCircle") << "ShapeCircle" << false << false << 0x4008;
+    QTest::newRow("ShapeArea") << "ShapeArea" << false << false << 4;
+    QTest::newRow("FormArea") << "FormArea" << false << false << 4;
+    QTest::newRow("FormAreaMargin") << "FormAreaMargin" << false << false << 4;
+    QTest::newRow("ShapePolyArea") << "ShapePolyArea" << false << false << 0x20;
+    QTest::newRow("ShapePolyArea2") << "ShapePolyArea2" << false << false << 0x80;
+    QTest::newRow("FormPolyArea") << "FormPolyArea" << false << false << 0x80;
 }
 
 void TestProcessingFactory::classAnswers()
