@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
+#include <type_traits>
+
 namespace {
 
 // The panel stays with its first anchor for the whole process, so every case shares one.
@@ -46,16 +48,15 @@ void operateCase(benchmark::State& state)
     QList<QPointF> sizes, points;
     QList<_mesuresObjet> mesures;
     QMap<QString, double> values;
+    QImage image = frame().copy();
     for (auto _ : state) {
-        QImage image = frame().copy();  // ColorEdges writes its input
+        if constexpr (std::is_same_v<Filter, ColorEdges>) {  // it writes its input
+            state.PauseTiming();
+            image = frame().copy();
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(filter.Operate(image, image8, colours, sizes, points, mesures, values, nullptr));
     }
-}
-
-void copyOnlyCase(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(frame().copy());
 }
 
 void otsuReference(benchmark::State& state)
@@ -151,7 +152,6 @@ void thresholdReference(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(copyOnlyCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(operateCase<ThresholdOSTU>)->Unit(benchmark::kMillisecond);
 BENCHMARK(otsuReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(operateCase<Equalize>)->Unit(benchmark::kMillisecond);
