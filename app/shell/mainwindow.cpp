@@ -24,6 +24,7 @@
 #include "results/tableview.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
+#include "processingfactory.h"
 #include "programfolders.h"
 #include "systeminfo.h"
 #include "userfolders.h"
@@ -132,6 +133,8 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     createWorkingFolders();
 
     InitToolsNames();
+    InitProcessingNames();
+    processingSetUserName(m_userSettings.userName);
     const bool settingsLoaded = m_config->loadUserSettings(m_userSettings.userName);
     // Published from what was loaded, or from the defaults a failed load leaves.
     publishCommonParams();
@@ -191,6 +194,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         QAction action(m_userSettings.VIDEO, nullptr);
         videoAction(&action);
     }
+    processingfromXML(m_userSettings.userName);
 
     Qt::WindowFlags windowFlagsNow = windowFlags();
     windowFlagsNow &= ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
@@ -1241,6 +1245,7 @@ void MainWindow::CleanUP()
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
+    processingtoXML(m_userSettings.userName);
     delete m_printer;
     m_printer = nullptr;
     delete m_secondWindow;
@@ -1422,5 +1427,8 @@ FunctorSources MainWindowSettingsContext::functorSources() const
     sources.mesures = mesuresAvailable();
     sources.annotations = annotationsAvailable();
     sources.itemNamesInv = getTools_NamesInvRef();
+    sources.imageProcs = imageProcAvailable();
+    sources.detections = detectionAvailable();
+    sources.processingNamesInv = getProcessing_NamesInvRef();
     return sources;
 }

@@ -1,0 +1,268 @@
+#include "areadetections.h"
+
+#include "contourpolygon.h"
+#include "contourtrace.h"
+#include "imagebridge.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+using Contours = std::vector<std::vector<cv::Point>>;
+
+constexpr double largest = std::numeric_limits<double>::max();
+
+bool flagOn(const QMap<QString, double>& values, const QString& key)
+{
+    const auto it = values.constFind(key);
+    return it != values.cend() && it.value() != 0.0;  // NaN counts as on
+}
+
+// Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
+// cv::Exception on an image the grey bridge refuses, as tracing an empty picture does.
+Contours contoursOf(const QImage& image, bool directGrey, int mode, int method)
+{
+    cv::Mat grey;
+    if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
+                      image.height(), image.depth() / 8))
+        CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
+    cv::Mat traced;
+    if (directGrey) {
+        traced = grey;
+    } else {
+        cv::threshold(grey, traced, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        fillSmallHoles(traced);
+    }
+    Contours contours;
+    traceContours(traced, contours, cv::noArray(), mode, method);
+    return contours;
+}
+
+struct Measures
+{
+    double m00 = 0;
+    double area = 0;
+    float cx = 0, cy = 0;
+};
+
+Measures measure(const std::vector<cv::Point>& contour)
+{
+    const cv::Moments m = cv::moments(contour, false);
+    Measures out;
+    out.m00 = m.m00;
+    out.area = std::abs(m.m00);
+    if (m.m00 != 0) {
+        out.cx = float(m.m10 / m.m00);
+        out.cy = float(m.m01 / m.m00);
+    }
+    return out;
+}
+
+void appendPoints(const std::vector<cv::Point>& contour, QList<QPointF>& points, QPointF shift = {})
+{
+    for (const cv::Point& p : contour)
+        points << QPointF(p.x, p.y) + shift;
+}
+
+QString indexed(const char* key, int k)
+{
+    return QString::fromLatin1(key) + QString::number(k);
+}
+
+// The polygon detections: each traced contour reduced to a polygon of more than 3 vertices.
+int polygons(const QImage& image, const QMap<QString, double>& values, int mode, double epsilon,
+             bool rotatedRect, QList<QPointF>& objSizePixels, QList<QPointF>& points)
+{
+    try {
+        const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")), mode,
+                                             cv::CHAIN_APPROX_NONE);
+        int k = 0;
+        for (const auto& contour : contours) {
+            QList<QPointF> polygon;
+            contourToPolygon(contour, polygon, epsilon, true);
+            if (polygon.size() <= 3)
+                continue;
+            if (rotatedRect) {
+                std::vector<cv::Point2f> vertices;
+                vertices.reserve(size_t(polygon.size()));
+                for (const QPointF& p : polygon)
+                    vertices.emplace_back(float(p.x()), float(p.y()));
+                const cv::RotatedRect r = cv::minAreaRect(vertices);
+                const RotatedRectOld old = toOldAngleConvention(r.center.x, r.center.y, r.size.width,
+                                                                r.size.height, r.angle);
+                objSizePixels << QPointF(k, 4);
+                points << QPointF(old.cx, old.cy) << QPointF(old.width, old.height)
+                       << QPointF(old.angle, old.angle) << QPointF(0, 0);
+            } else {
+                objSizePixels << QPointF(k, polygon.size());
+                points << polygon;
+            }
+            ++k;
+        }
+        return 0;
+    } catch (const cv::Exception&) {
+        return 1;
+    }
+}
+
+} // namespace
+
+RotatedRectOld toOldAngleConvention(float cx, float cy, float width, float height, float angle)
+{
+    // A quarter turn with the sides exchanged, or a half turn, gives the same corners.
+    while (angle >= 0.0f) {
+        angle -= 90.0f;
+        std::swap(width, height);
+    }
+    while (angle < -90.0f) {
+        angle += 90.0f;
+        std::swap(width, height);
+    }
+    return {cx, cy, width, height, angle};
+}
+
+int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
+                       QList<QPointF>& points, QList<_mesuresObjet>&, QMap<QString, double>& values,
+                       void*)
+{
+    const double minArea = values.value(QStringLiteral("MINAREA"), 400.0);
+    const double maxArea = values.value(QStringLiteral("MAXAREA"), largest);
+    const bool filterCircle = flagOn(values, QStringLiteral("FILTERCIRCLE"));
+    const bool filterConvex = flagOn(values, QStringLiteral("FILTERCONVEX"));
+    double minCircle = 0, maxCircle = 0, minConvex = 0, maxConvex = 0;
+    if (filterCircle) {
+        minCircle = values.value(QStringLiteral("MINCIRCLE"), double(0.8f));
+        maxCircle = values.value(QStringLiteral("MAXCIRCLE"), largest);
+    }
+    if (filterConvex) {
+        minConvex = values.value(QStringLiteral("MINCONVEX"), double(0.95f));
+        maxConvex = values.value(QStringLiteral("MAXCONVEX"), largest);
+    }
+    try {
+        const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
+                                             cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        int k = 0;
+        for (const auto& contour : contours) {
+            if (contour.size() < 4)
+                continue;
+            const Measures m = measure(contour);
+            if (m.area < minArea || m.area > maxArea)
+                continue;
+            const double perimeter = cv::arcLength(contour, true);
+            if (filterCircle) {
+                const double circularity = m.area * 12.566370614359172 / (perimeter * perimeter);
+                if (circularity < minCircle || circularity >= maxCircle)
+                    continue;
+            }
+            if (filterConvex) {
+                std::vector<cv::Point> hull;
+                cv::convexHull(contour, hull, false, true);
+                const double solidity = cv::contourArea(contour) / cv::contourArea(hull);
+                if (solidity < minConvex || solidity >= maxConvex)
+                    continue;
+            }
+            objSizePixels << QPointF(k, double(contour.size()));
+            values.insert(indexed("AREA", k), m.m00);
+            values.insert(indexed("ARCLEN", k), perimeter);
+            appendPoints(contour, points);
+            ++k;
+        }
+        return 0;
+    } catch (const cv::Exception&) {
+        return 1;
+    }
+}
+
+int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
+                      QList<QPointF>& points, QList<_mesuresObjet>&, QMap<QString, double>& values,
+                      void*)
+{
+    const double minArea = values.value(QStringLiteral("MINAREA"), 800.0);
+    try {
+        const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
+                                             cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        int k = 0;
+        for (const auto& contour : contours) {
+            if (contour.size() < 4)
+                continue;
+            const Measures m = measure(contour);
+            if (m.area < minArea)
+                continue;
+            objSizePixels << QPointF(k, double(contour.size()));
+            values.insert(indexed("AREA", k), m.m00);
+            values.insert(indexed("ARCLEN", k), cv::arcLength(contour, true));
+            values.insert(indexed("CENTERX", k), double(m.cx));
+            values.insert(indexed("CENTERY", k), double(m.cy));
+            appendPoints(contour, points);
+            ++k;
+        }
+        return 0;
+    } catch (const cv::Exception&) {
+        return 1;
+    }
+}
+
+int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
+                            QList<QPointF>& points, QList<_mesuresObjet>&,
+                            QMap<QString, double>& values, void*)
+{
+    const double maxLimit = values.value(QStringLiteral("MAXFORMLIMIT"), 1.05);
+    const double minLimit = values.value(QStringLiteral("MINFORMLIMIT"), 0.95);
+    const bool direct = values.contains(QStringLiteral("DIRECTGRAY"));
+    const auto scaled = [&](double factor) {
+        return image.scaled(int(image.width() * factor), int(image.height() * factor),
+                            Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    };
+    try {
+        const Contours c0 = contoursOf(image, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        const Contours c1 = contoursOf(scaled(maxLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        const Contours c2 = contoursOf(scaled(minLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+
+        // Scaled outlines pair with the unscaled ones by position; one without a partner stays put.
+        const auto shiftFor = [&](const Contours& other, size_t i) {
+            if (i >= c0.size())
+                return QPointF();
+            const Measures a = measure(c0[i]);
+            const Measures b = measure(other[i]);
+            if (a.m00 == 0 || b.m00 == 0)
+                return QPointF();
+            return QPointF(std::abs(a.cx - b.cx), std::abs(a.cy - b.cy));
+        };
+        for (size_t k = 0; k < c1.size(); ++k) {
+            objSizePixels << QPointF(double(k), double(c1[k].size()));
+            appendPoints(c1[k], points, -shiftFor(c1, k));
+        }
+        for (size_t j = 0; j < c2.size(); ++j) {
+            objSizePixels << QPointF(double(c1.size() + j), double(c2[j].size()));
+            appendPoints(c2[j], points, shiftFor(c2, j));
+        }
+        return 0;
+    } catch (const cv::Exception&) {
+        return 1;
+    }
+}
+
+int ShapePolyArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
+                           QList<QPointF>& points, QList<_mesuresObjet>&,
+                           QMap<QString, double>& values, void*)
+{
+    return polygons(image, values, cv::RETR_LIST, 1.0, true, objSizePixels, points);
+}
+
+int ShapePolyArea2::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
+                            QList<QPointF>& points, QList<_mesuresObjet>&,
+                            QMap<QString, double>& values, void*)
+{
+    return polygons(image, values, cv::RETR_LIST, 3.0, false, objSizePixels, points);
+}
+
+int FormPolyArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
+                          QList<QPointF>& points, QList<_mesuresObjet>&,
+                          QMap<QString, double>& values, void*)
+{
+    return polygons(image, values, cv::RETR_EXTERNAL, 1.0, false, objSizePixels, points);
+}

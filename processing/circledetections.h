@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cvprocessing.h"
+
+// Circle detections: one circle item per entry of objSizePixels, radius in x, centre in points.
+// Both read their limits from the map of named values without changing it.
+class PIXELOR_EXPORT circleDetection : public cvProcessing
+{
+    Q_OBJECT
+public:
+    void* getParamPointer() override { return nullptr; }
+    QObject* getInternal() override { return nullptr; }
+    int getResultType() override { return ProcessingResult::Circles; }
+    bool isGrayResult() override { return false; }
+    bool hasSettings() override { return false; }
+    bool isDetection() override { return true; }
+    bool hasParameters() override { return true; }
+};
+
+// Dark round blobs, largest first; "MINAREA" (200).
+class PIXELOR_EXPORT Circle : public circleDetection
+{
+    Q_OBJECT
+public slots:
+    void Settings(QToolButton*, void* = nullptr) override {}
+    void UnSettings(QToolButton*, void* = nullptr) override {}
+    int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
+                QList<QPointF>& objSizePixels, QList<QPointF>& points,
+                QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
+};
+
+// Hough circles between "MINRADIUS" (10) and "MAXRADIUS" (100); 0 also when none is found.
+class PIXELOR_EXPORT ShapeCircle : public circleDetection
+{
+    Q_OBJECT
+public slots:
+    void Settings(QToolButton*, void* = nullptr) override {}
+    void UnSettings(QToolButton*, void* = nullptr) override {}
+    int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
+                QList<QPointF>& objSizePixels, QList<QPointF>& points,
+                QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "pixelorglobal.h"
+
+#include <mesuresobjet.h>
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+class QToolButton;
+class QWidget;
+
+// Base of every processing the tool bars create by name. Outside libraries derive their own
+// processings from it too, so the order of the virtual operations must not change.
+// Operate returns 0 on success; no exception leaves it.
+class PIXELOR_EXPORT cvProcessing : public QObject
+{
+    Q_OBJECT
+public:
+    // Both arguments are accepted for the callers' sake and ignored: a processing has no parent.
+    explicit cvProcessing(QWidget* parent = nullptr, void* params = nullptr);
+    ~cvProcessing() override;
+
+    virtual const QString& getType() const;
+    // Kept for the order of the virtual operations; nothing calls it.
+    virtual void* getParamPointer() = 0;
+    // The settings worker whose preview signal the program connects instead of ours, or null.
+    virtual QObject* getInternal() = 0;
+    virtual int getResultType() = 0;
+    virtual bool isGrayResult() = 0;
+    virtual bool hasSettings() = 0;
+    virtual bool isDetection() = 0;
+    virtual bool hasParameters() = 0;
+
+public slots:
+    // params: a processingParams record, valid only during the call.
+    virtual void Settings(QToolButton* anchorGUI, void* params = nullptr) = 0;
+    virtual void UnSettings(QToolButton* anchorGUI, void* params = nullptr) = 0;
+    virtual int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
+                        QList<QPointF>& objSizePixels, QList<QPointF>& points,
+                        QList<_mesuresObjet>& mesures, QMap<QString, double>& values,
+                        void* params) = 0;
+
+signals:
+    void processingimage(void* sender, QImage* image);
+
+private:
+    QString m_type;
+};
+
+// Result kinds of getResultType.
+namespace ProcessingResult {
+constexpr int Image = 0;
+constexpr int Outlines = 4;
+constexpr int RotatedRects = 0x20;
+constexpr int Polygons = 0x80;
+constexpr int Circles = 0x4008;
+}

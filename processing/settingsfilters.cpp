@@ -1,0 +1,272 @@
+#include "settingsfilters.h"
+
+#include "commongui.h"
+#include "imagebridge.h"
+#include "processingparams.h"
+#include "processingrenderer.h"
+
+#include <ctkrangeslider.h>
+
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+
+namespace {
+
+void loadGrey(cv::Mat& source, const QImage& image)
+{
+    cv::Mat grey;
+    if (rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
+                     image.height(), image.depth() / 8))
+        source = grey;
+    else
+        source.release();
+}
+
+// The back image as an 8-bit matrix over its pixels, or empty when the source does not fit it.
+cv::Mat backMat(processingRenderer* renderer, const cv::Mat& source)
+{
+    QImage* back = renderer->backImage();
+    if (source.empty() || back->depth() != 8 || back->width() != source.cols
+        || back->height() != source.rows)
+        return {};
+    return cv::Mat(back->height(), back->width(), CV_8UC1, back->bits(), size_t(back->bytesPerLine()));
+}
+
+// What both panels share before their own set-up: the panel at the anchor, and on a record the
+// renderer and source. True when the caller goes on to set the panel up.
+template <typename Worker>
+bool prepare(Worker* worker, QToolButton* anchor, void* params)
+{
+    commonGUI* gui = processingPanel();
+    if (!gui)
+        return false;  // the library's start-up call has not run
+    gui->build(anchor);
+    if (!params)
+        return true;
+    const QImage& image = static_cast<processingParams*>(params)->image;
+    if (worker->renderer) {
+        worker->renderer->ResizeQImage(image.width(), image.height(), QImage::Format_Indexed8);
+        worker->setSource(image);
+        worker->redraw();
+        return false;
+    }
+    worker->renderer = new processingRenderer(anchor, image.width(), image.height(),
+                                              QImage::Format_Indexed8, 0);
+    worker->setSource(image);
+    return true;
+}
+
+int odd(int value)
+{
+    return value % 2 == 0 ? value - 1 : value;
+}
+
+} // namespace
+
+// ---- CannyInternal ------------------------------------------------------------------------------
+
+CannyInternal::~CannyInternal()
+{
+    delete renderer;
+}
+
+void CannyInternal::setSource(const QImage& image)
+{
+    loadGrey(source, image);
+}
+
+void CannyInternal::redraw()
+{
+    commonGUI* gui = processingPanel();
+    if (!renderer || !gui || !gui->popup)
+        return;
+    lower = gui->rangeSlider->minimumPosition();
+    upper = gui->rangeSlider->maximumPosition();
+    aperture = odd(gui->slider[0]->value());
+    cv::Mat out = backMat(renderer, source);
+    if (out.empty())
+        return;
+    try {
+        cv::Canny(source, out, double(lower), double(upper), aperture, false);
+    } catch (const cv::Exception&) {
+        return;
+    }
+    renderer->flip();
+    emit processingimage(this, renderer->frontImage());
+}
+
+void CannyInternal::valAChanged(int value)
+{
+    if (commonGUI* gui = processingPanel(); gui && gui->popup)
+        gui->valueLabel[1]->setNum(value);
+    redraw();
+}
+
+void CannyInternal::valRSChanged(int low, int high)
+{
+    if (commonGUI* gui = processingPanel(); gui && gui->popup)
+        gui->valueLabel[0]->setText(QString::asprintf("%d-%d", low, high));
+    redraw();
+}
+
+// ---- ThresholdInternal --------------------------------------------------------------------------
+
+ThresholdInternal::~ThresholdInternal()
+{
+    delete renderer;
+}
+
+void ThresholdInternal::setSource(const QImage& image)
+{
+    loadGrey(source, image);
+}
+
+void ThresholdInternal::redraw()
+{
+    commonGUI* gui = processingPanel();
+    if (!renderer || !gui || !gui->popup)
+        return;
+    const int size = odd(gui->slider[0]->value());
+    blur = size <= 2 ? 3 : size;
+    laplace = odd(gui->slider[1]->value());
+    level = gui->slider[2]->value();
+    cv::Mat out = backMat(renderer, source);
+    if (out.empty())
+        return;
+    try {
+        cv::Mat blurred = source.clone();
+        cv::medianBlur(blurred, blurred, blur);
+        cv::Mat edges;
+        cv::Laplacian(blurred, edges, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
+        cv::threshold(edges, edges, level, 255, cv::THRESH_BINARY_INV);
+        fillSmallHoles(edges);
+        edges.copyTo(out);
+    } catch (const cv::Exception&) {
+        return;
+    }
+    renderer->flip();
+    emit processingimage(this, renderer->frontImage());
+}
+
+void ThresholdInternal::valAChanged(int value)
+{
+    if (commonGUI* gui = processingPanel(); gui && gui->popup)
+        gui->valueLabel[1]->setNum(value);
+    redraw();
+}
+
+void ThresholdInternal::valBChanged(int value)
+{
+    if (commonGUI* gui = processingPanel(); gui && gui->popup)
+        gui->valueLabel[2]->setNum(value);
+    redraw();
+}
+
+void ThresholdInternal::valCChanged(int value)
+{
+    if (commonGUI* gui = processingPanel(); gui && gui->popup)
+        gui->valueLabel[3]->setNum(value);
+    redraw();
+}
+
+// ---- CannyEdge ----------------------------------------------------------------------------------
+
+CannyEdge::CannyEdge()
+    : m_worker(new CannyInternal)
+{
+}
+
+CannyEdge::~CannyEdge()
+{
+    delete m_worker;
+}
+
+void CannyEdge::Settings(QToolButton* anchorGUI, void* params)
+{
+    if (!prepare(m_worker, anchorGUI, params))
+        return;
+    commonGUI* gui = processingPanel();
+    gui->slider[0]->setRange(3, 7);
+    gui->rangeSlider->setRange(4, 255);
+    gui->rangeSlider->setPositions(m_worker->lower, m_worker->upper);
+    gui->slider[0]->setValue(m_worker->aperture);
+    gui->valueLabel[1]->setNum(m_worker->aperture);
+    m_worker->redraw();
+    gui->valueLabel[0]->setText(QString::asprintf("%d-%d", gui->rangeSlider->minimumPosition(),
+                                                  gui->rangeSlider->maximumPosition()));
+    m_worker->redraw();
+    gui->nameLabel[1]->setText(tr("aperture"));
+    gui->nameLabel[0]->setText(tr("min-max"));
+    gui->nameLabel[2]->clear();
+    gui->nameLabel[3]->clear();
+    connect(gui->slider[0], &QSlider::valueChanged, m_worker, &CannyInternal::valAChanged,
+            Qt::UniqueConnection);
+    connect(gui->rangeSlider, &ctkRangeSlider::positionsChanged, m_worker,
+            &CannyInternal::valRSChanged, Qt::UniqueConnection);
+    gui->slider[0]->setEnabled(true);
+    gui->rangeSlider->setEnabled(true);
+    gui->slider[1]->setEnabled(false);
+    gui->slider[2]->setEnabled(false);
+    m_worker->redraw();
+}
+
+int CannyEdge::Operate(QImage&, QImage&, QList<QColor>&, QList<QPointF>&, QList<QPointF>&,
+                       QList<_mesuresObjet>&, QMap<QString, double>&, void*)
+{
+    return 0;
+}
+
+// ---- Threshold ----------------------------------------------------------------------------------
+
+Threshold::Threshold()
+    : m_worker(new ThresholdInternal)
+{
+}
+
+Threshold::~Threshold()
+{
+    delete m_worker;
+}
+
+void Threshold::Settings(QToolButton* anchorGUI, void* params)
+{
+    if (!prepare(m_worker, anchorGUI, params))
+        return;
+    commonGUI* gui = processingPanel();
+    gui->slider[0]->setRange(3, 9);
+    gui->slider[0]->setSingleStep(2);
+    gui->slider[1]->setRange(3, 7);
+    gui->slider[1]->setSingleStep(2);
+    gui->slider[2]->setRange(10, 100);
+    const int values[3] = {m_worker->blur, m_worker->laplace, m_worker->level};
+    for (int i = 0; i < 3; ++i) {
+        gui->slider[i]->setValue(values[i]);
+        gui->valueLabel[i + 1]->setNum(values[i]);
+        m_worker->redraw();
+    }
+    gui->nameLabel[1]->setText(tr("Blur"));
+    gui->nameLabel[2]->setText(tr("Laplace"));
+    gui->nameLabel[3]->setText(tr("Tresh"));
+    gui->nameLabel[0]->clear();
+    connect(gui->slider[0], &QSlider::valueChanged, m_worker, &ThresholdInternal::valAChanged,
+            Qt::UniqueConnection);
+    connect(gui->slider[1], &QSlider::valueChanged, m_worker, &ThresholdInternal::valBChanged,
+            Qt::UniqueConnection);
+    connect(gui->slider[2], &QSlider::valueChanged, m_worker, &ThresholdInternal::valCChanged,
+            Qt::UniqueConnection);
+    for (QSlider* s : gui->slider)
+        s->setEnabled(true);
+    gui->rangeSlider->setEnabled(false);
+    m_worker->redraw();
+}
+
+int Threshold::Operate(QImage&, QImage&, QList<QColor>&, QList<QPointF>&, QList<QPointF>&,
+                       QList<_mesuresObjet>&, QMap<QString, double>&, void*)
+{
+    return 0;
+}

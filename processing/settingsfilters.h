@@ -1,0 +1,113 @@
+#pragma once
+
+#include "cvprocessing.h"
+
+#include <opencv2/core.hpp>
+
+class commonGUI;
+class processingRenderer;
+
+// Preview worker of CannyEdge: redraws the edge map of its source whenever the shared panel's
+// aperture or threshold range moves, and sends the preview on.
+class PIXELOR_EXPORT CannyInternal : public QObject
+{
+    Q_OBJECT
+public:
+    ~CannyInternal() override;
+
+    // Takes a grey copy of the image; a refused image clears the source, so no stale preview.
+    void setSource(const QImage& image);
+    void redraw();
+
+    processingRenderer* renderer = nullptr;
+    cv::Mat source;
+    int aperture = 3;
+    int lower = 50;
+    int upper = 200;
+
+signals:
+    void processingimage(void* sender, QImage* image);
+
+public slots:
+    void valAChanged(int value);
+    void valRSChanged(int low, int high);
+};
+
+// Preview worker of Threshold: median blur, Laplace edge response and an inverted threshold.
+class PIXELOR_EXPORT ThresholdInternal : public QObject
+{
+    Q_OBJECT
+public:
+    ~ThresholdInternal() override;
+
+    void setSource(const QImage& image);
+    void redraw();
+
+    processingRenderer* renderer = nullptr;
+    cv::Mat source;
+    int blur = 7;
+    int laplace = 5;
+    int level = 50;
+
+signals:
+    void processingimage(void* sender, QImage* image);
+
+public slots:
+    void valAChanged(int value);
+    void valBChanged(int value);
+    void valCChanged(int value);
+};
+
+// Edge map with a live preview; the preview already is the result, so Operate does nothing.
+class PIXELOR_EXPORT CannyEdge : public cvProcessing
+{
+    Q_OBJECT
+public:
+    CannyEdge();
+    ~CannyEdge() override;
+
+    void* getParamPointer() override { return nullptr; }
+    QObject* getInternal() override { return m_worker; }
+    int getResultType() override { return ProcessingResult::Image; }
+    bool isGrayResult() override { return true; }
+    bool hasSettings() override { return true; }
+    bool isDetection() override { return false; }
+    bool hasParameters() override { return true; }
+
+public slots:
+    void Settings(QToolButton* anchorGUI, void* params = nullptr) override;
+    void UnSettings(QToolButton*, void* = nullptr) override {}
+    int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
+                QList<QPointF>& objSizePixels, QList<QPointF>& points,
+                QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
+
+private:
+    CannyInternal* m_worker;
+};
+
+// Blur, Laplace and threshold with a live preview; Operate does nothing.
+class PIXELOR_EXPORT Threshold : public cvProcessing
+{
+    Q_OBJECT
+public:
+    Threshold();
+    ~Threshold() override;
+
+    void* getParamPointer() override { return nullptr; }
+    QObject* getInternal() override { return m_worker; }
+    int getResultType() override { return ProcessingResult::Image; }
+    bool isGrayResult() override { return true; }
+    bool hasSettings() override { return true; }
+    bool isDetection() override { return false; }
+    bool hasParameters() override { return true; }
+
+public slots:
+    void Settings(QToolButton* anchorGUI, void* params = nullptr) override;
+    void UnSettings(QToolButton*, void* = nullptr) override {}
+    int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
+                QList<QPointF>& objSizePixels, QList<QPointF>& points,
+                QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
+
+private:
+    ThresholdInternal* m_worker;
+};

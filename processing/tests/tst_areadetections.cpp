@@ -1,0 +1,207 @@
+#include "areadetections.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+QImage whiteImage(QSize size = QSize(200, 140))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+cv::Mat matOf(QImage& image)
+{
+    return cv::Mat(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+}
+
+struct Run
+{
+    QList<QColor> colours;
+    QList<QPointF> sizes, points;
+    QList<_mesuresObjet> mesures;
+    QMap<QString, double> values;
+    int operate(cvProcessing& p, QImage& image)
+    {
+        QImage image8;
+        return p.Operate(image, image8, colours, sizes, points, mesures, values, nullptr);
+    }
+};
+
+std::vector<cv::Point2f> corners(const cv::RotatedRect& r)
+{
+    cv::Mat box;
+    cv::boxPoints(r, box);
+    std::vector<cv::Point2f> c;
+    for (int i = 0; i < 4; ++i)
+        c.emplace_back(box.at<float>(i, 0), box.at<float>(i, 1));
+    std::sort(c.begin(), c.end(), [](auto a, auto b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return c;
+}
+
+} // namespace
+
+class TestAreaDetections : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void discsByArea_data();
+    void discsByArea();
+    void circularityDropsBar();
+    void oldAngleConventionSameCorners_data();
+    void oldAngleConventionSameCorners();
+    void shapePolyAreaRectangle();
+    void polygonsOfASquare();
+    void marginGivesOuterAndInner();
+    void refusedPixelSize();
+};
+
+void TestAreaDetections::discsByArea_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("found");
+    QTest::newRow("ShapeArea r 20") << "ShapeArea" << 20 << 1;
+    QTest::newRow("ShapeArea r 15 (limit 400)") << "ShapeArea" << 15 << 1;
+    QTest::newRow("FormArea r 20") << "FormArea" << 20 << 1;
+    QTest::newRow("FormArea r 15 (limit 800)") << "FormArea" << 15 << 0;
+}
+
+void TestAreaDetections::discsByArea()
+{
+    QFETCH(QString, key);
+    QFETCH(int, radius);
+    QFETCH(int, found);
+    QImage image = whiteImage();
+    cv::circle(matOf(image), {100, 70}, radius, {0, 0, 0, 255}, cv::FILLED);
+    const QImage before = image.copy();
+    std::unique_ptr<cvProcessing> p(key == "ShapeArea" ? static_cast<cvProcessing*>(new ShapeArea)
+                                                       : new FormArea);
+    Run run;
+    QCOMPARE(run.operate(*p, image), 0);
+    QCOMPARE(image, before);
+    QCOMPARE(run.sizes.size(), found);
+    if (!found)
+        return;
+    QCOMPARE(run.sizes[0].x(), 0.0);
+    QCOMPARE(int(run.sizes[0].y()), run.points.size());
+    const double area = run.values.value("AREA0");
+    QVERIFY2(qAbs(area - M_PI * radius * radius) < 0.1 * M_PI * radius * radius, qPrintable(QString::number(area)));
+    QVERIFY(qAbs(run.values.value("ARCLEN0") - 2 * M_PI * radius) < 0.15 * 2 * M_PI * radius);
+    if (key == "FormArea") {
+        QVERIFY(qAbs(run.values.value("CENTERX0") - 100) < 1);
+        QVERIFY(qAbs(run.values.value("CENTERY0") - 70) < 1);
+    }
+}
+
+void TestAreaDetections::circularityDropsBar()
+{
+    QImage image = whiteImage(QSize(260, 140));
+    cv::circle(matOf(image), {50, 70}, 20, {0, 0, 0, 255}, cv::FILLED);
+    cv::rectangle(matOf(image), cv::Rect(120, 60, 100, 12), {0, 0, 0, 255}, cv::FILLED);
+    ShapeArea shape;
+    Run plain;
+    QCOMPARE(plain.operate(shape, image), 0);
+    QCOMPARE(plain.sizes.size(), 2);
+
+    Run filtered;
+    filtered.values.insert("FILTERCIRCLE", 1);
+    QCOMPARE(filtered.operate(shape, image), 0);
+    QCOMPARE(filtered.sizes.size(), 1);
+    for (const QPointF& p : filtered.points)
+        QVERIFY(QLineF(p, QPointF(50, 70)).length() < 22);
+}
+
+void TestAreaDetections::oldAngleConventionSameCorners_data()
+{
+    QTest::addColumn<float>("angle");
+    QTest::newRow("quarter turn") << 90.0f;
+    QTest::newRow("30 degrees") << 30.0f;
+    QTest::newRow("just above 0") << 0.5f;
+    QTest::newRow("just below 90") << 89.5f;
+}
+
+void TestAreaDetections::oldAngleConventionSameCorners()
+{
+    QFETCH(float, angle);
+    const cv::RotatedRect modern({50.0f, 40.0f}, {30.0f, 12.0f}, angle);
+    const RotatedRectOld old = toOldAngleConvention(50, 40, 30, 12, angle);
+    QVERIFY(old.angle >= -90.0f && old.angle < 0.0f);
+    const auto a = corners(modern);
+    const auto b = corners(cv::RotatedRect({old.cx, old.cy}, {old.width, old.height}, old.angle));
+    for (size_t i = 0; i < 4; ++i)
+        QVERIFY(cv::norm(a[i] - b[i]) < 1e-3);
+}
+
+void TestAreaDetections::shapePolyAreaRectangle()
+{
+    QImage image = whiteImage();
+    cv::rectangle(matOf(image), cv::Rect(40, 50, 80, 30), {0, 0, 0, 255}, cv::FILLED);
+    ShapePolyArea shape;
+    Run run;
+    QCOMPARE(run.operate(shape, image), 0);
+    QCOMPARE(run.sizes, QList<QPointF>({{0, 4}}));
+    QCOMPARE(run.points.size(), 4);
+    QVERIFY(QLineF(run.points[0], QPointF(79.5, 64.5)).length() < 1.0);
+    const QPointF sides = run.points[1];
+    QVERIFY(qAbs(qMax(sides.x(), sides.y()) - 79) < 1.5 && qAbs(qMin(sides.x(), sides.y()) - 29) < 1.5);
+    QCOMPARE(run.points[2].x(), run.points[2].y());
+    QVERIFY(run.points[2].x() >= -90 && run.points[2].x() < 0);
+    QCOMPARE(run.points[3], QPointF(0, 0));
+}
+
+void TestAreaDetections::polygonsOfASquare()
+{
+    QImage image = whiteImage();
+    cv::rectangle(matOf(image), cv::Rect(40, 40, 50, 50), {0, 0, 0, 255}, cv::FILLED);
+    FormPolyArea form;
+    Run run;
+    QCOMPARE(run.operate(form, image), 0);
+    QCOMPARE(run.sizes, QList<QPointF>({{0, 4}}));
+    ShapePolyArea2 shape;
+    Run run2;
+    QCOMPARE(run2.operate(shape, image), 0);
+    QVERIFY(!run2.sizes.isEmpty());
+    QCOMPARE(run2.sizes[0], QPointF(0, 4));
+}
+
+void TestAreaDetections::marginGivesOuterAndInner()
+{
+    QImage image = whiteImage();
+    cv::circle(matOf(image), {100, 70}, 30, {0, 0, 0, 255}, cv::FILLED);
+    FormAreaMargin margin;
+    Run run;
+    QCOMPARE(run.operate(margin, image), 0);
+    QCOMPARE(run.sizes.size(), 2);
+    QCOMPARE(run.sizes[0].x(), 0.0);
+    QCOMPARE(run.sizes[1].x(), 1.0);
+    const int outerCount = int(run.sizes[0].y());
+    QCOMPARE(outerCount + int(run.sizes[1].y()), run.points.size());
+    // Both outlines sit on the object's centre: outer about 31.5, inner about 28.5 from it.
+    double outer = 0, inner = 0;
+    for (int i = 0; i < run.points.size(); ++i)
+        (i < outerCount ? outer : inner) += QLineF(run.points[i], QPointF(100, 70)).length();
+    outer /= outerCount;
+    inner /= run.points.size() - outerCount;
+    QVERIFY2(outer > 30.5 && outer < 33.0, qPrintable(QString::number(outer)));
+    QVERIFY2(inner > 27.0 && inner < 29.5, qPrintable(QString::number(inner)));
+}
+
+void TestAreaDetections::refusedPixelSize()
+{
+    QImage image = whiteImage().convertToFormat(QImage::Format_RGB16);
+    for (cvProcessing* p : std::initializer_list<cvProcessing*>{new ShapeArea, new FormArea, new FormAreaMargin,
+                                                                new ShapePolyArea, new FormPolyArea}) {
+        Run run;
+        QCOMPARE(run.operate(*p, image), 1);
+        QVERIFY(run.sizes.isEmpty());
+        delete p;
+    }
+}
+
+QTEST_MAIN(TestAreaDetections)
+#include "tst_areadetections.moc"

@@ -1,0 +1,166 @@
+#include "circledetections.h"
+#include "circlefinders.h"
+
+#include <QtTest>
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <limits>
+
+namespace {
+
+// White ground with black discs, as a 32-bit picture.
+QImage discs(const QList<QPair<QPoint, int>>& list, QSize size = QSize(200, 120))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    cv::Mat m(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    for (const auto& [centre, radius] : list)
+        cv::circle(m, {centre.x(), centre.y()}, radius, {0, 0, 0, 255}, cv::FILLED, cv::LINE_AA);
+    return image;
+}
+
+// OpenCV's own detector with the parameters the Circle detection documents.
+std::vector<cv::KeyPoint> referenceBlobs(const QImage& image)
+{
+    cv::Mat grey;
+    cv::cvtColor(cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
+                         size_t(image.bytesPerLine())),
+                 grey, cv::COLOR_BGRA2GRAY);
+    cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
+    cv::SimpleBlobDetector::Params p;
+    p.thresholdStep = 50;
+    p.minThreshold = 50;
+    p.maxThreshold = 200;
+    p.minDistBetweenBlobs = 10;
+    p.minRepeatability = 1;
+    p.filterByColor = false;
+    p.filterByArea = true;
+    p.minArea = 200;
+    p.maxArea = std::numeric_limits<float>::max();
+    p.filterByCircularity = true;
+    p.minCircularity = 0.8f;
+    p.maxCircularity = std::numeric_limits<float>::max();
+    p.filterByInertia = false;
+    p.filterByConvexity = true;
+    p.minConvexity = 0.95f;
+    p.maxConvexity = std::numeric_limits<float>::max();
+    std::vector<cv::KeyPoint> points;
+    cv::SimpleBlobDetector::create(p)->detect(255 - grey, points);
+    return points;
+}
+
+struct Run
+{
+    QList<QColor> colours{Qt::black, Qt::white};
+    QList<QPointF> sizes{{99, 99}}, points{{1, 1}};
+    QList<_mesuresObjet> mesures;
+    QMap<QString, double> values;
+    int operate(cvProcessing& p, QImage& image)
+    {
+        QImage image8;
+        return p.Operate(image, image8, colours, sizes, points, mesures, values, nullptr);
+    }
+};
+
+} // namespace
+
+class TestCircleDetections : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void circleLargestFirst();
+    void circleAreaLimitFromMap();
+    void circleNothingFound();
+    void circleRefusesOtherPixelSizes();
+    void shapeCircleFindsDisc();
+    void shapeCircleUniformImage();
+};
+
+void TestCircleDetections::circleLargestFirst()
+{
+    // The small disc comes first in scan order, so the reordering is what puts the large one first.
+    QImage image = discs({{{150, 30}, 10}, {{60, 70}, 20}});
+    const QImage before = image.copy();
+    Circle circle;
+    Run run;
+    QCOMPARE(run.operate(circle, image), 0);
+    QCOMPARE(image, before);
+    QVERIFY(run.colours.isEmpty());
+    QCOMPARE(run.sizes.size(), 2);
+    QCOMPARE(run.points.size(), 2);
+    QVERIFY(qAbs(run.sizes[0].x() - 20) < 1.5);
+    QCOMPARE(run.sizes[0].y(), run.sizes[0].x());
+    QVERIFY(qAbs(run.sizes[1].x() - 10) < 1.5);
+    QVERIFY(QLineF(run.points[0], QPointF(60, 70)).length() < 1.0);
+    QVERIFY(QLineF(run.points[1], QPointF(150, 30)).length() < 1.0);
+
+    // Radii are half of OpenCV's key point sizes, which are diameters.
+    const std::vector<cv::KeyPoint> reference = referenceBlobs(before);
+    QCOMPARE(int(reference.size()), 2);
+    QList<float> halves{reference[0].size / 2, reference[1].size / 2};
+    std::sort(halves.begin(), halves.end(), std::greater<>());
+    QCOMPARE(float(run.sizes[0].x()), halves[0]);
+    QCOMPARE(float(run.sizes[1].x()), halves[1]);
+}
+
+void TestCircleDetections::circleAreaLimitFromMap()
+{
+    QImage image = discs({{{150, 30}, 10}, {{60, 70}, 20}});
+    Circle circle;
+    Run run;
+    run.values.insert("MINAREA", 800);  // the small disc is about 314 px
+    QCOMPARE(run.operate(circle, image), 0);
+    QCOMPARE(run.sizes.size(), 1);
+    QCOMPARE(run.values.size(), 1);
+}
+
+void TestCircleDetections::circleNothingFound()
+{
+    QImage image = discs({});
+    Circle circle;
+    Run run;
+    QCOMPARE(run.operate(circle, image), 1);
+    QVERIFY(run.sizes.isEmpty());
+    QVERIFY(run.points.isEmpty());
+    QVERIFY(run.colours.isEmpty());
+}
+
+void TestCircleDetections::circleRefusesOtherPixelSizes()
+{
+    QImage image = discs({{{60, 70}, 20}}).convertToFormat(QImage::Format_RGB16);
+    Circle circle;
+    Run run;
+    QCOMPARE(run.operate(circle, image), 1);
+    QCOMPARE(run.sizes, QList<QPointF>({{99, 99}}));
+    QCOMPARE(run.colours.size(), 2);
+}
+
+void TestCircleDetections::shapeCircleFindsDisc()
+{
+    QImage image = discs({{{100, 60}, 30}});
+    ShapeCircle shape;
+    Run run;
+    QCOMPARE(run.operate(shape, image), 0);
+    QVERIFY(!run.sizes.isEmpty());
+    QCOMPARE(run.sizes.size(), run.points.size());
+    QVERIFY(qAbs(run.sizes[0].x() - 30) < 3);
+    QVERIFY(QLineF(run.points[0], QPointF(100, 60)).length() < 3);
+    QVERIFY(run.colours.isEmpty());
+}
+
+void TestCircleDetections::shapeCircleUniformImage()
+{
+    QImage image = discs({});
+    ShapeCircle shape;
+    Run run;
+    QCOMPARE(run.operate(shape, image), 0);
+    QVERIFY(run.sizes.isEmpty());
+    QVERIFY(run.points.isEmpty());
+    QVERIFY(run.colours.isEmpty());
+}
+
+QTEST_MAIN(TestCircleDetections)
+#include "tst_circledetections.moc"
