@@ -3,11 +3,6 @@
 
 #include "mesurescene.h"
 
-// After a document is read or imported: links every text item to the item its link name names,
-// clears the selection and sets "Select".
-void MesureScene::associateTextItems() {}
-// Gives each selected item a linked automatic text item.
-void MesureScene::SetAutoTextCommand() {}
 // Builds the items of a conversion: source item, conversion index, whether the source goes.
 void MesureScene::TransformIndex(void*, int, bool) {}
 // Groups the selection into a template object.

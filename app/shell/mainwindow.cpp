@@ -438,7 +438,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 const char *const unbuiltCommands[] = {
     "About", "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
     "SaveImage", "SaveExPDF", "PrintExDoc", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
-    "Template", "TemplateArea", "AsDXF", "CreateNotes",
+    "Template", "TemplateArea", "AsDXF",
 };
 
 // Menu entries of the calibration menu that are commands, not files.

@@ -256,6 +256,7 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
     QCOMPARE(shown, (QStringList{"Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "Exit",
                                  "none", "none", "Rescan",
                                  "Reset Selection", "Select All", "Duplicate", "Undelete Delete", "Show/Hide Text",
+                                 "Create Notes",
                                  "FullScale", "FitScale", "Zoom+", "Zoom-",
                                  "ToolBar Show/Hide", "ToolBar Float/Fixed", "alternate View", "MM-Fullscreen",
                                  "Functors", "Select Tools", "Select Points", "Select GenPoints", "Select Notes",

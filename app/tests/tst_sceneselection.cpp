@@ -3,6 +3,7 @@
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "results/itemregistry.h"
+#include "scene/askoperator.h"
 #include "scene/itemidcounter.h"
 
 #include <QRandomGenerator>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void clearing_data();
     void clearing();
     void deletedOwnerLeavesNoLink();
+    void automaticTexts();
+    void undeleteRelinksTexts();
     void randomRunKeepsRowsAndItemsInStep();
 };
 
@@ -435,6 +438,86 @@ void TestSceneSelection::deletedOwnerLeavesNoLink()
     DrawingHarness::settle();
 }
 
+void TestSceneSelection::automaticTexts()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    QList<OperatorQuestion> asked;
+    setAskOperatorHandler([&asked](const OperatorQuestion& q) {
+        asked << q;
+        return QMessageBox::Ok;
+    });
+    h.scene->SetAutoTextCommand();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("SetAutoTextCommand"));
+    QCOMPARE(asked.first().text, QStringLiteral("Invalid Selection"));
+
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    AbstractBaseItem* b = drawLine(h, QPointF(50, 150), QPointF(150, 150));
+    AbstractBaseItem* stamp = draw(h, QStringLiteral("StampItem"), {QPointF(400, 100)});
+    QVERIFY(a && b && stamp);
+    h.scene->SceneSelect();
+    h.scene->SetAutoTextCommand();
+    QCOMPARE(h.items().size(), 5);
+    AbstractBaseItem* textA = linkedText(a);
+    AbstractBaseItem* textB = linkedText(b);
+    QVERIFY(textA && textB);
+    QCOMPARE(linkedText(stamp), nullptr);
+    QCOMPARE(textA->getType(), QStringLiteral("eTextItem"));
+    QCOMPARE(textA->linkName(), a->getGUIDname());
+    // Stacked down the left edge; texts have no row.
+    QList<QPointF> places{textA->pos(), textB->pos()};
+    std::sort(places.begin(), places.end(), [](QPointF p, QPointF q) { return p.y() < q.y(); });
+    QCOMPARE(places, (QList<QPointF>{QPointF(16, 32), QPointF(16, 48)}));
+    QCOMPARE(DrawingHarness::rows().size(), 2);
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+
+    // Items that have a text get no second one.
+    h.scene->SceneSelect();
+    h.scene->SetAutoTextCommand();
+    QCOMPARE(h.items().size(), 5);
+
+    // Deleting a text frees its item for a new one.
+    textA->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(linkedText(a), nullptr);
+    a->setSelected(true);
+    h.scene->SetAutoTextCommand();
+    QVERIFY(linkedText(a));
+    QCOMPARE(h.items().size(), 5);
+    QCOMPARE(asked.size(), 1);
+    setAskOperatorHandler({});
+}
+
+void TestSceneSelection::undeleteRelinksTexts()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(a);
+    const QString name = a->getGUIDname();
+    a->setSelected(true);
+    h.scene->SetAutoTextCommand();
+    AbstractBaseItem* text = linkedText(a);
+    QVERIFY(text);
+
+    a->setSelected(true);
+    text->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 0);
+
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.items().size(), 2);
+    AbstractBaseItem* line = h.items().first();
+    QCOMPARE(line->getGUIDname(), name);
+    AbstractBaseItem* relinked = linkedText(line);
+    QVERIFY(relinked);
+    QCOMPARE(relinked, h.items().last());
+    QCOMPARE(linkedTextOwner(relinked), line);
+}
+
 void TestSceneSelection::randomRunKeepsRowsAndItemsInStep()
 {
     DrawingHarness h;
@@ -471,6 +554,11 @@ void TestSceneSelection::randomRunKeepsRowsAndItemsInStep()
         },
         [&] { h.scene->SceneClearObjects(); },
         [&] { h.scene->SceneClearAnnotation(); },
+        [&] {
+            selectSome();
+            if (!h.scene->selectedItems().isEmpty())
+                h.scene->SetAutoTextCommand();
+        },
         [&] {
             if (random.bounded(4) == 0)
                 h.scene->clearItems();
