@@ -26,7 +26,8 @@ private Q_SLOTS:
     void deleteWithNothingSelectedForgetsTheSnapshots();
     void deleteCommandReturnsToSelect();
     void cloneIsNamedAndMoved();
-    void lockedLineStaysLockedAfterCloneAndUndelete();
+    void lockedItemStaysLockedAfterCloneAndUndelete_data();
+    void lockedItemStaysLockedAfterCloneAndUndelete();
     void clearing_data();
     void clearing();
     void deletedOwnerLeavesNoLink();
@@ -331,11 +332,24 @@ void TestSceneSelection::cloneIsNamedAndMoved()
     checkRowsMatchItems(h);
 }
 
-void TestSceneSelection::lockedLineStaysLockedAfterCloneAndUndelete()
+void TestSceneSelection::lockedItemStaysLockedAfterCloneAndUndelete_data()
 {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QList<QPointF>>("path");
+
+    QTest::newRow("line") << "LineItem" << QList<QPointF>{QPointF(50, 50), QPointF(100, 50), QPointF(150, 50)};
+    QTest::newRow("circle") << "CircleItem" << QList<QPointF>{QPointF(100, 100), QPointF(130, 110), QPointF(160, 120)};
+}
+
+// Locking sets the flag and locks the handgrips; a copy made through the XML must do both.
+void TestSceneSelection::lockedItemStaysLockedAfterCloneAndUndelete()
+{
+    QFETCH(QString, mode);
+    QFETCH(QList<QPointF>, path);
+
     DrawingHarness h;
     QVERIFY(h.shown);
-    AbstractBaseItem* line = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    AbstractBaseItem* line = draw(h, mode, path);
     QVERIFY(line);
     line->setSelected(true);
     h.scene->SetLockedState(true);
@@ -345,12 +359,17 @@ void TestSceneSelection::lockedLineStaysLockedAfterCloneAndUndelete()
     const auto checkLocked = [](AbstractBaseItem* item) {
         QVERIFY(item->locked());
         QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable));
-        const QList<QGraphicsItem*> children = item->childItems();
+        QList<QGraphicsItem*> children = item->childItems();
+        // Some items hang their handgrips on a child shape.
+        for (qsizetype i = 0; i < children.size(); ++i)
+            children += children.at(i)->childItems();
         int grips = 0;
         for (QGraphicsItem* child : children) {
-            if (auto* grip = dynamic_cast<HoverEventItem*>(child)) {
+            auto* grip = dynamic_cast<HoverEventItem*>(child);
+            // The centroid's handgrip moves the label, which a lock leaves free.
+            if (grip && grip != item->handgripCentroid()) {
                 ++grips;
-                QVERIFY(!(grip->flags() & QGraphicsItem::ItemIsMovable));
+                QVERIFY(grip->lockstate());
             }
         }
         QVERIFY(grips > 0);
