@@ -486,6 +486,8 @@ void MesureScene::SceneSelectLasso() { m_selection.selectLasso(); }
 void MesureScene::SceneSelectAnnotation() { m_selection.selectAnnotation(); }
 void MesureScene::SceneSelectMesures() { m_selection.selectMesures(); }
 void MesureScene::undeletePrevSelection() { m_selection.undeletePrevSelection(); }
+// The flag carries nothing.
+void MesureScene::SetDeleteCommand(bool) { m_selection.deleteCommand(); }
 void MesureScene::innerSelectionChanged()
 {
     m_selection.selectionChanged();

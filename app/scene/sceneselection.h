@@ -4,6 +4,10 @@
 
 #include <QList>
 
+#include <functional>
+
+class AbstractBaseItem;
+
 class MesureScene;
 
 // What the operator does with the scene's selection: select by kind, delete and undelete,
@@ -15,6 +19,8 @@ public:
 
     // Removes the selected items, kept for one undelete.
     void deleteSelection();
+    // The delete command of the tool bar and the table: deletes and returns to "Select".
+    void deleteCommand();
     void undeletePrevSelection();
     void cloneSelection();
     void resetSelection();
@@ -39,6 +45,9 @@ public:
     void clearUndeleteList() { m_undeleteList.clear(); }
 
 private:
+    // Clears the selection, then selects the items of the items layer that are wanted.
+    void selectWhere(const std::function<bool(const AbstractBaseItem*)>& wanted, bool movable);
+
     MesureScene& m_scene;
     // Snapshots of the items removed by the last deletion.
     QList<DomUndoObject> m_undeleteList;

@@ -442,8 +442,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 const char *const unbuiltCommands[] = {
     "About", "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
     "SaveImage", "SaveExPDF", "PrintExDoc", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
-    "SelectAll", "SelectTools", "SelectPoints", "SelectGenPoints", "SelectNotes", "SelectMesures", "ClearTools",
-    "ClearConstructors", "ClearNotes", "Duplicate", "Template", "TemplateArea", "AsDXF", "Undelete", "CreateNotes",
+    "Template", "TemplateArea", "AsDXF",
 };
 
 // Menu entries of the calibration menu that are commands, not files.

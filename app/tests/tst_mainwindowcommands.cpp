@@ -255,9 +255,13 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
     // Menus first, then their submenus.
     QCOMPARE(shown, (QStringList{"Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "Exit",
                                  "none", "none", "Rescan",
-                                 "Reset Selection", "Show/Hide Text", "FullScale", "FitScale", "Zoom+", "Zoom-",
+                                 "Reset Selection", "Select All", "Duplicate", "Undelete Delete", "Show/Hide Text",
+                                 "Create Notes",
+                                 "FullScale", "FitScale", "Zoom+", "Zoom-",
                                  "ToolBar Show/Hide", "ToolBar Float/Fixed", "alternate View", "MM-Fullscreen",
-                                 "Functors", "Reset", "Left", "Right", "Center", "ParentCenter",
+                                 "Functors", "Select Tools", "Select Points", "Select GenPoints", "Select Notes",
+                                 "Select Mesures", "Clear Tools", "Clear Constructors", "Clear Notes",
+                                 "Reset", "Left", "Right", "Center", "ParentCenter",
                                  "Reset Centroid Text", "English"}));
 
     // A few by their effect.

@@ -229,6 +229,8 @@ bool CircleShapeItem::fromXml(const QDomElement& e)
     m_outline->setRect(rect);
     HoverEventItem::syncHandgrips(rect, m_handgrips);
     rotate(0);
+    // The stored flag alone would leave the handgrips draggable.
+    setLockstate(locked());
     return true;
 }
 

@@ -311,6 +311,8 @@ bool LineItem::fromXml(const QDomElement& e)
     // A stored line is finished: no guide bar until it is edited.
     m_editing = false;
     applyPoints();
+    // The stored flag alone would leave the handgrips draggable.
+    setLockstate(locked());
     return true;
 }
 

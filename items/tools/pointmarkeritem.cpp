@@ -151,6 +151,8 @@ bool PointMarkerItem::fromXml(const QDomElement& e)
     setPen(m_pen);
     restoreBrushAfterRead();
     setFont(m_font);
+    // The stored flag alone would leave the handgrips draggable.
+    setLockstate(locked());
     return true;
 }
 

@@ -1,0 +1,85 @@
+// The automatic text items linked to measured items.
+
+#include "mesurescene.h"
+
+#include "askoperator.h"
+#include "autopointparams.h"
+#include "fillautopointparams.h"
+#include "itemfactory.h"
+#include "itemidcounter.h"
+#include "results/itemregistry.h"
+
+namespace {
+
+const QString textType = QStringLiteral("eTextItem");
+
+AbstractBaseItem* asBaseItem(QGraphicsItem* item)
+{
+    return item ? qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()) : nullptr;
+}
+
+} // namespace
+
+void MesureScene::associateTextItems()
+{
+    QList<AbstractBaseItem*> texts;
+    const QList<QGraphicsItem*> children = getOverlayItems();
+    for (QGraphicsItem* child : children) {
+        AbstractBaseItem* item = asBaseItem(child);
+        if (item && item->getType() == textType && !item->linkName().isEmpty())
+            texts << item;
+    }
+    if (!texts.isEmpty()) {
+        for (QGraphicsItem* child : children) {
+            AbstractBaseItem* tool = asBaseItem(child);
+            if (!tool || tool->getSubType() != ItemSubTypeTool)
+                continue;
+            const QString name = tool->getGUIDname();
+            for (AbstractBaseItem* text : std::as_const(texts)) {
+                if (text->linkName() != name)
+                    continue;
+                setLinkedText(tool, text);
+                // By name: the text class belongs to the annotations, which the scene does not link.
+                QMetaObject::invokeMethod(text, "associate", Q_ARG(AbstractBaseItem*, tool),
+                                          Q_ARG(void*, nullptr));
+                break;
+            }
+        }
+    }
+    clearSelection();
+    setModified();
+    m_activeItem.clear();
+    setMode(QStringLiteral("Select"));
+}
+
+void MesureScene::SetAutoTextCommand()
+{
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (selected.isEmpty()) {
+        askOperator({QMessageBox::Information, QStringLiteral("SetAutoTextCommand"), tr("Invalid Selection"),
+                     QMessageBox::Ok, QMessageBox::NoButton});
+        return;
+    }
+    int k = 0;
+    for (QGraphicsItem* child : selected) {
+        AbstractBaseItem* item = asBaseItem(child);
+        if (!item || item->getSubType() == ItemSubTypeAnnotation || linkedText(item))
+            continue;
+        _AUTOPOINTPARAMS record;
+        fillAutoPointParams(record, item);
+        AbstractBaseItem* text = XBaseItemToolCreate(textType, nullptr, nextItemId(), &record);
+        if (!text)
+            continue;
+        text->setLinkScene(this);
+        attachPrimitive(text);
+        setModified();
+        setLinkedText(item, text);
+        ++k;
+        text->setPos(16, 16 * (k + 1));
+        addPrimitive(text);
+    }
+    clearSelection();
+    setModified();
+    m_activeItem.clear();
+    setMode(QStringLiteral("Select"));
+}

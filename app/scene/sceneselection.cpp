@@ -1,0 +1,319 @@
+#include "sceneselection.h"
+
+#include "grouplayer.h"
+#include "itemfactory.h"
+#include "itemidcounter.h"
+#include "mesurescene.h"
+#include "results/itemregistry.h"
+#include "results/tableview.h"
+
+#include <QGraphicsItem>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString selectMode = QStringLiteral("Select");
+
+AbstractBaseItem* asBaseItem(QGraphicsItem* item)
+{
+    return item ? qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()) : nullptr;
+}
+
+bool isType(const AbstractBaseItem* item, const char* type)
+{
+    return item->getType() == QLatin1String(type);
+}
+
+} // namespace
+
+SceneSelection::SceneSelection(MesureScene& scene)
+    : m_scene(scene)
+{
+}
+
+// ---- selecting ---------------------------------------------------------------------------------
+
+void SceneSelection::selectWhere(const std::function<bool(const AbstractBaseItem*)>& wanted, bool movable)
+{
+    m_scene.clearSelection();
+    const QList<QGraphicsItem*> children = m_scene.getOverlayItems();
+    for (QGraphicsItem* child : children) {
+        AbstractBaseItem* item = asBaseItem(child);
+        if (!item || !wanted(item))
+            continue;
+        if (movable)
+            item->forceSelection();
+        else
+            item->forceSelectionNoMove();
+    }
+}
+
+void SceneSelection::selectAll()
+{
+    selectWhere([](const AbstractBaseItem*) { return true; }, true);
+}
+
+void SceneSelection::selectObjects()
+{
+    selectWhere([](const AbstractBaseItem* i) { return i->getSubType() == ItemSubTypeTool; }, true);
+}
+
+void SceneSelection::selectPoints()
+{
+    selectWhere(
+        [](const AbstractBaseItem* i) {
+            return i->getSubType() == ItemSubTypeTool && (isType(i, "PointItem") || isType(i, "AnchorPointItem"));
+        },
+        true);
+}
+
+void SceneSelection::selectGeneratedPoints()
+{
+    selectWhere(
+        [](const AbstractBaseItem* i) {
+            return i->getSubType() == ItemSubTypeTool && (isType(i, "PointItem") || isType(i, "AnchorPointItem"))
+                   && i->generated();
+        },
+        true);
+}
+
+void SceneSelection::selectShapeArea()
+{
+    selectWhere([](const AbstractBaseItem* i) { return isType(i, "PolygonShapeItem"); }, false);
+}
+
+void SceneSelection::selectLasso()
+{
+    selectWhere([](const AbstractBaseItem* i) { return isType(i, "LassoItem"); }, false);
+}
+
+void SceneSelection::selectAnnotation()
+{
+    selectWhere([](const AbstractBaseItem* i) { return i->getSubType() == ItemSubTypeAnnotation; }, true);
+}
+
+void SceneSelection::selectMesures()
+{
+    selectWhere([](const AbstractBaseItem* i) { return i->getSubType() == ItemSubTypeMesure; }, false);
+}
+
+// Selecting changes nothing in the document, so the modified flag is left as it is.
+void SceneSelection::selectCrossItems()
+{
+    selectWhere(
+        [](const AbstractBaseItem* i) {
+            return i->getSubType() == ItemSubTypeAnnotation && (isType(i, "CrossHItem") || isType(i, "CrossVItem"));
+        },
+        false);
+}
+
+void SceneSelection::resetSelection()
+{
+    m_scene.clearSelection();
+    m_scene.setModified();
+}
+
+void SceneSelection::selectionChanged()
+{
+    const QList<QGraphicsItem*> selected = m_scene.selectedItems();
+    if (selected.isEmpty()) {
+        m_scene.clearFocus();
+        m_scene.m_currentItem.clear();
+        return;
+    }
+    if (selected.size() > 1) {
+        // The current item stays: it is the first operand of a measure.
+        m_scene.m_activeItem.clear();
+        return;
+    }
+    AbstractBaseItem* item = asBaseItem(selected.first());
+    if (!item)
+        return;
+    m_scene.m_currentItem = item;
+    m_scene.m_activeItem = item;
+    emit m_scene.statusMessage(item->getType());
+
+    // The scene's style becomes the item's, so the next item drawn looks the same.
+    const QPen pen = item->pen();
+    m_scene.m_pen = pen;
+    m_scene.m_brush = item->brush();
+    m_scene.m_fontCentroid = item->font();
+    m_scene.m_fontMarkers = item->font2();
+    m_scene.m_firstColor = pen.color();
+    m_scene.m_secondColor = item->brush().color();
+    m_scene.m_lineWidth = pen.width();
+    m_scene.m_dashStyle = int(pen.style());
+}
+
+// ---- deleting ----------------------------------------------------------------------------------
+
+void SceneSelection::deleteSelection()
+{
+    m_undeleteList.clear();
+    // In stacking order, so that an undelete restores the items in the order they were drawn.
+    QList<QGraphicsItem*> selected = m_scene.selectedItems();
+    const QList<QGraphicsItem*> layer = m_scene.getOverlayItems();
+    std::stable_sort(selected.begin(), selected.end(),
+                     [&layer](QGraphicsItem* a, QGraphicsItem* b) { return layer.indexOf(a) < layer.indexOf(b); });
+    QList<QGraphicsItem*> others;
+    for (QGraphicsItem* graphics : selected) {
+        AbstractBaseItem* item = asBaseItem(graphics);
+        if (!item) {
+            others << graphics;
+            continue;
+        }
+        if (isType(item, "eTextItem")) {
+            if (AbstractBaseItem* owner = linkedTextOwner(item))
+                removeLinkedText(owner);
+        }
+        if (!isType(item, "LassoItem")) {
+            DomUndoObject snapshot;
+            snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
+            snapshot.name = item->getType();
+            item->toXml(snapshot.element);
+            m_undeleteList << snapshot;
+        }
+        item->deleteLater();
+        emit m_scene.removeRow(item);
+        // Rowless items too: the link map is keyed by address, which a later item may reuse.
+        removeLinkedText(item);
+    }
+    // A plain graphics item has no snapshot to keep; its children may be among the others.
+    for (QGraphicsItem* graphics : std::as_const(others)) {
+        if (m_scene.selectedItems().contains(graphics))
+            delete graphics;
+    }
+    m_scene.clearSelection();
+    m_scene.m_activeItem.clear();
+    m_scene.setModified();
+}
+
+void SceneSelection::clearObjects()
+{
+    selectWhere([](const AbstractBaseItem* i) { return i->getSubType() == ItemSubTypeTool; }, false);
+    deleteSelection();
+    m_scene.setModified();
+}
+
+void SceneSelection::clearAnnotation()
+{
+    selectWhere([](const AbstractBaseItem* i) { return i->getSubType() == ItemSubTypeAnnotation; }, false);
+    deleteSelection();
+    m_scene.setModified();
+}
+
+void SceneSelection::clearLasso()
+{
+    selectLasso();
+    deleteSelection();
+    m_scene.setModified();
+}
+
+void SceneSelection::deleteCommand()
+{
+    deleteSelection();
+    m_scene.clearSelection();
+    m_scene.setModified();
+    m_scene.m_activeItem.clear();
+    m_scene.setMode(selectMode);
+}
+
+void SceneSelection::clearItems()
+{
+    m_scene.m_activeItem.clear();
+    m_scene.clearSelection();
+    m_scene.setModified();
+    selectAll();
+    deleteSelection();
+    // What is still there goes now, the items just left for deferred deletion among them.
+    // One at a time from the layer itself, in case a destructor takes a sibling with it.
+    while (m_scene.hasItems()) {
+        QGraphicsItem* child = m_scene.getOverlayItems().constFirst();
+        if (AbstractBaseItem* item = asBaseItem(child)) {
+            emit m_scene.removeRow(item);
+            removeLinkedText(item);
+        }
+        delete child;
+    }
+    m_scene.setModified();
+}
+
+void SceneSelection::clearScene()
+{
+    clearItems();
+    qDeleteAll(m_scene.backgroundLayer()->childItems());
+    m_scene.m_underlayItem = nullptr;
+    m_scene.setModified();
+}
+
+// ---- undelete and clone ------------------------------------------------------------------------
+
+void SceneSelection::undeletePrevSelection()
+{
+    if (m_undeleteList.isEmpty())
+        return;
+    m_scene.ensureResultsTable();
+    tableview* table = resultsTable();
+    bool toolsRestored = false;
+    for (const DomUndoObject& snapshot : std::as_const(m_undeleteList)) {
+        AbstractBaseItem* item = XBaseItemToolCreate(snapshot.name, nullptr, nextItemId(), nullptr);
+        if (item) {
+            item->setLinkScene(&m_scene);
+            m_scene.attachPrimitive(item);
+            toolsRestored = true;
+        } else {
+            item = XBaseItemMesureCreate(snapshot.name, nullptr, nextItemId(), nullptr);
+            if (!item)
+                continue;
+            m_scene.copyFromCalibration(item);
+            m_scene.fixUpPrimitive(item);
+        }
+        m_scene.setModified();
+        item->fromXml(snapshot.element);
+        m_scene.addPrimitive(item);
+        if (item->getSubType() != ItemSubTypeAnnotation) {
+            item->computeMesures(static_cast<void*>(nullptr));
+            if (table)
+                table->AddRow(item);
+        }
+    }
+    m_undeleteList.clear();
+    m_scene.clearSelection();
+    m_scene.setModified();
+    m_scene.m_activeItem.clear();
+    m_scene.setMode(selectMode);
+    if (toolsRestored)
+        m_scene.associateTextItems();
+}
+
+void SceneSelection::cloneSelection()
+{
+    const QList<QGraphicsItem*> selected = m_scene.selectedItems();
+    for (QGraphicsItem* graphics : selected) {
+        AbstractBaseItem* item = asBaseItem(graphics);
+        if (!item || item->getSubType() == ItemSubTypeMesure || isType(item, "DXFItem") || isType(item, "LassoItem"))
+            continue;
+        AbstractBaseItem* copy = item->clone(nextItemId());
+        if (!copy)
+            continue;
+        copy->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        copy->setFlag(QGraphicsItem::ItemIsMovable, true);
+        copy->setGUIDname(copy->getGUIDname() + QLatin1Char('c'));
+        if (copy->getSubType() == ItemSubTypeAnnotation) {
+            m_scene.attachPrimitive(copy);
+        } else {
+            copy->setLinkScene(&m_scene);
+            m_scene.attachPrimitive(copy);
+            copy->computeMesures(static_cast<void*>(nullptr));
+            emit m_scene.addRow(copy);
+        }
+        copy->moveBy(20, 20);
+        m_scene.addPrimitive(copy);
+    }
+    m_scene.clearSelection();
+    m_scene.setModified();
+    m_scene.m_activeItem.clear();
+    m_scene.setMode(selectMode);
+}

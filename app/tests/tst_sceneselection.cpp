@@ -1,0 +1,599 @@
+#include "drawingharness.h"
+
+#include "hovereventitem.h"
+#include "itemfactory.h"
+#include "results/itemregistry.h"
+#include "scene/askoperator.h"
+#include "scene/itemidcounter.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <functional>
+
+// Selecting, deleting, undeleting, cloning and clearing, driven through the scene's slots and keys.
+class TestSceneSelection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void selectionSlots_data();
+    void selectionSlots();
+    void currentItemFollowsSelection();
+    void singleSelectionTakesOverStyle();
+    void deleteThenUndeleteRestoresItemsAndRows();
+    void undeleteRestoresOnlyTheLastDeletion();
+    void deleteWithNothingSelectedForgetsTheSnapshots();
+    void deleteCommandReturnsToSelect();
+    void cloneIsNamedAndMoved();
+    void lockedItemStaysLockedAfterCloneAndUndelete_data();
+    void lockedItemStaysLockedAfterCloneAndUndelete();
+    void clearing_data();
+    void clearing();
+    void deletedOwnerLeavesNoLink();
+    void automaticTexts();
+    void undeleteRelinksTexts();
+    void randomRunKeepsRowsAndItemsInStep();
+};
+
+namespace {
+
+AbstractBaseItem* draw(DrawingHarness& h, const QString& mode, const QList<QPointF>& path)
+{
+    const int before = int(h.items().size());
+    h.setMode(mode);
+    h.drag(path);
+    DrawingHarness::settle();
+    const QList<AbstractBaseItem*> items = h.items();
+    return items.size() > before ? items.last() : nullptr;
+}
+
+AbstractBaseItem* drawLine(DrawingHarness& h, QPointF a, QPointF b)
+{
+    return draw(h, QStringLiteral("LineItem"), {a, (a + b) / 2, b});
+}
+
+// One line, two points, a horizontal and a vertical cross and a stamp.
+void drawMixture(DrawingHarness& h)
+{
+    QVERIFY(drawLine(h, QPointF(50, 50), QPointF(150, 50)));
+    QVERIFY(draw(h, QStringLiteral("PointItem"), {QPointF(200, 200)}));
+    QVERIFY(draw(h, QStringLiteral("PointItem"), {QPointF(250, 200)}));
+    QVERIFY(draw(h, QStringLiteral("CrossHItem"), {QPointF(300, 300)}));
+    QVERIFY(draw(h, QStringLiteral("CrossVItem"), {QPointF(320, 320)}));
+    QVERIFY(draw(h, QStringLiteral("StampItem"), {QPointF(400, 100)}));
+}
+
+QStringList selectedTypes(const DrawingHarness& h)
+{
+    QStringList types;
+    for (AbstractBaseItem* item : h.items())
+        if (item->isSelected())
+            types << item->getType();
+    types.sort();
+    return types;
+}
+
+QStringList names(const DrawingHarness& h)
+{
+    QStringList result;
+    for (AbstractBaseItem* item : h.items())
+        result << item->getGUIDname();
+    return result;
+}
+
+QStringList rowNames()
+{
+    QStringList result;
+    for (const QStringList& row : DrawingHarness::rows())
+        result << row.value(0);
+    return result;
+}
+
+// Each row leads to a live item on the layer with that row's GUID, and each item that is not an
+// annotation has exactly one row.
+void checkRowsMatchItems(const DrawingHarness& h)
+{
+    const QList<AbstractBaseItem*> items = h.items();
+    QList<quint32> rowGuids;
+    for (const QStringList& row : DrawingHarness::rows()) {
+        const quint32 guid = row.value(1).toUInt();
+        rowGuids << guid;
+        AbstractBaseItem* item = rowItem(guid);
+        QVERIFY2(item, qPrintable(row.join(QLatin1Char(' '))));
+        QVERIFY(items.contains(item));
+        QCOMPARE(item->getGUIDname(), row.value(0));
+    }
+    int rowed = 0;
+    for (AbstractBaseItem* item : items) {
+        if (item->getSubType() == ItemSubTypeAnnotation)
+            continue;
+        ++rowed;
+        QCOMPARE(rowGuids.count(item->getGUID()), 1);
+    }
+    QCOMPARE(rowGuids.size(), rowed);
+}
+
+} // namespace
+
+void TestSceneSelection::selectionSlots_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<bool>("movable");
+
+    QTest::newRow("all") << "SceneSelect"
+                         << QStringList{"CrossHItem", "CrossVItem", "LineItem", "PointItem", "PointItem", "StampItem"}
+                         << true;
+    QTest::newRow("objects") << "SceneSelectObjects" << QStringList{"LineItem", "PointItem", "PointItem"} << true;
+    QTest::newRow("points") << "SceneSelectPoints" << QStringList{"PointItem", "PointItem"} << true;
+    QTest::newRow("generated points, none generated") << "SceneSelectGeneratedPoints" << QStringList{} << true;
+    QTest::newRow("annotations") << "SceneSelectAnnotation" << QStringList{"CrossHItem", "CrossVItem", "StampItem"}
+                                 << true;
+    QTest::newRow("crosses") << "SceneSelectCrossItems" << QStringList{"CrossHItem", "CrossVItem"} << false;
+    QTest::newRow("measures, none") << "SceneSelectMesures" << QStringList{} << false;
+    QTest::newRow("shape areas, none") << "SceneSelectShapeArea" << QStringList{} << false;
+}
+
+void TestSceneSelection::selectionSlots()
+{
+    QFETCH(QString, slot);
+    QFETCH(QStringList, types);
+    QFETCH(bool, movable);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    drawMixture(h);
+    if (QTest::currentTestFailed())
+        return;
+    // A selection left from before goes first.
+    h.items().first()->forceSelection();
+    h.host.modified = false;
+
+    QVERIFY(QMetaObject::invokeMethod(h.scene.get(), slot.toLatin1().constData()));
+    QCOMPARE(selectedTypes(h), types);
+    for (AbstractBaseItem* item : h.items())
+        if (item->isSelected())
+            QCOMPARE(bool(item->flags() & QGraphicsItem::ItemIsMovable), movable);
+    // Selecting is no change to the document.
+    QVERIFY(!h.host.modified);
+}
+
+void TestSceneSelection::currentItemFollowsSelection()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* first = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    AbstractBaseItem* second = drawLine(h, QPointF(50, 150), QPointF(150, 150));
+    QVERIFY(first && second);
+
+    first->setSelected(true);
+    QCOMPARE(h.scene->currentItem(), first);
+    QCOMPARE(h.scene->activeItem(), first);
+    QCOMPARE(h.host.statusTexts.last(), QStringLiteral("LineItem"));
+    second->setSelected(true);
+    QCOMPARE(h.scene->currentItem(), first);
+    QCOMPARE(h.scene->activeItem(), nullptr);
+    h.scene->clearSelection();
+    QCOMPARE(h.scene->currentItem(), nullptr);
+}
+
+void TestSceneSelection::singleSelectionTakesOverStyle()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* line = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(line);
+    QPen pen(QColor(10, 200, 30), 5, Qt::DashDotLine);
+    line->setPen(pen);
+    h.host.modified = false;
+
+    line->setSelected(true);
+    QCOMPARE(h.scene->firstColor(), QColor(10, 200, 30));
+    QCOMPARE(h.scene->lineWidth(), 5);
+    QCOMPARE(h.scene->dashStyle(), int(Qt::DashDotLine));
+    QCOMPARE(h.scene->getPen().color(), QColor(10, 200, 30));
+    // The pickers take the style without sending it back as a change.
+    QVERIFY(!h.host.modified);
+
+    // The next line is drawn in the style taken over.
+    AbstractBaseItem* next = drawLine(h, QPointF(50, 150), QPointF(150, 150));
+    QVERIFY(next);
+    QCOMPARE(next->pen().color(), QColor(10, 200, 30));
+    QCOMPARE(next->pen().width(), 5);
+}
+
+void TestSceneSelection::deleteThenUndeleteRestoresItemsAndRows()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    drawMixture(h);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList beforeNames = names(h);
+    const QStringList beforeRows = rowNames();
+    QCOMPARE(beforeRows.size(), 3);
+    const QByteArray beforeXml = h.xml();
+
+    h.scene->SceneSelect();
+    h.keyPress(Qt::Key_Delete);
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 0);
+    QCOMPARE(DrawingHarness::rows().size(), 0);
+    QCOMPARE(h.scene->selection().undeleteList().size(), 6);
+
+    h.scene->undeletePrevSelection();
+    DrawingHarness::settle();
+    QCOMPARE(names(h), beforeNames);
+    QCOMPARE(rowNames(), beforeRows);
+    QCOMPARE(h.xml(), beforeXml);
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+    checkRowsMatchItems(h);
+
+    // The snapshots are used up.
+    h.scene->undeletePrevSelection();
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 6);
+    QCOMPARE(DrawingHarness::rows().size(), 3);
+}
+
+void TestSceneSelection::undeleteRestoresOnlyTheLastDeletion()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    AbstractBaseItem* b = drawLine(h, QPointF(50, 150), QPointF(150, 150));
+    QVERIFY(a && b);
+    const QString nameB = b->getGUIDname();
+
+    a->setSelected(true);
+    h.scene->deleteSelection();
+    b->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 0);
+
+    h.scene->undeletePrevSelection();
+    QCOMPARE(names(h), QStringList{nameB});
+    QCOMPARE(rowNames(), QStringList{nameB});
+}
+
+void TestSceneSelection::deleteWithNothingSelectedForgetsTheSnapshots()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(a);
+    a->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(h.scene->selection().undeleteList().size(), 1);
+
+    h.host.modified = false;
+    h.scene->deleteSelection();
+    QVERIFY(h.scene->selection().undeleteList().isEmpty());
+    QVERIFY(h.host.modified);
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.items().size(), 0);
+}
+
+void TestSceneSelection::deleteCommandReturnsToSelect()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(a);
+    a->setSelected(true);
+    // The Tools page's Delete button.
+    emit h.processBar.setDeleteCommand(true);
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 0);
+    QCOMPARE(DrawingHarness::rows().size(), 0);
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+    QCOMPARE(h.scene->activeItem(), nullptr);
+}
+
+void TestSceneSelection::cloneIsNamedAndMoved()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    drawMixture(h);
+    if (QTest::currentTestFailed())
+        return;
+    AbstractBaseItem* line = h.items().first();
+    AbstractBaseItem* stamp = h.items().last();
+    const QPointF linePos = line->pos();
+    const QPointF stampPos = stamp->pos();
+    line->setSelected(true);
+    stamp->setSelected(true);
+
+    h.scene->cloneSelection();
+    const QList<AbstractBaseItem*> items = h.items();
+    QCOMPARE(items.size(), 8);
+    AbstractBaseItem* lineCopy = items.at(6);
+    AbstractBaseItem* stampCopy = items.at(7);
+    // The copies come in the selection's order.
+    if (lineCopy->getType() != line->getType())
+        std::swap(lineCopy, stampCopy);
+    QCOMPARE(lineCopy->getType(), QStringLiteral("LineItem"));
+    QCOMPARE(stampCopy->getType(), QStringLiteral("StampItem"));
+    // The copy carries the original's name, marked.
+    QCOMPARE(lineCopy->getGUIDname(), line->getGUIDname() + QLatin1Char('c'));
+    QCOMPARE(stampCopy->getGUIDname(), stamp->getGUIDname() + QLatin1Char('c'));
+    QVERIFY(lineCopy->getGUID() != line->getGUID());
+    QCOMPARE(lineCopy->pos(), linePos + QPointF(20, 20));
+    QCOMPARE(stampCopy->pos(), stampPos + QPointF(20, 20));
+    QCOMPARE(lineCopy->sceneBoundingRect(), line->sceneBoundingRect().translated(20, 20));
+    // The line's copy has a row, the annotation's none.
+    QCOMPARE(rowNames().size(), 4);
+    QVERIFY(rowNames().contains(lineCopy->getGUIDname()));
+    QVERIFY(h.scene->selectedItems().isEmpty());
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+    checkRowsMatchItems(h);
+}
+
+void TestSceneSelection::lockedItemStaysLockedAfterCloneAndUndelete_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QList<QPointF>>("path");
+
+    QTest::newRow("line") << "LineItem" << QList<QPointF>{QPointF(50, 50), QPointF(100, 50), QPointF(150, 50)};
+    QTest::newRow("circle") << "CircleItem" << QList<QPointF>{QPointF(100, 100), QPointF(130, 110), QPointF(160, 120)};
+}
+
+// Locking sets the flag and locks the handgrips; a copy made through the XML must do both.
+void TestSceneSelection::lockedItemStaysLockedAfterCloneAndUndelete()
+{
+    QFETCH(QString, mode);
+    QFETCH(QList<QPointF>, path);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* line = draw(h, mode, path);
+    QVERIFY(line);
+    line->setSelected(true);
+    h.scene->SetLockedState(true);
+    h.scene->cloneSelection();
+    QCOMPARE(h.items().size(), 2);
+
+    const auto checkLocked = [](AbstractBaseItem* item) {
+        QVERIFY(item->locked());
+        QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable));
+        QList<QGraphicsItem*> children = item->childItems();
+        // Some items hang their handgrips on a child shape.
+        for (qsizetype i = 0; i < children.size(); ++i)
+            children += children.at(i)->childItems();
+        int grips = 0;
+        for (QGraphicsItem* child : children) {
+            auto* grip = dynamic_cast<HoverEventItem*>(child);
+            // The centroid's handgrip moves the label, which a lock leaves free.
+            if (grip && grip != item->handgripCentroid()) {
+                ++grips;
+                QVERIFY(grip->lockstate());
+            }
+        }
+        QVERIFY(grips > 0);
+    };
+    checkLocked(h.items().at(1));
+    if (QTest::currentTestFailed())
+        return;
+
+    h.scene->SceneSelect();
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.items().size(), 2);
+    for (AbstractBaseItem* item : h.items())
+        checkLocked(item);
+}
+
+void TestSceneSelection::clearing_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<int>("snapshots");
+    QTest::addColumn<bool>("underlay");
+
+    QTest::newRow("objects") << "SceneClearObjects" << QStringList{"CrossHItem", "CrossVItem", "StampItem"} << 0 << 3
+                             << true;
+    QTest::newRow("annotations") << "SceneClearAnnotation" << QStringList{"LineItem", "PointItem", "PointItem"} << 3
+                                 << 3 << true;
+    QTest::newRow("items") << "clearItems" << QStringList{} << 0 << 6 << true;
+    QTest::newRow("scene") << "clearScene" << QStringList{} << 0 << 6 << false;
+}
+
+void TestSceneSelection::clearing()
+{
+    QFETCH(QString, slot);
+    QFETCH(QStringList, left);
+    QFETCH(int, rowsLeft);
+    QFETCH(int, snapshots);
+    QFETCH(bool, underlay);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    drawMixture(h);
+    if (QTest::currentTestFailed())
+        return;
+    h.host.modified = false;
+    QVERIFY(QMetaObject::invokeMethod(h.scene.get(), slot.toLatin1().constData()));
+    DrawingHarness::settle();
+    QStringList types;
+    for (AbstractBaseItem* item : h.items())
+        types << item->getType();
+    types.sort();
+    QCOMPARE(types, left);
+    QCOMPARE(DrawingHarness::rows().size(), rowsLeft);
+    QCOMPARE(int(h.scene->selection().undeleteList().size()), snapshots);
+    QCOMPARE(!h.scene->getUnderlayImage().isNull(), underlay);
+    QVERIFY(h.host.modified);
+    checkRowsMatchItems(h);
+
+    // What was cleared comes back.
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.items().size(), 6);
+    QCOMPARE(DrawingHarness::rows().size(), 3);
+    checkRowsMatchItems(h);
+}
+
+// The link map is keyed by address: a deleted owner must not leave its entry for the next item
+// that happens to get the same address.
+void TestSceneSelection::deletedOwnerLeavesNoLink()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    // An owner without a row: the table never hears of it going.
+    AbstractBaseItem* owner = draw(h, QStringLiteral("CrossHItem"), {QPointF(100, 100)});
+    AbstractBaseItem* text = draw(h, QStringLiteral("StampItem"), {QPointF(200, 100)});
+    QVERIFY(owner && text);
+    setLinkedText(owner, text);
+    const int links = ItemRegistry::instance().linkedTextCount();
+
+    owner->setSelected(true);
+    h.scene->deleteSelection();
+    QCOMPARE(ItemRegistry::instance().linkedTextCount(), links - 1);
+    QCOMPARE(linkedText(owner), nullptr);
+    DrawingHarness::settle();
+}
+
+void TestSceneSelection::automaticTexts()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    QList<OperatorQuestion> asked;
+    setAskOperatorHandler([&asked](const OperatorQuestion& q) {
+        asked << q;
+        return QMessageBox::Ok;
+    });
+    h.scene->SetAutoTextCommand();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("SetAutoTextCommand"));
+    QCOMPARE(asked.first().text, QStringLiteral("Invalid Selection"));
+
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    AbstractBaseItem* b = drawLine(h, QPointF(50, 150), QPointF(150, 150));
+    AbstractBaseItem* stamp = draw(h, QStringLiteral("StampItem"), {QPointF(400, 100)});
+    QVERIFY(a && b && stamp);
+    h.scene->SceneSelect();
+    h.scene->SetAutoTextCommand();
+    QCOMPARE(h.items().size(), 5);
+    AbstractBaseItem* textA = linkedText(a);
+    AbstractBaseItem* textB = linkedText(b);
+    QVERIFY(textA && textB);
+    QCOMPARE(linkedText(stamp), nullptr);
+    QCOMPARE(textA->getType(), QStringLiteral("eTextItem"));
+    QCOMPARE(textA->linkName(), a->getGUIDname());
+    // Stacked down the left edge; texts have no row.
+    QList<QPointF> places{textA->pos(), textB->pos()};
+    std::sort(places.begin(), places.end(), [](QPointF p, QPointF q) { return p.y() < q.y(); });
+    QCOMPARE(places, (QList<QPointF>{QPointF(16, 32), QPointF(16, 48)}));
+    QCOMPARE(DrawingHarness::rows().size(), 2);
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+
+    // Items that have a text get no second one.
+    h.scene->SceneSelect();
+    h.scene->SetAutoTextCommand();
+    QCOMPARE(h.items().size(), 5);
+
+    // Deleting a text frees its item for a new one.
+    textA->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(linkedText(a), nullptr);
+    a->setSelected(true);
+    h.scene->SetAutoTextCommand();
+    QVERIFY(linkedText(a));
+    QCOMPARE(h.items().size(), 5);
+    QCOMPARE(asked.size(), 1);
+    setAskOperatorHandler({});
+}
+
+void TestSceneSelection::undeleteRelinksTexts()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(a);
+    const QString name = a->getGUIDname();
+    a->setSelected(true);
+    h.scene->SetAutoTextCommand();
+    AbstractBaseItem* text = linkedText(a);
+    QVERIFY(text);
+
+    a->setSelected(true);
+    text->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 0);
+
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.items().size(), 2);
+    AbstractBaseItem* line = h.items().first();
+    QCOMPARE(line->getGUIDname(), name);
+    AbstractBaseItem* relinked = linkedText(line);
+    QVERIFY(relinked);
+    QCOMPARE(relinked, h.items().last());
+    QCOMPARE(linkedTextOwner(relinked), line);
+}
+
+void TestSceneSelection::randomRunKeepsRowsAndItemsInStep()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    QRandomGenerator random(1234);
+    const auto somewhere = [&] { return QPointF(20 + random.bounded(560), 20 + random.bounded(400)); };
+    const auto selectSome = [&] {
+        h.scene->clearSelection();
+        for (AbstractBaseItem* item : h.items())
+            if (random.bounded(2))
+                item->forceSelection();
+    };
+    const QList<std::function<void()>> steps{
+        [&] {
+            const QPointF a = somewhere();
+            drawLine(h, a, a + QPointF(30 + random.bounded(60), random.bounded(40)));
+        },
+        [&] { draw(h, QStringLiteral("PointItem"), {somewhere()}); },
+        [&] { draw(h, QStringLiteral("StampItem"), {somewhere()}); },
+        [&] { draw(h, QStringLiteral("CrossHItem"), {somewhere()}); },
+        [&] {
+            selectSome();
+            h.scene->deleteSelection();
+        },
+        [&] {
+            selectSome();
+            h.keyPress(Qt::Key_Delete);
+        },
+        [&] { h.scene->undeletePrevSelection(); },
+        [&] { h.scene->undeletePrevSelection(); },
+        [&] {
+            selectSome();
+            h.scene->cloneSelection();
+        },
+        [&] { h.scene->SceneClearObjects(); },
+        [&] { h.scene->SceneClearAnnotation(); },
+        [&] {
+            selectSome();
+            if (!h.scene->selectedItems().isEmpty())
+                h.scene->SetAutoTextCommand();
+        },
+        [&] {
+            if (random.bounded(4) == 0)
+                h.scene->clearItems();
+        },
+    };
+    for (int i = 0; i < 150; ++i) {
+        const int step = int(random.bounded(int(steps.size())));
+        steps.at(step)();
+        DrawingHarness::settle();
+        checkRowsMatchItems(h);
+        if (QTest::currentTestFailed()) {
+            qWarning("after step %d (kind %d)", i, step);
+            return;
+        }
+    }
+}
+
+QTEST_MAIN(TestSceneSelection)
+#include "tst_sceneselection.moc"
