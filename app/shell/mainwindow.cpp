@@ -50,7 +50,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPaintEngine>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QStatusBar>
@@ -437,7 +440,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
     "About", "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
-    "SaveImage", "SaveExPDF", "PrintExDoc", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
+    "SaveImage", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
     "SelectAll", "SelectTools", "SelectPoints", "SelectGenPoints", "SelectNotes", "SelectMesures", "ClearTools",
     "ClearConstructors", "ClearNotes", "Duplicate", "Template", "TemplateArea", "AsDXF", "Undelete", "CreateNotes",
 };
@@ -738,6 +741,8 @@ void MainWindow::connectSignals()
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
     connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
+    connect(act("SaveExPDF"), &QAction::triggered, this, &MainWindow::savePDF_Ex);
+    connect(act("PrintExDoc"), &QAction::triggered, this, &MainWindow::printDoc_Ex);
     connect(act("SaveImage"), &QAction::triggered, this, qOverload<>(&MainWindow::opInstantSaveImage));
     connect(act("DialogCalibration"), &QAction::triggered, this, &MainWindow::dialogCalibration);
     connect(act("TableView"), &QAction::triggered, this, &MainWindow::tableView);
@@ -1192,6 +1197,83 @@ void MainWindow::setCurrentFile(QString path)
     adjustWindowTitle();
 }
 
+// ---- printing -------------------------------------------------------------------------------------
+
+namespace {
+
+// Qt's PDF engine reports no write error: a file is complete when it ends with its trailer.
+bool pdfFileComplete(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    file.seek(qMax<qint64>(0, file.size() - 64));
+    return file.readAll().contains("%%EOF");
+}
+
+} // namespace
+
+void MainWindow::printDoc_Ex()
+{
+    if (!m_scene)
+        return;
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    // An empty file name leaves PDF output; without any printer installed Qt keeps PDF regardless.
+    m_printer->setOutputFileName(QString());
+    m_printer->setOutputFormat(QPrinter::NativeFormat);
+    printPreview();
+}
+
+void MainWindow::savePDF_Ex()
+{
+    if (!m_scene)
+        return;
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    m_printer->setOutputFileName(defaultFilePath(m_userSettings.docPath, getCurrentFileName(), QStringLiteral(".pdf")));
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    printPreview();
+}
+
+void MainWindow::printPreview()
+{
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    delete m_printPreviewDialog;
+    m_printPreviewDialog = new QPrintPreviewDialog(m_printer, this);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_printPreviewDialog->resize(screen->size().width() * 2 / 3, screen->size().height() * 2 / 3);
+    m_printPreviewDialog->setWindowTitle(tr("Print/Pdf Preview"));
+    connect(m_printPreviewDialog, &QPrintPreviewDialog::paintRequested, this, &MainWindow::printDocument);
+    m_printPreviewDialog->setWindowModality(Qt::WindowModal);
+    m_printPreviewDialog->show();
+}
+
+void MainWindow::printDocument(QPrinter *printer)
+{
+    tableview *table = resultsTable();
+    if (!printer || !m_scene || !table)
+        return;
+    const QSizeF paper = printer->pageLayout().fullRect(QPageLayout::Point).size();
+    QImage image = m_scene->getFlattenQImage(QRectF(QPointF(0, 0), paper));
+    QStringList header;
+    readReportHeader(header);
+    const QString name = getCurrentFileName();
+    QTextDocument *report = table->generateReport(header, name, printer, globalCalibration, &image, 0);
+    if (!report)
+        return;
+    printer->setDocName(name);
+    // The preview paints through its own engine; only a real PDF engine writes the file.
+    const bool toPdfFile = printer->outputFormat() == QPrinter::PdfFormat && printer->paintEngine()
+        && printer->paintEngine()->type() == QPaintEngine::Pdf;
+    const QString path = printer->outputFileName();
+    report->print(printer);
+    if (toPdfFile && !pdfFileComplete(path))
+        askOperator({QMessageBox::Warning, tr("Print/Pdf Preview"), tr("Could not write %1").arg(QDir::toNativeSeparators(path)),
+                     QMessageBox::Ok, QMessageBox::NoButton});
+}
+
 // ---- closing --------------------------------------------------------------------------------------
 
 bool MainWindow::askSaveChanges()
@@ -1241,6 +1323,9 @@ void MainWindow::CleanUP()
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
+    // The preview works on the printer: it goes first.
+    delete m_printPreviewDialog;
+    m_printPreviewDialog = nullptr;
     delete m_printer;
     m_printer = nullptr;
     delete m_secondWindow;

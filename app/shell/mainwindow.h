@@ -30,6 +30,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QPrintPreviewDialog;
 class QSplashScreen;
 class QToolBar;
 class QUrl;
@@ -86,6 +87,7 @@ public:
     ToolBarHardness *hardnessBar() const { return m_hardnessBar; }
     VideoInterface *activeVideo() const { return m_activeVideo; }
     QPrinter *printer() const { return m_printer; }
+    QPrintPreviewDialog *printPreviewDialog() const { return m_printPreviewDialog; }
     LoginDialog *loginDialog() const { return m_loginDialog; }
     bool secondDisplayOpen() const { return m_secondWindow != nullptr; }
     QString serverAddressText() const { return m_serverAddressText; }
@@ -170,6 +172,10 @@ private slots:
     void helpPdfMenuUpdate();
     void helpPdfMenuApp(QAction *action);
     void text2speechDialog();
+    void printDoc_Ex();
+    void savePDF_Ex();
+    void printPreview();
+    void printDocument(QPrinter *printer);
 
     void showStatus(const QString &text);
     void applyCameraSettings();
@@ -240,6 +246,7 @@ private:
     QToolBar *m_videoToolBar = nullptr;
     VideoInterface *m_activeVideo = nullptr;
     QPrinter *m_printer = nullptr;
+    QPrintPreviewDialog *m_printPreviewDialog = nullptr;
     SecondWindow *m_secondWindow = nullptr;
     LoginDialog *m_loginDialog = nullptr;
     QLabel *m_positionLabel = nullptr;
