@@ -2,6 +2,7 @@
 #include "mainwindowhosts.h"
 #include "mainwindowprocesshost.h"
 
+#include "csvreader.h"
 #include "fileutils.h"
 #include "logindialog.h"
 #include "oxdockwidget.h"
@@ -1197,6 +1198,32 @@ void MainWindow::setCurrentFile(QString path)
     adjustWindowTitle();
 }
 
+CsvReader *MainWindow::csvEditor() const
+{
+    return m_csvEditor;
+}
+
+void MainWindow::openCsvEditor(const QString &path, QChar delimiter)
+{
+    if (!m_csvEditor) {
+        m_csvEditor = new CsvReader(resultsTable(), path, delimiter);
+        connect(m_csvEditor, &CsvReader::csvStarted, this, &MainWindow::CsvStarted);
+        connect(m_csvEditor, &CsvReader::csvStopped, this, &MainWindow::CsvStopped);
+    }
+    m_csvEditor->show();
+    m_csvEditor->raise();
+}
+
+void MainWindow::CsvStopped()
+{
+    if (!m_csvEditor)
+        return;
+    disconnect(m_csvEditor, nullptr, this, nullptr);
+    // The editor's own Quit slot emitted the signal and is still running.
+    m_csvEditor->deleteLater();
+    m_csvEditor = nullptr;
+}
+
 // ---- printing -------------------------------------------------------------------------------------
 
 namespace {
@@ -1323,6 +1350,7 @@ void MainWindow::CleanUP()
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
+    delete m_csvEditor;
     // The preview works on the printer: it goes first.
     delete m_printPreviewDialog;
     m_printPreviewDialog = nullptr;
@@ -1456,7 +1484,10 @@ QString MainWindowTableHost::getCurrentFileName()
 }
 
 // The table keeps its "CSV-XLS edit" button hidden until the main window has the editor to show.
-void MainWindowTableHost::openCsvEditor(const QString &, QChar) {}
+void MainWindowTableHost::openCsvEditor(const QString &path, QChar delimiter)
+{
+    m_window.openCsvEditor(path, delimiter);
+}
 
 QString MainWindowSettingsContext::language() const
 {

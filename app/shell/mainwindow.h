@@ -31,6 +31,7 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QPrintPreviewDialog;
+class CsvReader;
 class QSplashScreen;
 class QToolBar;
 class QUrl;
@@ -88,6 +89,10 @@ public:
     VideoInterface *activeVideo() const { return m_activeVideo; }
     QPrinter *printer() const { return m_printer; }
     QPrintPreviewDialog *printPreviewDialog() const { return m_printPreviewDialog; }
+    CsvReader *csvEditor() const;
+    // Shows the one CSV/XLS editor, made with the table window as parent for the path and
+    // delimiter when there is none.
+    void openCsvEditor(const QString &path, QChar delimiter);
     LoginDialog *loginDialog() const { return m_loginDialog; }
     bool secondDisplayOpen() const { return m_secondWindow != nullptr; }
     QString serverAddressText() const { return m_serverAddressText; }
@@ -128,6 +133,7 @@ public slots:
     void stopText2Speech();
     void changedText2Speech(QLocale locale);
     void CsvStarted();
+    void CsvStopped();
     void callPDFhelp();
     void UpdateUI(int index);
     void UpdateUI();
@@ -247,6 +253,7 @@ private:
     VideoInterface *m_activeVideo = nullptr;
     QPrinter *m_printer = nullptr;
     QPrintPreviewDialog *m_printPreviewDialog = nullptr;
+    QPointer<CsvReader> m_csvEditor;
     SecondWindow *m_secondWindow = nullptr;
     LoginDialog *m_loginDialog = nullptr;
     QLabel *m_positionLabel = nullptr;

@@ -2,6 +2,7 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "results/tableview.h"
+#include "shell/csvreader.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -21,8 +23,9 @@
 
 #include <memory>
 
-// Printing and PDF from the main window's File menu, through the preview.
-class tst_Printing : public QObject
+// Printing and PDF from the main window's File menu, through the preview, and the CSV/XLS editor
+// that the results table asks the main window for.
+class tst_MainWindowReports : public QObject
 {
     Q_OBJECT
 private slots:
@@ -33,6 +36,7 @@ private slots:
     void printAfterPdfAndPreviewReplaced();
     void pdfWrittenFromThePreviewsRequest();
     void pdfIntoMissingFolderWarns();
+    void oneCsvEditorAtATime();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -41,7 +45,7 @@ private:
     QList<OperatorQuestion> m_questions;
 };
 
-void tst_Printing::init()
+void tst_MainWindowReports::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("OPTRIX_HOME", m_home->path().toUtf8());
@@ -54,13 +58,13 @@ void tst_Printing::init()
     });
 }
 
-void tst_Printing::cleanup()
+void tst_MainWindowReports::cleanup()
 {
     MainWindow::setLoginScript({});
     setAskOperatorHandler({});
 }
 
-std::unique_ptr<MainWindow> tst_Printing::makeWindow()
+std::unique_ptr<MainWindow> tst_MainWindowReports::makeWindow()
 {
     MainWindow::setLoginScript([](LoginDialog *dialog) {
         dialog->identifierBox->setEditText(QStringLiteral("Pat"));
@@ -71,7 +75,7 @@ std::unique_ptr<MainWindow> tst_Printing::makeWindow()
     return window;
 }
 
-void tst_Printing::pdfProposesTheDocumentName_data()
+void tst_MainWindowReports::pdfProposesTheDocumentName_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("proposed");
@@ -79,7 +83,7 @@ void tst_Printing::pdfProposesTheDocumentName_data()
     QTest::newRow("Part7.cvn") << QStringLiteral("Part7.cvn") << QStringLiteral("part7.pdf");
 }
 
-void tst_Printing::pdfProposesTheDocumentName()
+void tst_MainWindowReports::pdfProposesTheDocumentName()
 {
     QFETCH(QString, document);
     QFETCH(QString, proposed);
@@ -101,7 +105,7 @@ void tst_Printing::pdfProposesTheDocumentName()
     QVERIFY(m_questions.isEmpty());
 }
 
-void tst_Printing::printAfterPdfAndPreviewReplaced()
+void tst_MainWindowReports::printAfterPdfAndPreviewReplaced()
 {
     auto window = makeWindow();
     QAction *printDoc = window->shortcutAction(QStringLiteral("PrintExDoc"));
@@ -122,7 +126,7 @@ void tst_Printing::printAfterPdfAndPreviewReplaced()
     QVERIFY(second.isNull());
 }
 
-void tst_Printing::pdfWrittenFromThePreviewsRequest()
+void tst_MainWindowReports::pdfWrittenFromThePreviewsRequest()
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
@@ -149,7 +153,7 @@ void tst_Printing::pdfWrittenFromThePreviewsRequest()
         QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
 }
 
-void tst_Printing::pdfIntoMissingFolderWarns()
+void tst_MainWindowReports::pdfIntoMissingFolderWarns()
 {
     auto window = makeWindow();
     window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
@@ -166,5 +170,34 @@ void tst_Printing::pdfIntoMissingFolderWarns()
     QVERIFY2(m_questions[0].text.contains(path), qPrintable(m_questions[0].text));
 }
 
-QTEST_MAIN(tst_Printing)
-#include "tst_printing.moc"
+void tst_MainWindowReports::oneCsvEditorAtATime()
+{
+    auto window = makeWindow();
+    tableview *table = resultsTable();
+    QVERIFY(table);
+    auto *read = table->findChild<QPushButton *>(QStringLiteral("pushButtonREAD"));
+    QVERIFY(read);
+    QVERIFY(!read->isHidden());
+    table->setCSVchar(QStringLiteral(","));
+    QMetaObject::invokeMethod(read, "pressed");
+    QPointer<CsvReader> first = window->csvEditor();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->delimiter(), QLatin1Char(','));
+    QMetaObject::invokeMethod(read, "pressed");
+    QCOMPARE(window->csvEditor(), first.data());
+    QCOMPARE(window->findChildren<CsvReader *>().size(), 1);
+
+    // Quit: the editor goes once its own slot has returned, and the next press makes a new one.
+    first->findChild<QAction *>(QStringLiteral("action_Quit"))->trigger();
+    QCOMPARE(window->csvEditor(), nullptr);
+    QVERIFY(first);
+    QTRY_VERIFY(first.isNull());
+    table->setCSVchar(QStringLiteral(";"));
+    QMetaObject::invokeMethod(read, "pressed");
+    QVERIFY(window->csvEditor());
+    QCOMPARE(window->csvEditor()->delimiter(), QLatin1Char(';'));
+}
+
+QTEST_MAIN(tst_MainWindowReports)
+#include "tst_mainwindowreports.moc"
