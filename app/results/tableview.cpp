@@ -107,8 +107,6 @@ tableview::tableview(QWidget* parent)
     connect(m_ui->pushButtonSAVEXLS, &QPushButton::clicked, this, &tableview::onSaveXLS);
 
     m_ui->pushButtonCompact->setEnabled(false);
-    // Shown once the main window holds a CSV/XLS editor to hand the path to.
-    m_ui->pushButtonREAD->hide();
 }
 
 tableview::~tableview()

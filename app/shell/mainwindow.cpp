@@ -2,6 +2,7 @@
 #include "mainwindowhosts.h"
 #include "mainwindowprocesshost.h"
 
+#include "csvreader.h"
 #include "fileutils.h"
 #include "logindialog.h"
 #include "oxdockwidget.h"
@@ -51,7 +52,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPaintEngine>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QStatusBar>
@@ -441,7 +445,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
     "About", "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
-    "SaveImage", "SaveExPDF", "PrintExDoc", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
+    "SaveImage", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
     "Template", "TemplateArea", "AsDXF",
 };
 
@@ -741,6 +745,8 @@ void MainWindow::connectSignals()
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
     connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
+    connect(act("SaveExPDF"), &QAction::triggered, this, &MainWindow::savePDF_Ex);
+    connect(act("PrintExDoc"), &QAction::triggered, this, &MainWindow::printDoc_Ex);
     connect(act("SaveImage"), &QAction::triggered, this, qOverload<>(&MainWindow::opInstantSaveImage));
     connect(act("DialogCalibration"), &QAction::triggered, this, &MainWindow::dialogCalibration);
     connect(act("TableView"), &QAction::triggered, this, &MainWindow::tableView);
@@ -1195,6 +1201,109 @@ void MainWindow::setCurrentFile(QString path)
     adjustWindowTitle();
 }
 
+CsvReader *MainWindow::csvEditor() const
+{
+    return m_csvEditor;
+}
+
+void MainWindow::openCsvEditor(const QString &path, QChar delimiter)
+{
+    if (!m_csvEditor) {
+        m_csvEditor = new CsvReader(resultsTable(), path, delimiter);
+        connect(m_csvEditor, &CsvReader::csvStarted, this, &MainWindow::CsvStarted);
+        connect(m_csvEditor, &CsvReader::csvStopped, this, &MainWindow::CsvStopped);
+    }
+    m_csvEditor->show();
+    m_csvEditor->raise();
+}
+
+void MainWindow::CsvStopped()
+{
+    if (!m_csvEditor)
+        return;
+    disconnect(m_csvEditor, nullptr, this, nullptr);
+    // The editor's own Quit slot emitted the signal and is still running.
+    m_csvEditor->deleteLater();
+    m_csvEditor = nullptr;
+}
+
+// ---- printing -------------------------------------------------------------------------------------
+
+namespace {
+
+// Qt's PDF engine reports no write error: a file is complete when it ends with its trailer.
+bool pdfFileComplete(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    file.seek(qMax<qint64>(0, file.size() - 64));
+    return file.readAll().contains("%%EOF");
+}
+
+} // namespace
+
+void MainWindow::printDoc_Ex()
+{
+    if (!m_scene)
+        return;
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    // An empty file name leaves PDF output; without any printer installed Qt keeps PDF regardless.
+    m_printer->setOutputFileName(QString());
+    m_printer->setOutputFormat(QPrinter::NativeFormat);
+    printPreview();
+}
+
+void MainWindow::savePDF_Ex()
+{
+    if (!m_scene)
+        return;
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    m_printer->setOutputFileName(defaultFilePath(m_userSettings.docPath, getCurrentFileName(), QStringLiteral(".pdf")));
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    printPreview();
+}
+
+void MainWindow::printPreview()
+{
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    delete m_printPreviewDialog;
+    m_printPreviewDialog = new QPrintPreviewDialog(m_printer, this);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_printPreviewDialog->resize(screen->size().width() * 2 / 3, screen->size().height() * 2 / 3);
+    m_printPreviewDialog->setWindowTitle(tr("Print/Pdf Preview"));
+    connect(m_printPreviewDialog, &QPrintPreviewDialog::paintRequested, this, &MainWindow::printDocument);
+    m_printPreviewDialog->setWindowModality(Qt::WindowModal);
+    m_printPreviewDialog->show();
+}
+
+void MainWindow::printDocument(QPrinter *printer)
+{
+    tableview *table = resultsTable();
+    if (!printer || !m_scene || !table)
+        return;
+    const QSizeF paper = printer->pageLayout().fullRect(QPageLayout::Point).size();
+    QImage image = m_scene->getFlattenQImage(QRectF(QPointF(0, 0), paper));
+    QStringList header;
+    readReportHeader(header);
+    const QString name = getCurrentFileName();
+    QTextDocument *report = table->generateReport(header, name, printer, globalCalibration, &image, 0);
+    if (!report)
+        return;
+    printer->setDocName(name);
+    // The preview paints through its own engine; only a real PDF engine writes the file.
+    const bool toPdfFile = printer->outputFormat() == QPrinter::PdfFormat && printer->paintEngine()
+        && printer->paintEngine()->type() == QPaintEngine::Pdf;
+    const QString path = printer->outputFileName();
+    report->print(printer);
+    if (toPdfFile && !pdfFileComplete(path))
+        askOperator({QMessageBox::Warning, tr("Print/Pdf Preview"), tr("Could not write %1").arg(QDir::toNativeSeparators(path)),
+                     QMessageBox::Ok, QMessageBox::NoButton});
+}
+
 // ---- closing --------------------------------------------------------------------------------------
 
 bool MainWindow::askSaveChanges()
@@ -1245,6 +1354,10 @@ void MainWindow::CleanUP()
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
     processingtoXML(m_userSettings.userName);
+    delete m_csvEditor;
+    // The preview works on the printer: it goes first.
+    delete m_printPreviewDialog;
+    m_printPreviewDialog = nullptr;
     delete m_printer;
     m_printer = nullptr;
     delete m_secondWindow;
@@ -1375,7 +1488,10 @@ QString MainWindowTableHost::getCurrentFileName()
 }
 
 // The table keeps its "CSV-XLS edit" button hidden until the main window has the editor to show.
-void MainWindowTableHost::openCsvEditor(const QString &, QChar) {}
+void MainWindowTableHost::openCsvEditor(const QString &path, QChar delimiter)
+{
+    m_window.openCsvEditor(path, delimiter);
+}
 
 QString MainWindowSettingsContext::language() const
 {

@@ -30,6 +30,8 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QPrintPreviewDialog;
+class CsvReader;
 class QSplashScreen;
 class QToolBar;
 class QUrl;
@@ -86,6 +88,11 @@ public:
     ToolBarHardness *hardnessBar() const { return m_hardnessBar; }
     VideoInterface *activeVideo() const { return m_activeVideo; }
     QPrinter *printer() const { return m_printer; }
+    QPrintPreviewDialog *printPreviewDialog() const { return m_printPreviewDialog; }
+    CsvReader *csvEditor() const;
+    // Shows the one CSV/XLS editor, made with the table window as parent for the path and
+    // delimiter when there is none.
+    void openCsvEditor(const QString &path, QChar delimiter);
     LoginDialog *loginDialog() const { return m_loginDialog; }
     bool secondDisplayOpen() const { return m_secondWindow != nullptr; }
     QString serverAddressText() const { return m_serverAddressText; }
@@ -126,6 +133,7 @@ public slots:
     void stopText2Speech();
     void changedText2Speech(QLocale locale);
     void CsvStarted();
+    void CsvStopped();
     void callPDFhelp();
     void UpdateUI(int index);
     void UpdateUI();
@@ -170,6 +178,10 @@ private slots:
     void helpPdfMenuUpdate();
     void helpPdfMenuApp(QAction *action);
     void text2speechDialog();
+    void printDoc_Ex();
+    void savePDF_Ex();
+    void printPreview();
+    void printDocument(QPrinter *printer);
 
     void showStatus(const QString &text);
     void applyCameraSettings();
@@ -240,6 +252,8 @@ private:
     QToolBar *m_videoToolBar = nullptr;
     VideoInterface *m_activeVideo = nullptr;
     QPrinter *m_printer = nullptr;
+    QPrintPreviewDialog *m_printPreviewDialog = nullptr;
+    QPointer<CsvReader> m_csvEditor;
     SecondWindow *m_secondWindow = nullptr;
     LoginDialog *m_loginDialog = nullptr;
     QLabel *m_positionLabel = nullptr;

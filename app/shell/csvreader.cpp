@@ -1,0 +1,246 @@
+#include "csvreader.h"
+#include "ui_csvreader.h"
+
+#include "fileutils.h"
+#include "mainwindow.h"
+
+#include "excelexport.h"
+#include "safesave.h"
+#include "scene/askoperator.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardItemModel>
+
+CsvReader::CsvReader(QWidget *parent, QString startPath, QChar delimiter)
+    : QMainWindow(parent)
+    , m_form(new Ui::CsvReader)
+    , m_startPath(startPath)
+    , m_delimiter(delimiter)
+{
+    m_form->setupUi(this);
+    setWindowFlags((windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                      | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint))
+                   | Qt::CustomizeWindowHint);
+    setWindowTitle(tr("csv-xls Editor"));
+    if (m_startPath.isEmpty())
+        m_startPath = QDir::currentPath();
+    m_form->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_form->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_form->tableView, &QWidget::customContextMenuRequested, this, &CsvReader::MenuRequested);
+    m_form->action_Save->setEnabled(false);
+    m_form->action_SaveAs->setEnabled(false);
+    emit csvStarted();
+}
+
+CsvReader::~CsvReader()
+{
+    qDeleteAll(m_pendingRow);
+    delete m_form;
+}
+
+void CsvReader::newModel()
+{
+    m_model = new QStandardItemModel(this);
+    m_form->tableView->setModel(m_model);
+    m_modified = false;
+    auto edited = [this] { m_modified = true; };
+    connect(m_model, &QStandardItemModel::dataChanged, this, edited);
+    connect(m_model, &QStandardItemModel::rowsRemoved, this, edited);
+    connect(m_model, &QStandardItemModel::rowsInserted, this, edited);
+}
+
+bool CsvReader::readCsvFile(QString path)
+{
+    newModel();
+    // Cells of a last line that ended inside quotes or on the delimiter belong to no later file.
+    qDeleteAll(m_pendingRow);
+    m_pendingRow.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QLatin1Char('\r'));
+    QString cell;
+    const QChar lineFeed(QLatin1Char('\n'));
+    {
+        const QSignalBlocker loading(m_model);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == m_delimiter) {
+                checkString(cell, m_delimiter);
+            } else if (c == lineFeed) {
+                checkString(cell, lineFeed);
+            } else if (i == text.size() - 1) {
+                cell += c;
+                checkString(cell, QChar(0));
+            } else {
+                cell += c;
+            }
+        }
+    }
+    m_form->tableView->reset();
+    m_modified = false;
+    return true;
+}
+
+void CsvReader::checkString(QString &cell, QChar ended)
+{
+    if (cell.count(QLatin1Char('"')) % 2 == 1) {
+        cell += ended;
+        return;
+    }
+    if (cell.size() >= 2 && cell.startsWith(QLatin1Char('"')) && cell.endsWith(QLatin1Char('"')))
+        cell = cell.mid(1, cell.size() - 2);
+    cell.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    m_pendingRow.append(new QStandardItem(cell));
+    if (ended != m_delimiter) {
+        m_model->appendRow(m_pendingRow);
+        m_pendingRow.clear();
+    }
+    cell.clear();
+}
+
+QString CsvReader::csvLine(const QStringList &cells, QChar delimiter)
+{
+    QStringList out;
+    out.reserve(cells.size());
+    for (const QString &cell : cells) {
+        const bool quote = cell.contains(delimiter) || cell.contains(QLatin1Char('"'))
+            || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
+        if (quote)
+            out << QLatin1Char('"') + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+                    + QLatin1Char('"');
+        else
+            out << cell;
+    }
+    return out.join(delimiter);
+}
+
+bool CsvReader::writeCsvFile(QString path, QAbstractItemView *view)
+{
+    if (path.isEmpty())
+        path = m_currentFile;
+    if (!view)
+        view = m_form->tableView;
+    const QAbstractItemModel *model = view->model();
+    QString text;
+    if (model) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data(Qt::DisplayRole).toString();
+            text += csvLine(cells, m_delimiter) + QLatin1Char('\n');
+        }
+    }
+    if (path.isEmpty() || !SafeSave::writeFile(path, text.toUtf8())) {
+        askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
+                     tr("Could not write %1").arg(QDir::toNativeSeparators(path)), QMessageBox::Ok,
+                     QMessageBox::NoButton});
+        return false;
+    }
+    if (view == m_form->tableView)
+        m_modified = false;
+    return true;
+}
+
+void CsvReader::on_action_Open_triggered()
+{
+    const QString name = QFileDialog::getOpenFileName(this, tr("Open CSV - XLS  file"), m_startPath,
+                                                      QStringLiteral("FILE (*.csv *.xls)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (name.isEmpty())
+        return;
+    m_currentFile = name;
+    m_isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
+    if (m_isCsv) {
+        readCsvFile(m_currentFile);
+    } else {
+        newModel();
+        if (!readExcel(m_form->tableView, m_currentFile, nullptr, 0))
+            askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
+                         tr("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(name)),
+                         QMessageBox::Ok, QMessageBox::NoButton});
+        m_modified = false;
+    }
+    if (m_saveEnabling) {
+        m_form->action_Save->setEnabled(m_isCsv);
+        m_form->action_SaveAs->setEnabled(true);
+    }
+    setWindowTitle(tr("csv-xls Editor:") + m_currentFile);
+}
+
+void CsvReader::on_action_Save_triggered()
+{
+    if (m_isCsv)
+        writeCsvFile(QString(), nullptr);
+}
+
+void CsvReader::on_action_SaveAs_triggered()
+{
+    QString proposed;
+    if (theMainWindow)
+        proposed = defaultFilePath(theMainWindow->userSettings().docPath, theMainWindow->getCurrentFileName(),
+                                   QStringLiteral(".csv"));
+    const QString name = QFileDialog::getSaveFileName(this, tr("Select CSV"), proposed, tr("CSV files (*.csv)"),
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (!name.isEmpty())
+        writeCsvFile(name, m_form->tableView);
+}
+
+void CsvReader::on_action_PointVirgule_triggered()
+{
+    m_delimiter = QLatin1Char(';');
+}
+
+void CsvReader::on_action_Virgule_triggered()
+{
+    m_delimiter = QLatin1Char(',');
+}
+
+void CsvReader::MenuRequested(QPoint pos)
+{
+    const QModelIndex index = m_form->tableView->indexAt(pos);
+    if (!index.isValid() || !m_model)
+        return;
+    QMenu menu(this);
+    const char *const texts[] = {QT_TR_NOOP("none"), QT_TR_NOOP("delete"), QT_TR_NOOP("new")};
+    for (int i = 0; i < 3; ++i) {
+        QAction *action = menu.addAction(QIcon(), tr(texts[i]));
+        action->setCheckable(true);
+        action->setData(i);
+    }
+    const QAction *chosen = menu.exec(m_form->tableView->viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen->data().toInt() == 1)
+        m_model->removeRow(index.row());
+    else if (chosen->data().toInt() == 2)
+        m_model->insertRow(m_model->rowCount());
+}
+
+void CsvReader::on_action_Quit_triggered()
+{
+    if (m_modified) {
+        const auto answer = askOperator({QMessageBox::Question, tr("csv-xls Editor"),
+                                         tr("The table has changed. Save it?"),
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                         QMessageBox::Save});
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Save) {
+            const bool written = m_isCsv && !m_currentFile.isEmpty() ? writeCsvFile(QString(), nullptr) : false;
+            if (!written) {
+                on_action_SaveAs_triggered();
+                if (m_modified)
+                    return;
+            }
+        }
+    }
+    close();
+    emit csvStopped();
+}

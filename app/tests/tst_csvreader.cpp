@@ -1,0 +1,232 @@
+#include "scene/askoperator.h"
+#include "shell/csvreader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+Rows rowsOf(const QStandardItemModel *model)
+{
+    Rows rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (const QStandardItem *item = model->item(r, c))
+                cells << item->text();
+        rows << cells;
+    }
+    return rows;
+}
+
+bool put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class tst_CsvReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void parses_data();
+    void parses();
+    void unfinishedLastLineStaysInItsFile();
+    void writesReadBackByPython_data();
+    void writesReadBackByPython();
+    void plainTableWrittenUnquoted();
+    void writeIntoMissingFolderWarns();
+    void quitWithEditsAsks();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<OperatorQuestion> m_questions;
+    QList<QMessageBox::StandardButton> m_answers;
+};
+
+void tst_CsvReader::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_questions.clear();
+    m_answers.clear();
+    setAskOperatorHandler([this](const OperatorQuestion &q) {
+        m_questions << q;
+        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
+    });
+}
+
+void tst_CsvReader::cleanup()
+{
+    setAskOperatorHandler({});
+}
+
+void tst_CsvReader::parses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Rows>("rows");
+    QTest::newRow("final line feed") << QByteArray("a;b\n1;2\n") << Rows{{"a", "b"}, {"1", "2"}};
+    QTest::newRow("no final line feed") << QByteArray("a;b\n1;2") << Rows{{"a", "b"}, {"1", "2"}};
+    QTest::newRow("empty line") << QByteArray("a\n\nb\n") << Rows{{"a"}, {""}, {"b"}};
+    QTest::newRow("quoted delimiter") << QByteArray("\"x;y\";z\n") << Rows{{"x;y", "z"}};
+    QTest::newRow("doubled quote") << QByteArray("\"a\"\"b\"\n") << Rows{{"a\"b"}};
+    QTest::newRow("two quotes") << QByteArray("\"\"\n") << Rows{{""}};
+    QTest::newRow("CRLF") << QByteArray("a;b\r\n1;2\r\n") << Rows{{"a", "b"}, {"1", "2"}};
+    QTest::newRow("quoted line feed") << QByteArray("\"l1\nl2\";z\n") << Rows{{"l1\nl2", "z"}};
+    QTest::newRow("inner quotes kept") << QByteArray("a\"\"b\"\"c;d\n") << Rows{{"a\"b\"c", "d"}};
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xa9t\xc3\xa9;\xc2\xb5m\n") << Rows{{QString::fromUtf8("\xc3\xa9t\xc3\xa9"), QString::fromUtf8("\xc2\xb5m")}};
+}
+
+void tst_CsvReader::parses()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Rows, rows);
+    const QString path = m_dir->filePath("in.csv");
+    QVERIFY(put(path, bytes));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    QVERIFY(editor.readCsvFile(path));
+    QCOMPARE(rowsOf(editor.model()), rows);
+    QVERIFY(!editor.modified());
+}
+
+void tst_CsvReader::unfinishedLastLineStaysInItsFile()
+{
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    const QString first = m_dir->filePath("first.csv");
+    const QString second = m_dir->filePath("second.csv");
+    QVERIFY(put(first, "a;b\nopen;\"never closed"));
+    QVERIFY(put(second, "x;y\n"));
+    editor.readCsvFile(first);
+    QCOMPARE(rowsOf(editor.model()), (Rows{{"a", "b"}}));
+    editor.readCsvFile(second);
+    QCOMPARE(rowsOf(editor.model()), (Rows{{"x", "y"}}));
+}
+
+void tst_CsvReader::writesReadBackByPython_data()
+{
+    QTest::addColumn<QString>("delimiter");
+    QTest::newRow("semicolon") << QStringLiteral(";");
+    QTest::newRow("comma") << QStringLiteral(",");
+}
+
+void tst_CsvReader::writesReadBackByPython()
+{
+    QFETCH(QString, delimiter);
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    const Rows table = {{"plain", "with;semicolon", "with,comma"},
+                        {"say \"hi\"", "two\nlines", "cr\rhere"},
+                        {"", "\"", "12.50*mm"}};
+    QStandardItemModel model;
+    for (const QStringList &row : table) {
+        QList<QStandardItem *> items;
+        for (const QString &cell : row)
+            items << new QStandardItem(cell);
+        model.appendRow(items);
+    }
+    CsvReader editor(nullptr, m_dir->path(), delimiter.at(0));
+    QTableView view;
+    view.setModel(&model);
+    const QString path = m_dir->filePath("out.csv");
+    QVERIFY(editor.writeCsvFile(path, &view));
+    QVERIFY(m_questions.isEmpty());
+
+    QProcess p;
+    p.start(python, {"-c",
+                     "import sys, csv, json\n"
+                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                     "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n",
+                     path, delimiter});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    Rows read;
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        read << cells;
+    }
+    QCOMPARE(read, table);
+
+    // And our own reader reads it back the same, line breaks aside (CR is dropped on reading).
+    CsvReader again(nullptr, m_dir->path(), delimiter.at(0));
+    QVERIFY(again.readCsvFile(path));
+    Rows expected = table;
+    expected[1][2] = QStringLiteral("crhere");
+    QCOMPARE(rowsOf(again.model()), expected);
+}
+
+void tst_CsvReader::plainTableWrittenUnquoted()
+{
+    const QByteArray plain("Name;Guid;Dist1\nLineItem1;1;12.50*mm\n;;\n");
+    const QString in = m_dir->filePath("plain.csv");
+    const QString out = m_dir->filePath("plain-out.csv");
+    QVERIFY(put(in, plain));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    QVERIFY(editor.readCsvFile(in));
+    QVERIFY(editor.writeCsvFile(out));
+    QProcess cmp;
+    cmp.start(QStringLiteral("cmp"), {in, out});
+    QVERIFY(cmp.waitForFinished(10000));
+    QCOMPARE(cmp.exitCode(), 0);
+}
+
+void tst_CsvReader::writeIntoMissingFolderWarns()
+{
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    const QString path = m_dir->filePath("missing/out.csv");
+    QVERIFY(!editor.writeCsvFile(path));
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions[0].icon, QMessageBox::Warning);
+    QVERIFY(m_questions[0].text.contains(path));
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_CsvReader::quitWithEditsAsks()
+{
+    const QString path = m_dir->filePath("edit.csv");
+    QVERIFY(put(path, "a;b\n"));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    QSignalSpy stopped(&editor, &CsvReader::csvStopped);
+    editor.readCsvFile(path);
+    QAction *quit = editor.findChild<QAction *>(QStringLiteral("action_Quit"));
+    QVERIFY(quit);
+
+    // Unchanged: no question.
+    quit->trigger();
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(stopped.size(), 1);
+
+    editor.model()->item(0, 0)->setText(QStringLiteral("changed"));
+    QVERIFY(editor.modified());
+    m_answers << QMessageBox::Cancel;
+    quit->trigger();
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(stopped.size(), 1);
+
+    m_answers << QMessageBox::Discard;
+    quit->trigger();
+    QCOMPARE(stopped.size(), 2);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("a;b\n"));
+}
+
+QTEST_MAIN(tst_CsvReader)
+#include "tst_csvreader.moc"
