@@ -1,6 +1,7 @@
 #include "grabdexcamera.h"
 
 #include "camerapropertytable.h"
+#include "calibration.h"
 #include "camerasettingsfile.h"
 #include "framebufferpool.h"
 #include "programfolders.h"
@@ -239,10 +240,27 @@ bool GrabdexCamera::openDevice(void *calibration, QString &imagePath, QString de
     return result;
 }
 
-bool GrabdexCamera::applyCameraSettings(void *, bool)
+bool GrabdexCamera::applyCameraSettings(void *calibration, bool)
 {
-    // Settings values and lens positions are exchanged with the calibration only through a block
-    // camera's link, which this window does not make yet.
+    if (!calibration)
+        return true;
+    // Only the embedded camera record is touched, through the shared declaration.
+    cameraInfos &state = static_cast<Calibration *>(calibration)->cameraState;
+    const QString keptModel = state.cameraModel;
+    m_camera->zoom = state.zoom;
+    m_camera->focus = state.focus;
+    state.moduleName = m_camera->moduleName;
+    state.cameraModel = m_camera->cameraModel;
+    state.cameraSerial = m_camera->cameraSerial;
+    if (state.count >= 1) {
+        if (checkCameraModel(keptModel))
+            setCameraValues(&state);
+    } else if (m_camera->count >= 1) {
+        getCameraValues(&state);
+        state.count = m_camera->count;
+    }
+    // Zoom, focus and block-camera settings go out over the serial link, which this window does
+    // not make yet.
     return true;
 }
 

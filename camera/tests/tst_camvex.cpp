@@ -1,4 +1,5 @@
 // The camera plug-in loaded as the main program loads it, over simulated cameras.
+#include "calibration.h"
 #include "simulatedcamera.h"
 #include "videointerface.h"
 
@@ -78,6 +79,7 @@ private slots:
     void framesArriveUpright();
     void slowReceiverSeesWholeFrames();
     void settingsFilesFromTheWindow();
+    void calibrationExchangesCameraValues();
     void snapshotStaysPutWhileFramesFlow();
 
 private:
@@ -431,6 +433,44 @@ void tst_Camvex::settingsFilesFromTheWindow()
     QVERIFY(QMetaObject::invokeMethod(p, "CameraFromXML"));
     QCOMPARE(s_warnings.size(), 1);
     QVERIFY(s_warnings.first().contains(QLatin1String("cannot be read")));
+}
+
+void tst_Camvex::calibrationExchangesCameraValues()
+{
+    VideoInterface *p = plugin();
+    QString path;
+    // Opening applies the calibration it is given: a fresh one takes the camera's values.
+    Calibration calibration;
+    calibration.cameraState.zoom = 12.0;
+    calibration.cameraState.focus = 4100.0;
+    QVERIFY(p->openDevice(&calibration, path, QString()));
+    QCOMPARE(calibration.cameraState.moduleName, QStringLiteral("Camvex"));
+    QCOMPARE(calibration.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
+    QCOMPARE(calibration.cameraState.count, 32);
+    QCOMPARE(calibration.cameraState.values[1], 100);  // contrast
+    cameraInfos infos;
+    p->getCameraInfos(&infos);
+    QCOMPARE(infos.zoom, 12.0);
+    QCOMPARE(infos.focus, 4100.0);
+
+    // A calibration made with another camera: asked, and only Apply takes its values.
+    Calibration other;
+    other.cameraState.cameraModel = QStringLiteral("Other");
+    other.cameraState.count = 32;
+    other.cameraState.values[1] = 150;
+    s_questions.clear();
+    s_apply = false;
+    QVERIFY(p->applyCameraSettings(&other, false));
+    QCOMPARE(s_questions.size(), 1);
+    cameraInfos values;
+    p->getCameraValues(&values);
+    QCOMPARE(values.values[1], 100);
+    other.cameraState.cameraModel = QStringLiteral("Other");
+    s_apply = true;
+    QVERIFY(p->applyCameraSettings(&other, false));
+    p->getCameraValues(&values);
+    QCOMPARE(values.values[1], 150);
+    QCOMPARE(other.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
 }
 
 QTEST_MAIN(tst_Camvex)
