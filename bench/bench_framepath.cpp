@@ -42,6 +42,11 @@ void BM_FramePath(benchmark::State &state)
     h.biBitCount = 32;
     callback.OnFormat(&h);
     QtCallBackImpl::setMirrorAxis(int(state.range(1)));
+    // Allocate every buffer before timing: only the first frames of a size allocate.
+    for (int i = 0; i < FrameBufferPool::kBuffers; ++i)
+        callback.OnFrame(0, f.data(), long(f.size()));
+    for (int i = 0; i < FrameBufferPool::kBuffers; ++i)
+        pool.release(i);
     for (auto _ : state) {
         callback.OnFrame(0, f.data(), long(f.size()));
         pool.release(last);
