@@ -4,7 +4,7 @@
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarprocess.h"
 #include "dockpages/toolbarwshade.h"
-#include "videointerface.h"
+#include "videointerfacestub.h"
 
 #include <QList>
 #include <QStringList>
@@ -55,7 +55,7 @@ public:
     QList<QPair<void*, QString>> changes;
 };
 
-class FakeCamera : public VideoInterface
+class FakeCamera : public VideoInterfaceStub
 {
 public:
     bool applyCameraSettings(void* calibration, bool skipLens) override

@@ -1,5 +1,5 @@
 #include "views/graphicsview.h"
-#include "videointerface.h"
+#include "videointerfacestub.h"
 #include "scene/mesurescene.h"
 #include "fakescenehost.h"
 #include "panwidget.h"
@@ -58,7 +58,7 @@ struct Fixture
 };
 
 // Only its presence matters to the view.
-class FakeCamera : public VideoInterface
+class FakeCamera : public VideoInterfaceStub
 {
 public:
     bool applyCameraSettings(void*, bool) override { return true; }

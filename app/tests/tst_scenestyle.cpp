@@ -10,7 +10,7 @@
 #include "hovereventitem.h"
 #include "simpletextitem.h"
 #include "tooldriver.h"
-#include "videointerface.h"
+#include "videointerfacestub.h"
 
 #include <QGraphicsItemGroup>
 #include <QPointer>
@@ -31,7 +31,7 @@ public:
     }
 };
 
-class FakeCamera : public VideoInterface
+class FakeCamera : public VideoInterfaceStub
 {
 public:
     bool applyCameraSettings(void* calibration, bool skipLens) override

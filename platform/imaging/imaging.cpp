@@ -38,6 +38,16 @@ bool invert(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int widt
     return true;
 }
 
+bool mirror4InPlace(uint8_t* pixels, int step, int width, int height, int axis)
+{
+    if (!pixels || axis < 0 || axis > 2 || !regionFits(width, height, step, 4))
+        return false;
+    cv::Mat m = view(pixels, step, width, height, 4);
+    // OpenCV's flip codes: 0 about the horizontal axis, 1 about the vertical, -1 both.
+    cv::flip(m, m, axis == 2 ? -1 : axis);
+    return true;
+}
+
 bool copyMasked(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height,
                 const uint8_t* mask, int maskStep, int channels)
 {

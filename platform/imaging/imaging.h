@@ -25,4 +25,8 @@ bool split4(const uint8_t* src, int srcStep, uint8_t* const planes[4], int plane
 bool merge(const uint8_t* const planes[], int count, int planeStep, uint8_t* dst, int dstStep,
            int width, int height);
 
+// Mirrors four-byte pixels in place: axis 0 reverses the rows, 1 reverses each row, 2 both.
+// Any other axis answers false and leaves the pixels alone.
+bool mirror4InPlace(uint8_t* pixels, int step, int width, int height, int axis);
+
 } // namespace imaging

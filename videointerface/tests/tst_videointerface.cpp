@@ -1,15 +1,12 @@
 #include <QtTest>
 
-#include "videointerface.h"
+#include "videointerfacestub.h"
 
 // A plug-in's root object is found through the interface id, as the plug-in loader finds it.
-class PluginWindow : public VideoInterface
+class PluginWindow : public VideoInterfaceStub
 {
     Q_OBJECT
     Q_INTERFACES(VideoInterface)
-public:
-    bool applyCameraSettings(void *, bool) override { return true; }
-    bool runCommand(QString) override { return true; }
 };
 
 class tst_VideoInterface : public QObject

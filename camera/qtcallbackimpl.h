@@ -1,0 +1,52 @@
+#pragma once
+
+#include "frameratelimiter.h"
+#include "qtcallback.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+class FrameBufferPool;
+
+// The plug-in's frame callback: thins frames to the chosen rate, mirrors them in the engine's
+// buffer, copies them into the pool and hands the filled buffer's index to the window.
+class QtCallBackImpl : public QtCallBack
+{
+public:
+    using Deliver = std::function<void(int bufferIndex)>;
+
+    void OnReset() override;
+    void OnFormat(BITMAPINFOHEADER *header) override;
+    // Always true: a frame the limit thins out still counts as taken by the engine.
+    bool OnFrame(double sampleTime, unsigned char *buffer, long length) override;
+
+    // Set once, before the engine streams.
+    void attach(FrameBufferPool *frames, Deliver deliver);
+
+    // The size of the frames announced by the last OnFormat; GUI thread, while not streaming.
+    int frameWidth() const { return m_header.biWidth; }
+    int frameHeight() const { return m_header.biHeight < 0 ? -m_header.biHeight : m_header.biHeight; }
+
+    // 0 means every frame.
+    void setFpsLimit(int fps) { m_fpsLimit = fps; }
+    int fpsLimit() const { return m_fpsLimit; }
+
+    // -1 none; 0 reverses the rows, 1 each row, 2 both. One axis for the whole module.
+    static void setMirrorAxis(int axis) { s_mirrorAxis = axis; }
+    static int mirrorAxis() { return s_mirrorAxis; }
+
+    // Time source of the limiter, in milliseconds; tests feed their own.
+    void setClock(std::function<qint32()> clock) { m_clock = std::move(clock); }
+
+private:
+    FrameBufferPool *m_frames = nullptr;
+    Deliver m_deliver;
+    BITMAPINFOHEADER m_header{};
+    double m_lastSampleTime = 0;
+    FrameRateLimiter m_limiter;
+    std::atomic<int> m_fpsLimit{0};
+    std::function<qint32()> m_clock;
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    static std::atomic<int> s_mirrorAxis;
+};

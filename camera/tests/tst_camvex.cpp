@@ -1,0 +1,477 @@
+// The camera plug-in loaded as the main program loads it, over simulated cameras.
+#include "calibration.h"
+#include "simulatedcamera.h"
+#include "videointerface.h"
+
+#include <linux/videodev2.h>
+
+#include <QComboBox>
+#include <QLibrary>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <QTest>
+
+namespace {
+
+QStringList s_warnings;
+void recordWarning(QWidget *, const QString &, const QString &text) { s_warnings << text; }
+
+QStringList s_questions;
+bool s_apply = true;
+bool recordQuestion(QWidget *, const QString &, const QString &text)
+{
+    s_questions << text;
+    return s_apply;
+}
+
+QString s_fileStart;
+QString s_fileAnswer;
+QString answerFile(bool, const QString &, const QString &start, const QString &)
+{
+    s_fileStart = start;
+    return s_fileAnswer;
+}
+
+CaptureFormat discrete(uint32_t fourcc, int width, int height)
+{
+    CaptureFormat f;
+    f.fourcc = fourcc;
+    f.width = f.minWidth = f.maxWidth = width;
+    f.height = f.minHeight = f.maxHeight = height;
+    f.intervalDenominator = 30;
+    return f;
+}
+
+SimulatedCameraSpec camera(const std::string &name, std::vector<CaptureFormat> formats = SimulatedCameraSpec::defaultFormats())
+{
+    SimulatedCameraSpec spec;
+    spec.name = name;
+    spec.formats = std::move(formats);
+    return spec;
+}
+
+} // namespace
+
+class tst_Camvex : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loadsAsAPlugin();
+    void oneInstanceUntilDeleted();
+    void identity();
+    void openDevice_data();
+    void openDevice();
+    void noCamera();
+    void gameCaptureEndsOn4K();
+    void mjpgSwitchesToYuy2();
+    void deviceSelectOnlyAfterAnOpening();
+    void startTwiceStartsOnce();
+    void commands();
+    void cameraInfosFillAllButReserved();
+    void firstAnnouncementIsBlack();
+    void framesArriveUpright();
+    void slowReceiverSeesWholeFrames();
+    void settingsFilesFromTheWindow();
+    void calibrationExchangesCameraValues();
+    void snapshotStaysPutWhileFramesFlow();
+
+private:
+    VideoInterface *plugin() { return qobject_cast<VideoInterface *>(m_loader.instance()); }
+    QComboBox *combo(const char *name) { return plugin()->findChild<QComboBox *>(QLatin1String(name)); }
+    QPluginLoader m_loader{QStringLiteral(CAMVEX_PATH)};
+    QStringList m_never;
+};
+
+void tst_Camvex::initTestCase()
+{
+    qputenv("OPTRIX_CAPTURE", "simulated");
+    QVERIFY2(m_loader.load(), qPrintable(m_loader.errorString()));
+    QLibrary library(QStringLiteral(CAMVEX_PATH));
+    auto setAsk = reinterpret_cast<void (*)(void (*)(QWidget *, const QString &, const QString &))>(
+        library.resolve("camvex_setAskOperator"));
+    QVERIFY(setAsk);
+    setAsk(recordWarning);
+    auto setApply = reinterpret_cast<void (*)(bool (*)(QWidget *, const QString &, const QString &))>(
+        library.resolve("camvex_setAskApply"));
+    auto setFile = reinterpret_cast<void (*)(QString (*)(bool, const QString &, const QString &, const QString &))>(
+        library.resolve("camvex_setAskFile"));
+    QVERIFY(setApply && setFile);
+    setApply(recordQuestion);
+    setFile(answerFile);
+    QVERIFY(!qEnvironmentVariableIsEmpty("OPTRIX_HOME"));
+}
+
+void tst_Camvex::init()
+{
+    s_warnings.clear();
+    SimulatedCamera::setCameras({SimulatedCameraSpec{}});
+    // Whatever happens, these three never come.
+    VideoInterface *p = plugin();
+    connect(p, &VideoInterface::availableChanged, this, [this] { m_never << "availableChanged"; });
+    connect(p, &VideoInterface::suspended, this, [this] { m_never << "suspended"; });
+    connect(p, &VideoInterface::simage, this, [this] { m_never << "simage"; });
+}
+
+void tst_Camvex::cleanup()
+{
+    // A fresh window for every test, as a host that closes and reloads.
+    if (VideoInterface *p = plugin()) {
+        p->stopAcquisition();
+        p->closeDevice();
+        delete p;
+    }
+    QCOMPARE(m_never, QStringList());
+}
+
+void tst_Camvex::loadsAsAPlugin()
+{
+    QCOMPARE(m_loader.metaData().value(QLatin1String("IID")).toString(), QStringLiteral("optrix.VideoHead/0.1"));
+    QObject *root = m_loader.instance();
+    QVERIFY(qobject_cast<VideoInterface *>(root));
+    QVERIFY(root->qt_metacast("optrix.VideoHead/0.1"));
+    QVERIFY(root->qt_metacast("GrabdexCamera"));
+    QCOMPARE(root->qt_metacast("optrix.VideoHead/0.2"), nullptr);
+    QCOMPARE(root->qt_metacast("optrix.VideoHead/0.1 "), nullptr);
+    QCOMPARE(root->qt_metacast("Optrix.VideoHead/0.1"), nullptr);
+}
+
+void tst_Camvex::oneInstanceUntilDeleted()
+{
+    QPointer<QObject> first = m_loader.instance();
+    QCOMPARE(m_loader.instance(), first.data());
+    delete first.data();
+    QVERIFY(first.isNull());
+    QObject *second = m_loader.instance();
+    QVERIFY(second);
+    QCOMPARE(m_loader.instance(), second);
+}
+
+void tst_Camvex::identity()
+{
+    VideoInterface *p = plugin();
+    QCOMPARE(p->pluginName(), QStringLiteral("Camvex"));
+    QCOMPARE(p->videoInterfaceVersion(),
+             QStringList({"Camvex", "r01030", "2021.06.28", "Corvane"}));
+    QCOMPARE(p->dependentModules(), QStringList({"Zoomelle"}));
+    QCOMPARE(p->detachDockToolBar(), nullptr);
+    QVERIFY(p->detachToolBar());
+    QCOMPARE(p->commandList(), QStringList());
+}
+
+void tst_Camvex::openDevice_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("empty name: first") << QString() << "Cam A";
+    QTest::newRow("present") << "Cam B" << "Cam B";
+    QTest::newRow("absent: first kept") << "Cam Z" << "Cam A";
+}
+
+void tst_Camvex::openDevice()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, chosen);
+    SimulatedCamera::setCameras({camera("Cam A"), camera("Cam B")});
+    VideoInterface *p = plugin();
+    QString path = QStringLiteral("/tmp");
+    QVERIFY(p->openDevice(nullptr, path, asked));
+    QCOMPARE(combo("deviceCombo")->currentText(), chosen);
+    cameraInfos infos;
+    QVERIFY(p->getCameraInfos(&infos));
+    QCOMPARE(infos.cameraModel, chosen);
+    QCOMPARE(s_warnings, QStringList());
+}
+
+void tst_Camvex::noCamera()
+{
+    SimulatedCamera::setCameras({});
+    VideoInterface *p = plugin();
+    QSignalSpy errors(p, &VideoInterface::errored);
+    QString path;
+    QVERIFY(!p->openDevice(nullptr, path, QString()));
+    QCOMPARE(s_warnings, QStringList({"Connexion Failed : No Camera !"}));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(1).value<long>(), 1L);
+}
+
+void tst_Camvex::gameCaptureEndsOn4K()
+{
+    std::vector<CaptureFormat> formats;
+    for (int repeat = 0; repeat < 2; ++repeat)
+        for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+            formats.push_back(discrete(V4L2_PIX_FMT_BGR32, w, h));
+    SimulatedCamera::setCameras({camera("Cam A"), camera("AVerMedia Game Capture 4K60 Pro", formats)});
+    VideoInterface *p = plugin();
+    QSignalSpy images(p, &VideoInterface::qimage);
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QComboBox *devices = combo("deviceCombo");
+    QComboBox *formatList = combo("formatCombo");
+    QCOMPARE(devices->currentText(), QStringLiteral("AVerMedia Game Capture 4K60 Pro"));
+    QCOMPARE(formatList->currentText(), QStringLiteral("3840x2160 32Bit 30f RGB32"));
+    // Repeats stay in the list (indexes are the engine's) but take no room.
+    QStringList shown;
+    for (int i = 0; i < formatList->count(); ++i)
+        if (formatList->itemData(i, Qt::SizeHintRole).toSize() != QSize(0, 0))
+            shown << formatList->itemText(i);
+    QCOMPARE(shown, QStringList({"1920x1080 32Bit 30f RGB32", "3840x2160 32Bit 30f RGB32"}));
+    QVERIFY(!images.isEmpty());
+    QCOMPARE(images.last().at(1).value<QImage *>()->size(), QSize(3840, 2160));
+}
+
+void tst_Camvex::mjpgSwitchesToYuy2()
+{
+    SimulatedCamera::setCameras({camera("Cam M", {discrete(V4L2_PIX_FMT_MJPEG, 640, 480), discrete(V4L2_PIX_FMT_MJPEG, 800, 600),
+                                                  discrete(V4L2_PIX_FMT_YUYV, 800, 600), discrete(V4L2_PIX_FMT_YUYV, 640, 480)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QVERIFY2(combo("formatCombo")->currentText().endsWith(QLatin1String("YUY2")), qPrintable(combo("formatCombo")->currentText()));
+    QVERIFY(combo("formatCombo")->currentText().startsWith(QLatin1String("800x600")));
+}
+
+void tst_Camvex::deviceSelectOnlyAfterAnOpening()
+{
+    SimulatedCamera::setCameras({camera("Cam A"), camera("Cam B")});
+    VideoInterface *p = plugin();
+    QSignalSpy values(p, &VideoInterface::valuechange);
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QCOMPARE(values.size(), 0);
+    combo("deviceCombo")->setCurrentIndex(1);
+    QCOMPARE(values.size(), 1);
+    QCOMPARE(values.at(0).at(1).toString(), QStringLiteral("DEVICESELECT"));
+    QCOMPARE(values.at(0).at(2).value<QVariant>().toString(), QStringLiteral("Cam B"));
+}
+
+void tst_Camvex::startTwiceStartsOnce()
+{
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QSignalSpy started(p, &VideoInterface::started);
+    QSignalSpy stopped(p, &VideoInterface::stopped);
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QCOMPARE(started.size(), 1);
+    QVERIFY(!combo("deviceCombo")->isEnabled());
+    p->stopAcquisition();
+    p->stopAcquisition();
+    QCOMPARE(stopped.size(), 1);
+    QVERIFY(combo("deviceCombo")->isEnabled());
+}
+
+void tst_Camvex::commands()
+{
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QVERIFY(!p->runCommand(QStringLiteral("UP")));
+    QVERIFY(!p->runCommand(QStringLiteral("Flip")));
+    QVERIFY(!p->runCommand(QStringLiteral("AutoExposure_ON/OFF")));
+    QCOMPARE(s_warnings, QStringList());
+    QVERIFY(p->runCommand(QStringLiteral("Binning2x2_ON")));
+    QCOMPARE(s_warnings, QStringList({"Binning Not Available for this camera !"}));
+}
+
+void tst_Camvex::cameraInfosFillAllButReserved()
+{
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    cameraInfos infos;
+    infos.reserved = 77;
+    infos.size = 5;
+    std::fill(std::begin(infos.values), std::end(infos.values), -9);
+    QVERIFY(p->getCameraInfos(&infos));
+    QCOMPARE(infos.reserved, 77);
+    QCOMPARE(infos.size, 0);
+    QCOMPARE(infos.moduleName, QStringLiteral("Camvex"));
+    QCOMPARE(infos.cameraModel, QStringLiteral("Simulated Camera"));
+    QCOMPARE(infos.focus, 53248.0);
+    QCOMPARE(infos.imageWidth, 640);
+    QCOMPARE(infos.imageHeight, 480);
+    QCOMPARE(infos.count, 32);
+    QCOMPARE(infos.values[1], 100);  // the simulated camera's contrast
+    QCOMPARE(infos.values[47], 0);
+}
+
+void tst_Camvex::firstAnnouncementIsBlack()
+{
+    VideoInterface *p = plugin();
+    QSignalSpy images(p, &VideoInterface::qimage);
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QVERIFY(!images.isEmpty());
+    const QImage *shown = images.first().at(1).value<QImage *>();
+    QCOMPARE(shown->size(), QSize(640, 480));
+    QImage black(shown->size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QCOMPARE(*shown, black);
+}
+
+void tst_Camvex::framesArriveUpright()
+{
+    SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QList<QImage> frames;
+    connect(p, &VideoInterface::streamimage, this, [&](void *, QImage *image) { frames << image->copy(); });
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 3, 5000);
+    p->stopAcquisition();
+    // The first emission already carries a frame, upright as the generator drew it.
+    const QImage &first = frames.first().convertToFormat(QImage::Format_ARGB32);
+    const int64_t index = SimulatedCamera::readFrameIndex(first.constBits(), first.width(), first.height(), int(first.bytesPerLine()));
+    QVERIFY(index >= 0);
+    const std::vector<uint8_t> drawn = SimulatedCamera::renderPicture(640, 480, uint32_t(index));
+    QImage expected(drawn.data(), 640, 480, 640 * 4, QImage::Format_ARGB32);
+    QCOMPARE(first, expected.copy());
+}
+
+// The receiver takes 80 ms a frame while the format flips between two sizes every 20 frames:
+// every frame it sees is one whole picture of the generator, the rest are counted drops.
+void tst_Camvex::slowReceiverSeesWholeFrames()
+{
+    SimulatedCamera::setCameras({camera("Cam S", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 1920, 1080)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    int seen = 0;
+    int torn = 0;
+    QSet<int> widths;
+    connect(p, &VideoInterface::streamimage, this, [&](void *, QImage *image) {
+        QThread::msleep(80);
+        const QImage frame = image->convertToFormat(QImage::Format_ARGB32);
+        const int64_t index = SimulatedCamera::readFrameIndex(frame.constBits(), frame.width(), frame.height(), int(frame.bytesPerLine()));
+        const std::vector<uint8_t> drawn = SimulatedCamera::renderPicture(frame.width(), frame.height(), uint32_t(qMax<int64_t>(index, 0)));
+        if (index < 0 || QImage(drawn.data(), frame.width(), frame.height(), frame.width() * 4, QImage::Format_ARGB32) != frame)
+            ++torn;
+        widths << frame.width();
+        if (++seen % 20 == 0) {
+            QTimer::singleShot(0, p, [&, p] {
+                p->stopAcquisition();
+                QComboBox *formats = combo("formatCombo");
+                formats->setCurrentIndex(1 - formats->currentIndex());
+                QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+            });
+        }
+    });
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen >= 70, 30000);
+    p->stopAcquisition();
+    QCOMPARE(torn, 0);
+    QCOMPARE(widths, QSet<int>({640, 1920}));
+    quint64 dropped = 0;
+    QVERIFY(QMetaObject::invokeMethod(p, "droppedFrames", Q_RETURN_ARG(quint64, dropped)));
+    QVERIFY(dropped > 0);
+}
+
+void tst_Camvex::snapshotStaysPutWhileFramesFlow()
+{
+    SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QSignalSpy images(p, &VideoInterface::qimage);
+    int frames = 0;
+    connect(p, &VideoInterface::streamimage, this, [&] { ++frames; });
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(frames >= 2, 5000);
+    images.clear();
+    QVERIFY(QMetaObject::invokeMethod(p, "toMesures"));
+    QCOMPARE(images.size(), 1);
+    const QImage *shot = images.at(0).at(1).value<QImage *>();
+    const QImage kept = shot->copy();
+    const int at = frames;
+    QTRY_VERIFY_WITH_TIMEOUT(frames >= at + 5, 5000);
+    p->stopAcquisition();
+    QCOMPARE(*shot, kept);
+}
+
+void tst_Camvex::settingsFilesFromTheWindow()
+{
+    SimulatedCamera::setCameras({camera("Kamera Ω/../x"), camera("Other")});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    const QString home = qEnvironmentVariable("OPTRIX_HOME");
+    s_fileAnswer = home + QStringLiteral("/X.CAM");
+    QVERIFY(QMetaObject::invokeMethod(p, "CameraToXML"));
+    QCOMPARE(s_fileStart, home + QStringLiteral("/Cameras/Kamera Ω_.._x.cam"));
+    QVERIFY(QFile::exists(s_fileAnswer));
+
+    // Loading onto the camera that wrote it asks nothing; onto another, it asks, and Apply loads.
+    s_questions.clear();
+    QVERIFY(QMetaObject::invokeMethod(p, "CameraFromXML"));
+    QCOMPARE(s_questions, QStringList());
+    combo("deviceCombo")->setCurrentIndex(1);
+    s_apply = false;
+    QVERIFY(QMetaObject::invokeMethod(p, "CameraFromXML"));
+    QCOMPARE(s_questions, QStringList({"Camera model doesn't match.\nDo you want to apply settings?"}));
+    s_apply = true;
+    QVERIFY(QMetaObject::invokeMethod(p, "CameraFromXML"));
+    QCOMPARE(s_questions.size(), 2);
+
+    // A name without the suffix is neither written nor read, and says nothing.
+    s_fileAnswer = home + QStringLiteral("/plain");
+    QVERIFY(QMetaObject::invokeMethod(p, "CameraToXML"));
+    QVERIFY(!QFile::exists(s_fileAnswer));
+    // A file that is no camera file says so.
+    s_fileAnswer = home + QStringLiteral("/empty.cam");
+    QFile empty(s_fileAnswer);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QMetaObject::invokeMethod(p, "CameraFromXML"));
+    QCOMPARE(s_warnings.size(), 1);
+    QVERIFY(s_warnings.first().contains(QLatin1String("cannot be read")));
+}
+
+void tst_Camvex::calibrationExchangesCameraValues()
+{
+    VideoInterface *p = plugin();
+    QString path;
+    // Opening applies the calibration it is given: a fresh one takes the camera's values.
+    Calibration calibration;
+    calibration.cameraState.zoom = 12.0;
+    calibration.cameraState.focus = 4100.0;
+    QVERIFY(p->openDevice(&calibration, path, QString()));
+    QCOMPARE(calibration.cameraState.moduleName, QStringLiteral("Camvex"));
+    QCOMPARE(calibration.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
+    QCOMPARE(calibration.cameraState.count, 32);
+    QCOMPARE(calibration.cameraState.values[1], 100);  // contrast
+    cameraInfos infos;
+    p->getCameraInfos(&infos);
+    QCOMPARE(infos.zoom, 12.0);
+    QCOMPARE(infos.focus, 4100.0);
+
+    // A calibration made with another camera: asked, and only Apply takes its values.
+    Calibration other;
+    other.cameraState.cameraModel = QStringLiteral("Other");
+    other.cameraState.count = 32;
+    other.cameraState.values[1] = 150;
+    s_questions.clear();
+    s_apply = false;
+    QVERIFY(p->applyCameraSettings(&other, false));
+    QCOMPARE(s_questions.size(), 1);
+    cameraInfos values;
+    p->getCameraValues(&values);
+    QCOMPARE(values.values[1], 100);
+    other.cameraState.cameraModel = QStringLiteral("Other");
+    s_apply = true;
+    QVERIFY(p->applyCameraSettings(&other, false));
+    p->getCameraValues(&values);
+    QCOMPARE(values.values[1], 150);
+    QCOMPARE(other.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
+}
+
+QTEST_MAIN(tst_Camvex)
+#include "tst_camvex.moc"

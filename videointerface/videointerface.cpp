@@ -1,0 +1,3 @@
+#include "videointerface.h"
+
+VideoInterface::~VideoInterface() = default;
