@@ -9,10 +9,12 @@ steps that ANSWERS (JSON, re-read for each frame) lists under the frame's keywor
   {"hex": "ffff"}             raw bytes
   {"delay": 300}              wait, in milliseconds
   {"close": true}             close the port and exit
+  {"kill": PID}               kill that process (socat: the port vanishes under the program)
 A keyword with no steps gets no answer (a silent camera).
 """
 import json
 import os
+import signal
 import sys
 import termios
 import time
@@ -53,6 +55,8 @@ def main():
                     os.write(fd, step["text"].encode("latin-1") + b"\0")
                 if "hex" in step:
                     os.write(fd, bytes.fromhex(step["hex"]))
+                if "kill" in step:
+                    os.kill(int(step["kill"]), signal.SIGKILL)
                 if step.get("close"):
                     os.close(fd)
                     return
