@@ -1,6 +1,6 @@
 #include "cameraexchange.h"
 
-#include "camerainfos.h"
+#include "camerarecord.h"
 #include "cameraprotocol.h"
 #include "seriallink.h"
 

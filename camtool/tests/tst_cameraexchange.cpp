@@ -1,5 +1,5 @@
 #include "cameraexchange.h"
-#include "camerainfos.h"
+#include "camerarecord.h"
 #include "fakecamerarig.h"
 #include "seriallink.h"
 

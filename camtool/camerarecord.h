@@ -6,7 +6,8 @@
 #include <array>
 
 // The serial camera's state as this program keeps it. Same name as the main program's camera
-// record but a shape of its own; the two never meet.
+// record but a shape of its own; the two never meet in one binary (this program links nothing
+// that holds the other), and the file name differs so an include path cannot mix them up.
 struct cameraInfos
 {
     // Indexes into values.
