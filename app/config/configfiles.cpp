@@ -1,5 +1,6 @@
 #include "configfiles.h"
 
+#include "configkeys.h"
 #include "programfolders.h"
 #include "safesave.h"
 
@@ -29,30 +30,7 @@ QString headerLine()
 
 QString keyValue(const QString &text, const QString &key, bool *found)
 {
-    if (found)
-        *found = false;
-    if (key.isEmpty())
-        return QString();
-    qsizetype from = 0;
-    while (from <= text.size()) {
-        const qsizetype at = text.indexOf(key, from);
-        if (at < 0)
-            break;
-        if (at == 0 || text.at(at - 1) == QLatin1Char('\n')) {
-            const qsizetype start = at + key.size();
-            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-            if (end < 0)
-                end = text.size();
-            QString value = text.mid(start, end - start);
-            if (value.endsWith(QLatin1Char('\r')))
-                value.chop(1);
-            if (found)
-                *found = true;
-            return value;
-        }
-        from = at + 1;
-    }
-    return QString();
+    return ConfigKeys::keyValue(text, key, found);
 }
 
 QString readText(const QString &path)

@@ -1,0 +1,96 @@
+#include "serialports.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+class tst_SerialPorts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void comPortNumber_data();
+    void comPortNumber();
+    void listsOpenablePortsInNumberOrder();
+};
+
+void tst_SerialPorts::comPortNumber_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("number");
+    QTest::newRow("ttyS0") << "/dev/ttyS0" << 1;
+    QTest::newRow("ttyS6") << "/dev/ttyS6" << 7;
+    QTest::newRow("bare name") << "ttyS31" << 32;
+    QTest::newRow("ttyUSB0") << "/dev/ttyUSB0" << 33;
+    QTest::newRow("ttyUSB10") << "/dev/ttyUSB10" << 43;
+    QTest::newRow("ttyACM0") << "/dev/ttyACM0" << 65;
+    QTest::newRow("ttyACM190") << "/dev/ttyACM190" << 255;
+    QTest::newRow("ttyACM191 beyond") << "/dev/ttyACM191" << 255;
+    QTest::newRow("pty link") << "/tmp/x/host" << 255;
+    QTest::newRow("ttyS without number") << "/dev/ttyS" << 255;
+    QTest::newRow("ttyS with suffix") << "/dev/ttyS1a" << 255;
+    QTest::newRow("empty") << "" << 255;
+}
+
+void tst_SerialPorts::comPortNumber()
+{
+    QFETCH(QString, location);
+    QFETCH(int, number);
+    QCOMPARE(SerialPorts::comPortNumber(location), number);
+}
+
+// Pty links named like system ports sort by their numbers; a held port and a missing path are
+// left out.
+void tst_SerialPorts::listsOpenablePortsInNumberOrder()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed");
+    QTemporaryDir dir;
+    const QStringList names{"ttyUSB0", "ttyS10", "ttyS9", "busy", "other"};
+    QList<QProcess *> pairs;
+    for (int i = 0; i + 1 < names.size(); i += 2) {
+        auto *p = new QProcess(this);
+        p->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(dir.filePath(names[i])),
+                                           QStringLiteral("pty,raw,echo=0,link=%1").arg(dir.filePath(names[i + 1]))});
+        pairs << p;
+    }
+    auto *last = new QProcess(this);
+    last->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(dir.filePath("other")),
+                                          QStringLiteral("pty,raw,echo=0,link=%1").arg(dir.filePath("spare"))});
+    pairs << last;
+    for (int i = 0; i < 100 && !QFile::exists(dir.filePath("spare")); ++i)
+        QThread::msleep(20);
+    QThread::msleep(100);
+
+    QSerialPort holder;
+    holder.setPortName(dir.filePath("busy"));
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+
+    QStringList paths;
+    for (const char *n : {"busy", "ttyS10", "missing", "ttyUSB0", "ttyS9"})
+        paths << dir.filePath(QLatin1String(n));
+    qputenv("OPTRIX_SERIAL_PORTS", paths.join(QLatin1Char(':')).toLocal8Bit());
+    QStringList listed;
+    for (const SerialPorts::Entry &e : SerialPorts::availablePorts()) {
+        if (e.location.startsWith(dir.path()))
+            listed << QStringLiteral("%1=%2").arg(e.name).arg(e.number);
+    }
+    QCOMPARE(listed, (QStringList{"ttyS9=10", "ttyS10=11", "ttyUSB0=33"}));
+
+    // the trial open let go: the port still opens
+    QSerialPort again;
+    again.setPortName(dir.filePath("ttyS9"));
+    QVERIFY(again.open(QIODevice::ReadWrite));
+    again.close();
+    holder.close();
+    for (QProcess *p : pairs) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_SerialPorts)
+#include "tst_serialports.moc"
