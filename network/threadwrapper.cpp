@@ -80,6 +80,11 @@ void ThreadWrapper::Stop(quint32 timeout)
     m_tid = 0;
 }
 
+void ThreadWrapper::Join()
+{
+    join();
+}
+
 void ThreadWrapper::join()
 {
     if (m_joinable) {

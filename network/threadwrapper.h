@@ -31,6 +31,9 @@ public:
 
 protected:
     virtual quint32 Function() { return 0; }
+    // Waits for the thread without limit. A derived class whose Function uses its own members
+    // calls this in its destructor: by the time the base destructor waits, they are gone.
+    void Join();
     bool IsStopping() const { return m_stopping; }
     static quint32 Link(void* object);
 

@@ -34,6 +34,7 @@ class Busy : public ThreadWrapper
 {
 public:
     explicit Busy(std::atomic<bool>& finished) : m_finished(finished) {}
+    ~Busy() override { Join(); }
     bool stoppingSeen() const { return IsStopping(); }
 
 protected:
@@ -232,8 +233,8 @@ void tst_Threads::statusCodes()
 
 void tst_Threads::readThenCloseOnOwnThread()
 {
+    Recorder r; // outlives the watched socket
     Connection c;
-    Recorder r;
     QCOMPARE(c.ours->SetEvents(FD_READ | FD_CLOSE, &r), 0);
     QCOMPARE(::write(c.peer, "hello", 5), ssize_t(5));
     QTRY_COMPARE(r.received(), QByteArray("hello"));
@@ -251,8 +252,8 @@ void tst_Threads::readThenCloseOnOwnThread()
 
 void tst_Threads::handlerThatNeverReadsStaysIdle()
 {
+    Recorder r; // outlives the watched socket
     Connection c;
-    Recorder r;
     r.readOnReady = false;
     QCOMPARE(c.ours->SetEvents(FD_READ, &r), 0);
     QCOMPARE(::write(c.peer, "x", 1), ssize_t(1));
@@ -269,8 +270,8 @@ void tst_Threads::handlerThatNeverReadsStaysIdle()
 
 void tst_Threads::eventsOffAndOnAgain()
 {
+    Recorder r; // outlives the watched socket
     Connection c;
-    Recorder r;
     QCOMPARE(c.ours->SetEvents(FD_READ, &r), 0);
     QCOMPARE(c.ours->SetEvents(0, &r), 0);
     QCOMPARE(::write(c.peer, "a", 1), ssize_t(1));
@@ -284,14 +285,14 @@ void tst_Threads::eventsOffAndOnAgain()
 
 void tst_Threads::acceptOnListeningSocket()
 {
+    Recorder r;
     CSocket listener(AF_INET, SOCK_STREAM, 0);
     QCOMPARE(listener.setAddress(htonl(INADDR_LOOPBACK), 0), 0);
-    Recorder r;
     QCOMPARE(listener.SetEvents(FD_ACCEPT, &r), 0);
 
     CSocket* none = reinterpret_cast<CSocket*>(1);
     // Nothing pending on a non-blocking listener: would-block.
-    Recorder idle;
+    Recorder idle; // outlives the probe
     CSocket probe(AF_INET, SOCK_STREAM, 0);
     QCOMPARE(probe.setAddress(htonl(INADDR_LOOPBACK), 0), 0);
     QCOMPARE(probe.SetEvents(FD_ACCEPT, &idle), 0);
