@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header across a forbidden direction between layers:
 #   items -> app; processing -> items, app; report, platform, common, outside -> app;
-#   common -> items; report -> items; app/scene -> app/dockpages, app/shell.
+#   common -> items; report -> items; network -> app, items;
+#   app/scene -> app/dockpages, app/shell.
 # Usage: check-layers.sh [--root DIR] [--allow FILE]
 # The allow list holds known offences still to be removed, one "file:include" a line.
 set -euo pipefail
@@ -20,7 +21,7 @@ exec python3 - "$root" "$allow" <<'PY'
 import os, re, sys
 
 root, allow_path = sys.argv[1], sys.argv[2]
-TOPS = ("app", "items", "processing", "report", "platform", "common", "outside")
+TOPS = ("app", "items", "processing", "report", "platform", "common", "outside", "network")
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
 # app/ is split where a rule names a subfolder; the rest of app/ is one layer.
 APP_SUB = ("scene", "dockpages", "shell")
@@ -31,6 +32,7 @@ FORBIDDEN = {
     "platform": {"app"},
     "common": {"app", "items"},
     "outside": {"app"},
+    "network": {"app", "items"},
     "app/scene": {"app/dockpages", "app/shell"},
 }
 
