@@ -70,6 +70,7 @@ const std::string &defaultSimDescription()
     <integer name="TestReadWrite" access="RW" min="-100" max="100" value="3" tooltip="Access 4"/>
     <integer name="TestInvisible" visibility="Invisible" value="4" tooltip="Invisible node"/>
     <string name="TestText" value="hello" tooltip="A text"/>
+    <float name="TestFloat" min="-100" max="100" value="0" tooltip="A float below zero"/>
   </category>
   <category name="HiddenControl" visibility="Invisible" tooltip="Invisible category">
     <integer name="HiddenValue" value="5"/>
