@@ -1,0 +1,161 @@
+#include "qteditorfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+// Each editor follows its property while it is open and dies with it.
+template <class Editor, class Manager, class Value, class Slot>
+static void follow(Editor *editor, Manager *manager, QtProperty *property, void (Manager::*signal)(QtProperty *, Value),
+                   Slot update)
+{
+    QObject::connect(manager, signal, editor, [property, update](QtProperty *p, Value value) {
+        if (p == property)
+            update(value);
+    });
+    QObject::connect(manager, &QtAbstractPropertyManager::propertyDestroyed, editor, [editor, property](QtProperty *p) {
+        if (p == property)
+            editor->deleteLater();
+    });
+}
+
+QWidget *QtCheckBoxFactory::createEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent)
+{
+    auto *box = new QCheckBox(parent);
+    box->setChecked(manager->value(property));
+    follow(box, manager, property, &QtBoolPropertyManager::valueChanged, [box](bool v) {
+        const QSignalBlocker block(box);
+        box->setChecked(v);
+    });
+    connect(box, &QCheckBox::toggled, manager, [manager, property](bool v) { manager->setValue(property, v); });
+    return box;
+}
+
+QWidget *QtSpinBoxFactory::createEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent)
+{
+    auto *box = new QtLongSpinBox(parent);
+    box->setRange(manager->minimum(property), manager->maximum(property));
+    box->setSingleStep(manager->singleStep(property));
+    box->setValue(manager->value(property));
+    follow(box, manager, property, &QtIntPropertyManager::valueChanged, [box](qint64 v) {
+        const QSignalBlocker block(box);
+        box->setValue(v);
+    });
+    connect(box, &QtLongSpinBox::valueChanged, manager, [manager, property](qint64 v) { manager->setValue(property, v); });
+    return box;
+}
+
+QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setDecimals(manager->decimals(property));
+    box->setRange(manager->minimum(property), manager->maximum(property));
+    box->setSingleStep(manager->singleStep(property));
+    box->setValue(manager->value(property));
+    box->setKeyboardTracking(false);
+    follow(box, manager, property, &QtDoublePropertyManager::valueChanged, [box](double v) {
+        const QSignalBlocker block(box);
+        box->setValue(v);
+    });
+    connect(box, &QDoubleSpinBox::valueChanged, manager, [manager, property](double v) { manager->setValue(property, v); });
+    return box;
+}
+
+QWidget *QtLineEditFactory::createEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setText(manager->value(property));
+    follow(edit, manager, property, &QtStringPropertyManager::valueChanged, [edit](const QString &v) {
+        const QSignalBlocker block(edit);
+        edit->setText(v);
+    });
+    connect(edit, &QLineEdit::editingFinished, manager, [manager, property, edit] { manager->setValue(property, edit->text()); });
+    return edit;
+}
+
+QWidget *QtEnumEditorFactory::createEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems(manager->enumNames(property));
+    box->setCurrentIndex(manager->value(property));
+    follow(box, manager, property, &QtEnumPropertyManager::valueChanged, [box](int v) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(v);
+    });
+    connect(box, &QComboBox::currentIndexChanged, manager, [manager, property](int v) { manager->setValue(property, v); });
+    return box;
+}
+
+// ---- QtLongSpinBox
+
+QtLongSpinBox::QtLongSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    setKeyboardTracking(false);
+    lineEdit()->setText(QStringLiteral("0"));
+    connect(this, &QAbstractSpinBox::editingFinished, this, &QtLongSpinBox::commitText);
+}
+
+void QtLongSpinBox::setRange(qint64 minimum, qint64 maximum)
+{
+    m_minimum = minimum;
+    m_maximum = qMax(minimum, maximum);
+    setValue(m_value);
+}
+
+void QtLongSpinBox::setValue(qint64 value)
+{
+    value = qBound(m_minimum, value, m_maximum);
+    const bool changed = value != m_value;
+    m_value = value;
+    lineEdit()->setText(QString::number(value));
+    if (changed)
+        emit valueChanged(value);
+}
+
+void QtLongSpinBox::stepBy(int steps)
+{
+    // Saturating: a step beyond either end stops at it.
+    qint64 delta = 0;
+    const qint64 v = m_value;
+    qint64 target = v;
+    if (__builtin_mul_overflow(qint64(steps), m_step, &delta) || __builtin_add_overflow(v, delta, &target))
+        target = steps > 0 ? m_maximum : m_minimum;
+    setValue(target);
+}
+
+QValidator::State QtLongSpinBox::validate(QString &input, int &) const
+{
+    if (input.isEmpty() || input == QLatin1String("-") || input == QLatin1String("+"))
+        return QValidator::Intermediate;
+    bool ok = false;
+    const qint64 v = input.toLongLong(&ok);
+    if (!ok)
+        return QValidator::Invalid;
+    return v >= m_minimum && v <= m_maximum ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void QtLongSpinBox::fixup(QString &input) const
+{
+    input = QString::number(m_value);
+}
+
+QAbstractSpinBox::StepEnabled QtLongSpinBox::stepEnabled() const
+{
+    StepEnabled e = StepNone;
+    if (m_value > m_minimum)
+        e |= StepDownEnabled;
+    if (m_value < m_maximum)
+        e |= StepUpEnabled;
+    return e;
+}
+
+void QtLongSpinBox::commitText()
+{
+    bool ok = false;
+    const qint64 v = text().toLongLong(&ok);
+    if (ok)
+        setValue(v);
+    else
+        lineEdit()->setText(QString::number(m_value));
+}

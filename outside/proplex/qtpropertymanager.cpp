@@ -1,0 +1,153 @@
+#include "qtpropertymanager.h"
+
+#include <cmath>
+
+void QtBoolPropertyManager::setValue(QtProperty *property, bool value)
+{
+    const auto it = m_values.find(property);
+    if (it == m_values.end() || *it == value)
+        return;
+    *it = value;
+    emit propertyChanged(property);
+    emit valueChanged(property, value);
+}
+
+QString QtBoolPropertyManager::valueText(const QtProperty *property) const
+{
+    return value(property) ? tr("True") : tr("False");
+}
+
+void QtIntPropertyManager::setValue(QtProperty *property, qint64 value)
+{
+    const auto it = m_data.find(property);
+    if (it == m_data.end())
+        return;
+    value = qBound(it->minimum, value, it->maximum);
+    if (it->value == value)
+        return;
+    it->value = value;
+    emit propertyChanged(property);
+    emit valueChanged(property, value);
+}
+
+void QtIntPropertyManager::setRange(QtProperty *property, qint64 minimum, qint64 maximum)
+{
+    const auto it = m_data.find(property);
+    if (it == m_data.end())
+        return;
+    if (maximum < minimum)
+        maximum = minimum;
+    if (it->minimum == minimum && it->maximum == maximum)
+        return;
+    it->minimum = minimum;
+    it->maximum = maximum;
+    emit rangeChanged(property, minimum, maximum);
+    const qint64 bounded = qBound(minimum, it->value, maximum);
+    if (bounded != it->value) {
+        it->value = bounded;
+        emit propertyChanged(property);
+        emit valueChanged(property, bounded);
+    }
+}
+
+void QtIntPropertyManager::setSingleStep(QtProperty *property, qint64 step)
+{
+    const auto it = m_data.find(property);
+    if (it != m_data.end() && step > 0)
+        it->step = step;
+}
+
+QString QtIntPropertyManager::valueText(const QtProperty *property) const
+{
+    return QString::number(value(property));
+}
+
+void QtDoublePropertyManager::setValue(QtProperty *property, double value)
+{
+    const auto it = m_data.find(property);
+    if (it == m_data.end() || std::isnan(value))
+        return;
+    value = qBound(it->minimum, value, it->maximum);
+    if (it->value == value)
+        return;
+    it->value = value;
+    emit propertyChanged(property);
+    emit valueChanged(property, value);
+}
+
+void QtDoublePropertyManager::setRange(QtProperty *property, double minimum, double maximum)
+{
+    const auto it = m_data.find(property);
+    if (it == m_data.end())
+        return;
+    if (maximum < minimum)
+        maximum = minimum;
+    it->minimum = minimum;
+    it->maximum = maximum;
+    const double bounded = qBound(minimum, it->value, maximum);
+    if (bounded != it->value) {
+        it->value = bounded;
+        emit propertyChanged(property);
+        emit valueChanged(property, bounded);
+    }
+}
+
+void QtDoublePropertyManager::setSingleStep(QtProperty *property, double step)
+{
+    const auto it = m_data.find(property);
+    if (it != m_data.end() && step > 0)
+        it->step = step;
+}
+
+void QtDoublePropertyManager::setDecimals(QtProperty *property, int decimals)
+{
+    const auto it = m_data.find(property);
+    if (it != m_data.end())
+        it->decimals = qBound(0, decimals, 13);
+}
+
+QString QtDoublePropertyManager::valueText(const QtProperty *property) const
+{
+    return QString::number(value(property), 'f', decimals(property));
+}
+
+void QtStringPropertyManager::setValue(QtProperty *property, const QString &value)
+{
+    const auto it = m_values.find(property);
+    if (it == m_values.end() || *it == value)
+        return;
+    *it = value;
+    emit propertyChanged(property);
+    emit valueChanged(property, value);
+}
+
+void QtEnumPropertyManager::setValue(QtProperty *property, int value)
+{
+    const auto it = m_data.find(property);
+    if (it == m_data.end() || value < -1 || value >= it->names.size() || it->value == value)
+        return;
+    it->value = value;
+    emit propertyChanged(property);
+    emit valueChanged(property, value);
+}
+
+void QtEnumPropertyManager::setEnumNames(QtProperty *property, const QStringList &names)
+{
+    const auto it = m_data.find(property);
+    if (it == m_data.end() || it->names == names)
+        return;
+    it->names = names;
+    emit enumNamesChanged(property, names);
+    const int value = names.isEmpty() ? -1 : 0;
+    if (it->value != value) {
+        it->value = value;
+        emit valueChanged(property, value);
+    }
+    emit propertyChanged(property);
+}
+
+QString QtEnumPropertyManager::valueText(const QtProperty *property) const
+{
+    const Data d = m_data.value(property);
+    return d.value >= 0 && d.value < d.names.size() ? d.names.at(d.value) : QString();
+}

@@ -1,0 +1,219 @@
+#include "qteditorfactory.h"
+#include "qtpropertybrowser.h"
+#include "qtpropertymanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestProplex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Camera integers go beyond 32 bits: nothing may narrow them on the way.
+    void integersKeep64Bits_data()
+    {
+        QTest::addColumn<qint64>("minimum");
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<qint64>("set");
+        QTest::addColumn<qint64>("held");
+        QTest::newRow("above 2^31") << qint64(0) << Q_INT64_C(1000000000000) << Q_INT64_C(5000000000) << Q_INT64_C(5000000000);
+        QTest::newRow("below -2^31") << Q_INT64_C(-10000000000) << qint64(0) << Q_INT64_C(-5000000000) << Q_INT64_C(-5000000000);
+        QTest::newRow("clamped to max") << qint64(16) << qint64(4096) << qint64(5000) << qint64(4096);
+        QTest::newRow("clamped to min") << qint64(16) << qint64(4096) << qint64(-3) << qint64(16);
+    }
+    void integersKeep64Bits()
+    {
+        QFETCH(qint64, minimum);
+        QFETCH(qint64, maximum);
+        QFETCH(qint64, set);
+        QFETCH(qint64, held);
+        QtIntPropertyManager manager;
+        QtProperty *p = manager.addProperty("Value");
+        manager.setRange(p, minimum, maximum);
+        const qint64 before = manager.value(p);
+        QSignalSpy spy(&manager, &QtIntPropertyManager::valueChanged);
+        manager.setValue(p, set);
+        QCOMPARE(manager.value(p), held);
+        QCOMPARE(p->valueText(), QString::number(held));
+        QCOMPARE(spy.count(), held == before ? 0 : 1);
+        if (!spy.isEmpty())
+            QCOMPARE(spy.last().at(1).value<qint64>(), held);
+        manager.setValue(p, set);
+        QCOMPARE(spy.count(), held == before ? 0 : 1);   // no change, no signal
+    }
+
+    void enumChoices()
+    {
+        QtEnumPropertyManager manager;
+        QtProperty *p = manager.addProperty("PixelFormat");
+        QCOMPARE(manager.value(p), -1);
+        manager.setEnumNames(p, {"Mono8", "Mono12"});
+        QCOMPARE(manager.value(p), 0);
+        QSignalSpy spy(&manager, &QtEnumPropertyManager::valueChanged);
+        manager.setValue(p, 2);
+        QCOMPARE(manager.value(p), 0);
+        manager.setValue(p, -1);
+        QCOMPARE(manager.value(p), -1);
+        QCOMPARE(p->valueText(), QString());
+        manager.setValue(p, 1);
+        QCOMPARE(p->valueText(), QString("Mono12"));
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void browserShowsTheTree()
+    {
+        QtTreePropertyBrowser browser;
+        QtGroupPropertyManager groups;
+        QtIntPropertyManager ints;
+        QtStringPropertyManager strings;
+        QtSpinBoxFactory spin;
+        browser.setFactoryForManager(&ints, &spin);
+        QtProperty *group = groups.addProperty("ImageFormatControl");
+        QtProperty *width = ints.addProperty("Width");
+        width->setToolTip("Image width");
+        ints.setValue(width, 1280);
+        group->addSubProperty(width);
+        QtBrowserItem *top = browser.addProperty(group);
+        // Added after the group shows: still shown, in order.
+        QtProperty *model = strings.addProperty("DeviceModelName");
+        strings.setValue(model, "SIM");
+        model->setEnabled(false);
+        group->addSubProperty(model);
+
+        QTreeWidget *tree = browser.treeWidget();
+        QCOMPARE(tree->columnCount(), 2);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *t = tree->topLevelItem(0);
+        QCOMPARE(t->text(0), QString("ImageFormatControl"));
+        QCOMPARE(t->childCount(), 2);
+        QCOMPARE(t->child(0)->text(1), QString("1280"));
+        QCOMPARE(t->child(0)->toolTip(0), QString("Image width"));
+        QVERIFY(t->child(0)->flags() & Qt::ItemIsEditable);
+        QCOMPARE(t->child(1)->text(1), QString("SIM"));
+        QVERIFY(!(t->child(1)->flags() & Qt::ItemIsEnabled));
+        QCOMPARE(top->children().size(), 2);
+
+        ints.setValue(width, 640);
+        QCOMPARE(t->child(0)->text(1), QString("640"));
+
+        browser.setExpanded(top, true);
+        QVERIFY(browser.isExpanded(top));
+        browser.setExpanded(top, false);
+        QVERIFY(!browser.isExpanded(top));
+
+        QSignalSpy current(&browser, &QtTreePropertyBrowser::currentItemChanged);
+        browser.setCurrentItem(top->children().at(0));
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.last().at(0).value<QtBrowserItem *>()->property(), width);
+
+        group->removeSubProperty(model);
+        QCOMPARE(t->childCount(), 1);
+        // A property its manager destroys leaves the browser; the current item goes with it.
+        ints.clear();
+        QCOMPARE(t->childCount(), 0);
+        QCOMPARE(current.last().at(0).value<QtBrowserItem *>(), nullptr);
+        browser.clear();
+        QCOMPARE(tree->topLevelItemCount(), 0);
+        QVERIFY(browser.properties().isEmpty());
+    }
+
+    void noCycles()
+    {
+        QtGroupPropertyManager groups;
+        QtProperty *a = groups.addProperty("a");
+        QtProperty *b = groups.addProperty("b");
+        a->addSubProperty(b);
+        b->addSubProperty(a);
+        QVERIFY(b->subProperties().isEmpty());
+        a->addSubProperty(a);
+        QCOMPARE(a->subProperties().size(), 1);
+    }
+
+    // Editors made on demand write the manager as the user edits.
+    void editorsWriteTheManager()
+    {
+        QtTreePropertyBrowser browser;
+        QtIntPropertyManager ints;
+        QtBoolPropertyManager bools;
+        QtEnumPropertyManager enums;
+        QtStringPropertyManager strings;
+        QtSpinBoxFactory spin;
+        QtCheckBoxFactory check;
+        QtEnumEditorFactory combo;
+        QtLineEditFactory line;
+        browser.setFactoryForManager(&ints, &spin);
+        browser.setFactoryForManager(&bools, &check);
+        browser.setFactoryForManager(&enums, &combo);
+        browser.setFactoryForManager(&strings, &line);
+        QtProperty *i = ints.addProperty("TimestampLatch");
+        ints.setRange(i, 0, Q_INT64_C(1000000000000));
+        QtProperty *b = bools.addProperty("ReverseX");
+        QtProperty *e = enums.addProperty("PixelFormat");
+        enums.setEnumNames(e, {"Mono8", "Mono12"});
+        QtProperty *s = strings.addProperty("DeviceUserID");
+        const QtBrowserItem *ii = browser.addProperty(i);
+        const QtBrowserItem *bi = browser.addProperty(b);
+        const QtBrowserItem *ei = browser.addProperty(e);
+        const QtBrowserItem *si = browser.addProperty(s);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+
+        auto *longBox = qobject_cast<QtLongSpinBox *>(browser.editItem(const_cast<QtBrowserItem *>(ii)));
+        QVERIFY(longBox);
+        longBox->findChild<QLineEdit *>()->setText("5000000004");
+        emit longBox->editingFinished();
+        QCOMPARE(ints.value(i), Q_INT64_C(5000000004));
+        longBox->stepBy(3);
+        QCOMPARE(ints.value(i), Q_INT64_C(5000000007));
+        // A step that overflows 64 bits stops at the end of the range.
+        longBox->setSingleStep(Q_INT64_C(1) << 62);
+        longBox->stepBy(4);
+        QCOMPARE(ints.value(i), Q_INT64_C(1000000000000));
+        longBox->stepBy(-4);
+        QCOMPARE(ints.value(i), Q_INT64_C(0));
+
+        auto *box = qobject_cast<QCheckBox *>(browser.editItem(const_cast<QtBrowserItem *>(bi)));
+        QVERIFY(box);
+        box->setChecked(true);
+        QCOMPARE(bools.value(b), true);
+
+        auto *comboBox = qobject_cast<QComboBox *>(browser.editItem(const_cast<QtBrowserItem *>(ei)));
+        QVERIFY(comboBox);
+        QCOMPARE(comboBox->count(), 2);
+        QSignalSpy spy(&enums, &QtEnumPropertyManager::valueChanged);
+        comboBox->setCurrentIndex(1);
+        QCOMPARE(enums.value(e), 1);
+        QCOMPARE(spy.count(), 1);
+        // The open editor follows a change made elsewhere.
+        enums.setValue(e, 0);
+        QCOMPARE(comboBox->currentIndex(), 0);
+
+        auto *edit = qobject_cast<QLineEdit *>(browser.editItem(const_cast<QtBrowserItem *>(si)));
+        QVERIFY(edit);
+        edit->setText("bench 2");
+        emit edit->editingFinished();
+        QCOMPARE(strings.value(s), QString("bench 2"));
+    }
+
+    void disabledPropertyHasNoEditor()
+    {
+        QtTreePropertyBrowser browser;
+        QtIntPropertyManager ints;
+        QtSpinBoxFactory spin;
+        browser.setFactoryForManager(&ints, &spin);
+        QtProperty *p = ints.addProperty("PayloadSize");
+        p->setEnabled(false);
+        QtBrowserItem *item = browser.addProperty(p);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(!qobject_cast<QtLongSpinBox *>(browser.editItem(item)));
+    }
+};
+
+QTEST_MAIN(TestProplex)
+#include "tst_proplex.moc"

@@ -1,0 +1,572 @@
+#include "simcamera.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The nodes that may change only while acquisition is stopped.
+bool stopOnly(const std::string &name)
+{
+    static const char *const names[] = {"PixelFormat", "BinningHorizontal", "BinningVertical",
+                                        "DecimationVertical", "DeviceReset", "UserSetSave",
+                                        "UserSetErase", "UserSetLoad"};
+    for (const char *n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+bool readable(int32_t access) { return access == VUVO_ACCESS_RO || access == VUVO_ACCESS_RW; }
+bool writable(int32_t access) { return access == VUVO_ACCESS_WO || access == VUVO_ACCESS_RW; }
+
+int32_t copyText(const std::string &text, char *out, uint32_t capacity)
+{
+    if (!out || capacity == 0)
+        return VUVO_ERR_ARGUMENT;
+    const size_t n = std::min<size_t>(text.size(), capacity - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return VUVO_OK;
+}
+
+} // namespace
+
+SimCamera::SimCamera(std::vector<SimNode> nodes)
+    : m_nodes(std::move(nodes)), m_defaults(m_nodes), m_userSet(m_nodes)
+{
+}
+
+size_t SimCamera::indexOf(const std::string &name) const
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i].name == name && m_nodes[i].type != VUVO_NODE_ENTRY)
+            return i;
+    return m_nodes.size();
+}
+
+bool SimCamera::presentIndex(size_t index) const
+{
+    // Walks up to Root; the description is a tree, so the walk ends.
+    for (size_t guard = 0; guard <= m_nodes.size(); ++guard) {
+        const SimNode &n = m_nodes[index];
+        if (!n.selector.empty()) {
+            const size_t sel = indexOf(n.selector);
+            if (sel == m_nodes.size() || m_nodes[sel].type != VUVO_NODE_ENUMERATION)
+                return false;
+            bool shown = false;
+            for (size_t e : m_nodes[sel].children)
+                if (m_nodes[e].name == n.whenEntry && m_nodes[e].intValue == m_nodes[sel].intValue)
+                    shown = true;
+            if (!shown)
+                return false;
+        }
+        if (index == 0)
+            return true;
+        index = n.parent;
+    }
+    return false;
+}
+
+const SimNode *SimCamera::present(VuvoNode node) const
+{
+    if (node == 0 || node > m_nodes.size() || !presentIndex(node - 1))
+        return nullptr;
+    return &m_nodes[node - 1];
+}
+
+bool SimCamera::faulty(vuvosim::Fault fault, const SimNode &node) const
+{
+    return m_faults.count({fault, std::string()}) || m_faults.count({fault, node.name});
+}
+
+int32_t SimCamera::nodeByName(const char *name, VuvoNode *node)
+{
+    if (!name || !node)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const size_t i = indexOf(name);
+    if (i == m_nodes.size() || !presentIndex(i))
+        return VUVO_ERR_NOT_FOUND;
+    if (faulty(vuvosim::Fault::Lookup, m_nodes[i]))
+        return VUVO_ERR_IO;
+    *node = i + 1;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::nodeType(VuvoNode node, int32_t *type)
+{
+    if (!type)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *type = n->type;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::childCount(VuvoNode node, uint32_t *count)
+{
+    if (!count)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_CATEGORY)
+        return VUVO_ERR_TYPE;
+    if (faulty(vuvosim::Fault::Child, *n))
+        return VUVO_ERR_IO;
+    uint32_t c = 0;
+    for (size_t i : n->children)
+        c += presentIndex(i) ? 1 : 0;
+    *count = c;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::childByIndex(VuvoNode node, uint32_t index, VuvoNode *child)
+{
+    if (!child)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_CATEGORY)
+        return VUVO_ERR_TYPE;
+    uint32_t seen = 0;
+    for (size_t i : n->children) {
+        if (!presentIndex(i))
+            continue;
+        if (seen++ == index) {
+            if (faulty(vuvosim::Fault::Child, *n) || faulty(vuvosim::Fault::Child, m_nodes[i]))
+                return VUVO_ERR_IO;
+            *child = i + 1;
+            return VUVO_OK;
+        }
+    }
+    return VUVO_ERR_ARGUMENT;
+}
+
+int32_t SimCamera::name(VuvoNode node, char *out, uint32_t capacity)
+{
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    return copyText(n->name, out, capacity);
+}
+
+int32_t SimCamera::access(VuvoNode node, int32_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = n->access;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::visibility(VuvoNode node, int32_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = n->visibility;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::text(VuvoNode node, int which, char *out, uint32_t *capacity)
+{
+    if (!capacity)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    return copyText(which == 0 ? n->toolTip : which == 1 ? n->description : n->unit, out, *capacity);
+}
+
+int32_t SimCamera::representation(VuvoNode node, int32_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = n->representation;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::intRange(VuvoNode node, int which, int64_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_INTEGER)
+        return VUVO_ERR_TYPE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = which == 0 ? n->intMin : which == 1 ? n->intMax : n->intInc;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::floatRange(VuvoNode node, int which, double *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_FLOAT)
+        return VUVO_ERR_TYPE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = which == 0 ? n->floatMin : which == 1 ? n->floatMax : n->floatInc;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::floatHasInc(VuvoNode node, uint8_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    if (n->type != VUVO_NODE_FLOAT)
+        return VUVO_ERR_TYPE;
+    *out = n->floatHasInc ? 1 : 0;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::readInt(VuvoNode node, int32_t type, int64_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != type)
+        return VUVO_ERR_TYPE;
+    if (!readable(n->access))
+        return VUVO_ERR_ACCESS;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = n->intValue;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::readFloat(VuvoNode node, double *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_FLOAT)
+        return VUVO_ERR_TYPE;
+    if (!readable(n->access))
+        return VUVO_ERR_ACCESS;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = n->floatValue;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::readString(VuvoNode node, char *out, uint32_t *capacity)
+{
+    if (!capacity)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_STRING)
+        return VUVO_ERR_TYPE;
+    if (!readable(n->access))
+        return VUVO_ERR_ACCESS;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    return copyText(n->text, out, *capacity);
+}
+
+int32_t SimCamera::checkWrite(const SimNode &node) const
+{
+    if (!writable(node.access))
+        return VUVO_ERR_ACCESS;
+    if (m_running && stopOnly(node.name))
+        return VUVO_ERR_BUSY;
+    if (faulty(vuvosim::Fault::Write, node))
+        return VUVO_ERR_IO;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::logged(const SimNode &node, std::string value, int32_t result)
+{
+    m_log.push_back({node.name, std::move(value), result});
+    return result;
+}
+
+int32_t SimCamera::writeInt(VuvoNode node, int32_t type, int64_t value)
+{
+    std::lock_guard lock(m_mutex);
+    if (!present(node))
+        return VUVO_ERR_HANDLE;
+    SimNode &n = m_nodes[node - 1];
+    const std::string text = std::to_string(value);
+    if (n.type != type)
+        return logged(n, text, VUVO_ERR_TYPE);
+    if (const int32_t r = checkWrite(n))
+        return logged(n, text, r);
+    if (type == VUVO_NODE_INTEGER) {
+        if (value < n.intMin || value > n.intMax)
+            return logged(n, text, VUVO_ERR_RANGE);
+        // The grid counts from the minimum; unsigned arithmetic keeps the difference defined.
+        if (n.intInc > 0 && (uint64_t(value) - uint64_t(n.intMin)) % uint64_t(n.intInc) != 0)
+            return logged(n, text, VUVO_ERR_RANGE);
+    } else if (type == VUVO_NODE_BOOLEAN) {
+        if (value != 0 && value != 1)
+            return logged(n, text, VUVO_ERR_RANGE);
+    } else {
+        bool known = false;
+        for (size_t e : n.children)
+            known = known || m_nodes[e].intValue == value;
+        if (!known)
+            return logged(n, text, VUVO_ERR_RANGE);
+    }
+    n.intValue = value;
+    return logged(n, text, VUVO_OK);
+}
+
+int32_t SimCamera::writeFloat(VuvoNode node, double value)
+{
+    std::lock_guard lock(m_mutex);
+    if (!present(node))
+        return VUVO_ERR_HANDLE;
+    SimNode &n = m_nodes[node - 1];
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    if (n.type != VUVO_NODE_FLOAT)
+        return logged(n, text, VUVO_ERR_TYPE);
+    if (const int32_t r = checkWrite(n))
+        return logged(n, text, r);
+    if (!std::isfinite(value) || value < n.floatMin || value > n.floatMax)
+        return logged(n, text, VUVO_ERR_RANGE);
+    if (n.floatHasInc && n.floatInc > 0) {
+        const double steps = (value - n.floatMin) / n.floatInc;
+        if (std::fabs(steps - std::round(steps)) > 1e-9 * std::max(1.0, std::fabs(steps)))
+            return logged(n, text, VUVO_ERR_RANGE);
+    }
+    n.floatValue = value;
+    return logged(n, text, VUVO_OK);
+}
+
+int32_t SimCamera::writeString(VuvoNode node, const char *value)
+{
+    if (!value)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    if (!present(node))
+        return VUVO_ERR_HANDLE;
+    SimNode &n = m_nodes[node - 1];
+    const std::string text = value;
+    if (n.type != VUVO_NODE_STRING)
+        return logged(n, text, VUVO_ERR_TYPE);
+    if (const int32_t r = checkWrite(n))
+        return logged(n, text, r);
+    if (text.size() >= VUVO_NAME_SIZE)
+        return logged(n, text, VUVO_ERR_RANGE);
+    n.text = text;
+    return logged(n, text, VUVO_OK);
+}
+
+int32_t SimCamera::execute(VuvoNode node)
+{
+    std::lock_guard lock(m_mutex);
+    if (!present(node))
+        return VUVO_ERR_HANDLE;
+    SimNode &n = m_nodes[node - 1];
+    if (n.type != VUVO_NODE_COMMAND)
+        return logged(n, "execute", VUVO_ERR_TYPE);
+    if (const int32_t r = checkWrite(n))
+        return logged(n, "execute", r);
+    if (n.name == "AcquisitionStart") {
+        m_running = true;
+    } else if (n.name == "AcquisitionStop") {
+        m_running = false;
+    } else if (n.name == "UserSetSave") {
+        m_userSet = m_nodes;
+    } else if (n.name == "UserSetLoad") {
+        m_nodes = m_userSet;
+    } else if (n.name == "UserSetErase") {
+        m_userSet = m_defaults;
+    } else if (n.name == "DeviceReset") {
+        m_nodes = m_defaults;
+        m_running = false;
+    }
+    return logged(m_nodes[node - 1], "execute", VUVO_OK);
+}
+
+int32_t SimCamera::entryCount(VuvoNode node, uint32_t *count)
+{
+    if (!count)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_ENUMERATION)
+        return VUVO_ERR_TYPE;
+    if (faulty(vuvosim::Fault::Child, *n))
+        return VUVO_ERR_IO;
+    *count = uint32_t(n->children.size());
+    return VUVO_OK;
+}
+
+int32_t SimCamera::entryByIndex(VuvoNode node, uint32_t index, VuvoNode *entry)
+{
+    if (!entry)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(node);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_ENUMERATION)
+        return VUVO_ERR_TYPE;
+    if (index >= n->children.size())
+        return VUVO_ERR_ARGUMENT;
+    if (faulty(vuvosim::Fault::Child, *n) || faulty(vuvosim::Fault::Child, m_nodes[n->children[index]]))
+        return VUVO_ERR_IO;
+    *entry = n->children[index] + 1;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::entryValue(VuvoNode entry, int64_t *out)
+{
+    if (!out)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(entry);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_ENTRY)
+        return VUVO_ERR_TYPE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    *out = n->intValue;
+    return VUVO_OK;
+}
+
+int32_t SimCamera::entryName(VuvoNode entry, char *out, uint32_t *capacity)
+{
+    if (!capacity)
+        return VUVO_ERR_ARGUMENT;
+    std::lock_guard lock(m_mutex);
+    const SimNode *n = present(entry);
+    if (!n)
+        return VUVO_ERR_HANDLE;
+    if (n->type != VUVO_NODE_ENTRY)
+        return VUVO_ERR_TYPE;
+    if (faulty(vuvosim::Fault::Read, *n))
+        return VUVO_ERR_IO;
+    return copyText(n->name, out, *capacity);
+}
+
+std::string SimCamera::stringValue(const char *nodeName)
+{
+    std::lock_guard lock(m_mutex);
+    const size_t i = indexOf(nodeName);
+    return i < m_nodes.size() && m_nodes[i].type == VUVO_NODE_STRING ? m_nodes[i].text : std::string();
+}
+
+std::vector<vuvosim::WriteRecord> SimCamera::writeLog()
+{
+    std::lock_guard lock(m_mutex);
+    return m_log;
+}
+
+void SimCamera::clearWriteLog()
+{
+    std::lock_guard lock(m_mutex);
+    m_log.clear();
+}
+
+void SimCamera::injectFault(vuvosim::Fault fault, const std::string &node)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.insert({fault, node});
+}
+
+void SimCamera::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+bool SimCamera::setValue(const std::string &node, const std::string &value)
+{
+    std::lock_guard lock(m_mutex);
+    const size_t i = indexOf(node);
+    if (i == m_nodes.size())
+        return false;
+    SimNode &n = m_nodes[i];
+    switch (n.type) {
+    case VUVO_NODE_STRING:
+        n.text = value;
+        return true;
+    case VUVO_NODE_FLOAT: {
+        const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n.floatValue);
+        return ec == std::errc() && p == value.data() + value.size();
+    }
+    case VUVO_NODE_INTEGER:
+    case VUVO_NODE_BOOLEAN:
+    case VUVO_NODE_ENUMERATION: {
+        const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n.intValue);
+        return ec == std::errc() && p == value.data() + value.size();
+    }
+    default:
+        return false;
+    }
+}
+
+bool SimCamera::isRunning()
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void SimCamera::setRunning(bool running)
+{
+    std::lock_guard lock(m_mutex);
+    m_running = running;
+}
