@@ -193,11 +193,13 @@ void TestSceneStyle::secondColourIsHalfTransparentBackground()
     scene.addPrimitive(box);
     box->setSelected(true);
     const QPen pen = box->pen();
+    // Selecting one item alone takes over its style, second colour included.
+    const QColor secondColour = scene.secondColor();
 
     scene.SetSecondColor(QColor(10, 20, 30));
     QCOMPARE(scene.backgroundBrush().style(), Qt::SolidPattern);
     QCOMPARE(scene.backgroundBrush().color(), QColor(10, 20, 30, 128));
-    QCOMPARE(scene.secondColor(), QColor(Qt::white));
+    QCOMPARE(scene.secondColor(), secondColour);
     QCOMPARE(box->pen(), pen);
     QCOMPARE(box->brush(), QBrush());
 
