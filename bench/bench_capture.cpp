@@ -87,13 +87,13 @@ public:
 void liveStream(benchmark::State &state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
-    SimulatedCameraSpec spec;
+    SimulatedCameraSetup cameraSetup;
     CaptureFormat f;
     f.fourcc = V4L2_PIX_FMT_BGR32;
     f.width = f.minWidth = f.maxWidth = width;
     f.height = f.minHeight = f.maxHeight = height;
-    spec.formats = {f};
-    SimulatedCamera::setCameras({spec});
+    cameraSetup.formats = {f};
+    SimulatedCamera::setCameras({cameraSetup});
     MesureScene scene;
     for (auto _ : state) {
         UnderlayFeed feed(scene);

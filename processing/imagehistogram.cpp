@@ -581,5 +581,5 @@ void ImageHistogram::equalize(int channel, int first, int last, IPPLUTS* luts, d
 
 void ImageHistogram::specify(int, int, int, double_packet*, double_packet*)
 {
-    // Histogram specification is not offered: the bins and both arrays stay as they are.
+    // Histogram matching is not offered: the bins and both arrays stay as they are.
 }

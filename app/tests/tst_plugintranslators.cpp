@@ -7,7 +7,7 @@
 
 #include <QTranslator>
 
-using PluginSpec = QList<QPair<QString, QStringList>>;
+using PluginList = QList<QPair<QString, QStringList>>;
 
 class tst_PluginTranslators : public QObject
 {
@@ -50,20 +50,20 @@ void tst_PluginTranslators::translatorsForUserLanguage()
 
 void tst_PluginTranslators::moduleRuns_data()
 {
-    QTest::addColumn<PluginSpec>("plugins");
+    QTest::addColumn<PluginList>("plugins");
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("installed");
-    QTest::newRow("same module twice in a row") << PluginSpec{{"A", {"M"}}, {"B", {"M"}}} << "fr" << 1;
-    QTest::newRow("another module between") << PluginSpec{{"A", {"M", "N"}}, {"B", {"M"}}} << "fr" << 3;
-    QTest::newRow("empty first module") << PluginSpec{{"A", {"", "M"}}} << "fr" << 1;
-    QTest::newRow("empty language") << PluginSpec{{"Camvex", {"Zoomelle", "M"}}} << "" << 0;
-    QTest::newRow("no plug-in") << PluginSpec{} << "fr" << 0;
-    QTest::newRow("other language") << PluginSpec{{"Camvex", {"Zoomelle"}}} << "de" << 0;
+    QTest::newRow("same module twice in a row") << PluginList{{"A", {"M"}}, {"B", {"M"}}} << "fr" << 1;
+    QTest::newRow("another module between") << PluginList{{"A", {"M", "N"}}, {"B", {"M"}}} << "fr" << 3;
+    QTest::newRow("empty first module") << PluginList{{"A", {"", "M"}}} << "fr" << 1;
+    QTest::newRow("empty language") << PluginList{{"Camvex", {"Zoomelle", "M"}}} << "" << 0;
+    QTest::newRow("no plug-in") << PluginList{} << "fr" << 0;
+    QTest::newRow("other language") << PluginList{{"Camvex", {"Zoomelle"}}} << "de" << 0;
 }
 
 void tst_PluginTranslators::moduleRuns()
 {
-    QFETCH(PluginSpec, plugins);
+    QFETCH(PluginList, plugins);
     QFETCH(QString, language);
     QFETCH(int, installed);
     FakeSettingsContext context;

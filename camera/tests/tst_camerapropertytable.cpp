@@ -26,10 +26,10 @@ CaptureControl control(uint32_t id, int32_t minimum, int32_t maximum, int32_t va
 // A device with the given controls, opened in the engine.
 bool open(Grabdex &engine, std::vector<CaptureControl> controls)
 {
-    SimulatedCameraSpec spec;
-    spec.name = "Props";
-    spec.controls = std::move(controls);
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.name = "Props";
+    cameraSetup.controls = std::move(controls);
+    SimulatedCamera::setCameras({cameraSetup});
     int format = 0;
     return engine.OnInitGrabdex(nullptr, nullptr, nullptr) && engine.setDevice(w("Props"), &format, false) >= 0;
 }
@@ -41,7 +41,7 @@ class tst_CameraPropertyTable : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qputenv("OPTRIX_CAPTURE", "simulated"); }
-    void cleanup() { SimulatedCamera::setCameras({SimulatedCameraSpec{}}); }
+    void cleanup() { SimulatedCamera::setCameras({SimulatedCameraSetup{}}); }
     void readsIntoTheirSlots();
     void whiteBalanceWithoutRange();
     void unsupportedSlotsKeepTheirValues();
@@ -116,7 +116,7 @@ void tst_CameraPropertyTable::noGroupsLeaveTheCount()
 void tst_CameraPropertyTable::roundTrip()
 {
     Grabdex engine;
-    QVERIFY(open(engine, SimulatedCameraSpec::defaultControls()));
+    QVERIFY(open(engine, SimulatedCameraSetup::defaultControls()));
     cameraInfos saved;
     CameraPropertyTable::settingsFromCamera(engine, saved);
     cameraInfos changed = saved;

@@ -23,11 +23,11 @@ const unsigned short *w(const QString &s) { return reinterpret_cast<const unsign
 
 bool open(Grabdex &engine, const std::string &name = "Props")
 {
-    SimulatedCameraSpec spec;
-    spec.name = name;
-    spec.controls.push_back({V4L2_CID_WHITE_BALANCE_TEMPERATURE, "White Balance", 2800, 6500, 10, 4600, 4600});
-    spec.controls.push_back({V4L2_CID_AUTO_WHITE_BALANCE, "Auto White Balance", 0, 1, 1, 0, 0});
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.name = name;
+    cameraSetup.controls.push_back({V4L2_CID_WHITE_BALANCE_TEMPERATURE, "White Balance", 2800, 6500, 10, 4600, 4600});
+    cameraSetup.controls.push_back({V4L2_CID_AUTO_WHITE_BALANCE, "Auto White Balance", 0, 1, 1, 0, 0});
+    SimulatedCamera::setCameras({cameraSetup});
     int format = 0;
     return engine.OnInitGrabdex(nullptr, nullptr, nullptr)
         && engine.setDevice(w(QString::fromStdString(name)), &format, false) >= 0;
@@ -49,7 +49,7 @@ class tst_CameraSettingsFile : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qputenv("OPTRIX_CAPTURE", "simulated"); }
-    void cleanup() { SimulatedCamera::setCameras({SimulatedCameraSpec{}}); }
+    void cleanup() { SimulatedCamera::setCameras({SimulatedCameraSetup{}}); }
     void saveResetLoad();
     void otherToolsReadIt();
     void modelMismatchAsks();

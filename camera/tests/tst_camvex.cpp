@@ -46,12 +46,12 @@ CaptureFormat discrete(uint32_t fourcc, int width, int height)
     return f;
 }
 
-SimulatedCameraSpec camera(const std::string &name, std::vector<CaptureFormat> formats = SimulatedCameraSpec::defaultFormats())
+SimulatedCameraSetup camera(const std::string &name, std::vector<CaptureFormat> formats = SimulatedCameraSetup::defaultFormats())
 {
-    SimulatedCameraSpec spec;
-    spec.name = name;
-    spec.formats = std::move(formats);
-    return spec;
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.name = name;
+    cameraSetup.formats = std::move(formats);
+    return cameraSetup;
 }
 
 } // namespace
@@ -111,7 +111,7 @@ void tst_Camvex::initTestCase()
 void tst_Camvex::init()
 {
     s_warnings.clear();
-    SimulatedCamera::setCameras({SimulatedCameraSpec{}});
+    SimulatedCamera::setCameras({SimulatedCameraSetup{}});
     // Whatever happens, these three never come.
     VideoInterface *p = plugin();
     connect(p, &VideoInterface::availableChanged, this, [this] { m_never << "availableChanged"; });

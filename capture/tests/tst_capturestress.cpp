@@ -74,9 +74,9 @@ private slots:
     void initTestCase()
     {
         qputenv("OPTRIX_CAPTURE", "simulated");
-        SimulatedCameraSpec spec;
-        spec.formats = {format(640, 480), format(320, 240), format(800, 600)};
-        SimulatedCamera::setCameras({spec});
+        SimulatedCameraSetup cameraSetup;
+        cameraSetup.formats = {format(640, 480), format(320, 240), format(800, 600)};
+        SimulatedCamera::setCameras({cameraSetup});
     }
     void cyclesWhileFramesFlow();
 };

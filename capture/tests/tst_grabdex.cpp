@@ -101,7 +101,7 @@ class TestGrabdex : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qputenv("OPTRIX_CAPTURE", "simulated"); }
-    void cleanup() { SimulatedCamera::setCameras({SimulatedCameraSpec{}}); }
+    void cleanup() { SimulatedCamera::setCameras({SimulatedCameraSetup{}}); }
     void formatNames_data();
     void formatNames();
     void deviceNamesAndIndexes();
@@ -139,9 +139,9 @@ void TestGrabdex::formatNames()
 {
     QFETCH(uint, fourcc);
     QFETCH(QString, name);
-    SimulatedCameraSpec spec;
-    spec.formats = {discrete(fourcc, 640, 480)};
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.formats = {discrete(fourcc, 640, 480)};
+    SimulatedCamera::setCameras({cameraSetup});
     Grabdex g;
     int current = -1;
     QVERIFY(g.OnInitGrabdex(nullptr, nullptr, &current));
@@ -154,7 +154,7 @@ void TestGrabdex::formatNames()
 
 void TestGrabdex::deviceNamesAndIndexes()
 {
-    SimulatedCameraSpec cam, cam2, other;
+    SimulatedCameraSetup cam, cam2, other;
     cam.name = "Cam";
     cam2.name = "Cam2";
     other.name = "Cam";
@@ -207,7 +207,7 @@ void TestGrabdex::missingDeviceSaysSo()
         QCOMPARE(QString::fromStdString(g.lastError()), QString("No camera found"));
         QVERIFY(g.Run() < 0);
     }
-    SimulatedCameraSpec gone;
+    SimulatedCameraSetup gone;
     gone.failOpen = true;
     SimulatedCamera::setCameras({gone});
     Grabdex g;
@@ -220,9 +220,9 @@ void TestGrabdex::missingDeviceSaysSo()
 
 void TestGrabdex::framesEqualTheGenerator()
 {
-    SimulatedCameraSpec spec;
-    spec.formats = {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 60), discrete(V4L2_PIX_FMT_YUYV, 640, 480, 60)};
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.formats = {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 60), discrete(V4L2_PIX_FMT_YUYV, 640, 480, 60)};
+    SimulatedCamera::setCameras({cameraSetup});
     Recorder rec;
     rec.keep = true;
     Grabdex g;
@@ -308,9 +308,9 @@ void TestGrabdex::stopWaitsForTheCallback()
 
 void TestGrabdex::unpluggedCameraEndsTheStream()
 {
-    SimulatedCameraSpec spec;
-    spec.endAfterFrames = 3;
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.endAfterFrames = 3;
+    SimulatedCamera::setCameras({cameraSetup});
     Recorder rec;
     Grabdex g;
     QVERIFY(g.OnInitGrabdex(&rec, nullptr, nullptr));
@@ -436,13 +436,13 @@ void TestGrabdex::properties()
     QFETCH(int, step);
     QFETCH(int, value);
     QFETCH(int, written);
-    SimulatedCameraSpec spec;
-    spec.controls = {{V4L2_CID_BRIGHTNESS, "Brightness", minimum, maximum, step, 0, 0},
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.controls = {{V4L2_CID_BRIGHTNESS, "Brightness", minimum, maximum, step, 0, 0},
                      {V4L2_CID_GAIN, "Gain", 0, 100, step, 0, 0},
                      {V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 3, 1, 3, 3},
                      {V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure", 1, 5000, 1, 333, 333},
                      {V4L2_CID_FOCUS_ABSOLUTE, "Focus", 0, 255, 1, 10, 10}};
-    SimulatedCamera::setCameras({spec});
+    SimulatedCamera::setCameras({cameraSetup});
     Grabdex g;
     QVERIFY(g.OnInitGrabdex(nullptr, nullptr, nullptr));
     QVERIFY(g.IsProcAmpAvailable());
@@ -518,14 +518,14 @@ void TestGrabdex::flipsAndStandards()
 
 void TestGrabdex::formatSelection()
 {
-    SimulatedCameraSpec spec;
+    SimulatedCameraSetup cameraSetup;
     CaptureFormat range;
     range.fourcc = V4L2_PIX_FMT_YUYV;
     range.minWidth = 640, range.maxWidth = 1280, range.stepWidth = 160;
     range.minHeight = 480, range.maxHeight = 960, range.stepHeight = 120;
     range.width = 640, range.height = 480;
-    spec.formats = {discrete(V4L2_PIX_FMT_MJPEG, 1920, 1080), range, discrete(V4L2_PIX_FMT_YUYV, 1920, 1080, 5)};
-    SimulatedCamera::setCameras({spec});
+    cameraSetup.formats = {discrete(V4L2_PIX_FMT_MJPEG, 1920, 1080), range, discrete(V4L2_PIX_FMT_YUYV, 1920, 1080, 5)};
+    SimulatedCamera::setCameras({cameraSetup});
     Grabdex g;
     QVERIFY(g.OnInitGrabdex(nullptr, nullptr, nullptr));
     QCOMPARE(g.formatIndexYUY2(), 1);
@@ -577,10 +577,10 @@ void TestGrabdex::formatSelection()
 
 void TestGrabdex::refusedRateLeavesTheFormat()
 {
-    SimulatedCameraSpec spec;
-    spec.formats = {discrete(V4L2_PIX_FMT_YUYV, 640, 480, 25)};
-    spec.refuseIntervalChange = true;
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.formats = {discrete(V4L2_PIX_FMT_YUYV, 640, 480, 25)};
+    cameraSetup.refuseIntervalChange = true;
+    SimulatedCamera::setCameras({cameraSetup});
     Grabdex g;
     QVERIFY(g.OnInitGrabdex(nullptr, nullptr, nullptr));
     QCOMPARE(g.GetExpectedFPS(), 25ul);
@@ -613,9 +613,9 @@ void TestGrabdex::enforcedSubtypes()
     QFETCH(int, bits);
     QFETCH(int, bitCount);
     QFETCH(uint, sizeImage);
-    SimulatedCameraSpec spec;
-    spec.formats = {discrete(V4L2_PIX_FMT_YUYV, 642, 10, 60)};
-    SimulatedCamera::setCameras({spec});
+    SimulatedCameraSetup cameraSetup;
+    cameraSetup.formats = {discrete(V4L2_PIX_FMT_YUYV, 642, 10, 60)};
+    SimulatedCamera::setCameras({cameraSetup});
     Recorder rec;
     Grabdex g;
     QVERIFY(g.EnforceMediaType(MEDIASUBTYPE_RGB24));

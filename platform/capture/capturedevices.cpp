@@ -28,11 +28,11 @@ std::vector<CaptureDeviceEntry> listCaptureDevices()
         }
     }
     if (which == "simulated" || which == "all") {
-        for (const SimulatedCameraSpec &spec : SimulatedCamera::cameras())
-            entries.push_back({spec.name, [spec]() -> std::unique_ptr<CaptureDevice> {
-                                   if (spec.failOpen)
+        for (const SimulatedCameraSetup &cameraSetup : SimulatedCamera::cameras())
+            entries.push_back({cameraSetup.name, [cameraSetup]() -> std::unique_ptr<CaptureDevice> {
+                                   if (cameraSetup.failOpen)
                                        return nullptr;
-                                   return std::make_unique<SimulatedCamera>(spec);
+                                   return std::make_unique<SimulatedCamera>(cameraSetup);
                                }});
     }
     makeCaptureNamesUnique(entries);

@@ -16,8 +16,8 @@ namespace {
 constexpr int kBlock = 16;       // index block size in pixels, a multiple of the JPEG block
 constexpr int kIndexBits = 32;
 
-std::mutex g_specsLock;
-std::vector<SimulatedCameraSpec> g_specs{SimulatedCameraSpec{}};
+std::mutex g_setupsLock;
+std::vector<SimulatedCameraSetup> g_setups{SimulatedCameraSetup{}};
 
 int32_t controlDefault(const std::vector<CaptureControl> &controls, uint32_t id, int32_t fallback)
 {
@@ -78,7 +78,7 @@ void stampIndexYuyv(uint8_t *yuyv, int width, int height, uint32_t index)
 
 } // namespace
 
-std::vector<CaptureFormat> SimulatedCameraSpec::defaultFormats()
+std::vector<CaptureFormat> SimulatedCameraSetup::defaultFormats()
 {
     static const int sizes[][2] = {{640, 480}, {800, 600}, {1280, 720}, {1920, 1080}, {3840, 2160}};
     static const uint32_t codes[] = {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_BGR32, V4L2_PIX_FMT_MJPEG};
@@ -96,7 +96,7 @@ std::vector<CaptureFormat> SimulatedCameraSpec::defaultFormats()
     return list;
 }
 
-std::vector<CaptureControl> SimulatedCameraSpec::defaultControls()
+std::vector<CaptureControl> SimulatedCameraSetup::defaultControls()
 {
     return {
         {V4L2_CID_BRIGHTNESS, "Brightness", -64, 64, 1, 0, 0},
@@ -110,31 +110,31 @@ std::vector<CaptureControl> SimulatedCameraSpec::defaultControls()
     };
 }
 
-void SimulatedCamera::setCameras(std::vector<SimulatedCameraSpec> specs)
+void SimulatedCamera::setCameras(std::vector<SimulatedCameraSetup> cameraSetups)
 {
-    std::lock_guard guard(g_specsLock);
-    g_specs = std::move(specs);
+    std::lock_guard guard(g_setupsLock);
+    g_setups = std::move(cameraSetups);
 }
 
-std::vector<SimulatedCameraSpec> SimulatedCamera::cameras()
+std::vector<SimulatedCameraSetup> SimulatedCamera::cameras()
 {
-    std::lock_guard guard(g_specsLock);
-    return g_specs;
+    std::lock_guard guard(g_setupsLock);
+    return g_setups;
 }
 
-SimulatedCamera::SimulatedCamera(SimulatedCameraSpec spec)
-    : m_spec(std::move(spec))
+SimulatedCamera::SimulatedCamera(SimulatedCameraSetup cameraSetup)
+    : m_setup(std::move(cameraSetup))
 {
-    if (!m_spec.formats.empty())
-        m_format = m_spec.formats.front();
+    if (!m_setup.formats.empty())
+        m_format = m_setup.formats.front();
     if (m_format.fourcc != V4L2_PIX_FMT_MJPEG)
         m_format.bytesPerLine = uint32_t(m_format.width) * (m_format.fourcc == V4L2_PIX_FMT_YUYV ? 2 : 4);
 }
 
 SimulatedCamera::~SimulatedCamera() { stop(); }
 
-std::string SimulatedCamera::name() const { return m_spec.name; }
-std::vector<CaptureFormat> SimulatedCamera::formats() const { return m_spec.formats; }
+std::string SimulatedCamera::name() const { return m_setup.name; }
+std::vector<CaptureFormat> SimulatedCamera::formats() const { return m_setup.formats; }
 
 CaptureFormat SimulatedCamera::currentFormat() const
 {
@@ -148,7 +148,7 @@ bool SimulatedCamera::setFormat(const CaptureFormat &format)
         m_error = "the camera is streaming";
         return false;
     }
-    for (const CaptureFormat &f : m_spec.formats) {
+    for (const CaptureFormat &f : m_setup.formats) {
         if (f.fourcc != format.fourcc || format.width < f.minWidth || format.width > f.maxWidth
             || format.height < f.minHeight || format.height > f.maxHeight)
             continue;
@@ -156,7 +156,7 @@ bool SimulatedCamera::setFormat(const CaptureFormat &format)
             continue;
         if (f.stepHeight > 0 && (format.height - f.minHeight) % f.stepHeight)
             continue;
-        if (m_spec.refuseIntervalChange
+        if (m_setup.refuseIntervalChange
             && uint64_t(format.intervalNumerator) * f.intervalDenominator
                    != uint64_t(format.intervalDenominator) * f.intervalNumerator) {
             m_error = "the camera refuses this frame interval";
@@ -183,13 +183,13 @@ bool SimulatedCamera::setFormat(const CaptureFormat &format)
 std::vector<CaptureControl> SimulatedCamera::controls() const
 {
     std::lock_guard guard(m_lock);
-    return m_spec.controls;
+    return m_setup.controls;
 }
 
 bool SimulatedCamera::getControl(uint32_t id, int32_t &value) const
 {
     std::lock_guard guard(m_lock);
-    for (const CaptureControl &c : m_spec.controls)
+    for (const CaptureControl &c : m_setup.controls)
         if (c.id == id) {
             value = c.value;
             return true;
@@ -200,7 +200,7 @@ bool SimulatedCamera::getControl(uint32_t id, int32_t &value) const
 bool SimulatedCamera::setControl(uint32_t id, int32_t value)
 {
     std::lock_guard guard(m_lock);
-    for (CaptureControl &c : m_spec.controls)
+    for (CaptureControl &c : m_setup.controls)
         if (c.id == id) {
             // As V4L2 drivers do: out-of-range values are refused.
             if (value < c.minimum || value > c.maximum)
@@ -264,10 +264,10 @@ void SimulatedCamera::prepareBase()
         if (!m_baseDirty)
             return;
         m_baseDirty = false;
-        brightness = controlDefault(m_spec.controls, V4L2_CID_BRIGHTNESS, 0);
-        contrast = controlDefault(m_spec.controls, V4L2_CID_CONTRAST, 100);
-        hflip = controlDefault(m_spec.controls, V4L2_CID_HFLIP, 0);
-        vflip = controlDefault(m_spec.controls, V4L2_CID_VFLIP, 0);
+        brightness = controlDefault(m_setup.controls, V4L2_CID_BRIGHTNESS, 0);
+        contrast = controlDefault(m_setup.controls, V4L2_CID_CONTRAST, 100);
+        hflip = controlDefault(m_setup.controls, V4L2_CID_HFLIP, 0);
+        vflip = controlDefault(m_setup.controls, V4L2_CID_VFLIP, 0);
         f = m_format;
     }
     std::vector<uint8_t> bgra = renderPicture(f.width, f.height, 0, brightness, contrast, hflip, vflip);
@@ -351,13 +351,13 @@ void SimulatedCamera::run(CaptureSink sink)
             if (m_wake.wait_until(lock, dueOf(n), [this] { return m_stopRequested; }))
                 break;
         }
-        if (m_spec.endAfterFrames >= 0 && int64_t(m_delivered) >= m_spec.endAfterFrames) {
+        if (m_setup.endAfterFrames >= 0 && int64_t(m_delivered) >= m_setup.endAfterFrames) {
             m_streaming = false;
             if (sink.ended)
-                sink.ended("the camera \"" + m_spec.name + "\" was disconnected");
+                sink.ended("the camera \"" + m_setup.name + "\" was disconnected");
             return;
         }
-        if (m_spec.sequenceGapEvery && n % m_spec.sequenceGapEvery == m_spec.sequenceGapEvery - 1) {
+        if (m_setup.sequenceGapEvery && n % m_setup.sequenceGapEvery == m_setup.sequenceGapEvery - 1) {
             ++skipped;
             ++n;
             continue;
@@ -370,7 +370,7 @@ void SimulatedCamera::run(CaptureSink sink)
         cf.bytes = frame.size();
         cf.sequence = uint32_t(n);
         cf.time = double(n) / fps;
-        cf.damaged = m_spec.damagedEvery && n % m_spec.damagedEvery == m_spec.damagedEvery - 1;
+        cf.damaged = m_setup.damagedEvery && n % m_setup.damagedEvery == m_setup.damagedEvery - 1;
         if (sink.frame)
             sink.frame(cf);
         ++m_delivered;

@@ -8,7 +8,7 @@
 #include <thread>
 
 // What a simulated camera offers and how it misbehaves; tests describe their cameras with it.
-struct SimulatedCameraSpec
+struct SimulatedCameraSetup
 {
     std::string name = "Simulated Camera";
     std::vector<CaptureFormat> formats = defaultFormats();
@@ -31,13 +31,13 @@ struct SimulatedCameraSpec
 class SimulatedCamera final : public CaptureDevice
 {
 public:
-    explicit SimulatedCamera(SimulatedCameraSpec spec);
+    explicit SimulatedCamera(SimulatedCameraSetup cameraSetup);
     ~SimulatedCamera() override;
 
     // The cameras listCaptureDevices() offers when simulated cameras are selected; one default
     // camera unless a test sets others.
-    static void setCameras(std::vector<SimulatedCameraSpec> specs);
-    static std::vector<SimulatedCameraSpec> cameras();
+    static void setCameras(std::vector<SimulatedCameraSetup> cameraSetups);
+    static std::vector<SimulatedCameraSetup> cameras();
 
     // The picture of frame `index` (BGRA, top-down, 4 bytes a pixel) with these control values.
     static std::vector<uint8_t> renderPicture(int width, int height, uint32_t index, int brightness = 0,
@@ -64,7 +64,7 @@ private:
     void prepareBase();
     void renderFrame(uint32_t index, std::vector<uint8_t> &out);
 
-    SimulatedCameraSpec m_spec;
+    SimulatedCameraSetup m_setup;
     CaptureFormat m_format;
     mutable std::mutex m_lock;          // controls and format
     std::vector<uint8_t> m_base;        // picture in the current pixel format, without index
