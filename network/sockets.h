@@ -107,7 +107,8 @@ public:
 };
 
 // A listening TCP socket served by its own thread: each accepted client gets a session from
-// CreateSession (null refuses it), and readable sessions get SessionReady.
+// CreateSession (null refuses it), and readable sessions get SessionReady. A subclass calls
+// Close() in its own destructor: the thread may call CreateSession until then.
 class LINKARO_EXPORT SocketServer : public QThread, public ASocket
 {
     Q_OBJECT

@@ -83,6 +83,9 @@ public:
     std::mutex lock;
     std::set<std::string> peers;
 
+    // The thread calls CreateSession until the server is closed, so it closes before this part goes.
+    ~EchoServer() override { Close(); }
+
 protected:
     ServerSession* CreateSession(int fd, const std::string& peer) override
     {
