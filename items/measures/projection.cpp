@@ -1,0 +1,55 @@
+#include "projection.h"
+
+#include "geometry.h"
+
+#include <cmath>
+
+Projection::Projection(QGraphicsItem* parent, int id, void*)
+    : MesureItem("Projection", Child::TwoLines, 4, 1, true, parent, id)
+{
+}
+
+AbstractBaseItem* Projection::clone(int id)
+{
+    auto* copy = new Projection(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+bool Projection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem*, void*)
+{
+    m_creationStarted = true;
+    if (!a || !b)
+        return false;
+    // The item holding points gives the line, whatever its kind; a point item holds none.
+    AbstractBaseItem* lineItem = a;
+    AbstractBaseItem* pointItem = b;
+    if (a->mline().isEmpty()) {
+        if (b->mline().isEmpty())
+            return false;
+        lineItem = b;
+        pointItem = a;
+    }
+    const QList<QPointF> line = scenePoints(lineItem);
+    // One point makes no line.
+    if (line.size() < 2)
+        return false;
+    const QPointF p = positionOf(pointItem);
+    QPointF foot;
+    if (!geo::CalculProjectionPoint(p, line.at(0), line.at(1), foot))
+        return false;
+    m_points[0] = p;
+    m_points[1] = foot;
+    m_mesuresP[1] = QLineF(p, foot).length();
+    setPos(0, 0);
+    setLine(0, p, foot);
+    m_mesuresP[3] = childLine(0).angle();
+    m_constructedPoints = {foot};
+    return computeMesures(static_cast<void*>(nullptr));
+}
+
+bool Projection::computeMesures(void*)
+{
+    refreshDistances();
+    return true;
+}
