@@ -39,10 +39,10 @@ public:
     bool keyPress(QKeyEvent* event);
     void keyRelease(QKeyEvent* event);
 
-private:
     // Back to "Select", through the processing tool bar when the main window connected it.
     void backToSelect();
 
+private:
     MesureScene& m_scene;
     QString m_mode = QStringLiteral("select");
     int m_editionState = 0;
