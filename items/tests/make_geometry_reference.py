@@ -255,6 +255,168 @@ for p in tri:
     rows.append("    {%s, %s, %s, %s}" % (pts(p), num(cx), num(cy), num(r)))
 out.append("static const Circle3Ref kCircle3AnySideRefs[] = {\n" + ",\n".join(rows) + "\n};")
 
+# ---------------------------------------------------------------- measure pairings (Intersection)
+# Each case: pairing number (the measure's table), the two items' shapes, the expected crossings.
+# Shapes: line (x0, y0, x1, y1), circle (cx, cy, r, 0), rectangle (x, y, w, h), upright ellipse
+# (cx, cy, rx, ry). Lines and circles meet over whole lines and keep only points inside the scene
+# W x H; segments (a rectangle's edges, the line with a rectangle) keep only crossings within.
+W, H = 640.0, 480.0
+pair_rng = np.random.default_rng(20261214)
+
+
+def inside(p):
+    return 0 <= p[0] <= W and 0 <= p[1] <= H
+
+
+def line_circle(p0, p1, c, r):
+    p0, p1, c = np.array(p0), np.array(p1), np.array(c)
+    d = p1 - p0
+    roots = np.roots([d @ d, 2 * d @ (p0 - c), (p0 - c) @ (p0 - c) - r * r])
+    return [p0 + t * d for t in roots if abs(t.imag) < 1e-12]
+
+
+def segment_cross(a0, a1, b0, b1):
+    a0, a1, b0, b1 = map(np.array, (a0, a1, b0, b1))
+    m = np.column_stack([a1 - a0, b0 - b1])
+    if abs(np.linalg.det(m)) < 1e-12:
+        return None
+    t, u = np.linalg.solve(m, b0 - a0)
+    return a0 + t * (a1 - a0) if 0 < t < 1 and 0 < u < 1 else None
+
+
+def rect_edges(r):
+    x, y, w, h = r
+    k = [(x, y), (x + w, y), (x + w, y + h), (x, y + h)]
+    return [(k[0], k[1]), (k[1], k[2]), (k[3], k[2]), (k[0], k[3])]
+
+
+def ellipse_line(e, p0, p1, segment):
+    cx, cy, rx, ry = e
+    p0, p1 = np.array(p0, float), np.array(p1, float)
+    d = p1 - p0
+    q = (p0 - (cx, cy)) / (rx, ry)
+    v = d / (rx, ry)
+    roots = np.roots([v @ v, 2 * v @ q, q @ q - 1])
+    ts = sorted(t.real for t in roots if abs(t.imag) < 1e-12)
+    return [p0 + t * d for t in ts if not segment or 0 <= t <= 1]
+
+
+def ellipse_ellipse(a, b):
+    # Walk round a, find where b's implicit function changes sign, and refine by bisection.
+    def f(th):
+        x = a[0] + a[2] * np.cos(th)
+        y = a[1] + a[3] * np.sin(th)
+        return ((x - b[0]) / b[2]) ** 2 + ((y - b[1]) / b[3]) ** 2 - 1
+
+    th = np.linspace(0, 2 * np.pi, 200001)
+    v = f(th)
+    out = []
+    for i in np.nonzero(np.sign(v[:-1]) != np.sign(v[1:]))[0]:
+        lo, hi = th[i], th[i + 1]
+        for _ in range(80):
+            mid = (lo + hi) / 2
+            if np.sign(f(mid)) == np.sign(f(lo)):
+                lo = mid
+            else:
+                hi = mid
+        t = (lo + hi) / 2
+        out.append((a[0] + a[2] * np.cos(t), a[1] + a[3] * np.sin(t)))
+    return out
+
+
+def rnd(lo, hi):
+    return float(np.round(pair_rng.uniform(lo, hi), 3))
+
+
+def line_through_scene():
+    return (rnd(20, 300), rnd(20, 460), rnd(340, 620), rnd(20, 460))
+
+
+cases = []
+# 1 line and circle: two crossings inside the scene
+while sum(c[0] == 1 for c in cases) < 4:
+    circ = (rnd(200, 440), rnd(160, 320), rnd(40, 140), 0.0)
+    ln = line_through_scene()
+    pts_ = line_circle(ln[:2], ln[2:], circ[:2], circ[2])
+    if len(pts_) == 2 and all(inside(p) for p in pts_):
+        cases.append((1, "LineItem", ln, "CircleItem", circ, pts_))
+# 2 circle and circle
+while sum(c[0] == 2 for c in cases) < 4:
+    a = (rnd(150, 450), rnd(150, 330), rnd(30, 120), 0.0)
+    b = (rnd(150, 450), rnd(150, 330), rnd(30, 120), 0.0)
+    d = np.hypot(a[0] - b[0], a[1] - b[1])
+    if abs(a[2] - b[2]) + 1 < d < a[2] + b[2] - 1:
+        # On the radical line, then on a.
+        ex = (np.array(b[:2]) - a[:2]) / d
+        x = (d * d + a[2] ** 2 - b[2] ** 2) / (2 * d)
+        y = np.sqrt(a[2] ** 2 - x * x)
+        base = np.array(a[:2]) + x * ex
+        n = np.array([-ex[1], ex[0]])
+        cases.append((2, "CircleItem", a, "CircleItem", b, [base + y * n, base - y * n]))
+# 3 rectangle and line segment
+while sum(c[0] == 3 for c in cases) < 4:
+    r = (rnd(100, 300), rnd(80, 200), rnd(80, 250), rnd(60, 200))
+    ln = line_through_scene()
+    pts_ = [x for e in rect_edges(r) for x in [segment_cross(ln[:2], ln[2:], *e)] if x is not None]
+    if pts_:
+        cases.append((3, "RectangleItem", r, "LineItem", ln, pts_))
+# 4 rectangle and rectangle
+while sum(c[0] == 4 for c in cases) < 4:
+    a = (rnd(100, 300), rnd(80, 200), rnd(80, 250), rnd(60, 200))
+    b = (rnd(100, 300), rnd(80, 200), rnd(80, 250), rnd(60, 200))
+    pts_ = [x for e in rect_edges(a) for f in rect_edges(b) for x in [segment_cross(*e, *f)] if x is not None]
+    if pts_:
+        cases.append((4, "RectangleItem", a, "RectangleItem", b, pts_))
+# 5 rectangle and circle: the whole line through each edge, both points of an edge inside or none
+while sum(c[0] == 5 for c in cases) < 4:
+    r = (rnd(150, 300), rnd(120, 220), rnd(80, 200), rnd(60, 160))
+    circ = (rnd(200, 440), rnd(160, 320), rnd(40, 120), 0.0)
+    pts_ = []
+    for e in rect_edges(r):
+        q = line_circle(e[0], e[1], circ[:2], circ[2])
+        if len(q) == 2 and all(inside(p) for p in q):
+            pts_ += q
+    if pts_:
+        cases.append((5, "RectangleItem", r, "CircleItem", circ, pts_))
+# 6 line and line, whole lines
+while sum(c[0] == 6 for c in cases) < 4:
+    a, b = line_through_scene(), line_through_scene()
+    m = np.column_stack([np.subtract(a[2:], a[:2]), np.subtract(b[:2], b[2:])])
+    if abs(np.linalg.det(m)) > 1e3:
+        t, _ = np.linalg.solve(m, np.subtract(b[:2], a[:2]))
+        cases.append((6, "LineItem", a, "LineItem", b, [np.array(a[:2]) + t * np.subtract(a[2:], a[:2])]))
+# 7 ellipse and ellipse
+while sum(c[0] == 7 for c in cases) < 4:
+    a = (rnd(250, 390), rnd(180, 300), rnd(60, 150), rnd(40, 120))
+    b = (rnd(250, 390), rnd(180, 300), rnd(60, 150), rnd(40, 120))
+    pts_ = ellipse_ellipse(a, b)
+    if len(pts_) in (2, 4):
+        cases.append((7, "EllipseItem", a, "EllipseItem", b, pts_))
+# 8 ellipse and line, whole line
+while sum(c[0] == 8 for c in cases) < 4:
+    e = (rnd(250, 390), rnd(180, 300), rnd(60, 150), rnd(40, 120))
+    ln = line_through_scene()
+    pts_ = ellipse_line(e, ln[:2], ln[2:], False)
+    if len(pts_) == 2 and np.hypot(*(pts_[0] - pts_[1])) > 1:
+        cases.append((8, "EllipseItem", e, "LineItem", ln, pts_))
+# 9 ellipse and rectangle, within the edges
+while sum(c[0] == 9 for c in cases) < 4:
+    e = (rnd(250, 390), rnd(180, 300), rnd(60, 150), rnd(40, 120))
+    r = (rnd(150, 300), rnd(120, 220), rnd(80, 200), rnd(60, 160))
+    pts_ = [p for ed in rect_edges(r) for p in ellipse_line(e, ed[0], ed[1], True)]
+    if len(pts_) >= 2:
+        cases.append((9, "EllipseItem", e, "RectangleItem", r, pts_))
+
+rows = []
+for k, ta, a, tb, b, pts_ in cases:
+    rows.append('    {%d, "%s", {%s}, "%s", {%s}, %d, %s}' % (
+        k, ta, ", ".join(num(v) for v in a), tb, ", ".join(num(v) for v in b), len(pts_),
+        pts([tuple(p) for p in pts_] + [(0, 0)] * (16 - len(pts_)))))
+out.append("struct PairingRef { int pairing; const char* typeA; double a[4]; const char* typeB; double b[4]; "
+           "int count; double p[16][2]; };")
+out.append("constexpr double kPairingSceneWidth = %s, kPairingSceneHeight = %s;" % (num(W), num(H)))
+out.append("static const PairingRef kPairingRefs[] = {\n" + ",\n".join(rows) + "\n};")
+
 path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "geometry_reference.h")
 with open(path, "w") as f:
     f.write("// Generated by make_geometry_reference.py (numpy); do not edit by hand.\n#pragma once\n\n")

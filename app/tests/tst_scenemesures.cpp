@@ -1,0 +1,560 @@
+#include "drawingharness.h"
+
+#include "../../items/tests/geometry_reference.h"
+#include "autopointparams.h"
+#include "hovereventitem.h"
+#include "itemfactory.h"
+#include "scene/askoperator.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+// Measures built from the selection through the processing tool bar's measure signal, checked
+// against known geometry and against numpy references (items/tests/make_geometry_reference.py).
+class TestSceneMesures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void mesureFromSelection_data();
+    void mesureFromSelection();
+    void distanceValues();
+    void guidNames_data();
+    void guidNames();
+    void angleValues();
+    void circle3Values();
+    void projectionValues();
+    void tangentValues();
+    void intersectionAgreesWithReference_data();
+    void intersectionAgreesWithReference();
+    void operandsStartWithTheCurrentItem();
+    void ctrlShowsOnlyTheName();
+    void keptMesureReadsBackAndUndeletes();
+
+private:
+    QList<OperatorQuestion> m_asked;
+};
+
+// One operand: its class and the numbers that place it (see make()).
+struct Shape
+{
+    QString type;
+    QList<double> v;
+};
+Q_DECLARE_METATYPE(Shape)
+Q_DECLARE_METATYPE(QList<Shape>)
+
+namespace {
+
+Shape point(double x, double y) { return {QStringLiteral("PointItem"), {x, y}}; }
+Shape line(double x0, double y0, double x1, double y1) { return {QStringLiteral("LineItem"), {x0, y0, x1, y1}}; }
+Shape circle(double x, double y, double r) { return {QStringLiteral("CircleItem"), {x, y, r}}; }
+// An upright ellipse by centre and radii; a fifth number turns it by that many degrees.
+Shape ellipse(double x, double y, double rx, double ry, double turn = 0)
+{
+    return {QStringLiteral("EllipseItem"), {x, y, rx, ry, turn}};
+}
+
+// Turns a box item through its rotation handgrip, as the operator drags it.
+void turn(AbstractBaseItem* item, double degrees)
+{
+    HoverEventItem* grip = nullptr;
+    for (HoverEventItem* h : item->handgripItems())
+        if (h->getType() == HoverEventItem::Rotation)
+            grip = h;
+    QVERIFY(grip);
+    const QPointF centre = item->mapToScene(item->centroid());
+    const double a = qDegreesToRadians(degrees);
+    const QPointF from = centre + QPointF(50, 0);
+    const QPointF to = centre + QPointF(50 * std::cos(a), -50 * std::sin(a));
+    emit grip->initPos(from);
+    emit grip->moved(to);
+    emit grip->releasePos(to);
+}
+
+// Lines by their two points, circles by centre and radius, rectangles by x, y, width, height,
+// ellipses by centre and radii: made as the scene makes derived items, with their rows.
+AbstractBaseItem* make(DrawingHarness& h, const Shape& s)
+{
+    _AUTOPOINTPARAMS record;
+    const QList<double>& v = s.v;
+    if (s.type == QLatin1String("PointItem")) {
+        record.point = QPointF(v[0], v[1]);
+    } else if (s.type == QLatin1String("LineItem")) {
+        record.points = {QPointF(v[0], v[1]), QPointF(v[2], v[3])};
+    } else if (s.type == QLatin1String("RectangleItem")) {
+        record.rect = QRectF(v[0], v[1], v[2], v[3]);
+    } else {
+        record.point = QPointF(v[0], v[1]);
+        record.radius1 = v[2];
+        record.radius2 = v.value(3, v[2]);
+    }
+    AbstractBaseItem* item = h.scene->createPrimitive(s.type, nullptr, &record);
+    if (item && v.value(4) != 0)
+        turn(item, v.value(4));
+    return item;
+}
+
+// Makes the shapes and selects them in order, so that the first is the current item.
+QList<AbstractBaseItem*> makeSelected(DrawingHarness& h, const QList<Shape>& shapes)
+{
+    QList<AbstractBaseItem*> made;
+    for (const Shape& s : shapes)
+        made << make(h, s);
+    h.scene->clearSelection();
+    for (AbstractBaseItem* item : std::as_const(made))
+        if (item)
+            item->forceSelectionNoMove();
+    return made;
+}
+
+QList<AbstractBaseItem*> itemsAfter(DrawingHarness& h, const QList<AbstractBaseItem*>& before)
+{
+    DrawingHarness::settle();
+    QList<AbstractBaseItem*> added;
+    for (AbstractBaseItem* item : h.items())
+        if (!before.contains(item))
+            added << item;
+    return added;
+}
+
+QStringList typesOf(const QList<AbstractBaseItem*>& items)
+{
+    QStringList types;
+    for (AbstractBaseItem* item : items)
+        types << item->getType();
+    types.sort();
+    return types;
+}
+
+AbstractBaseItem* firstOfType(const QList<AbstractBaseItem*>& items, const char* type)
+{
+    for (AbstractBaseItem* item : items)
+        if (item->getType() == QLatin1String(type))
+            return item;
+    return nullptr;
+}
+
+QPointF scenePosition(AbstractBaseItem* item)
+{
+    return item->mapToScene(item->centroid());
+}
+
+QList<QPointF> pointsOf(const QList<AbstractBaseItem*>& items)
+{
+    QList<QPointF> points;
+    for (AbstractBaseItem* item : items)
+        if (item->getType() == QLatin1String("PointItem"))
+            points << scenePosition(item);
+    return points;
+}
+
+bool lessPoint(const QPointF& a, const QPointF& b)
+{
+    return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
+}
+
+bool near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
+} // namespace
+
+void TestSceneMesures::init()
+{
+    m_asked.clear();
+    setAskOperatorHandler([this](const OperatorQuestion& q) {
+        m_asked << q;
+        return QMessageBox::Ok;
+    });
+}
+
+void TestSceneMesures::cleanup()
+{
+    setAskOperatorHandler({});
+}
+
+void TestSceneMesures::mesureFromSelection_data()
+{
+    QTest::addColumn<QString>("mesure");
+    QTest::addColumn<QList<Shape>>("shapes");
+    QTest::addColumn<QString>("message"); // "title: text", empty for none
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<int>("rowsAdded");
+
+    const QString invalid = QStringLiteral("computeMesures: invalid mesure");
+    const QString pointItem = QStringLiteral("PointItem");
+    QTest::newRow("distance") << "Distance" << QList<Shape>{point(0, 0), point(3, 4)} << QString()
+                              << QStringList{"Distance"} << 1;
+    QTest::newRow("angle of two lines")
+        << "Angle" << QList<Shape>{line(100, 100, 200, 100), line(150, 50, 150, 250)} << QString()
+        << QStringList{"Angle"} << 1;
+    QTest::newRow("angle with a point") << "Angle" << QList<Shape>{line(100, 100, 200, 100), point(150, 150)}
+                                        << invalid << QStringList{} << 0;
+    QTest::newRow("circle through three") << "Circle3" << QList<Shape>{point(0, 0), point(20, 0), point(0, 20)}
+                                          << QString() << QStringList{"CircleItem"} << 1;
+    // The circle itself refuses a radius under 8 pixels.
+    QTest::newRow("circle too small") << "Circle3" << QList<Shape>{point(0, 0), point(2, 0), point(0, 2)}
+                                      << invalid << QStringList{} << 0;
+    QTest::newRow("circle on three in line") << "Circle3" << QList<Shape>{point(0, 0), point(10, 0), point(20, 0)}
+                                             << invalid << QStringList{} << 0;
+    QTest::newRow("circle on four in line")
+        << "Circle3" << QList<Shape>{point(0, 0), point(10, 0), point(20, 0), point(30, 0)} << invalid
+        << QStringList{} << 0;
+    QTest::newRow("circle on four of a circle")
+        << "Circle3" << QList<Shape>{point(150, 100), point(100, 150), point(50, 100), point(100, 50)} << QString()
+        << QStringList{"CircleItem"} << 1;
+    QTest::newRow("projection") << "Projection" << QList<Shape>{point(5, 5), line(0, 0, 10, 0)} << QString()
+                                << QStringList{pointItem, "Projection"} << 1;
+    QTest::newRow("projection line first") << "Projection" << QList<Shape>{line(0, 0, 10, 0), point(5, 5)}
+                                           << QString() << QStringList{pointItem, "Projection"} << 1;
+    QTest::newRow("projection of points only") << "Projection" << QList<Shape>{point(5, 5), point(0, 0)} << invalid
+                                               << QStringList{} << 0;
+    QTest::newRow("tangent from a point")
+        << "Tangent" << QList<Shape>{point(100, 0), circle(0, 0, 50)} << QString()
+        << QStringList{pointItem, pointItem, pointItem, pointItem} << 4;
+    QTest::newRow("tangent of two circles")
+        << "Tangent" << QList<Shape>{circle(200, 200, 40), circle(400, 200, 40)} << QString()
+        << QStringList{pointItem, pointItem, pointItem, pointItem} << 4;
+    QTest::newRow("tangent from inside") << "Tangent" << QList<Shape>{point(10, 0), circle(0, 0, 50)} << invalid
+                                         << QStringList{} << 0;
+    QTest::newRow("tangent without circle") << "Tangent" << QList<Shape>{point(10, 0), point(0, 0)} << invalid
+                                            << QStringList{} << 0;
+    QTest::newRow("crossing lines") << "Intersection"
+                                    << QList<Shape>{line(100, 100, 200, 200), line(100, 200, 200, 100)} << QString()
+                                    << QStringList{pointItem} << 1;
+    QTest::newRow("parallel lines") << "Intersection"
+                                    << QList<Shape>{line(100, 100, 200, 100), line(100, 200, 200, 200)} << invalid
+                                    << QStringList{} << 0;
+    QTest::newRow("concentric circles") << "Intersection"
+                                        << QList<Shape>{circle(300, 200, 50), circle(300, 200, 80)} << invalid
+                                        << QStringList{} << 0;
+    QTest::newRow("identical circles") << "Intersection"
+                                       << QList<Shape>{circle(300, 200, 50), circle(300, 200, 50)} << invalid
+                                       << QStringList{} << 0;
+    QTest::newRow("circle inside circle") << "Intersection"
+                                          << QList<Shape>{circle(300, 200, 20), circle(310, 200, 80)} << invalid
+                                          << QStringList{} << 0;
+    // A crossing at the scene's corner is a crossing like any other.
+    QTest::newRow("line and circle through the origin")
+        << "Intersection" << QList<Shape>{line(0, 0, 200, 0), circle(100, 0, 100)} << QString()
+        << QStringList{pointItem, pointItem} << 2;
+    QTest::newRow("turned ellipse") << "Intersection"
+                                    << QList<Shape>{ellipse(300, 200, 80, 40, 10), line(100, 200, 500, 210)}
+                                    << invalid << QStringList{} << 0;
+    QTest::newRow("line touching an ellipse")
+        << "Intersection" << QList<Shape>{ellipse(300, 200, 80, 40), line(100, 160, 500, 160)} << QString()
+        << QStringList{pointItem} << 1;
+    QTest::newRow("no pairing") << "Intersection" << QList<Shape>{point(10, 10), point(50, 50)} << invalid
+                                << QStringList{} << 0;
+    QTest::newRow("one item") << "Distance" << QList<Shape>{point(10, 10)}
+                              << QStringLiteral("SetMesure: Invalid Selection") << QStringList{} << 0;
+    QTest::newRow("unknown measure") << "Volume" << QList<Shape>{point(10, 10), point(50, 50)}
+                                     << QStringLiteral("SetMesure: Invalid Mesure") << QStringList{} << 0;
+}
+
+// What stays of a measure: the items and rows it leaves, the message it gives, and the scene
+// back in selection with nothing selected.
+void TestSceneMesures::mesureFromSelection()
+{
+    QFETCH(QString, mesure);
+    QFETCH(QList<Shape>, shapes);
+    QFETCH(QString, message);
+    QFETCH(QStringList, added);
+    QFETCH(int, rowsAdded);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    makeSelected(h, shapes);
+    const QList<AbstractBaseItem*> before = h.items();
+    QCOMPARE(before.size(), shapes.size());
+    const qsizetype rows = DrawingHarness::rows().size();
+    h.setMode(QStringLiteral("Select"));
+    makeSelected(h, {});
+    for (AbstractBaseItem* item : before)
+        item->forceSelectionNoMove();
+
+    emit h.processBar.setMesure(mesure, 0);
+
+    const QList<AbstractBaseItem*> after = itemsAfter(h, before);
+    QCOMPARE(typesOf(after), added);
+    QCOMPARE(DrawingHarness::rows().size() - rows, qsizetype(rowsAdded));
+    QStringList asked;
+    for (const OperatorQuestion& q : std::as_const(m_asked))
+        asked << q.title + QStringLiteral(": ") + q.text;
+    QCOMPARE(asked, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(h.items().size(), before.size() + after.size());
+    if (message != QLatin1String("SetMesure: Invalid Selection")) {
+        QVERIFY(h.scene->selectedItems().isEmpty());
+        QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+    }
+    for (AbstractBaseItem* item : after)
+        QVERIFY2(std::isfinite(scenePosition(item).x()) && std::isfinite(scenePosition(item).y()),
+                 qPrintable(item->getType()));
+}
+
+void TestSceneMesures::distanceValues()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const double factor = globalCalibration->pixelsPerCalibrationUnit;
+    globalCalibration->pixelsPerCalibrationUnit = 0.1;
+    const QList<AbstractBaseItem*> before = makeSelected(h, {point(0, 0), point(3, 4)});
+    emit h.processBar.setMesure(QStringLiteral("Distance"), 0);
+    globalCalibration->pixelsPerCalibrationUnit = factor;
+    AbstractBaseItem* d = firstOfType(itemsAfter(h, before), "Distance");
+    QVERIFY(d);
+    QCOMPARE(d->accessmesureP(1), 5.0);
+    QVERIFY(near(d->accessmesureP(3), 306.8698976458440, 1e-9));
+    QVERIFY(near(d->accessmesureP(4), 53.13010235415598, 1e-9));
+    QVERIFY(near(d->accessmesure(1), 0.5, 1e-15));
+    QCOMPARE(d->mline(), (QList<QPointF>{QPointF(0, 0), QPointF(3, 4)}));
+    QCOMPARE(d->isBuilder(), 0);
+    // Its row: the table finds it by its GUID.
+    bool found = false;
+    for (const QStringList& row : DrawingHarness::rows())
+        found |= row.contains(d->getGUIDname());
+    QVERIFY(found);
+    // A new calibration halves the value, the angles stay.
+    d->setCalibrationFactor(0.05);
+    d->computeMesures(static_cast<void*>(nullptr));
+    QVERIFY(near(d->accessmesure(1), 0.25, 1e-15));
+    QVERIFY(near(d->accessmesure(3), 306.8698976458440, 1e-9));
+}
+
+void TestSceneMesures::guidNames_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("builder");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<int>("mesureIndex");
+    QTest::newRow("Distance") << "Distance" << "Distance77" << 0 << 0x5 << 3;
+    QTest::newRow("Angle") << "Angle" << "Angle7" << 0 << 0xC << 3;
+    QTest::newRow("Circle3") << "Circle3" << "Circle37" << 8 << 0x70 << 5;
+    QTest::newRow("Projection") << "Projection" << "Projection7" << 1 << 0x5 << 1;
+    QTest::newRow("Intersection") << "Intersection" << "Intersection7" << 2 << 0x5 << 1;
+    QTest::newRow("Tangent") << "Tangent" << "Tangent7" << 2 << 0x5 << 1;
+}
+
+void TestSceneMesures::guidNames()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(int, builder);
+    QFETCH(int, flag);
+    QFETCH(int, mesureIndex);
+    std::unique_ptr<AbstractBaseItem> m(XBaseItemMesureCreate(type, nullptr, 7, nullptr));
+    QVERIFY(m);
+    QCOMPARE(m->getGUIDname(), name);
+    QCOMPARE(m->getType(), type);
+    QCOMPARE(m->getSubType(), quint32(ItemSubTypeMesure));
+    QCOMPARE(m->isBuilder(), builder);
+    QCOMPARE(m->mesuresFlag(), flag);
+    QCOMPARE(m->mesureIndex(), mesureIndex);
+    QVERIFY(!m->endEdition());
+}
+
+void TestSceneMesures::angleValues()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> before =
+        makeSelected(h, {line(100, 100, 200, 100), line(150, 50, 150, 250), line(300, 300, 300, 400)});
+    emit h.processBar.setMesure(QStringLiteral("Angle"), 0);
+    AbstractBaseItem* a = firstOfType(itemsAfter(h, before), "Angle");
+    QVERIFY(a);
+    // Two operands only: the current line, then one of the others in Qt's selection order.
+    QCOMPARE(a->accessmesure(3), 90.0);
+    QCOMPARE(a->accessmesure(4), 270.0);
+    QCOMPARE(a->mline().size(), 2);
+    QCOMPARE(a->mline().first(), QPointF(150, 100));
+    QVERIFY(a->mline().last() == QPointF(150, 150) || a->mline().last() == QPointF(300, 350));
+}
+
+void TestSceneMesures::circle3Values()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> before = makeSelected(h, {point(0, 0), point(20, 0), point(0, 20)});
+    emit h.processBar.setMesure(QStringLiteral("Circle3"), 0);
+    AbstractBaseItem* c = firstOfType(itemsAfter(h, before), "CircleItem");
+    QVERIFY(c);
+    QCOMPARE(c->mapToScene(c->centroidPoint()), QPointF(10, 10));
+    QVERIFY(near(c->radius1(), std::sqrt(200.0), 1e-12));
+
+    // The measure alone on a circle too small to draw: centre (1, 1), radius square root of 2.
+    std::unique_ptr<AbstractBaseItem> m(XBaseItemMesureCreate(QStringLiteral("Circle3"), nullptr, 1, nullptr));
+    std::unique_ptr<AbstractBaseItem> p1(make(h, point(0, 0))), p2(make(h, point(2, 0))), p3(make(h, point(0, 2)));
+    QVERIFY(m->computeMesures(QList<AbstractBaseItem*>{p1.get(), p2.get(), p3.get()}, nullptr));
+    QCOMPARE(m->centroid(), QPointF(1, 1));
+    QVERIFY(near(m->radius1(), std::sqrt(2.0), 1e-15));
+    QVERIFY(near(m->accessmesureP(9), 2 * std::sqrt(2.0), 1e-15));
+    QVERIFY(near(m->accessmesureP(2), 2 * std::sqrt(2.0), 1e-15));
+    QVERIFY(near(m->accessmesure(5), 3.141592653589793 * 2, 1e-12));
+    // Two positions: the circle on their distance.
+    QVERIFY(m->computeMesures(QList<AbstractBaseItem*>{p1.get(), p3.get()}, nullptr));
+    QCOMPARE(m->centroid(), QPointF(0, 1));
+    QCOMPARE(m->radius1(), 1.0);
+    // A clone keeps only what the constructor set.
+    std::unique_ptr<AbstractBaseItem> copy(m->clone(2));
+    QCOMPARE(copy->radius1(), 0.0);
+    QCOMPARE(copy->accessmesureP(9), 0.0);
+}
+
+void TestSceneMesures::projectionValues()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> before = makeSelected(h, {point(5, 5), line(0, 0, 10, 0)});
+    const qsizetype rows = DrawingHarness::rows().size();
+    emit h.processBar.setMesure(QStringLiteral("Projection"), 0);
+    const QList<AbstractBaseItem*> after = itemsAfter(h, before);
+    AbstractBaseItem* m = firstOfType(after, "Projection");
+    AbstractBaseItem* foot = firstOfType(after, "PointItem");
+    QVERIFY(m && foot);
+    // The slope method of the projection lands a few nanometres off the exact foot.
+    QCOMPARE(scenePosition(foot), QPointF(5.000000005, 0));
+    QVERIFY(near(m->accessmesureP(1), 5, 1e-8));
+    QVERIFY(near(foot->accessmesureP(1), 5, 1e-8));
+    // One row: the foot's; the measure stays without one.
+    QCOMPARE(DrawingHarness::rows().size() - rows, qsizetype(1));
+    bool measureRow = false;
+    for (const QStringList& row : DrawingHarness::rows())
+        measureRow |= row.contains(m->getGUIDname());
+    QVERIFY(!measureRow);
+}
+
+void TestSceneMesures::tangentValues()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> before = makeSelected(h, {point(100, 0), circle(0, 0, 50)});
+    emit h.processBar.setMesure(QStringLiteral("Tangent"), 0);
+    const QList<AbstractBaseItem*> after = itemsAfter(h, before);
+    QCOMPARE(typesOf(after), QStringList(4, QStringLiteral("PointItem")));
+    QList<QPointF> points = pointsOf(after);
+    std::sort(points.begin(), points.end(), lessPoint);
+    const double y = std::sqrt(50.0 * 50.0 - 25.0 * 25.0); // 43.30
+    const QList<QPointF> expected{QPointF(25, -y), QPointF(25, y), QPointF(100, 0), QPointF(100, 0)};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(near(points[i].x(), expected[i].x(), 1e-9) && near(points[i].y(), expected[i].y(), 1e-9),
+                 qPrintable(QStringLiteral("%1 %2").arg(points[i].x()).arg(points[i].y())));
+    }
+    const double p1 = std::sqrt(75.0) * 10; // 86.60
+    for (AbstractBaseItem* item : after) {
+        QVERIFY(near(item->accessmesureP(1), p1, 1e-9));
+        QVERIFY(near(item->accessmesureP(2), p1, 1e-9));
+    }
+}
+
+void TestSceneMesures::intersectionAgreesWithReference_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(kPairingRefs)); ++i)
+        QTest::addRow("pairing %d case %d", kPairingRefs[i].pairing, i) << i;
+}
+
+// Every point the measure leaves is one numpy found, and none is missing.
+void TestSceneMesures::intersectionAgreesWithReference()
+{
+    QFETCH(int, index);
+    const PairingRef& ref = kPairingRefs[index];
+    DrawingHarness h(plainUnderlay(int(kPairingSceneWidth), int(kPairingSceneHeight)));
+    QVERIFY(h.shown);
+    QCOMPARE(h.scene->sceneRect(), QRectF(0, 0, kPairingSceneWidth, kPairingSceneHeight));
+    const auto shape = [](const char* type, const double* v) {
+        Shape s{QString::fromLatin1(type), {v[0], v[1], v[2], v[3]}};
+        if (s.type == QLatin1String("CircleItem"))
+            s.v.removeLast();
+        return s;
+    };
+    const QList<AbstractBaseItem*> before = makeSelected(h, {shape(ref.typeA, ref.a), shape(ref.typeB, ref.b)});
+    emit h.processBar.setMesure(QStringLiteral("Intersection"), 0);
+    QVERIFY(m_asked.isEmpty());
+    QList<QPointF> found = pointsOf(itemsAfter(h, before));
+    QList<QPointF> expected;
+    for (int i = 0; i < ref.count; ++i)
+        expected << QPointF(ref.p[i][0], ref.p[i][1]);
+    QCOMPARE(found.size(), expected.size());
+    std::sort(found.begin(), found.end(), lessPoint);
+    std::sort(expected.begin(), expected.end(), lessPoint);
+    // The ellipse equations work in single precision: a few float steps at coordinates of some
+    // hundreds, still far below the 0.01 pixel the labels show.
+    const double tolerance = ref.pairing >= 7 ? 5e-4 : 1e-9;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        QVERIFY2(near(found[i].x(), expected[i].x(), tolerance) && near(found[i].y(), expected[i].y(), tolerance),
+                 qPrintable(QStringLiteral("(%1, %2) against (%3, %4)")
+                                .arg(found[i].x(), 0, 'g', 17)
+                                .arg(found[i].y(), 0, 'g', 17)
+                                .arg(expected[i].x(), 0, 'g', 17)
+                                .arg(expected[i].y(), 0, 'g', 17)));
+}
+
+// The current item comes first whatever order Qt lists the selection in: the distance runs
+// from it.
+void TestSceneMesures::operandsStartWithTheCurrentItem()
+{
+    for (int first = 0; first < 2; ++first) {
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        QList<AbstractBaseItem*> made = makeSelected(h, {point(10, 10), point(40, 50)});
+        h.scene->clearSelection();
+        made[first]->forceSelectionNoMove();
+        made[1 - first]->forceSelectionNoMove();
+        QCOMPARE(h.scene->currentItem(), made[first]);
+        emit h.processBar.setMesure(QStringLiteral("Distance"), 0);
+        AbstractBaseItem* d = firstOfType(itemsAfter(h, made), "Distance");
+        QVERIFY(d);
+        QCOMPARE(d->mline().first(), scenePosition(made[first]));
+    }
+}
+
+void TestSceneMesures::ctrlShowsOnlyTheName()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> before = makeSelected(h, {point(10, 10), point(40, 50)});
+    QTest::keyPress(&h.view, Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    h.host.statusTexts.clear();
+    emit h.processBar.setMesure(QStringLiteral("Distance"), 0);
+    QTest::keyRelease(&h.view, Qt::Key_Control, Qt::NoModifier);
+    QCOMPARE(h.host.statusTexts, QStringList{QStringLiteral("Distance")});
+    QVERIFY(itemsAfter(h, before).isEmpty());
+    QVERIFY(m_asked.isEmpty());
+}
+
+// A kept measure is saved and read back with its points and values, and a deleted one comes
+// back with its row.
+void TestSceneMesures::keptMesureReadsBackAndUndeletes()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> before = makeSelected(h, {point(20, 30), point(80, 110)});
+    emit h.processBar.setMesure(QStringLiteral("Distance"), 0);
+    AbstractBaseItem* d = firstOfType(itemsAfter(h, before), "Distance");
+    QVERIFY(d);
+    const QByteArray xml = h.xml();
+    std::unique_ptr<AbstractBaseItem> copy(d->clone(99));
+    QCOMPARE(copy->mline(), d->mline());
+    QCOMPARE(copy->accessmesureP(1), 100.0);
+    QCOMPARE(copy->getGUIDname(), d->getGUIDname());
+
+    const qsizetype rows = DrawingHarness::rows().size();
+    d->forceSelectionNoMove();
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    QCOMPARE(DrawingHarness::rows().size(), rows - 1);
+    h.scene->undeletePrevSelection();
+    QCOMPARE(DrawingHarness::rows().size(), rows);
+    QCOMPARE(h.xml(), xml);
+}
+
+QTEST_MAIN(TestSceneMesures)
+#include "tst_scenemesures.moc"
