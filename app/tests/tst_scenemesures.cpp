@@ -2,7 +2,9 @@
 
 #include "../../items/tests/geometry_reference.h"
 #include "autopointparams.h"
+#include "circleshapeitem.h"
 #include "hovereventitem.h"
+#include "pointitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
 
@@ -34,6 +36,12 @@ private Q_SLOTS:
     void operandsStartWithTheCurrentItem();
     void ctrlShowsOnlyTheName();
     void keptMesureReadsBackAndUndeletes();
+    void conversions_data();
+    void conversions();
+    void conversionWithRemovalCanBeUndeleted();
+    void extractRemovesTheCircleAndItsRow();
+    void pointCollectorsHandOver_data();
+    void pointCollectorsHandOver();
 
 private:
     QList<OperatorQuestion> m_asked;
@@ -161,6 +169,55 @@ bool lessPoint(const QPointF& a, const QPointF& b)
 bool near(double a, double b, double tolerance)
 {
     return std::fabs(a - b) <= tolerance;
+}
+
+} // namespace
+
+// A source of conversions whose points and record the test chooses.
+class SourceItem : public PointItem
+{
+    Q_OBJECT
+
+public:
+    using PointItem::PointItem;
+    void setPoints(const QList<QPointF>& points) { m_points = points; }
+    QList<QPointF> firstPoints;
+    QList<QPointF> recordPoints;
+
+public Q_SLOTS:
+    void fixupForTransform(_AUTOPOINTPARAMS& record, int, void*) override
+    {
+        record.firstPoints = firstPoints;
+        record.points = recordPoints;
+    }
+};
+
+namespace {
+
+QList<QPointF> onCircle(QPointF centre, double r, int n)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.141592653589793 * i / n + 0.3;
+        points << centre + QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    return points;
+}
+
+QList<QPointF> square(QPointF corner, double side)
+{
+    return {corner, corner + QPointF(side, 0), corner + QPointF(side, side), corner + QPointF(0, side)};
+}
+
+SourceItem* addSource(DrawingHarness& h, const QList<QPointF>& points)
+{
+    auto* source = new SourceItem(nullptr, 500, nullptr);
+    source->setPoints(points);
+    source->setLinkScene(h.scene.get());
+    h.scene->attachPrimitive(source);
+    h.scene->addPrimitive(source);
+    emit h.scene->addRow(source);
+    return source;
 }
 
 } // namespace
@@ -554,6 +611,161 @@ void TestSceneMesures::keptMesureReadsBackAndUndeletes()
     h.scene->undeletePrevSelection();
     QCOMPARE(DrawingHarness::rows().size(), rows);
     QCOMPARE(h.xml(), xml);
+}
+
+void TestSceneMesures::conversions_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QList<QPointF>>("points");      // the source's own points
+    QTest::addColumn<QList<QPointF>>("firstPoints"); // the record its fixup fills
+    QTest::addColumn<QList<QPointF>>("recordPoints");
+    QTest::addColumn<int>("maxObjects");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<bool>("sourceKept");
+
+    const QList<QPointF> none;
+    const QList<QPointF> circle = onCircle(QPointF(200, 150), 50, 6);
+    const QList<QPointF> inLine{QPointF(10, 10), QPointF(20, 20), QPointF(30, 30), QPointF(40, 40)};
+    const QList<QPointF> twelve = square(QPointF(100, 100), 40) + square(QPointF(200, 100), 40)
+                                  + square(QPointF(300, 100), 40);
+    const QList<QPointF> fours{QPointF(0, 4), QPointF(0, 4), QPointF(0, 4)};
+    const QString polygon = QStringLiteral("PolygonShapeItem");
+
+    QTest::newRow("8 fits a circle") << 8 << circle << none << none << 0 << false << QStringList{"CircleItem"} << true;
+    QTest::newRow("8 replacing") << 8 << circle << none << none << 0 << true << QStringList{"CircleItem"} << false;
+    QTest::newRow("8 on a line keeps the source")
+        << 8 << inLine << none << none << 0 << true << QStringList{} << true;
+    QTest::newRow("16 fits an ellipse") << 16 << circle << none << none << 0 << false << QStringList{"EllipseItem"}
+                                        << true;
+    QTest::newRow("128 with four points") << 128 << none << none << square(QPointF(50, 50), 60) << 0 << false
+                                          << QStringList{"PolygonItem"} << true;
+    QTest::newRow("128 with two points") << 128 << none << none << QList<QPointF>{QPointF(1, 1), QPointF(50, 50)}
+                                         << 0 << true << QStringList{} << true;
+    QTest::newRow("254 builds nothing") << 254 << circle << none << none << 0 << true << QStringList{} << true;
+    QTest::newRow("polygons up to MaxObjects") << 16388 << none << fours << twelve << 2 << false
+                                               << QStringList{polygon, polygon} << true;
+    QTest::newRow("polygons all") << 16388 << none << fours << twelve << 10 << false
+                                  << QStringList{polygon, polygon, polygon} << true;
+    QTest::newRow("polygon counts past the list")
+        << 16388 << none << QList<QPointF>{QPointF(0, 4), QPointF(0, 40)} << twelve << 10 << false
+        << QStringList{polygon} << true;
+    QTest::newRow("1024 without points") << 1024 << none << none << none << 0 << true << QStringList{} << true;
+    QTest::newRow("1024 with two points") << 1024 << none << none
+                                          << QList<QPointF>{QPointF(10, 10), QPointF(110, 60)} << 0 << false
+                                          << QStringList{"LineItem"} << true;
+}
+
+// Each index builds what it should from the record, and the source goes only when something
+// replaced it.
+void TestSceneMesures::conversions()
+{
+    QFETCH(int, index);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(QList<QPointF>, firstPoints);
+    QFETCH(QList<QPointF>, recordPoints);
+    QFETCH(int, maxObjects);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, added);
+    QFETCH(bool, sourceKept);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    h.host.settings[QStringLiteral("MaxObjects")] = maxObjects;
+    SourceItem* source = addSource(h, points);
+    source->firstPoints = firstPoints;
+    source->recordPoints = recordPoints;
+    const QList<AbstractBaseItem*> before = h.items();
+    const qsizetype rows = DrawingHarness::rows().size();
+
+    h.scene->TransformIndex(source, index, replace);
+
+    QList<AbstractBaseItem*> after = itemsAfter(h, before);
+    QCOMPARE(typesOf(after), added);
+    QCOMPARE(h.items().contains(source), sourceKept);
+    QCOMPARE(DrawingHarness::rows().size(), rows + after.size() - (sourceKept ? 0 : 1));
+    if (index == 8 && !added.isEmpty()) {
+        AbstractBaseItem* c = after.first();
+        const QPointF centre = c->mapToScene(c->centroidPoint());
+        QVERIFY(near(centre.x(), 200, 1e-9) && near(centre.y(), 150, 1e-9));
+        QVERIFY(near(c->radius1(), 50, 1e-9));
+    }
+    // A polygon takes its own run of points.
+    if (index == 16388 && !added.isEmpty())
+        QCOMPARE(after.first()->mline().size(), 4);
+    for (AbstractBaseItem* item : std::as_const(after))
+        QVERIFY(item->endEdition());
+}
+
+void TestSceneMesures::conversionWithRemovalCanBeUndeleted()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    SourceItem* source = addSource(h, onCircle(QPointF(200, 150), 50, 6));
+    h.scene->TransformIndex(source, 8, true);
+    DrawingHarness::settle();
+    QCOMPARE(typesOf(h.items()), QStringList{"CircleItem"});
+    QCOMPARE(h.scene->selection().undeleteList().size(), 1);
+    QCOMPARE(h.scene->selection().undeleteList().first().name, QStringLiteral("PointItem"));
+    QCOMPARE(DrawingHarness::rows().size(), 1);
+}
+
+// "extract" cuts the disc out of the underlay; the circle and its row then go.
+void TestSceneMesures::extractRemovesTheCircleAndItsRow()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* item = make(h, circle(200, 150, 40));
+    auto* c = qobject_cast<CircleShapeItem*>(item);
+    QVERIFY(c);
+    QCOMPARE(DrawingHarness::rows().size(), 1);
+    QVERIFY(c->extract());
+    DrawingHarness::settle();
+    QVERIFY(h.items().isEmpty());
+    QVERIFY(DrawingHarness::rows().isEmpty());
+}
+
+void TestSceneMesures::pointCollectorsHandOver_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QList<QPointF>>("clicks");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<double>("radius");
+    const QList<QPointF> arc{QPointF(0, 100), QPointF(100, 0), QPointF(200, 100)};
+    const QList<QPointF> inLine{QPointF(10, 100), QPointF(100, 100), QPointF(200, 100)};
+    QTest::newRow("arc") << "Arc3PointsItem" << arc << QStringList{"ArcItem"} << QPointF(100, 100) << 100.0;
+    QTest::newRow("circle") << "Circle3PointsItem" << arc << QStringList{"CircleItem"} << QPointF(100, 100) << 100.0;
+    QTest::newRow("arc in line") << "Arc3PointsItem" << inLine << QStringList{} << QPointF() << 0.0;
+    QTest::newRow("circle in line") << "Circle3PointsItem" << inLine << QStringList{} << QPointF() << 0.0;
+}
+
+// Three clicks hand over to the item they make; the collector does not stay, made or not.
+void TestSceneMesures::pointCollectorsHandOver()
+{
+    QFETCH(QString, tool);
+    QFETCH(QList<QPointF>, clicks);
+    QFETCH(QStringList, left);
+    QFETCH(QPointF, centre);
+    QFETCH(double, radius);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    h.setMode(tool);
+    for (const QPointF& p : clicks) {
+        h.press(p);
+        h.release(p);
+    }
+    DrawingHarness::settle();
+    QCOMPARE(typesOf(h.items()), left);
+    QCOMPARE(DrawingHarness::rows().size(), left.size());
+    if (left.isEmpty())
+        return;
+    AbstractBaseItem* made = h.items().first();
+    const QPointF c = made->mapToScene(made->centroidPoint());
+    QVERIFY2(near(c.x(), centre.x(), 1e-6) && near(c.y(), centre.y(), 1e-6),
+             qPrintable(QStringLiteral("%1 %2").arg(c.x()).arg(c.y())));
+    QVERIFY(near(made->radius1(), radius, 1e-6));
 }
 
 QTEST_MAIN(TestSceneMesures)
