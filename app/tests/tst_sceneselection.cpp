@@ -108,6 +108,12 @@ void checkRowsMatchItems(const DrawingHarness& h)
     for (AbstractBaseItem* item : items) {
         if (item->getSubType() == ItemSubTypeAnnotation)
             continue;
+        // A projection stays without a row of its own (its foot has one), until an undelete.
+        if (item->getSubType() == ItemSubTypeMesure && item->isBuilder() == 1) {
+            QVERIFY(rowGuids.count(item->getGUID()) <= 1);
+            rowed += int(rowGuids.count(item->getGUID()));
+            continue;
+        }
         ++rowed;
         QCOMPARE(rowGuids.count(item->getGUID()), 1);
     }
@@ -582,7 +588,22 @@ void TestSceneSelection::randomRunKeepsRowsAndItemsInStep()
             if (random.bounded(4) == 0)
                 h.scene->clearItems();
         },
+        [&] {
+            static const char* const mesures[] = {"Distance", "Angle", "Circle3", "Projection", "Intersection",
+                                                  "Tangent"};
+            selectSome();
+            emit h.processBar.setMesure(QString::fromLatin1(mesures[random.bounded(6)]), 0);
+        },
+        [&] {
+            static const int indices[] = {8, 32, 128, 1024, 4104, 16386};
+            const QList<AbstractBaseItem*> items = h.items();
+            if (!items.isEmpty())
+                h.scene->TransformIndex(items.at(int(random.bounded(int(items.size())))), indices[random.bounded(6)],
+                                        random.bounded(2) == 1);
+        },
     };
+    // Measures and conversions refuse some selections with a message.
+    setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
     for (int i = 0; i < 150; ++i) {
         const int step = int(random.bounded(int(steps.size())));
         steps.at(step)();
@@ -590,9 +611,10 @@ void TestSceneSelection::randomRunKeepsRowsAndItemsInStep()
         checkRowsMatchItems(h);
         if (QTest::currentTestFailed()) {
             qWarning("after step %d (kind %d)", i, step);
-            return;
+            break;
         }
     }
+    setAskOperatorHandler({});
 }
 
 QTEST_MAIN(TestSceneSelection)
