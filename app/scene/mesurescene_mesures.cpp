@@ -185,8 +185,8 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
         return true;
     };
 
-    bool building = true;     // an index of the table: the common ending follows
-    bool produced = false;    // an item joined the scene
+    bool building = true;  // an index of the table: the common ending follows
+    bool produced = false; // an item joined the scene
     AbstractBaseItem* last = nullptr;
     // Every item of a series but the last joins at once; the last takes the common ending.
     const auto series = [&](AbstractBaseItem* next) {
@@ -228,8 +228,8 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
                 break;
             record.points = all.mid(next, k);
             next += k;
-            AbstractBaseItem* polygon =
-                createDerived(*this, index == 16512 ? "PolygonItem" : "PolygonShapeItem", record);
+            AbstractBaseItem* polygon
+                = createDerived(*this, index == 16512 ? "PolygonItem" : "PolygonShapeItem", record);
             if (last)
                 last->computeMesures(static_cast<void*>(nullptr));
             series(polygon);
@@ -323,9 +323,7 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
         }
         break;
     }
-    default:
-        building = false;
-        break;
+    default: building = false; break;
     }
 
     if (building) {
@@ -372,7 +370,8 @@ void MesureScene::SetTransfertCommand(bool state)
         return;
     _AUTOPOINTPARAMS record;
     fillAutoPointParams(record, mesure);
-    AbstractBaseItem* tool = createDerived(*this, mesure->isBuilder() == 8 ? "CircleItem" : "PointItem", record);
+    AbstractBaseItem* tool
+        = createDerived(*this, mesure->isBuilder() == 8 ? "CircleItem" : "PointItem", record);
     if (!tool)
         return;
     deleteSelection();

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void conversions_data();
     void conversions();
     void conversionWithRemovalCanBeUndeleted();
+    void transfertTurnsAMesureIntoATool_data();
+    void transfertTurnsAMesureIntoATool();
     void extractRemovesTheCircleAndItsRow();
     void pointCollectorsHandOver_data();
     void pointCollectorsHandOver();
@@ -58,9 +60,18 @@ Q_DECLARE_METATYPE(QList<Shape>)
 
 namespace {
 
-Shape point(double x, double y) { return {QStringLiteral("PointItem"), {x, y}}; }
-Shape line(double x0, double y0, double x1, double y1) { return {QStringLiteral("LineItem"), {x0, y0, x1, y1}}; }
-Shape circle(double x, double y, double r) { return {QStringLiteral("CircleItem"), {x, y, r}}; }
+Shape point(double x, double y)
+{
+    return {QStringLiteral("PointItem"), {x, y}};
+}
+Shape line(double x0, double y0, double x1, double y1)
+{
+    return {QStringLiteral("LineItem"), {x0, y0, x1, y1}};
+}
+Shape circle(double x, double y, double r)
+{
+    return {QStringLiteral("CircleItem"), {x, y, r}};
+}
 // An upright ellipse by centre and radii; a fifth number turns it by that many degrees.
 Shape ellipse(double x, double y, double rx, double ry, double turn = 0)
 {
@@ -253,50 +264,52 @@ void TestSceneMesures::mesureFromSelection_data()
         << QStringList{"Angle"} << 1;
     QTest::newRow("angle with a point") << "Angle" << QList<Shape>{line(100, 100, 200, 100), point(150, 150)}
                                         << invalid << QStringList{} << 0;
-    QTest::newRow("circle through three") << "Circle3" << QList<Shape>{point(0, 0), point(20, 0), point(0, 20)}
-                                          << QString() << QStringList{"CircleItem"} << 1;
+    QTest::newRow("circle through three")
+        << "Circle3" << QList<Shape>{point(0, 0), point(20, 0), point(0, 20)} << QString()
+        << QStringList{"CircleItem"} << 1;
     // The circle itself refuses a radius under 8 pixels.
-    QTest::newRow("circle too small") << "Circle3" << QList<Shape>{point(0, 0), point(2, 0), point(0, 2)}
-                                      << invalid << QStringList{} << 0;
-    QTest::newRow("circle on three in line") << "Circle3" << QList<Shape>{point(0, 0), point(10, 0), point(20, 0)}
-                                             << invalid << QStringList{} << 0;
+    QTest::newRow("circle too small")
+        << "Circle3" << QList<Shape>{point(0, 0), point(2, 0), point(0, 2)} << invalid << QStringList{} << 0;
+    QTest::newRow("circle on three in line")
+        << "Circle3" << QList<Shape>{point(0, 0), point(10, 0), point(20, 0)} << invalid << QStringList{}
+        << 0;
     QTest::newRow("circle on four in line")
         << "Circle3" << QList<Shape>{point(0, 0), point(10, 0), point(20, 0), point(30, 0)} << invalid
         << QStringList{} << 0;
     QTest::newRow("circle on four of a circle")
-        << "Circle3" << QList<Shape>{point(150, 100), point(100, 150), point(50, 100), point(100, 50)} << QString()
-        << QStringList{"CircleItem"} << 1;
+        << "Circle3" << QList<Shape>{point(150, 100), point(100, 150), point(50, 100), point(100, 50)}
+        << QString() << QStringList{"CircleItem"} << 1;
     QTest::newRow("projection") << "Projection" << QList<Shape>{point(5, 5), line(0, 0, 10, 0)} << QString()
                                 << QStringList{pointItem, "Projection"} << 1;
     QTest::newRow("projection line first") << "Projection" << QList<Shape>{line(0, 0, 10, 0), point(5, 5)}
                                            << QString() << QStringList{pointItem, "Projection"} << 1;
-    QTest::newRow("projection of points only") << "Projection" << QList<Shape>{point(5, 5), point(0, 0)} << invalid
-                                               << QStringList{} << 0;
+    QTest::newRow("projection of points only")
+        << "Projection" << QList<Shape>{point(5, 5), point(0, 0)} << invalid << QStringList{} << 0;
     QTest::newRow("tangent from a point")
         << "Tangent" << QList<Shape>{point(100, 0), circle(0, 0, 50)} << QString()
         << QStringList{pointItem, pointItem, pointItem, pointItem} << 4;
     QTest::newRow("tangent of two circles")
         << "Tangent" << QList<Shape>{circle(200, 200, 40), circle(400, 200, 40)} << QString()
         << QStringList{pointItem, pointItem, pointItem, pointItem} << 4;
-    QTest::newRow("tangent from inside") << "Tangent" << QList<Shape>{point(10, 0), circle(0, 0, 50)} << invalid
-                                         << QStringList{} << 0;
-    QTest::newRow("tangent without circle") << "Tangent" << QList<Shape>{point(10, 0), point(0, 0)} << invalid
-                                            << QStringList{} << 0;
+    QTest::newRow("tangent from inside")
+        << "Tangent" << QList<Shape>{point(10, 0), circle(0, 0, 50)} << invalid << QStringList{} << 0;
+    QTest::newRow("tangent without circle")
+        << "Tangent" << QList<Shape>{point(10, 0), point(0, 0)} << invalid << QStringList{} << 0;
     QTest::newRow("crossing lines") << "Intersection"
-                                    << QList<Shape>{line(100, 100, 200, 200), line(100, 200, 200, 100)} << QString()
-                                    << QStringList{pointItem} << 1;
+                                    << QList<Shape>{line(100, 100, 200, 200), line(100, 200, 200, 100)}
+                                    << QString() << QStringList{pointItem} << 1;
     QTest::newRow("parallel lines") << "Intersection"
-                                    << QList<Shape>{line(100, 100, 200, 100), line(100, 200, 200, 200)} << invalid
-                                    << QStringList{} << 0;
-    QTest::newRow("concentric circles") << "Intersection"
-                                        << QList<Shape>{circle(300, 200, 50), circle(300, 200, 80)} << invalid
-                                        << QStringList{} << 0;
-    QTest::newRow("identical circles") << "Intersection"
-                                       << QList<Shape>{circle(300, 200, 50), circle(300, 200, 50)} << invalid
-                                       << QStringList{} << 0;
-    QTest::newRow("circle inside circle") << "Intersection"
-                                          << QList<Shape>{circle(300, 200, 20), circle(310, 200, 80)} << invalid
-                                          << QStringList{} << 0;
+                                    << QList<Shape>{line(100, 100, 200, 100), line(100, 200, 200, 200)}
+                                    << invalid << QStringList{} << 0;
+    QTest::newRow("concentric circles")
+        << "Intersection" << QList<Shape>{circle(300, 200, 50), circle(300, 200, 80)} << invalid
+        << QStringList{} << 0;
+    QTest::newRow("identical circles")
+        << "Intersection" << QList<Shape>{circle(300, 200, 50), circle(300, 200, 50)} << invalid
+        << QStringList{} << 0;
+    QTest::newRow("circle inside circle")
+        << "Intersection" << QList<Shape>{circle(300, 200, 20), circle(310, 200, 80)} << invalid
+        << QStringList{} << 0;
     // A crossing at the scene's corner is a crossing like any other.
     QTest::newRow("line and circle through the origin")
         << "Intersection" << QList<Shape>{line(0, 0, 200, 0), circle(100, 0, 100)} << QString()
@@ -391,12 +404,18 @@ void TestSceneMesures::guidNames_data()
     QTest::addColumn<int>("builder");
     QTest::addColumn<int>("flag");
     QTest::addColumn<int>("mesureIndex");
-    QTest::newRow("Distance") << "Distance" << "Distance77" << 0 << 0x5 << 3;
-    QTest::newRow("Angle") << "Angle" << "Angle7" << 0 << 0xC << 3;
-    QTest::newRow("Circle3") << "Circle3" << "Circle37" << 8 << 0x70 << 5;
-    QTest::newRow("Projection") << "Projection" << "Projection7" << 1 << 0x5 << 1;
-    QTest::newRow("Intersection") << "Intersection" << "Intersection7" << 2 << 0x5 << 1;
-    QTest::newRow("Tangent") << "Tangent" << "Tangent7" << 2 << 0x5 << 1;
+    QTest::newRow("Distance") << "Distance"
+                              << "Distance77" << 0 << 0x5 << 3;
+    QTest::newRow("Angle") << "Angle"
+                           << "Angle7" << 0 << 0xC << 3;
+    QTest::newRow("Circle3") << "Circle3"
+                             << "Circle37" << 8 << 0x70 << 5;
+    QTest::newRow("Projection") << "Projection"
+                                << "Projection7" << 1 << 0x5 << 1;
+    QTest::newRow("Intersection") << "Intersection"
+                                  << "Intersection7" << 2 << 0x5 << 1;
+    QTest::newRow("Tangent") << "Tangent"
+                             << "Tangent7" << 2 << 0x5 << 1;
 }
 
 void TestSceneMesures::guidNames()
@@ -421,8 +440,8 @@ void TestSceneMesures::angleValues()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    const QList<AbstractBaseItem*> before =
-        makeSelected(h, {line(100, 100, 200, 100), line(150, 50, 150, 250), line(300, 300, 300, 400)});
+    const QList<AbstractBaseItem*> before
+        = makeSelected(h, {line(100, 100, 200, 100), line(150, 50, 150, 250), line(300, 300, 300, 400)});
     emit h.processBar.setMesure(QStringLiteral("Angle"), 0);
     AbstractBaseItem* a = firstOfType(itemsAfter(h, before), "Angle");
     QVERIFY(a);
@@ -446,8 +465,10 @@ void TestSceneMesures::circle3Values()
     QVERIFY(near(c->radius1(), std::sqrt(200.0), 1e-12));
 
     // The measure alone on a circle too small to draw: centre (1, 1), radius square root of 2.
-    std::unique_ptr<AbstractBaseItem> m(XBaseItemMesureCreate(QStringLiteral("Circle3"), nullptr, 1, nullptr));
-    std::unique_ptr<AbstractBaseItem> p1(make(h, point(0, 0))), p2(make(h, point(2, 0))), p3(make(h, point(0, 2)));
+    std::unique_ptr<AbstractBaseItem> m(
+        XBaseItemMesureCreate(QStringLiteral("Circle3"), nullptr, 1, nullptr));
+    std::unique_ptr<AbstractBaseItem> p1(make(h, point(0, 0))), p2(make(h, point(2, 0))),
+        p3(make(h, point(0, 2)));
     QVERIFY(m->computeMesures(QList<AbstractBaseItem*>{p1.get(), p2.get(), p3.get()}, nullptr));
     QCOMPARE(m->centroid(), QPointF(1, 1));
     QVERIFY(near(m->radius1(), std::sqrt(2.0), 1e-15));
@@ -531,7 +552,8 @@ void TestSceneMesures::intersectionAgreesWithReference()
             s.v.removeLast();
         return s;
     };
-    const QList<AbstractBaseItem*> before = makeSelected(h, {shape(ref.typeA, ref.a), shape(ref.typeB, ref.b)});
+    const QList<AbstractBaseItem*> before
+        = makeSelected(h, {shape(ref.typeA, ref.a), shape(ref.typeB, ref.b)});
     emit h.processBar.setMesure(QStringLiteral("Intersection"), 0);
     QVERIFY(m_asked.isEmpty());
     QList<QPointF> found = pointsOf(itemsAfter(h, before));
@@ -545,7 +567,8 @@ void TestSceneMesures::intersectionAgreesWithReference()
     // hundreds, still far below the 0.01 pixel the labels show.
     const double tolerance = ref.pairing >= 7 ? 5e-4 : 1e-9;
     for (qsizetype i = 0; i < found.size(); ++i)
-        QVERIFY2(near(found[i].x(), expected[i].x(), tolerance) && near(found[i].y(), expected[i].y(), tolerance),
+        QVERIFY2(near(found[i].x(), expected[i].x(), tolerance)
+                     && near(found[i].y(), expected[i].y(), tolerance),
                  qPrintable(QStringLiteral("(%1, %2) against (%3, %4)")
                                 .arg(found[i].x(), 0, 'g', 17)
                                 .arg(found[i].y(), 0, 'g', 17)
@@ -627,33 +650,42 @@ void TestSceneMesures::conversions_data()
     const QList<QPointF> none;
     const QList<QPointF> circle = onCircle(QPointF(200, 150), 50, 6);
     const QList<QPointF> inLine{QPointF(10, 10), QPointF(20, 20), QPointF(30, 30), QPointF(40, 40)};
-    const QList<QPointF> twelve = square(QPointF(100, 100), 40) + square(QPointF(200, 100), 40)
-                                  + square(QPointF(300, 100), 40);
+    const QList<QPointF> twelve
+        = square(QPointF(100, 100), 40) + square(QPointF(200, 100), 40) + square(QPointF(300, 100), 40);
     const QList<QPointF> fours{QPointF(0, 4), QPointF(0, 4), QPointF(0, 4)};
     const QString polygon = QStringLiteral("PolygonShapeItem");
 
-    QTest::newRow("8 fits a circle") << 8 << circle << none << none << 0 << false << QStringList{"CircleItem"} << true;
-    QTest::newRow("8 replacing") << 8 << circle << none << none << 0 << true << QStringList{"CircleItem"} << false;
+    QTest::newRow("8 fits a circle") << 8 << circle << none << none << 0 << false << QStringList{"CircleItem"}
+                                     << true;
+    QTest::newRow("8 replacing") << 8 << circle << none << none << 0 << true << QStringList{"CircleItem"}
+                                 << false;
     QTest::newRow("8 on a line keeps the source")
         << 8 << inLine << none << none << 0 << true << QStringList{} << true;
-    QTest::newRow("16 fits an ellipse") << 16 << circle << none << none << 0 << false << QStringList{"EllipseItem"}
-                                        << true;
+    QTest::newRow("16 fits an ellipse")
+        << 16 << circle << none << none << 0 << false << QStringList{"EllipseItem"} << true;
     QTest::newRow("128 with four points") << 128 << none << none << square(QPointF(50, 50), 60) << 0 << false
                                           << QStringList{"PolygonItem"} << true;
-    QTest::newRow("128 with two points") << 128 << none << none << QList<QPointF>{QPointF(1, 1), QPointF(50, 50)}
-                                         << 0 << true << QStringList{} << true;
-    QTest::newRow("254 builds nothing") << 254 << circle << none << none << 0 << true << QStringList{} << true;
-    QTest::newRow("polygons up to MaxObjects") << 16388 << none << fours << twelve << 2 << false
-                                               << QStringList{polygon, polygon} << true;
+    QTest::newRow("128 with two points")
+        << 128 << none << none << QList<QPointF>{QPointF(1, 1), QPointF(50, 50)} << 0 << true << QStringList{}
+        << true;
+    QTest::newRow("254 builds nothing")
+        << 254 << circle << none << none << 0 << true << QStringList{} << true;
+    QTest::newRow("polygons up to MaxObjects")
+        << 16388 << none << fours << twelve << 2 << false << QStringList{polygon, polygon} << true;
     QTest::newRow("polygons all") << 16388 << none << fours << twelve << 10 << false
                                   << QStringList{polygon, polygon, polygon} << true;
     QTest::newRow("polygon counts past the list")
         << 16388 << none << QList<QPointF>{QPointF(0, 4), QPointF(0, 40)} << twelve << 10 << false
         << QStringList{polygon} << true;
-    QTest::newRow("1024 without points") << 1024 << none << none << none << 0 << true << QStringList{} << true;
-    QTest::newRow("1024 with two points") << 1024 << none << none
-                                          << QList<QPointF>{QPointF(10, 10), QPointF(110, 60)} << 0 << false
-                                          << QStringList{"LineItem"} << true;
+    QTest::newRow("1024 without points")
+        << 1024 << none << none << none << 0 << true << QStringList{} << true;
+    // A line under 8 pixels is not complete: it is not added, and not kept either.
+    QTest::newRow("1024 with a short line")
+        << 1024 << none << none << QList<QPointF>{QPointF(10, 10), QPointF(13, 14)} << 0 << true
+        << QStringList{} << true;
+    QTest::newRow("1024 with two points")
+        << 1024 << none << none << QList<QPointF>{QPointF(10, 10), QPointF(110, 60)} << 0 << false
+        << QStringList{"LineItem"} << true;
 }
 
 // Each index builds what it should from the record, and the source goes only when something
@@ -710,6 +742,62 @@ void TestSceneMesures::conversionWithRemovalCanBeUndeleted()
     QCOMPARE(DrawingHarness::rows().size(), 1);
 }
 
+void TestSceneMesures::transfertTurnsAMesureIntoATool_data()
+{
+    QTest::addColumn<QString>("mesure");
+    QTest::addColumn<QList<Shape>>("shapes");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QPointF>("at");
+    QTest::newRow("distance to a point")
+        << "Distance" << QList<Shape>{point(100, 100), point(160, 180)} << "PointItem" << QPointF(130, 140);
+    QTest::newRow("projection to a point")
+        << "Projection" << QList<Shape>{point(150, 50), line(100, 100, 300, 100)} << "PointItem"
+        << QPointF(150, 75);
+}
+
+// A measure selected alone becomes a drawing tool at its centre; the measure goes as a deletion
+// does, its row with it.
+void TestSceneMesures::transfertTurnsAMesureIntoATool()
+{
+    QFETCH(QString, mesure);
+    QFETCH(QList<Shape>, shapes);
+    QFETCH(QString, tool);
+    QFETCH(QPointF, at);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> sources = makeSelected(h, shapes);
+    emit h.processBar.setMesure(mesure, 0);
+    QList<AbstractBaseItem*> made = itemsAfter(h, sources);
+    AbstractBaseItem* m = firstOfType(made, qPrintable(mesure));
+    QVERIFY(m);
+    const QList<AbstractBaseItem*> before = h.items();
+    const qsizetype rows = DrawingHarness::rows().size();
+
+    // Two items selected: refused.
+    sources.first()->forceSelectionNoMove();
+    m->forceSelectionNoMove();
+    h.scene->SetTransfertCommand(true);
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_asked.first().title, QStringLiteral("SetTransfertCommand"));
+    QCOMPARE(m_asked.first().text, QStringLiteral("Invalid Selection"));
+    QCOMPARE(h.items().size(), before.size());
+
+    h.scene->clearSelection();
+    m->forceSelectionNoMove();
+    h.scene->SetTransfertCommand(true);
+    made = itemsAfter(h, before);
+    QCOMPARE(typesOf(made), QStringList{tool});
+    QVERIFY(!h.items().contains(m));
+    // The projection's foot carries the slope method's few nanometres.
+    const QPointF tool0 = scenePosition(made.first());
+    QVERIFY(near(tool0.x(), at.x(), 1e-6) && near(tool0.y(), at.y(), 1e-6));
+    QCOMPARE(h.scene->selection().undeleteList().size(), 1);
+    QCOMPARE(h.scene->selection().undeleteList().first().name, mesure);
+    // A projection had no row to lose.
+    QCOMPARE(DrawingHarness::rows().size(), rows + (mesure == QLatin1String("Projection") ? 1 : 0));
+}
+
 // "extract" cuts the disc out of the underlay; the circle and its row then go.
 void TestSceneMesures::extractRemovesTheCircleAndItsRow()
 {
@@ -735,7 +823,8 @@ void TestSceneMesures::pointCollectorsHandOver_data()
     const QList<QPointF> arc{QPointF(0, 100), QPointF(100, 0), QPointF(200, 100)};
     const QList<QPointF> inLine{QPointF(10, 100), QPointF(100, 100), QPointF(200, 100)};
     QTest::newRow("arc") << "Arc3PointsItem" << arc << QStringList{"ArcItem"} << QPointF(100, 100) << 100.0;
-    QTest::newRow("circle") << "Circle3PointsItem" << arc << QStringList{"CircleItem"} << QPointF(100, 100) << 100.0;
+    QTest::newRow("circle") << "Circle3PointsItem" << arc << QStringList{"CircleItem"} << QPointF(100, 100)
+                            << 100.0;
     QTest::newRow("arc in line") << "Arc3PointsItem" << inLine << QStringList{} << QPointF() << 0.0;
     QTest::newRow("circle in line") << "Circle3PointsItem" << inLine << QStringList{} << QPointF() << 0.0;
 }

@@ -27,7 +27,7 @@ bool isAnyCircle(const AbstractBaseItem* item)
 {
     const QString& t = item->getType();
     return t == QLatin1String("CircleItem") || t == QLatin1String("CirclePItem")
-           || t == QLatin1String("Circle3PointsItem");
+        || t == QLatin1String("Circle3PointsItem");
 }
 
 // The ellipse equations know upright ellipses only; a turn read back from a document counts too.
@@ -43,7 +43,8 @@ using Edge = std::array<QPointF, 2>;
 QList<Edge> edgesOf(AbstractBaseItem* rectangle)
 {
     QList<QPointF> k;
-    QMetaObject::invokeMethod(rectangle, "getRotPoints", Qt::DirectConnection, Q_RETURN_ARG(QList<QPointF>, k));
+    QMetaObject::invokeMethod(rectangle, "getRotPoints", Qt::DirectConnection,
+                              Q_RETURN_ARG(QList<QPointF>, k));
     if (k.size() < 4)
         return {};
     return {Edge{k[0], k[1]}, Edge{k[1], k[2]}, Edge{k[3], k[2]}, Edge{k[0], k[3]}};
@@ -106,9 +107,8 @@ bool Intersection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abst
     m_creationStarted = true;
     if (!a || !b)
         return false;
-    const auto either = [a, b](auto first, auto second) {
-        return (first(a) && second(b)) || (first(b) && second(a));
-    };
+    const auto either
+        = [a, b](auto first, auto second) { return (first(a) && second(b)) || (first(b) && second(a)); };
     const auto circle = [](const AbstractBaseItem* i) { return isCircle(i); };
     const int w = m_sceneWidth, h = m_sceneHeight;
 
@@ -119,8 +119,8 @@ bool Intersection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abst
         if (line.size() < 2)
             return false;
         QPointF i1, i2;
-        const qint32 k =
-            geo::CalculIntersectionDroiteCercle(line.at(0), line.at(1), circleCentre(c), c->radius1(), i1, i2, w, h);
+        const qint32 k = geo::CalculIntersectionDroiteCercle(line.at(0), line.at(1), circleCentre(c),
+                                                             c->radius1(), i1, i2, w, h);
         if (k == 1) {
             m_constructedPoints = {i1};
             return computeMesures(static_cast<void*>(nullptr));
@@ -133,8 +133,8 @@ bool Intersection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abst
     if (isAnyCircle(a) && isAnyCircle(b)) {
         const QPointF ca = circleCentre(a), cb = circleCentre(b);
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!geo::circle_circle_intersection(ca.x(), ca.y(), a->radius1(), cb.x(), cb.y(), b->radius1(), &x1, &y1,
-                                             &x2, &y2))
+        if (!geo::circle_circle_intersection(ca.x(), ca.y(), a->radius1(), cb.x(), cb.y(), b->radius1(), &x1,
+                                             &y1, &x2, &y2))
             return false;
         return twoPointFinish(QPointF(x1, y1), QPointF(x2, y2));
     }
@@ -172,7 +172,8 @@ bool Intersection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abst
         m_constructedPoints.clear();
         for (const Edge& e : edgesOf(r)) {
             QPointF i1, i2;
-            const qint32 k = geo::CalculIntersectionDroiteCercle(e[0], e[1], circleCentre(c), c->radius1(), i1, i2, w, h);
+            const qint32 k = geo::CalculIntersectionDroiteCercle(e[0], e[1], circleCentre(c), c->radius1(),
+                                                                 i1, i2, w, h);
             if (k == 1)
                 m_constructedPoints << i1;
             else if (k == 3)
@@ -186,8 +187,8 @@ bool Intersection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abst
         if (la.size() < 2 || lb.size() < 2)
             return false;
         double x = 0, y = 0;
-        if (!geo::lineIntersection(la[0].x(), la[0].y(), la[1].x(), la[1].y(), lb[0].x(), lb[0].y(), lb[1].x(),
-                                   lb[1].y(), &x, &y))
+        if (!geo::lineIntersection(la[0].x(), la[0].y(), la[1].x(), la[1].y(), lb[0].x(), lb[0].y(),
+                                   lb[1].x(), lb[1].y(), &x, &y))
             return false;
         const QPointF p(x, y);
         m_constructedPoints = {p};
