@@ -182,8 +182,15 @@ void tst_ToolsPage::pickAndDraw()
         const QString made = QStringLiteral("%1 made %2 items and %3 rows").arg(name).arg(items).arg(rows);
         QVERIFY2(items == 1, qPrintable(made));
         const bool collector = isCollector(className);
-        QVERIFY2(rows == (entry.annotation || collector ? 0 : 1), qPrintable(made));
-        QCOMPARE(scene->mode(), editionMode == 3 && !collector ? QStringLiteral("Select") : name);
+        QVERIFY2(rows == (entry.annotation ? 0 : 1), qPrintable(made));
+        // A point collector hands its clicks over to the item it makes and goes, back in "Select".
+        if (collector) {
+            auto* left = qobject_cast<AbstractBaseItem*>(
+                scene->itemsLayer()->childItems().constLast()->toGraphicsObject());
+            QVERIFY(left);
+            QVERIFY2(left->getType() != className, qPrintable(made));
+        }
+        QCOMPARE(scene->mode(), editionMode == 3 || collector ? QStringLiteral("Select") : name);
         if (editionMode == 1)
             page->setSelect();
     }
