@@ -41,6 +41,7 @@ private Q_SLOTS:
     void conversionWithRemovalCanBeUndeleted();
     void transfertTurnsAMesureIntoATool_data();
     void transfertTurnsAMesureIntoATool();
+    void transfertRepeatsTheActiveItemsConversion();
     void extractRemovesTheCircleAndItsRow();
     void pointCollectorsHandOver_data();
     void pointCollectorsHandOver();
@@ -192,6 +193,8 @@ class SourceItem : public PointItem
 public:
     using PointItem::PointItem;
     void setPoints(const QList<QPointF>& points) { m_points = points; }
+    // The conversion last chosen, without running it.
+    void storeTransformIndex(int index) { m_transformIndex = index; }
     QList<QPointF> firstPoints;
     QList<QPointF> recordPoints;
 
@@ -796,6 +799,30 @@ void TestSceneMesures::transfertTurnsAMesureIntoATool()
     QCOMPARE(h.scene->selection().undeleteList().first().name, mesure);
     // A projection had no row to lose.
     QCOMPARE(DrawingHarness::rows().size(), rows + (mesure == QLatin1String("Projection") ? 1 : 0));
+}
+
+// Without the flag, the item selected alone converts again by its last conversion; a tool mode
+// refuses.
+void TestSceneMesures::transfertRepeatsTheActiveItemsConversion()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    SourceItem* source = addSource(h, onCircle(QPointF(200, 150), 50, 6));
+    source->storeTransformIndex(8);
+    source->forceSelectionNoMove();
+    QCOMPARE(h.scene->activeItem(), source);
+    h.scene->SetTransfertCommand(false);
+    QVERIFY(m_asked.isEmpty());
+    const QList<AbstractBaseItem*> made = itemsAfter(h, {source});
+    QCOMPARE(typesOf(made), QStringList{"CircleItem"});
+    QVERIFY(h.items().contains(source));
+
+    h.setMode(QStringLiteral("LineItem"));
+    source->forceSelectionNoMove();
+    h.scene->SetTransfertCommand(false);
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_asked.first().title, QStringLiteral("SetToolTransfertCommand"));
+    QCOMPARE(itemsAfter(h, {source}).size(), made.size());
 }
 
 // "extract" cuts the disc out of the underlay; the circle and its row then go.
