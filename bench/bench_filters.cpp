@@ -1,5 +1,7 @@
-// The filters on a 20-megapixel frame beside the bare OpenCV calls each one wraps, same frame,
-// same run. Goal: each within 1.2x of its reference.
+// The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
+// wraps, same frame, same run. Goal: each within 1.2x of its reference.
+#include "areadetections.h"
+#include "circledetections.h"
 #include "commongui.h"
 #include "filterprocessings.h"
 #include "processingfactory.h"
@@ -11,8 +13,10 @@
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -150,6 +154,148 @@ void thresholdReference(benchmark::State& state)
     }
 }
 
+// A light, slightly noisy frame with 600 dark discs of radius 15 to 60: what the detections are for.
+const QImage& detectionFrame()
+{
+    static const QImage image = [] {
+        QImage f(5472, 3648, QImage::Format_RGB32);
+        cv::Mat m(f.height(), f.width(), CV_8UC4, f.bits(), size_t(f.bytesPerLine()));
+        cv::RNG rng(2);
+        rng.fill(m, cv::RNG::NORMAL, cv::Scalar(200, 205, 210, 255), cv::Scalar(6, 6, 6, 1));
+        for (int i = 0; i < 600; ++i) {
+            const int r = 15 + i % 46;
+            const cv::Point c(80 + (i % 30) * 177, 80 + (i / 30) * 175);
+            cv::circle(m, c, r, {40, 45, 50, 255}, cv::FILLED);
+        }
+        return f;
+    }();
+    return image;
+}
+
+cv::Mat detectionMat()
+{
+    const QImage& f = detectionFrame();
+    return cv::Mat(f.height(), f.width(), CV_8UC4, const_cast<uchar*>(f.constBits()), size_t(f.bytesPerLine()));
+}
+
+template <typename Detection>
+void detectionCase(benchmark::State& state)
+{
+    Detection detection;
+    QImage image = detectionFrame();
+    QImage image8(image.size(), QImage::Format_Indexed8);
+    QList<QColor> colours;
+    QList<QPointF> sizes, points;
+    QList<_mesuresObjet> mesures;
+    QMap<QString, double> values;
+    qsizetype objects = 0;
+    for (auto _ : state) {
+        sizes.clear();
+        points.clear();
+        values = {{QStringLiteral("MINAREA"), 400.0}, {QStringLiteral("MAXFORMLIMIT"), 1.05},
+                  {QStringLiteral("MINFORMLIMIT"), 0.95}};
+        benchmark::DoNotOptimize(detection.Operate(image, image8, colours, sizes, points, mesures, values, nullptr));
+        objects = sizes.size();
+    }
+    state.counters["objects"] = double(objects);
+}
+
+cv::Ptr<cv::SimpleBlobDetector> blobDetector()
+{
+    cv::SimpleBlobDetector::Params p;
+    p.thresholdStep = 50;
+    p.minThreshold = 50;
+    p.maxThreshold = 200;
+    p.minDistBetweenBlobs = 10;
+    p.minRepeatability = 1;
+    p.filterByColor = false;
+    p.filterByArea = true;
+    p.minArea = 400;
+    p.maxArea = std::numeric_limits<float>::max();
+    p.filterByCircularity = true;
+    p.minCircularity = 0.8f;
+    p.maxCircularity = std::numeric_limits<float>::max();
+    p.filterByInertia = false;
+    p.filterByConvexity = true;
+    p.minConvexity = 0.95f;
+    p.maxConvexity = std::numeric_limits<float>::max();
+    return cv::SimpleBlobDetector::create(p);
+}
+
+void circleReference(benchmark::State& state)
+{
+    cv::Mat grey;
+    std::vector<cv::KeyPoint> keyPoints;
+    const cv::Ptr<cv::SimpleBlobDetector> detector = blobDetector();
+    for (auto _ : state) {
+        cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
+        cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
+        detector->detect(255 - grey, keyPoints);
+    }
+}
+
+void houghReference(benchmark::State& state)
+{
+    cv::Mat grey;
+    std::vector<cv::Vec3f> circles;
+    for (auto _ : state) {
+        cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
+        cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.2, 0);
+        cv::HoughCircles(grey, circles, cv::HOUGH_GRADIENT, 2.0, double(grey.rows / 16), 80.0, 100.0, 10, 100);
+    }
+}
+
+// Grey, Otsu, contours and what each detection measures of them.
+enum class Measure { Area, Polygon, Box };
+
+template <int Mode, int Method, Measure What, int Epsilon>
+void contoursReference(benchmark::State& state)
+{
+    cv::Mat grey, binary;
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Point> polygon;
+    double sink = 0;
+    for (auto _ : state) {
+        cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
+        cv::threshold(grey, binary, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        cv::findContours(binary, contours, Mode, Method);
+        for (const auto& contour : contours) {
+            if constexpr (What == Measure::Area) {
+                sink += cv::moments(contour).m00 + cv::arcLength(contour, true);
+            } else {
+                cv::approxPolyDP(contour, polygon, Epsilon, true);
+                if constexpr (What == Measure::Box)
+                    sink += cv::minAreaRect(polygon).angle;
+                else
+                    sink += double(polygon.size());
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
+// Three pictures (as they are, enlarged, reduced), their outer contours and centres.
+void marginReference(benchmark::State& state)
+{
+    cv::Mat scaled, grey, binary;
+    std::vector<std::vector<cv::Point>> contours;
+    double sink = 0;
+    for (auto _ : state) {
+        for (double factor : {1.0, 1.05, 0.95}) {
+            if (factor == 1.0)
+                scaled = detectionMat();
+            else
+                cv::resize(detectionMat(), scaled, cv::Size(), factor, factor, cv::INTER_LINEAR);
+            cv::cvtColor(scaled, grey, cv::COLOR_BGRA2GRAY);
+            cv::threshold(grey, binary, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+            cv::findContours(binary, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+            for (const auto& contour : contours)
+                sink += cv::moments(contour).m10;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
 } // namespace
 
 BENCHMARK(operateCase<ThresholdOSTU>)->Unit(benchmark::kMillisecond);
@@ -164,6 +310,22 @@ BENCHMARK(previewCase<CannyEdge, 0>)->Unit(benchmark::kMillisecond);
 BENCHMARK(cannyReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(previewCase<Threshold, 0>)->Unit(benchmark::kMillisecond);
 BENCHMARK(thresholdReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<Circle>)->Unit(benchmark::kMillisecond);
+BENCHMARK(circleReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<ShapeCircle>)->Unit(benchmark::kMillisecond);
+BENCHMARK(houghReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<ShapeArea>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::Area, 0>)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<FormArea>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::Area, 0>)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<FormAreaMargin>)->Unit(benchmark::kMillisecond);
+BENCHMARK(marginReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<FormPolyArea>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<ShapePolyArea2>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>)->Unit(benchmark::kMillisecond);
+BENCHMARK(detectionCase<ShapePolyArea>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -30,11 +30,10 @@ Contours contoursOf(const QImage& image, bool directGrey, int mode, int method)
     if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                       image.height(), image.depth() / 8))
         CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
-    cv::Mat traced;
-    if (directGrey) {
-        traced = grey;
-    } else {
-        cv::threshold(grey, traced, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    // In place: one frame-sized buffer fewer to allocate per run.
+    cv::Mat traced = grey;
+    if (!directGrey) {
+        cv::threshold(traced, traced, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
         fillSmallHoles(traced);
     }
     Contours contours;

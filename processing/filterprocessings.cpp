@@ -25,16 +25,18 @@ int ThresholdOSTU::Operate(QImage& image, QImage& image8, QList<QColor>&, QList<
     if (!isGreyTarget(image8, image))
         return 1;
     try {
-        cv::Mat grey;
+        // Worked in place in image8: no frame-sized buffer to allocate (and fault in) per run.
+        cv::Mat result(image8.height(), image8.width(), CV_8UC1, image8.bits(), size_t(image8.bytesPerLine()));
+        cv::Mat grey = result;
         // A refused image must not leave a previous picture's result behind.
         if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                           image.height(), image.depth() / 8))
             return 1;
-        cv::Mat result;
-        cv::threshold(grey, result, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        // An 8-bit source comes back as a copy of its own.
+        if (grey.data != result.data)
+            grey.copyTo(result);
+        cv::threshold(result, result, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
         fillSmallHoles(result);
-        for (int y = 0; y < result.rows; ++y)
-            std::memcpy(image8.scanLine(y), result.ptr(y), size_t(result.cols));
         return 0;
     } catch (const cv::Exception&) {
         return 1;
@@ -76,12 +78,23 @@ int AutoAdjust::Operate(QImage& image, QImage& image8, QList<QColor>&, QList<QPo
     const int w = std::min(image.width(), image8.width());
     const int h = std::min(image.height(), image8.height());
 
-    qint64 histogram[256] = {};
+    // Four partial counts, so that runs of equal pixels do not wait on one counter.
+    qint64 partial[4][256] = {};
     for (int y = 0; y < h; ++y) {
         const uchar* src = image.constScanLine(y);
-        for (int x = 0; x < w; ++x)
-            ++histogram[src[4 * x]];
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            ++partial[0][src[4 * x]];
+            ++partial[1][src[4 * x + 4]];
+            ++partial[2][src[4 * x + 8]];
+            ++partial[3][src[4 * x + 12]];
+        }
+        for (; x < w; ++x)
+            ++partial[0][src[4 * x]];
     }
+    qint64 histogram[256];
+    for (int v = 0; v < 256; ++v)
+        histogram[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
     int lo = 255;
     for (int v = 0; v < 256; ++v) {
         if (histogram[v]) {
@@ -102,11 +115,14 @@ int AutoAdjust::Operate(QImage& image, QImage& image8, QList<QColor>&, QList<QPo
 
     int table[256];
     autoAdjustTable(lo, hi, table);
+    uchar bytes[256];
+    for (int v = 0; v < 256; ++v)
+        bytes[v] = uchar(table[v]);
     for (int y = 0; y < h; ++y) {
         const uchar* src = image.constScanLine(y);
         uchar* dst = image8.scanLine(y);
         for (int x = 0; x < w; ++x)
-            dst[x] = uchar(table[src[4 * x]]);
+            dst[x] = bytes[src[4 * x]];
     }
     return 0;
 }

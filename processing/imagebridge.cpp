@@ -4,6 +4,15 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QList<QRgb>& greyTable()
@@ -87,37 +96,165 @@ QImage Mat2QImage(const cv::Mat& mat)
     }
 }
 
+namespace {
+
+// One row of a mask as bits (bit c of the row: pixel c is set), 64 columns a word.
+using RowBits = std::vector<quint64>;
+
+void toBits(const uchar* row, int cols, RowBits& bits)
+{
+    std::fill(bits.begin(), bits.end(), 0);
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 16 <= cols; c += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
+        const quint64 set = quint64(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0xffff);
+        bits[size_t(c >> 6)] |= set << (c & 63);
+    }
+#endif
+    for (; c < cols; ++c)
+        if (row[c])
+            bits[size_t(c >> 6)] |= quint64(1) << (c & 63);
+}
+
+// Word w of the row moved by d columns (|d| <= 2): its bit j is the row's bit 64 w + j + d.
+quint64 shifted(const RowBits& bits, size_t w, int d)
+{
+    if (d == 0)
+        return bits[w];
+    if (d > 0) {
+        const quint64 next = w + 1 < bits.size() ? bits[w + 1] : 0;
+        return (bits[w] >> d) | (next << (64 - d));
+    }
+    const quint64 previous = w > 0 ? bits[w - 1] : 0;
+    return (bits[w] << -d) | (previous >> (64 + d));
+}
+
+quint64 fiveSet(const RowBits& bits, size_t w)
+{
+    return shifted(bits, w, -2) & shifted(bits, w, -1) & bits[w] & shifted(bits, w, 1) & shifted(bits, w, 2);
+}
+
+bool bitAt(const RowBits& bits, int c)
+{
+    return (bits[size_t(c >> 6)] >> (c & 63)) & 1;
+}
+
+void setBits(RowBits& bits, int from, int to)
+{
+    for (int c = from; c <= to; ++c)
+        bits[size_t(c >> 6)] |= quint64(1) << (c & 63);
+}
+
+// The row scan visits a column and moves on by 1 over a set pixel, by 3 after a zero one. For
+// 8 columns of bits and the first column visited (0, 1 or 2 past their start): the zero columns
+// visited, and where the scan enters the next 8.
+struct ScanStep
+{
+    uchar zerosVisited;
+    uchar nextEntry;
+};
+
+using ScanTable = std::array<std::array<ScanStep, 256>, 3>;
+
+const ScanTable& scanSteps()
+{
+    static const ScanTable table = [] {
+        ScanTable t{};
+        for (int entry = 0; entry < 3; ++entry) {
+            for (int byte = 0; byte < 256; ++byte) {
+                int c = entry;
+                uchar zeros = 0;
+                while (c < 8) {
+                    if (byte & (1 << c)) {
+                        ++c;
+                    } else {
+                        zeros = uchar(zeros | (1 << c));
+                        c += 3;
+                    }
+                }
+                t[size_t(entry)][size_t(byte)] = {zeros, uchar(c - 8)};
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+// The windows are tested in the scan order below, each test seeing the fills before it, so the
+// result depends on that order; it is kept exactly. Only windows whose upper and lower rows
+// and right column are set can fill, and they are rare: the scan finds the zero columns it
+// visits eight at a time from a table and tests just those windows.
 void fillSmallHoles(cv::Mat& mask)
 {
     if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
         return;
 
+    const int cols = mask.cols;
     const int lastRow = mask.rows - 5;
     const int lastCol = mask.cols - 7;
+    const size_t words = size_t((cols + 63) / 64);
+    const ScanTable& steps = scanSteps();
+
+    // Bits of rows r - 2 .. r + 2 in a ring of five, kept equal to the pixels as fills set them.
+    RowBits ring[5];
+    for (RowBits& bits : ring)
+        bits.assign(words, 0);
+    auto bitsOf = [&ring](int row) -> RowBits& { return ring[row % 5]; };
+    for (int row = 2; row <= 5; ++row)
+        toBits(mask.ptr<uchar>(row), cols, bitsOf(row));
+
+    RowBits visited(words);
     for (int r = 4; r <= lastRow; ++r) {
-        uchar* r0 = mask.ptr<uchar>(r - 2);
+        toBits(mask.ptr<uchar>(r + 2), cols, bitsOf(r + 2));
+        const RowBits& b0 = bitsOf(r - 2);
+        RowBits& b1 = bitsOf(r - 1);
+        RowBits& b2 = bitsOf(r);
+        RowBits& b3 = bitsOf(r + 1);
+        const RowBits& b4 = bitsOf(r + 2);
+
+        // The zero columns the scan visits from column 2 to lastCol. Fills only set pixels
+        // behind the scan, so the row as it is now decides them.
+        std::fill(visited.begin(), visited.end(), 0);
+        int entry = 2;
+        for (int base = 0; base <= lastCol; base += 8) {
+            const ScanStep step = steps[size_t(entry)][(b2[size_t(base >> 6)] >> (base & 63)) & 0xff];
+            visited[size_t(base >> 6)] |= quint64(step.zerosVisited) << (base & 63);
+            entry = step.nextEntry;
+        }
+        const int tail = (lastCol + 1) & 63;
+        if (tail)
+            visited[size_t(lastCol >> 6)] &= (quint64(1) << tail) - 1;
+        for (size_t w = size_t(lastCol >> 6) + 1; w < words; ++w)
+            visited[w] = 0;
+
         uchar* r1 = mask.ptr<uchar>(r - 1);
         uchar* r2 = mask.ptr<uchar>(r);
         uchar* r3 = mask.ptr<uchar>(r + 1);
-        uchar* r4 = mask.ptr<uchar>(r + 2);
-        int c = 2;
-        while (c <= lastCol) {
-            if (r2[c] != 0) {
-                ++c;
+        for (size_t w = 0; w < words; ++w) {
+            if (!visited[w])
                 continue;
-            }
-            const bool ringSet = r0[c - 2] && r0[c - 1] && r0[c] && r0[c + 1] && r0[c + 2]
-                && r4[c - 2] && r4[c - 1] && r4[c] && r4[c + 1] && r4[c + 2]
-                && r1[c - 2] && r2[c - 2] && r3[c - 2]
-                && r1[c + 2] && r2[c + 2] && r3[c + 2];
-            if (ringSet) {
+            // Upper and lower rows and the right column cannot change during this row.
+            quint64 candidates = visited[w] & fiveSet(b0, w) & fiveSet(b4, w) & shifted(b1, w, 2)
+                & shifted(b2, w, 2) & shifted(b3, w, 2);
+            while (candidates) {
+                const int c = int(w * 64) + std::countr_zero(candidates);
+                candidates &= candidates - 1;
+                // The left column may have been set by a fill just before.
+                if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
+                    continue;
                 for (uchar* row : {r1, r2, r3}) {
                     row[c - 1] = 255;
                     row[c] = 255;
                     row[c + 1] = 255;
                 }
+                setBits(b1, c - 1, c + 1);
+                setBits(b2, c - 1, c + 1);
+                setBits(b3, c - 1, c + 1);
             }
-            c += 3;
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+class QImage;
+
 // What the processing tool bar reads and changes of the program around it: the user's choices,
 // the status label, the window commands and the limits the detections use. This base keeps a new
 // user's values in memory and runs no command, so a panel without a main window (tests, tools)
@@ -44,6 +46,21 @@ public:
     virtual int saveMode() const { return 0; }
     virtual QString serverAddressText() const { return QString(); }
     virtual DetectionLimits detectionLimits() const { return m_limits; }
+
+    // What a run hands to a processing of the program's calibration: the calibrated size of a
+    // pixel, and pixels per millimetre of the reference circle.
+    struct CalibrationValues
+    {
+        double unit = 1.0;
+        double pixel = 1.0;
+    };
+    virtual CalibrationValues calibrationValues() const { return {}; }
+    // A processing's preview picture; the main window shows it in place of the scene's picture.
+    virtual void processingStreamImage(void* sender, QImage* image)
+    {
+        Q_UNUSED(sender);
+        Q_UNUSED(image);
+    }
     virtual void setDetectionLimits(const DetectionLimits& limits) { m_limits = limits; }
 
     // The current tool, measure or command in the status bar.

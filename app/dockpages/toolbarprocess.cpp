@@ -12,7 +12,13 @@
 #include "abstractbaseitem.h"
 #include "commonparams.h"
 #include "config/colorchooser.h"
+#include "cvprocessing.h"
 #include "itemfactory.h"
+#include "pixelext.h"
+#include "processingfactory.h"
+#include "processingparams.h"
+#include "results/tableview.h"
+#include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
 #include "views/graphicsview.h"
 
@@ -26,6 +32,10 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QVariant>
+
+#include <cmath>
+#include <limits>
+#include <utility>
 
 QList<QRgb> grayColorTable;
 
@@ -174,6 +184,32 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     toolButtonVALID->setToolTip(tr("Valid"));
     toolButtonCANCEL->setToolTip(tr("Cancel"));
 
+    // 15. Processings: the library's filters, then the outside library's, unfiltered. The
+    // built-in operations join with their commands.
+    const QMap<QString, QString>* processingKeys = getProcessing_NamesInvRef();
+    m_processingsMenu = new QMenu;
+    for (const QString& name : imageProcAvailable()) {
+        if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
+            continue;
+        addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name, processingCreate(name, this, nullptr),
+                      true);
+    }
+    for (const QString& name : imageProcXtAvailable(true))
+        addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name,
+                      processingXtCreate(name, this, nullptr), true);
+
+    // 16. Detections, likewise; their results are items, not previews.
+    m_detectionsMenu = new QMenu;
+    for (const QString& name : detectionAvailable()) {
+        if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
+            continue;
+        addProcessing(m_detectionsMenu, QStringLiteral(":/point.svg"), name, processingCreate(name, this, nullptr),
+                      false);
+    }
+    for (const QString& name : detectionXtAvailable(true))
+        addProcessing(m_detectionsMenu, QStringLiteral(":/point.svg"), name,
+                      processingXtCreate(name, this, nullptr), false);
+
     // 17. Connections.
     connect(m_lineWidthPicker, &WidgetLineWidth::lineWidthChanged, this, &ToolBarProcess::DolineWidthChanged);
     connect(m_dashStylePicker, &WidgetDashStyle::lineDashStyleChanged, this,
@@ -183,6 +219,11 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     connect(m_toolsMenu, &QMenu::triggered, this, &ToolBarProcess::maintoolSupport);
     connect(m_mesuresMenu, &QMenu::triggered, this, &ToolBarProcess::mesuresSupport);
     connect(m_fontMenu, &QMenu::triggered, this, &ToolBarProcess::fontSupport);
+    connect(m_processingsMenu, &QMenu::triggered, this, &ToolBarProcess::opOpenCVSupport);
+    connect(m_detectionsMenu, &QMenu::triggered, this, &ToolBarProcess::opOpenCVSupport);
+    connect(toolButtonVALID, &QToolButton::pressed, this, &ToolBarProcess::opApply);
+    connect(toolButtonCANCEL, &QToolButton::pressed, this, &ToolBarProcess::opCancel);
+    connect(toolButtonRUN, &QToolButton::pressed, this, &ToolBarProcess::opRun);
     connect(toolButtonLOCKER, &QToolButton::pressed, this, &ToolBarProcess::opLockUnlock);
     connect(toolButtonGRID, &QToolButton::pressed, this, &ToolBarProcess::opGrid);
     connect(toolButtonDELETE, &QToolButton::pressed, this, &ToolBarProcess::opDelete);
@@ -191,6 +232,14 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
         connect(toolButtonFULLSCALE, &QToolButton::pressed, view, &GraphicsView::resetScale);
         connect(toolButtonFIT, &QToolButton::pressed, view, &GraphicsView::fitScale);
     }
+
+    // 18.
+    toolButtonAUTOCIRCLE->setMenu(m_detectionsMenu);
+    toolButtonAUTOCIRCLE->setPopupMode(QToolButton::InstantPopup);
+    toolButtonAUTOCIRCLE->setToolTip(tr("Detection"));
+    toolButtonTRESHOLD->setMenu(m_processingsMenu);
+    toolButtonTRESHOLD->setPopupMode(QToolButton::InstantPopup);
+    toolButtonTRESHOLD->setToolTip(tr("Processing"));
 
     // 19. Item menus: drop-down menus, or pop-ups that open on hover.
     if (m_host->usePopUp() == 1) {
@@ -239,19 +288,37 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     toolButtonCANCEL->setEnabled(false);
     labelIP->hide();
 
-    // The processings and detections, the crop, the saving modes and the calibration shortcuts
-    // have no commands yet: their buttons stay out of sight until they do.
-    for (QToolButton* button : {toolButtonAUTOCIRCLE, toolButtonTRESHOLD, toolButtonCROP, toolButtonRUN,
-                                toolButtonCANCEL, toolButtonVALID, toolButtonSAVE, toolButtonSAVINGS,
-                                toolButtonCALIB_1, toolButtonCALIB_2})
+    // The crop, the saving modes and the calibration shortcuts have no commands yet: their
+    // buttons stay out of sight until they do.
+    for (QToolButton* button :
+         {toolButtonCROP, toolButtonSAVE, toolButtonSAVINGS, toolButtonCALIB_1, toolButtonCALIB_2})
         button->hide();
-    for (QWidget* label : {static_cast<QWidget*>(label_4), static_cast<QWidget*>(label_6),
-                           static_cast<QWidget*>(label_8)})
+    for (QWidget* label : {static_cast<QWidget*>(label_6), static_cast<QWidget*>(label_8)})
         label->hide();
+}
+
+void ToolBarProcess::addProcessing(QMenu* menu, const QString& icon, const QString& name, cvProcessing* processing,
+                                   bool preview)
+{
+    menu->addAction(new QAction(QIcon(icon), name, this));
+    // A failed creation keeps its entry, which then does nothing.
+    if (!processing)
+        return;
+    // Of two processings with one name the later is reachable.
+    delete processingMap.value(name);
+    processingMap.insert(name, processing);
+    if (!preview)
+        return;
+    QObject* source = processing->getInternal();
+    if (!source)
+        source = processing;
+    connect(source, SIGNAL(processingimage(void*, QImage*)), this, SLOT(processingPreview(void*, QImage*)));
 }
 
 ToolBarProcess::~ToolBarProcess()
 {
+    qDeleteAll(processingMap);
+    processingMap.clear();
     delete m_lineWidthPicker;
     delete m_dashStylePicker;
     delete m_layersPieMenu;
@@ -261,6 +328,8 @@ ToolBarProcess::~ToolBarProcess()
     delete m_annotationsMenu;
     delete m_layersMenu;
     delete m_fontMenu;
+    delete m_processingsMenu;
+    delete m_detectionsMenu;
 }
 
 bool ToolBarProcess::shown(const QString& key) const
@@ -717,6 +786,280 @@ void ToolBarProcess::ButtonChanged()
             m_popSliders[i]->spinBox->setValue(defaults[i]);
     if (m_grayCheck)
         m_grayCheck->setChecked(false);
+}
+
+// ---- processings and detections ------------------------------------------------------------------
+
+void ToolBarProcess::processingPreview(void* sender, QImage* image)
+{
+    m_host->processingStreamImage(sender, image);
+}
+
+void ToolBarProcess::opOpenCVSupport(QAction* action)
+{
+    cvProcessing* processing = processingMap.value(action->text());
+    if (!processing)
+        return;
+    toolButtonRUN->setEnabled(true);
+    if (m_currentProcessing)
+        m_currentProcessing->UnSettings(toolButtonRUN, nullptr);
+    m_currentProcessing = processing;
+    if (processing->hasSettings()) {
+        toolButtonTRESHOLD->setEnabled(false);
+        toolButtonAUTOCIRCLE->setEnabled(false);
+        toolButtonCROP->setEnabled(false);
+        commonSettings();
+    } else {
+        commonOperate();
+    }
+}
+
+void ToolBarProcess::commonSettings()
+{
+    if (!m_currentProcessing || !scene())
+        return;
+    onSetCancel(true);
+    toolButtonTRESHOLD->setEnabled(false);
+    toolButtonAUTOCIRCLE->setEnabled(false);
+    cancelImage = scene()->getUnderlayImage();
+
+    // Lives for the call only: the processing copies what it keeps.
+    processingParams params{};
+    params.host = scene();
+    params.image = cancelImage.copy();
+    params.image8 = QImage(cancelImage.size(), QImage::Format_Indexed8);
+    params.image8.setColorTable(grayColorTable);
+    m_currentProcessing->Settings(toolButtonRUN, &params);
+}
+
+void ToolBarProcess::fillRunValues()
+{
+    const ProcessHost::CalibrationValues calibration = m_host->calibrationValues();
+    const ProcessHost::DetectionLimits limits = m_host->detectionLimits();
+    QMap<QString, double>& values = creationParams.values;
+    values.clear();
+    values.insert(QStringLiteral("CALIBRATIONUNIT"), calibration.unit);
+    values.insert(QStringLiteral("CALIBRATIONPIXEL"), calibration.pixel);
+    values.insert(QStringLiteral("MINAREA"), limits.minArea);
+    values.insert(QStringLiteral("MAXAREA"), std::numeric_limits<double>::max());
+    values.insert(QStringLiteral("MAXOBJETS"), limits.maxObjects);
+    // Absent, not 0, while the grey choice is off: the processings test for the key.
+    if (m_grayFlag)
+        values.insert(QStringLiteral("DIRECTGRAY"), 1);
+    values.insert(QStringLiteral("MAXFORMLIMIT"), limits.maxFormLimit);
+    values.insert(QStringLiteral("MINFORMLIMIT"), limits.minFormLimit);
+    values.insert(QStringLiteral("MAXRADIUS"), limits.maxRadius);
+    values.insert(QStringLiteral("MINRADIUS"), limits.minRadius);
+    values.insert(QStringLiteral("SPRADIUS"), limits.meanSPColors);
+    values.insert(QStringLiteral("SRRADIUS"), limits.meanSRColors);
+    values.insert(QStringLiteral("PYRLEVEL"), limits.meanLVColors);
+}
+
+void ToolBarProcess::commonOperate()
+{
+    QPointer<cvProcessing> processing = m_currentProcessing;
+    if (!processing)
+        return;
+    // A filter with settings has shown its result as its preview: Run only ends the settings.
+    if (processing->hasSettings() && processing->hasParameters() && processing->getResultType() == 0) {
+        toolButtonRUN->setEnabled(false);
+        m_currentProcessing.clear();
+        return;
+    }
+    toolButtonRUN->setEnabled(false);
+    if (!scene())
+        return;
+
+    objectSizes.clear();
+    objectPoints.clear();
+    objectMeasures.clear();
+    referenceColours.clear();
+    referenceColours << QColor(0, 0, 0, 0) << QColor(255, 255, 255, 0) << QColor(255, 0, 0, 0)
+                     << QColor(0, 255, 0, 0) << QColor(0, 0, 255, 0) << QColor(128, 128, 128, 0);
+    const QString text = creationParams.text;
+    creationParams = _AUTOPOINTPARAMS();
+    creationParams.size = _AUTOPOINTPARAMS::FilledSize;
+    creationParams.text = text;
+    fillRunValues();
+
+    cancelImage = scene()->getUnderlayImage();
+    QImage image8(cancelImage.size(), QImage::Format_Indexed8);
+    image8.setColorTable(grayColorTable);
+    image8.fill(0);
+
+    int status = 1;
+    try {
+        status = processing->Operate(cancelImage, image8, referenceColours, objectSizes, objectPoints, objectMeasures,
+                                     creationParams.values, &creationParams);
+    } catch (...) {
+        status = 1;
+    }
+    // A failure is not reported: the scene keeps its picture.
+    if (status != 0 || !processing)
+        return;
+
+    const int resultType = processing->getResultType();
+    if (resultType != 0) {
+        createDetectionItems(resultType);
+    } else if (processing->isGrayResult()) {
+        scene()->setUnderlayImage(&image8, QPointF(0, 0));
+        onSetCancel(true);
+    } else {
+        // The processing changed cancelImage in place: it becomes the picture, and the picture
+        // from before the run what a cancel restores.
+        const QImage before = scene()->getUnderlayImage();
+        scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
+        cancelImage = before;
+        onSetCancel(true);
+    }
+}
+
+void ToolBarProcess::placeDetectionItem(AbstractBaseItem* item, bool measure)
+{
+    scene()->fixUpPrimitive(item);
+    scene()->addPrimitive(item);
+    if (measure)
+        item->computeMesures(static_cast<void*>(nullptr));
+    if (tableview* table = resultsTable())
+        table->AddRow(item);
+}
+
+void ToolBarProcess::createDetectionItems(int resultType)
+{
+    if (!scene())
+        return;
+    // The counter advances for every creation, made or not.
+    auto create = [this](const char* className) {
+        return sceneToolCreate(QString::fromLatin1(className), nullptr, nextItemId(), &creationParams);
+    };
+    // The lists come from the processing and need not agree: every block is bounded by the
+    // points there are, and the first block that does not fit ends the run.
+    qsizetype start = 0;
+    auto takeBlock = [this, &start](qsizetype object) {
+        const double count = std::trunc(objectSizes.at(object).y());
+        if (!(count >= 0) || count > double(objectPoints.size() - start))
+            return false;
+        creationParams.points = objectPoints.mid(start, qsizetype(count));
+        start += qsizetype(count);
+        return true;
+    };
+    const qsizetype objects = objectSizes.size();
+    const qsizetype capped = qMin<qsizetype>(objects, qMax(0, m_host->detectionLimits().maxObjects));
+
+    switch (resultType & ~0x4000) {
+    case 1:
+    case 2:
+        for (const QPointF& p : std::as_const(objectPoints)) {
+            creationParams.point = p;
+            creationParams.radius1 = 8;
+            if (AbstractBaseItem* item = create("PointItem"))
+                placeDetectionItem(item, false);
+        }
+        break;
+    case 4:
+        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
+            AbstractBaseItem* item = create("PolygonShapeItem");
+            if (!item)
+                continue;
+            // A missing value is "not given" (0): the shape then measures its outline.
+            item->setMesureP(5, creationParams.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
+            item->setMesureP(6, creationParams.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
+            placeDetectionItem(item, true);
+        }
+        creationParams.values.clear();
+        break;
+    case 8:
+        for (qsizetype i = 0; i < objects && i < objectPoints.size(); ++i) {
+            creationParams.point = objectPoints.at(i);
+            creationParams.radius1 = objectSizes.at(i).x();
+            if (AbstractBaseItem* item = create("CirclePItem"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    case 0x20:
+        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
+            // The block ends with centre, size, angle and one more entry.
+            const QList<QPointF>& block = creationParams.points;
+            if (block.size() < 4)
+                continue;
+            const QPointF c = block.at(block.size() - 4);
+            const QPointF z = block.at(block.size() - 3);
+            const QPointF a = block.at(block.size() - 2);
+            creationParams.sourceItem = nullptr;
+            creationParams.radius1 = z.x() / 2;
+            creationParams.radius2 = z.y() / 2;
+            creationParams.text = QString::number(a.x(), 'f', 3);
+            creationParams.rect = QRectF(c.x() - z.x() / 2, c.y() - z.y() / 2, z.x(), z.y());
+            if (AbstractBaseItem* item = create("RectangleItemFeret"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    case 0x80:
+    case 0x100:
+        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
+            if (AbstractBaseItem* item = create((resultType & ~0x4000) == 0x80 ? "PolygonItem" : "PolylineItem"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    case 0x400: {
+        const qsizetype n = qMin<qsizetype>(objectPoints.size(), qMax(0, m_host->detectionLimits().maxObjects));
+        for (qsizetype i = 0; i < n && i + 1 < objectPoints.size(); i += 2) {
+            creationParams.points = {objectPoints.at(i), objectPoints.at(i + 1)};
+            if (AbstractBaseItem* item = create("LineItem"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    scene()->resetSelection();
+    scene()->setMode(selectText());
+    setSelect();
+}
+
+void ToolBarProcess::opRun()
+{
+    if (m_currentProcessing)
+        commonOperate();
+    toolButtonTRESHOLD->setEnabled(true);
+    toolButtonAUTOCIRCLE->setEnabled(true);
+    toolButtonCROP->setEnabled(true);
+}
+
+void ToolBarProcess::opApply()
+{
+    // The crop frame this button applies comes with the crop.
+    toolButtonVALID->setEnabled(false);
+    toolButtonTRESHOLD->setEnabled(true);
+    toolButtonAUTOCIRCLE->setEnabled(true);
+}
+
+void ToolBarProcess::opCancel()
+{
+    if (scene()) {
+        scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
+        scene()->resetSelection();
+        scene()->setMode(selectText());
+    }
+    toolButtonCANCEL->setEnabled(false);
+    if (scene())
+        scene()->setMode(selectText());
+    setSelect();
+    toolButtonRUN->setEnabled(false);
+    toolButtonTRESHOLD->setEnabled(true);
+    toolButtonAUTOCIRCLE->setEnabled(true);
+    toolButtonCROP->setEnabled(true);
+    m_currentProcessing.clear();
+}
+
+void ToolBarProcess::onSetCancel(bool enabled)
+{
+    toolButtonCANCEL->setEnabled(enabled);
+    if (scene())
+        scene()->setMode(selectText());
+    setSelect();
 }
 
 // ---- events --------------------------------------------------------------------------------------

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "autopointparams.h"
+#include "cvprocessing.h"
 #include "dockpage.h"
+#include "mesuresobjet.h"
 #include "ui_process.h"
 
 #include <QFont>
 #include <QImage>
+#include <QColor>
 #include <QList>
+#include <QMap>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,6 +23,7 @@
 class ctkPopupWidget;
 class MesureScene;
 class ProcessHost;
+class AbstractBaseItem;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -37,7 +44,8 @@ QStringList processAvailable();
 
 // The main tool bar, page 0 of the dock: the operator picks drawing tools, measures and
 // annotations for the scene, styles, stacks, locks and deletes items, and sets the limits of the
-// detections. It reaches the program only through its host and the scene through its signals.
+// detections, and runs processings and detections on the scene's picture. It reaches the program
+// only through its host and the scene through its signals.
 class ToolBarProcess : public QToolBar, public Ui_Process, public DockPage
 {
     Q_OBJECT
@@ -58,6 +66,13 @@ public:
     QMenu* annotationsMenu() const { return m_annotationsMenu; }
     QMenu* layersMenu() const { return m_layersMenu; }
     QMenu* fontMenu() const { return m_fontMenu; }
+    QMenu* processingsMenu() const { return m_processingsMenu; }
+    QMenu* detectionsMenu() const { return m_detectionsMenu; }
+    // Processing objects by menu text (null where the creation failed); owned.
+    const QMap<QString, cvProcessing*>& processings() const { return processingMap; }
+    cvProcessing* currentProcessing() const { return m_currentProcessing.data(); }
+    // The picture a cancel puts back.
+    QImage cancelPicture() const { return cancelImage; }
     QtPieMenu* layersPieMenu() const { return m_layersPieMenu; }
     ctkPopupWidget* toolsPopup() const { return m_toolsPopup; }
     ctkPopupWidget* mesuresPopup() const { return m_mesuresPopup; }
@@ -123,6 +138,13 @@ protected Q_SLOTS:
     void videoStopped(void* plugin);
     void onSelectedFromTab();
     void onUnSelectedFromTab();
+    void onSetCancel(bool enabled);
+    void commonSettings();
+    void commonOperate();
+    void opRun();
+    void opApply();
+    void opCancel();
+    void opOpenCVSupport(QAction* action);
     void maintoolSupport(QAction* action);
     void mesuresSupport(QAction* action);
     void annotationSupport(QAction* action);
@@ -142,6 +164,10 @@ protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+private Q_SLOTS:
+    // A processing's preview, passed on to the host.
+    void processingPreview(void* sender, QImage* image);
+
 private:
     // Whether a filter key passes the functor map (decided once, at construction).
     bool shown(const QString& key) const;
@@ -149,6 +175,13 @@ private:
     ctkPopupWidget* menuPopup(QToolButton* button, QMenu* menu, int duration);
     void buildSliderPopup();
     void fillSliderPopup();
+    // Menu entry and object of one processing; previews connected when asked.
+    void addProcessing(QMenu* menu, const QString& icon, const QString& name, cvProcessing* processing,
+                       bool preview);
+    void fillRunValues();
+    void createDetectionItems(int resultType);
+    // Adds a created item to the scene, measured when asked, with its row.
+    void placeDetectionItem(AbstractBaseItem* item, bool measure);
 
     std::unique_ptr<ProcessHost> m_ownHost;
     ProcessHost* m_host = nullptr;
@@ -178,4 +211,16 @@ private:
     QMenu* m_annotationsMenu = nullptr;
     QMenu* m_layersMenu = nullptr;
     QMenu* m_fontMenu = nullptr;
+    QMenu* m_processingsMenu = nullptr;
+    QMenu* m_detectionsMenu = nullptr;
+
+    QMap<QString, cvProcessing*> processingMap;
+    QPointer<cvProcessing> m_currentProcessing;
+    // Result lists of the last run.
+    QList<QPointF> objectSizes;
+    QList<QPointF> objectPoints;
+    QList<QColor> referenceColours;
+    QList<_mesuresObjet> objectMeasures;
+    // Creation record of the detection's items; its map holds the values of a run.
+    _AUTOPOINTPARAMS creationParams;
 };

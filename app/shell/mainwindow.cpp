@@ -976,6 +976,12 @@ void MainWindow::UpdateUI()
     UpdateUI(0);
 }
 
+void MainWindow::processingStreamImage(void *sender, QImage *image)
+{
+    if (sender && image)
+        m_scene->updateUnderlayImage(image, QPointF(0, 0));
+}
+
 void MainWindow::tableView()
 {
     tableview *table = resultsTable();

@@ -27,6 +27,7 @@ class MesureScene;
 class OxDockWidget;
 class QAction;
 class QDockWidget;
+class QImage;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -141,6 +142,8 @@ public slots:
     void setCurrentFile(QString path);
     void createToolBars(QToolBar *bar);
     void tableView();
+    // A processing's preview: only the picture changes (no mode, no modified flag).
+    void processingStreamImage(void *sender, QImage *image);
     void secondDisplay();
     void opSaveDoc();
     void opInstantSaveImage();

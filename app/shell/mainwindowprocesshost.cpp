@@ -2,7 +2,9 @@
 
 #include "mainwindow.h"
 
+#include "calibration.h"
 #include "dockpages/toolbarcalib.h"
+#include "scene/globalcalibration.h"
 
 #include <QLabel>
 
@@ -50,6 +52,21 @@ void MainWindowProcessHost::setDetectionLimits(const DetectionLimits &limits)
     m_meanSPColors = limits.meanSPColors;
     m_meanSRColors = limits.meanSRColors;
     m_meanLVColors = limits.meanLVColors;
+}
+
+ProcessHost::CalibrationValues MainWindowProcessHost::calibrationValues() const
+{
+    CalibrationValues values;
+    if (const Calibration *calibration = globalCalibration) {
+        values.unit = calibration->pixelsPerCalibrationUnit;
+        values.pixel = calibration->circleRadiusInPixels / calibration->circleRadiusInMM;
+    }
+    return values;
+}
+
+void MainWindowProcessHost::processingStreamImage(void *sender, QImage *image)
+{
+    m_window.processingStreamImage(sender, image);
 }
 
 void MainWindowProcessHost::showStatus(const QString &text) { m_window.showStatus(text); }

@@ -26,6 +26,8 @@ public:
     QString serverAddressText() const override;
     DetectionLimits detectionLimits() const override;
     void setDetectionLimits(const DetectionLimits& limits) override;
+    CalibrationValues calibrationValues() const override;
+    void processingStreamImage(void* sender, QImage* image) override;
     void showStatus(const QString& text) override;
     QString status() const override;
     bool cameraActive() const override;

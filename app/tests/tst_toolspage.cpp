@@ -18,11 +18,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -69,6 +71,7 @@ private slots:
     void lineStyleRestored();
     void pageCommandsReachTheScene();
     void selectedItemShowsItsStyle();
+    void detectionFromThePage();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -294,6 +297,48 @@ void tst_ToolsPage::selectedItemShowsItsStyle()
     QCOMPARE(page->lockStateTool(), item->locked());
     QCOMPARE(widths.count(), 0);
     QCOMPARE(dashes.count(), 0);
+}
+
+void tst_ToolsPage::detectionFromThePage()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    MesureScene* scene = window->scene();
+    ToolBarProcess* page = window->processBar();
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(QColor(225, 225, 220));
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 30, 30));
+        p.drawEllipse(QPointF(90, 100), 40, 40);
+        p.drawEllipse(QPointF(220, 140), 30, 30);
+    }
+    scene->setUnderlayImage(&picture, QPointF(0, 0));
+    QVERIFY(page->toolButtonAUTOCIRCLE->isVisible());
+    QVERIFY(page->toolButtonTRESHOLD->isVisible());
+    QAction* circle = nullptr;
+    for (QAction* action : page->detectionsMenu()->actions())
+        if (action->text() == QLatin1String("Circle"))
+            circle = action;
+    QVERIFY(circle);
+    const int rowsBefore = resultsTable()->tableWidget()->rowCount();
+    circle->trigger();
+
+    QList<AbstractBaseItem*> made;
+    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
+        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+            made << item;
+    QCOMPARE(made.size(), 2);
+    QList<double> radii;
+    for (AbstractBaseItem* item : made) {
+        QCOMPARE(item->getType(), QStringLiteral("CirclePItem"));
+        radii << item->accessmesureP(7);
+    }
+    std::sort(radii.begin(), radii.end());
+    QVERIFY2(qAbs(radii.at(0) - 30) < 3 && qAbs(radii.at(1) - 40) < 3, qPrintable(QStringLiteral("%1 %2").arg(radii.at(0)).arg(radii.at(1))));
+    QCOMPARE(resultsTable()->tableWidget()->rowCount() - rowsBefore, 2);
+    QCOMPARE(scene->mode(), QStringLiteral("Select"));
 }
 
 QTEST_MAIN(tst_ToolsPage)

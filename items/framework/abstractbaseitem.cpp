@@ -219,6 +219,12 @@ double AbstractBaseItem::accessmesureP(unsigned int i)
     return i < MesuresCount ? m_mesuresP[i] : 0.0;
 }
 
+void AbstractBaseItem::setMesureP(unsigned int i, double value)
+{
+    if (i < MesuresCount)
+        m_mesuresP[i] = value;
+}
+
 bool AbstractBaseItem::computeMesures(AbstractBaseItem*, AbstractBaseItem*, AbstractBaseItem*, void*)
 {
     return false;

@@ -152,6 +152,8 @@ public:
     virtual qint32 mesuresFlag() = 0;
     virtual double accessmesure(unsigned int i);
     virtual double accessmesureP(unsigned int i);
+    // A pixel value a creator found (a detection's area and outline length); out of range: none.
+    void setMesureP(unsigned int i, double value);
     virtual bool computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem* c, void* params);
     virtual bool computeMesures(QList<AbstractBaseItem*> items, void* params);
     virtual void mouseMove(QGraphicsSceneMouseEvent* event) = 0;

@@ -57,6 +57,7 @@ private slots:
     void shapePolyAreaRectangle();
     void polygonsOfASquare();
     void marginGivesOuterAndInner();
+    void marginUnpairedOutlineStays();
     void refusedPixelSize();
 };
 
@@ -189,6 +190,46 @@ void TestAreaDetections::marginGivesOuterAndInner()
     inner /= run.points.size() - outerCount;
     QVERIFY2(outer > 30.5 && outer < 33.0, qPrintable(QString::number(outer)));
     QVERIFY2(inner > 27.0 && inner < 29.5, qPrintable(QString::number(inner)));
+}
+
+void TestAreaDetections::marginUnpairedOutlineStays()
+{
+    // Traced as it is: two discs joined by a neck of grey level 1, one outline at full size. At
+    // a quarter size the neck averages to 0 and the discs come apart: the reduced picture has an
+    // outline more than the full one, which has no partner to take its shift from.
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    cv::Mat m = matOf(image);
+    cv::circle(m, {50, 50}, 25, {255, 255, 255, 255}, cv::FILLED);
+    cv::circle(m, {150, 50}, 25, {255, 255, 255, 255}, cv::FILLED);
+    cv::line(m, {70, 50}, {130, 50}, {1, 1, 1, 255}, 1);
+    FormAreaMargin margin;
+    Run run;
+    run.values.insert(QStringLiteral("DIRECTGRAY"), 1);
+    run.values.insert(QStringLiteral("MAXFORMLIMIT"), 1.0);
+    run.values.insert(QStringLiteral("MINFORMLIMIT"), 0.25);
+    QCOMPARE(run.operate(margin, image), 0);
+    // One outline at full size (the "enlarged" one), two at a quarter.
+    QCOMPARE(run.sizes.size(), 3);
+    int start = int(run.sizes[0].y()) + int(run.sizes[1].y());
+    QCOMPARE(start + int(run.sizes[2].y()), run.points.size());
+    // The unpaired outline is the reduced picture's own, unshifted: equal to one of the outlines
+    // OpenCV finds in the same reduced picture.
+    QImage reduced = image.scaled(50, 25, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    cv::Mat grey;
+    cv::cvtColor(matOf(reduced), grey, cv::COLOR_BGRA2GRAY);
+    std::vector<std::vector<cv::Point>> expected;
+    cv::findContours(grey, expected, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    QCOMPARE(int(expected.size()), 2);
+    const QList<QPointF> block = run.points.mid(start);
+    bool found = false;
+    for (const auto& contour : expected) {
+        QList<QPointF> points;
+        for (const cv::Point& p : contour)
+            points << QPointF(p.x, p.y);
+        found = found || points == block;
+    }
+    QVERIFY(found);
 }
 
 void TestAreaDetections::refusedPixelSize()

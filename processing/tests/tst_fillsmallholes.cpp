@@ -14,6 +14,40 @@ static cv::Mat maskWith(int rows, int cols, int background, const Pixels& others
     return mask;
 }
 
+// The scan as first written, one window after the other: the fast one must agree with it.
+static void plainScan(cv::Mat& mask)
+{
+    if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
+        return;
+    const int lastRow = mask.rows - 5;
+    const int lastCol = mask.cols - 7;
+    for (int r = 4; r <= lastRow; ++r) {
+        uchar* r0 = mask.ptr<uchar>(r - 2);
+        uchar* r1 = mask.ptr<uchar>(r - 1);
+        uchar* r2 = mask.ptr<uchar>(r);
+        uchar* r3 = mask.ptr<uchar>(r + 1);
+        uchar* r4 = mask.ptr<uchar>(r + 2);
+        int c = 2;
+        while (c <= lastCol) {
+            if (r2[c] != 0) {
+                ++c;
+                continue;
+            }
+            const bool ringSet = r0[c - 2] && r0[c - 1] && r0[c] && r0[c + 1] && r0[c + 2] && r4[c - 2]
+                && r4[c - 1] && r4[c] && r4[c + 1] && r4[c + 2] && r1[c - 2] && r2[c - 2] && r3[c - 2]
+                && r1[c + 2] && r2[c + 2] && r3[c + 2];
+            if (ringSet) {
+                for (uchar* row : {r1, r2, r3}) {
+                    row[c - 1] = 255;
+                    row[c] = 255;
+                    row[c + 1] = 255;
+                }
+            }
+            c += 3;
+        }
+    }
+}
+
 class TestFillSmallHoles : public QObject
 {
     Q_OBJECT
@@ -24,6 +58,8 @@ private slots:
     void fixture();
     void subMatrixStaysInside();
     void otherTypesUntouched();
+    void sameAsThePlainScan_data();
+    void sameAsThePlainScan();
 };
 
 void TestFillSmallHoles::cases_data()
@@ -111,6 +147,45 @@ void TestFillSmallHoles::otherTypesUntouched()
     colour.at<cv::Vec3b>(10, 10) = cv::Vec3b(0, 0, 0);
     fillSmallHoles(colour);
     QCOMPARE(colour.at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 0));
+}
+
+void TestFillSmallHoles::sameAsThePlainScan_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<double>("setShare");
+    // Widths around the 64-column words and the 16-column loads; shares from noise to pin holes,
+    // where fills touch and chain along rows and from one row to the next.
+    const int sizes[][2] = {{9, 9}, {12, 23}, {40, 63}, {40, 64}, {41, 65}, {70, 129}, {33, 200}, {17, 1000}};
+    const double shares[] = {0.5, 0.85, 0.93, 0.97, 0.995};
+    for (const auto& size : sizes)
+        for (double share : shares)
+            QTest::addRow("%dx%d, %.3f set", size[0], size[1], share) << size[0] << size[1] << share;
+}
+
+void TestFillSmallHoles::sameAsThePlainScan()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(double, setShare);
+    cv::RNG rng(uint64(rows * 7919 + cols));
+    int filled = 0;
+    for (int round = 0; round < 40; ++round) {
+        cv::Mat noise(rows, cols, CV_32F);
+        rng.fill(noise, cv::RNG::UNIFORM, 0.0, 1.0);
+        cv::Mat mask = (noise < setShare) / 255 * 255;
+        // Values other than 255 count as set too.
+        mask.setTo(7, noise < setShare * 0.1);
+        cv::Mat fast = mask.clone();
+        cv::Mat plain = mask.clone();
+        fillSmallHoles(fast);
+        plainScan(plain);
+        QCOMPARE(cv::norm(fast, plain, cv::NORM_INF), 0.0);
+        filled += cv::countNonZero(plain != mask) > 0;
+    }
+    // The comparison means something only where holes were filled.
+    if (setShare >= 0.93 && setShare < 0.99 && rows * cols >= 2000)
+        QVERIFY(filled > 0);
 }
 
 QTEST_GUILESS_MAIN(TestFillSmallHoles)

@@ -1,0 +1,619 @@
+#include "abstractbaseitem.h"
+#include "cvprocessing.h"
+#include "dockpages/processhost.h"
+#include "dockpages/toolbarprocess.h"
+#include "imagecheck.h"
+#include "itemfactory.h"
+#include "pixelext.h"
+#include "processingfactory.h"
+#include "processingparams.h"
+#include "results/tableview.h"
+#include "scene/globalcalibration.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// What a fake processing hands back from Operate, and what it saw.
+struct Script
+{
+    int resultType = 0;
+    bool gray = false;
+    bool settings = false;
+    int status = 0;
+    bool throws = false;
+    QList<QPointF> sizes;
+    QList<QPointF> points;
+    QMap<QString, double> results;
+    // Filled by the fake.
+    int operateCalls = 0;
+    QMap<QString, double> valuesSeen;
+    bool runEnabledDuringOperate = true;
+};
+
+Script& script()
+{
+    static Script s;
+    return s;
+}
+
+// A processing of the outside library whose results come from the script; with settings it sends
+// a black preview of the picture it was given.
+class FakeProcessing : public cvProcessing
+{
+    Q_OBJECT
+public:
+    QToolButton* runButton = nullptr;
+
+    void* getParamPointer() override { return nullptr; }
+    QObject* getInternal() override { return nullptr; }
+    int getResultType() override { return script().resultType; }
+    bool isGrayResult() override { return script().gray; }
+    bool hasSettings() override { return script().settings; }
+    bool isDetection() override { return script().resultType != 0; }
+    bool hasParameters() override { return script().settings || script().resultType != 0; }
+
+public slots:
+    void Settings(QToolButton* anchor, void* params) override
+    {
+        runButton = anchor;
+        const auto* record = static_cast<const processingParams*>(params);
+        QImage preview(record ? record->image.size() : QSize(8, 8), QImage::Format_RGB32);
+        preview.fill(Qt::black);
+        emit processingimage(this, &preview);
+    }
+    void UnSettings(QToolButton*, void*) override {}
+    int Operate(QImage& image, QImage& image8, QList<QColor>&, QList<QPointF>& sizes, QList<QPointF>& points,
+                QList<_mesuresObjet>&, QMap<QString, double>& values, void*) override
+    {
+        Script& s = script();
+        ++s.operateCalls;
+        s.valuesSeen = values;
+        if (runButton)
+            s.runEnabledDuringOperate = runButton->isEnabled();
+        if (s.throws)
+            throw std::runtime_error("fake failure");
+        sizes = s.sizes;
+        points = s.points;
+        for (auto it = s.results.cbegin(); it != s.results.cend(); ++it)
+            values.insert(it.key(), it.value());
+        if (s.resultType == 0 && !s.gray)
+            image.fill(Qt::blue);
+        if (s.gray)
+            image8.fill(200);
+        return s.status;
+    }
+};
+
+// The host that shows previews as the main window does.
+class PreviewHost : public ProcessHost
+{
+public:
+    MesureScene* scene = nullptr;
+    int previews = 0;
+    void processingStreamImage(void* sender, QImage* image) override
+    {
+        ++previews;
+        if (sender && image && scene)
+            scene->updateUnderlayImage(image, QPointF(0, 0));
+    }
+};
+
+// A light picture with dark discs and no holes inside them.
+QImage discsPicture()
+{
+    QImage image(240, 180, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 240, 0);
+    g.setColorAt(0, QColor(230, 225, 220));
+    g.setColorAt(1, QColor(200, 205, 210));
+    p.fillRect(image.rect(), g);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 35, 30));
+    p.drawEllipse(QPointF(70, 80), 40, 40);
+    p.drawEllipse(QPointF(170, 100), 30, 30);
+    return image;
+}
+
+QAction* entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QStringList texts(const QMenu* menu)
+{
+    QStringList list;
+    for (const QAction* action : menu->actions())
+        list << action->text();
+    return list;
+}
+
+QList<AbstractBaseItem*> items(MesureScene* scene)
+{
+    QList<AbstractBaseItem*> list;
+    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
+        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+            list << item;
+    return list;
+}
+
+int rows()
+{
+    return resultsTable() ? resultsTable()->tableWidget()->rowCount() : -1;
+}
+
+// n objects of the given block length: squares of side 20 on a grid, the block's first four
+// entries their corners, any further entries the rectangle's centre, size, angle and a spare.
+void squares(int n, int block, QList<QPointF>& sizes, QList<QPointF>& points)
+{
+    for (int i = 0; i < n; ++i) {
+        const double x = 5 + (i % 20) * 30, y = 5 + (i / 20) * 30;
+        QList<QPointF> b{{x, y}, {x + 20, y}, {x + 20, y + 20}, {x, y + 20}};
+        if (block > 4)
+            b << QPointF(x + 10, y + 10) << QPointF(20, 20) << QPointF(15, 0) << QPointF(0, 0);
+        sizes << QPointF(20, b.size());
+        points << b;
+    }
+}
+
+const QString fakeName = QStringLiteral("FakeRun");
+
+using FunctorMap = QMap<QString, int>;
+
+} // namespace
+
+// Runs of processings and detections from the tools page: the menus, the buttons, the picture and
+// the items a detection makes, with fake processings of the outside library and the real filters.
+class tst_ProcessRuns : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menusFollowTheFunctorMap_data();
+    void menusFollowTheFunctorMap();
+    void failedCreationKeepsItsEntry();
+    void detectionItems_data();
+    void detectionItems();
+    void disagreeingLists_data();
+    void disagreeingLists();
+    void outlineWithoutArea();
+    void runValues_data();
+    void runValues();
+    void failedRunChangesNothing_data();
+    void failedRunChangesNothing();
+    void otsuUnderlayAndCancel();
+    void colourFilterAndCancel();
+    void settingsStepThenRun();
+    void cancelKeepsDetectionItems();
+
+private:
+    std::unique_ptr<ToolBarProcess> makePanel();
+    // Picks the fake from the detections or the processings menu.
+    void pickFake(ToolBarProcess* panel);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    PreviewHost m_host;
+    std::unique_ptr<MesureScene> m_scene;
+};
+
+void tst_ProcessRuns::initTestCase()
+{
+    InitToolsNames();
+    InitProcessingNames();
+    processingSetUserName(QStringLiteral("Tester"));
+    createGlobalCalibration();
+}
+
+void tst_ProcessRuns::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    script() = Script();
+    m_host = PreviewHost();
+    m_scene = std::make_unique<MesureScene>();
+    MesureScene::setMainScene(m_scene.get());
+    m_host.scene = m_scene.get();
+    const QImage picture = discsPicture();
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    clearProcessingXt();
+}
+
+void tst_ProcessRuns::cleanup()
+{
+    clearProcessingXt();
+    MesureScene::setMainScene(nullptr);
+    m_scene.reset();
+}
+
+std::unique_ptr<ToolBarProcess> tst_ProcessRuns::makePanel()
+{
+    // Registered as a filter or a detection by its result kind, as the panel files it.
+    registerProcessingXt(fakeName, script().resultType != 0, [](QWidget*, void*) { return new FakeProcessing; });
+    return std::make_unique<ToolBarProcess>(nullptr, 0, nullptr, m_scene.get(), &m_host);
+}
+
+void tst_ProcessRuns::pickFake(ToolBarProcess* panel)
+{
+    QMenu* menu = script().resultType != 0 ? panel->detectionsMenu() : panel->processingsMenu();
+    QAction* action = entry(menu, fakeName);
+    QVERIFY(action);
+    if (auto* fake = qobject_cast<FakeProcessing*>(panel->processings().value(fakeName)))
+        fake->runButton = panel->toolButtonRUN;
+    action->trigger();
+}
+
+void tst_ProcessRuns::menusFollowTheFunctorMap_data()
+{
+    QTest::addColumn<FunctorMap>("functors");
+    QTest::addColumn<QStringList>("processings");
+    QTest::addColumn<QStringList>("detections");
+    const QStringList allFilters{"ThresholdOSTU", "Threshold", "CannyEdge", "ColorEdges", "Equalize", "AutoAdjust"};
+    const QStringList allDetections{"Circle",        "ShapeCircle",    "FormArea",     "FormAreaMargin",
+                                    "ShapeArea",     "FormPolyArea",   "ShapePolyArea2", "ShapePolyArea"};
+    QTest::newRow("empty map shows all") << QMap<QString, int>() << allFilters + QStringList{"Extra"}
+                                         << allDetections + QStringList{"ExtraFinder"};
+    QTest::newRow("one detection") << QMap<QString, int>{{"Circle", 1}} << QStringList{"Extra"}
+                                   << QStringList{"Circle", "ExtraFinder"};
+    QTest::newRow("0 and 2 hide") << QMap<QString, int>{{"Equalize", 1}, {"CannyEdge", 0}, {"ShapeArea", 2}}
+                                  << QStringList{"Equalize", "Extra"} << QStringList{"ExtraFinder"};
+}
+
+void tst_ProcessRuns::menusFollowTheFunctorMap()
+{
+    QFETCH(FunctorMap, functors);
+    QFETCH(QStringList, processings);
+    QFETCH(QStringList, detections);
+    m_host.setFunctorMap(functors);
+    // The outside library's entries are never filtered.
+    registerProcessingXt(QStringLiteral("Extra"), false, [](QWidget*, void*) { return new FakeProcessing; });
+    registerProcessingXt(QStringLiteral("ExtraFinder"), true, [](QWidget*, void*) { return new FakeProcessing; });
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    QCOMPARE(texts(panel.processingsMenu()), processings);
+    QCOMPARE(texts(panel.detectionsMenu()), detections);
+    QCOMPARE(panel.processings().size(), processings.size() + detections.size());
+    QCOMPARE(panel.toolButtonTRESHOLD->menu(), panel.processingsMenu());
+    QCOMPARE(panel.toolButtonAUTOCIRCLE->menu(), panel.detectionsMenu());
+    QVERIFY(!panel.toolButtonRUN->isEnabled());
+    QVERIFY(!panel.toolButtonCANCEL->isEnabled());
+}
+
+void tst_ProcessRuns::failedCreationKeepsItsEntry()
+{
+    registerProcessingXt(QStringLiteral("Broken"), true, [](QWidget*, void*) { return nullptr; });
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    QAction* action = entry(panel.detectionsMenu(), QStringLiteral("Broken"));
+    QVERIFY(action);
+    QVERIFY(!panel.processings().contains(QStringLiteral("Broken")));
+    const QImage before = m_scene->getUnderlayImage();
+    action->trigger();
+    QVERIFY(!panel.toolButtonRUN->isEnabled());
+    QVERIFY(!panel.currentProcessing());
+    QCOMPARE(m_scene->getUnderlayImage(), before);
+}
+
+void tst_ProcessRuns::detectionItems_data()
+{
+    QTest::addColumn<int>("resultType");
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("maxObjects");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("300 circles, all of them") << 0x4008 << 300 << 1 << 128 << "CirclePItem" << 300;
+    QTest::newRow("outlines capped") << 4 << 300 << 4 << 128 << "PolygonShapeItem" << 128;
+    QTest::newRow("outlines, flag bit") << 0x4004 << 3 << 4 << 128 << "PolygonShapeItem" << 3;
+    QTest::newRow("Feret boxes capped") << 0x20 << 300 << 8 << 128 << "RectangleItemFeret" << 128;
+    QTest::newRow("polygons capped") << 0x80 << 300 << 4 << 128 << "PolygonItem" << 128;
+    QTest::newRow("polylines capped") << 0x100 << 300 << 4 << 128 << "PolylineItem" << 128;
+    // Points: one item per entry, whatever the object count.
+    QTest::newRow("points") << 1 << 2 << 4 << 5 << "PointItem" << 8;
+    // Lines: pairs of entries, at most MaxObjects entries read.
+    QTest::newRow("7 line points") << 0x400 << 7 << 0 << 128 << "LineItem" << 3;
+    QTest::newRow("10 line points, cap 5") << 0x400 << 10 << 0 << 5 << "LineItem" << 3;
+    QTest::newRow("unknown kind") << 0x200 << 5 << 4 << 128 << "" << 0;
+}
+
+void tst_ProcessRuns::detectionItems()
+{
+    QFETCH(int, resultType);
+    QFETCH(int, objects);
+    QFETCH(int, block);
+    QFETCH(int, maxObjects);
+    QFETCH(QString, className);
+    QFETCH(int, expected);
+    Script& s = script();
+    s.resultType = resultType;
+    if (resultType == 0x400) {
+        for (int i = 0; i < objects; ++i)
+            s.points << QPointF(10 + 7 * i, 20 + 3 * i);
+    } else if (block == 1) {
+        for (int i = 0; i < objects; ++i) {
+            s.sizes << QPointF(5 + i % 7, 1);
+            s.points << QPointF(10 + (i % 20) * 11, 10 + (i / 20) * 11);
+        }
+    } else {
+        squares(objects, block, s.sizes, s.points);
+    }
+    ProcessHost::DetectionLimits limits;
+    limits.maxObjects = maxObjects;
+    m_host.setDetectionLimits(limits);
+    auto panel = makePanel();
+    const int rowsBefore = rows();
+    pickFake(panel.get());
+
+    QCOMPARE(s.operateCalls, 1);
+    // Run is enabled by the choice and disabled again before the detection runs.
+    QVERIFY(!s.runEnabledDuringOperate);
+    QVERIFY(!panel->toolButtonRUN->isEnabled());
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), expected);
+    for (AbstractBaseItem* item : made)
+        QCOMPARE(item->getType(), className);
+    QCOMPARE(rows() - rowsBefore, expected);
+    QCOMPARE(m_scene->mode(), QStringLiteral("Select"));
+    // Each circle has its object's radius.
+    if (className == QLatin1String("CirclePItem")) {
+        QList<double> radii, wanted;
+        for (AbstractBaseItem* item : made)
+            radii << item->accessmesureP(7);
+        for (const QPointF& size : std::as_const(s.sizes))
+            wanted << size.x();
+        std::sort(radii.begin(), radii.end());
+        std::sort(wanted.begin(), wanted.end());
+        QCOMPARE(radii, wanted);
+    }
+}
+
+void tst_ProcessRuns::disagreeingLists_data()
+{
+    QTest::addColumn<int>("resultType");
+    QTest::addColumn<QList<QPointF>>("sizes");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("expected");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double huge = 1e300;
+    QTest::newRow("outlines: third block past the end") << 4 << QList<QPointF>{{0, 4}, {0, 4}, {0, 100}, {0, 4}} << 12 << 2;
+    QTest::newRow("outlines: counts sum past the end") << 4 << QList<QPointF>{{0, 4}, {0, 4}, {0, 4}} << 10 << 2;
+    QTest::newRow("outlines: negative count") << 4 << QList<QPointF>{{0, 4}, {0, -1}, {0, 4}} << 12 << 1;
+    QTest::newRow("outlines: NaN count") << 4 << QList<QPointF>{{0, 4}, {0, nan}, {0, 4}} << 12 << 1;
+    QTest::newRow("outlines: huge count") << 4 << QList<QPointF>{{0, huge}} << 12 << 0;
+    QTest::newRow("outlines: no points") << 4 << QList<QPointF>{{0, 4}} << 0 << 0;
+    QTest::newRow("polygons: past the end") << 0x80 << QList<QPointF>{{0, 4}, {0, 9}} << 8 << 1;
+    QTest::newRow("polylines: past the end") << 0x100 << QList<QPointF>{{0, 4}, {0, 5}} << 8 << 1;
+    QTest::newRow("Feret: block past the end") << 0x20 << QList<QPointF>{{0, 8}, {0, 8}} << 12 << 1;
+    QTest::newRow("Feret: block too short for its box") << 0x20 << QList<QPointF>{{0, 2}, {0, 8}} << 10 << 1;
+    QTest::newRow("circles: fewer centres") << 0x4008 << QList<QPointF>{{6, 1}, {6, 1}, {6, 1}, {6, 1}} << 2 << 2;
+    QTest::newRow("lines: odd last point") << 0x400 << QList<QPointF>{} << 5 << 2;
+}
+
+void tst_ProcessRuns::disagreeingLists()
+{
+    QFETCH(int, resultType);
+    QFETCH(QList<QPointF>, sizes);
+    QFETCH(int, points);
+    QFETCH(int, expected);
+    Script& s = script();
+    s.resultType = resultType;
+    s.sizes = sizes;
+    // Feret blocks read as outlines of eight entries each.
+    QList<QPointF> ignored, all;
+    squares(4, resultType == 0x20 ? 8 : 4, ignored, all);
+    for (int i = 0; i < points; ++i)
+        s.points << (i < all.size() ? all.at(i) : QPointF(i, i));
+    auto panel = makePanel();
+    pickFake(panel.get());
+    QCOMPARE(s.operateCalls, 1);
+    QCOMPARE(items(m_scene.get()).size(), expected);
+}
+
+void tst_ProcessRuns::outlineWithoutArea()
+{
+    Script& s = script();
+    s.resultType = 4;
+    squares(5, 4, s.sizes, s.points);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3)
+            continue;
+        s.results.insert(QString::asprintf("AREA%d", i), 123.0);
+        s.results.insert(QString::asprintf("ARCLEN%d", i), 80.0);
+    }
+    auto panel = makePanel();
+    const int rowsBefore = rows();
+    pickFake(panel.get());
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), 5);
+    QCOMPARE(rows() - rowsBefore, 5);
+    QList<double> areas;
+    for (AbstractBaseItem* item : made)
+        areas << item->accessmesureP(5);
+    std::sort(areas.begin(), areas.end());
+    // The four given areas stay; the one not given is measured from the 20 x 20 outline.
+    QCOMPARE(areas, (QList<double>{123.0, 123.0, 123.0, 123.0, 400.0}));
+    // Measured in full: perimeter and the calibrated area, which a shape without area skips.
+    for (AbstractBaseItem* item : made) {
+        QVERIFY(item->accessmesureP(6) > 0);
+        QVERIFY(item->accessmesure(5) > 0);
+    }
+}
+
+void tst_ProcessRuns::runValues_data()
+{
+    QTest::addColumn<bool>("grey");
+    QTest::newRow("grey off: no key") << false;
+    QTest::newRow("grey on") << true;
+}
+
+void tst_ProcessRuns::runValues()
+{
+    QFETCH(bool, grey);
+    script().resultType = 4;
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = 321;
+    limits.maxObjects = 77;
+    limits.maxFormLimit = 1.08;
+    limits.minFormLimit = 0.91;
+    limits.maxRadius = 90;
+    limits.minRadius = 12;
+    limits.meanSPColors = 21;
+    limits.meanSRColors = 41;
+    limits.meanLVColors = 2;
+    m_host.setDetectionLimits(limits);
+    auto panel = makePanel();
+    panel->CheckChanged(grey ? Qt::Checked : Qt::Unchecked);
+    pickFake(panel.get());
+    const QMap<QString, double> v = script().valuesSeen;
+    QMap<QString, double> expected{{"CALIBRATIONUNIT", 1.0},
+                                   {"CALIBRATIONPIXEL", 1.0},
+                                   {"MINAREA", 321},
+                                   {"MAXAREA", std::numeric_limits<double>::max()},
+                                   {"MAXOBJETS", 77},
+                                   {"MAXFORMLIMIT", 1.08},
+                                   {"MINFORMLIMIT", 0.91},
+                                   {"MAXRADIUS", 90},
+                                   {"MINRADIUS", 12},
+                                   {"SPRADIUS", 21},
+                                   {"SRRADIUS", 41},
+                                   {"PYRLEVEL", 2}};
+    if (grey)
+        expected.insert(QStringLiteral("DIRECTGRAY"), 1);
+    QCOMPARE(v, expected);
+}
+
+void tst_ProcessRuns::failedRunChangesNothing_data()
+{
+    QTest::addColumn<int>("resultType");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("detection returns 1") << 4 << false;
+    QTest::newRow("detection throws") << 4 << true;
+    QTest::newRow("colour filter returns 1") << 0 << false;
+    QTest::newRow("colour filter throws") << 0 << true;
+}
+
+void tst_ProcessRuns::failedRunChangesNothing()
+{
+    QFETCH(int, resultType);
+    QFETCH(bool, throws);
+    Script& s = script();
+    s.resultType = resultType;
+    s.status = 1;
+    s.throws = throws;
+    squares(3, 4, s.sizes, s.points);
+    auto panel = makePanel();
+    const QImage before = m_scene->getUnderlayImage();
+    pickFake(panel.get());
+    QCOMPARE(s.operateCalls, 1);
+    QVERIFY(items(m_scene.get()).isEmpty());
+    QCOMPARE(m_scene->getUnderlayImage(), before);
+    QVERIFY(!panel->toolButtonRUN->isEnabled());
+    QVERIFY(!panel->toolButtonCANCEL->isEnabled());
+}
+
+void tst_ProcessRuns::otsuUnderlayAndCancel()
+{
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    const QImage before = m_scene->getUnderlayImage().convertToFormat(QImage::Format_RGB32);
+    QAction* otsu = entry(panel.processingsMenu(), QStringLiteral("ThresholdOSTU"));
+    QVERIFY(otsu);
+    otsu->trigger();
+
+    cv::Mat grey;
+    cv::cvtColor(toMat(before), grey, cv::COLOR_BGRA2GRAY);
+    cv::Mat expected;
+    cv::threshold(grey, expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    const QImage shown = m_scene->getUnderlayImage().convertToFormat(QImage::Format_Grayscale8);
+    const cv::Mat got(shown.height(), shown.width(), CV_8UC1, const_cast<uchar*>(shown.constBits()),
+                      size_t(shown.bytesPerLine()));
+    QCOMPARE(maxDifference(got, expected), 0.0);
+    QVERIFY(cv::countNonZero(expected) > 1000);
+    QVERIFY(panel.toolButtonCANCEL->isEnabled());
+    QVERIFY(!panel.toolButtonRUN->isEnabled());
+
+    QTest::mouseClick(panel.toolButtonCANCEL, Qt::LeftButton);
+    QCOMPARE(m_scene->getUnderlayImage().convertToFormat(QImage::Format_RGB32), before);
+    QVERIFY(!panel.toolButtonCANCEL->isEnabled());
+    QVERIFY(!panel.currentProcessing());
+}
+
+void tst_ProcessRuns::colourFilterAndCancel()
+{
+    // The fake paints the picture blue in place: that becomes the scene's picture.
+    script().resultType = 0;
+    auto panel = makePanel();
+    const QImage before = m_scene->getUnderlayImage();
+    pickFake(panel.get());
+    const QImage after = m_scene->getUnderlayImage();
+    QCOMPARE(after.pixel(5, 5), qRgb(0, 0, 255));
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(panel->toolButtonCANCEL->isEnabled());
+    QCOMPARE(panel->cancelPicture(), before);
+    QTest::mouseClick(panel->toolButtonCANCEL, Qt::LeftButton);
+    QCOMPARE(m_scene->getUnderlayImage(), before);
+}
+
+void tst_ProcessRuns::settingsStepThenRun()
+{
+    Script& s = script();
+    s.settings = true;
+    auto panel = makePanel();
+    const QImage before = m_scene->getUnderlayImage();
+    pickFake(panel.get());
+    // The settings step: a preview is shown, Run and Cancel wait, the menus are closed.
+    QCOMPARE(m_host.previews, 1);
+    QCOMPARE(m_scene->getUnderlayImage().pixel(1, 1), qRgb(0, 0, 0));
+    QVERIFY(panel->toolButtonRUN->isEnabled());
+    QVERIFY(panel->toolButtonCANCEL->isEnabled());
+    QVERIFY(!panel->toolButtonTRESHOLD->isEnabled());
+    QVERIFY(!panel->toolButtonAUTOCIRCLE->isEnabled());
+    QCOMPARE(panel->cancelPicture(), before);
+
+    // Run ends the settings step: the preview stays, Operate is not called.
+    QTest::mouseClick(panel->toolButtonRUN, Qt::LeftButton);
+    QCOMPARE(s.operateCalls, 0);
+    QVERIFY(!panel->toolButtonRUN->isEnabled());
+    QVERIFY(panel->toolButtonTRESHOLD->isEnabled());
+    QVERIFY(panel->toolButtonAUTOCIRCLE->isEnabled());
+    QVERIFY(!panel->currentProcessing());
+    QCOMPARE(m_scene->getUnderlayImage().pixel(1, 1), qRgb(0, 0, 0));
+
+    // Cancel still brings back the picture from before the settings step.
+    QVERIFY(panel->toolButtonCANCEL->isEnabled());
+    QTest::mouseClick(panel->toolButtonCANCEL, Qt::LeftButton);
+    QCOMPARE(m_scene->getUnderlayImage(), before);
+}
+
+void tst_ProcessRuns::cancelKeepsDetectionItems()
+{
+    Script& s = script();
+    s.resultType = 0x80;
+    squares(3, 4, s.sizes, s.points);
+    auto panel = makePanel();
+    pickFake(panel.get());
+    QCOMPARE(items(m_scene.get()).size(), 3);
+    QMetaObject::invokeMethod(panel.get(), "opCancel");
+    QCOMPARE(items(m_scene.get()).size(), 3);
+    QVERIFY(!panel->toolButtonCANCEL->isEnabled());
+}
+
+QTEST_MAIN(tst_ProcessRuns)
+#include "tst_processruns.moc"
