@@ -43,6 +43,8 @@ public:
     virtual void setKeyboardMode(int mode) { m_keyboardMode = mode; }
     virtual int saveMode() const { return 0; }
     virtual QString serverAddressText() const { return QString(); }
+    // Publishes the image on the HTTP image server: 4 the bare underlay, 5 with the items drawn.
+    virtual void streamHTTP(int kind) { Q_UNUSED(kind) }
     virtual DetectionLimits detectionLimits() const { return m_limits; }
     virtual void setDetectionLimits(const DetectionLimits& limits) { m_limits = limits; }
 

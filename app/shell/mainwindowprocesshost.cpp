@@ -21,6 +21,7 @@ int MainWindowProcessHost::keyboardMode() const { return m_window.userSettings()
 void MainWindowProcessHost::setKeyboardMode(int mode) { m_window.userSettings().keyboardMode = mode; }
 int MainWindowProcessHost::saveMode() const { return m_window.userSettings().SaveMode; }
 QString MainWindowProcessHost::serverAddressText() const { return m_window.serverAddressText(); }
+void MainWindowProcessHost::streamHTTP(int kind) { m_window.streamHTTP(kind); }
 
 ProcessHost::DetectionLimits MainWindowProcessHost::detectionLimits() const
 {

@@ -24,6 +24,7 @@ public:
     void setKeyboardMode(int mode) override;
     int saveMode() const override;
     QString serverAddressText() const override;
+    void streamHTTP(int kind) override;
     DetectionLimits detectionLimits() const override;
     void setDetectionLimits(const DetectionLimits& limits) override;
     void showStatus(const QString& text) override;
