@@ -58,6 +58,7 @@ public:
     QMenu* annotationsMenu() const { return m_annotationsMenu; }
     QMenu* layersMenu() const { return m_layersMenu; }
     QMenu* fontMenu() const { return m_fontMenu; }
+    QMenu* savingMenu() const { return m_savingMenu; }
     QtPieMenu* layersPieMenu() const { return m_layersPieMenu; }
     ctkPopupWidget* toolsPopup() const { return m_toolsPopup; }
     ctkPopupWidget* mesuresPopup() const { return m_mesuresPopup; }
@@ -117,6 +118,10 @@ public Q_SLOTS:
     void PopSlider9Changed(int value);
     void CheckChanged(int state);
     void ButtonChanged();
+    // Chooses the saving mode by the action's text; runs nothing.
+    void savingSupport(QAction* action);
+    // Runs the saving mode: 4 and 5 publish the image on the HTTP image server.
+    void savingSupportMode();
 
 protected Q_SLOTS:
     void videoStarted(void* plugin, cameraInfos* infos);
@@ -150,7 +155,10 @@ private:
     void buildSliderPopup();
     void fillSliderPopup();
 
+    void buildSavingMenu();
+
     std::unique_ptr<ProcessHost> m_ownHost;
+    QMenu* m_savingMenu = nullptr;
     ProcessHost* m_host = nullptr;
     QImage cancelImage;
     QImage adjustSourceImage;
