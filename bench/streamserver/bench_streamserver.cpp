@@ -107,7 +107,7 @@ struct Nginx
             return false;
         conf.write(QStringLiteral("worker_processes 1;\ndaemon off;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
                                   "events { worker_connections 1024; }\n"
-                                  "http {\n access_log off;\n keepalive_timeout 0;\n"
+                                  "http {\n access_log off;\n keepalive_timeout 0;\n sendfile on;\n tcp_nopush on;\n"
                                   " client_body_temp_path %1; proxy_temp_path %1; fastcgi_temp_path %1;\n"
                                   " uwsgi_temp_path %1; scgi_temp_path %1;\n"
                                   " server {\n  listen 127.0.0.1:%2;\n  root %1/www;\n"
@@ -199,8 +199,14 @@ void BM_RepublishWhileLoaded(benchmark::State &state)
     server.SetPixmap(frames.first(), QStringLiteral("jpg"));
     int next = 0;
     QTimer publisher;
+    double encodeMs = 0;
+    int publications = 0;
     QObject::connect(&publisher, &QTimer::timeout, [&] {
+        QElapsedTimer encoding;
+        encoding.start();
         server.SetPixmap(frames.at(next), QStringLiteral("jpg"));
+        encodeMs += encoding.nsecsElapsed() / 1e6;
+        ++publications;
         next = (next + 1) % frames.size();
     });
     publisher.setTimerType(Qt::PreciseTimer);
@@ -233,6 +239,8 @@ void BM_RepublishWhileLoaded(benchmark::State &state)
     state.counters["broken"] = double(result.broken);
     state.counters["timer_late_p99_ms"] = lateness[size_t(lateness.size() * 0.99)];
     state.counters["timer_late_max_ms"] = lateness.back();
+    // The publication encodes on the serving thread: its time bounds the timer's lateness.
+    state.counters["publish_ms"] = publications ? encodeMs / publications : 0;
 }
 BENCHMARK(BM_RepublishWhileLoaded)->Iterations(1)->Unit(benchmark::kSecond);
 
