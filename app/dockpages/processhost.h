@@ -43,8 +43,11 @@ public:
     virtual void setCrossHair(int on) { m_crossHair = on; }
     virtual int keyboardMode() const { return m_keyboardMode; }
     virtual void setKeyboardMode(int mode) { m_keyboardMode = mode; }
-    virtual int saveMode() const { return 0; }
+    virtual int saveMode() const { return m_saveMode; }
+    virtual void setSaveMode(int mode) { m_saveMode = mode; }
     virtual QString serverAddressText() const { return QString(); }
+    // Publishes the image on the HTTP image server: 4 the bare underlay, 5 with the items drawn.
+    virtual void streamHTTP(int kind) { Q_UNUSED(kind) }
     virtual DetectionLimits detectionLimits() const { return m_limits; }
 
     // What a run hands to a processing of the program's calibration: the calibrated size of a
@@ -85,6 +88,7 @@ private:
     QColor m_defaultColor = QColor(255, 0, 0);
     int m_crossHair = 0;
     int m_keyboardMode = 0;
+    int m_saveMode = 0;
     bool m_videoLock = false;
     QString m_status;
     DetectionLimits m_limits;

@@ -288,13 +288,12 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     toolButtonCANCEL->setEnabled(false);
     labelIP->hide();
 
-    // The crop, the saving modes and the calibration shortcuts have no commands yet: their
-    // buttons stay out of sight until they do.
-    for (QToolButton* button :
-         {toolButtonCROP, toolButtonSAVE, toolButtonSAVINGS, toolButtonCALIB_1, toolButtonCALIB_2})
+    // The crop and the calibration shortcuts have no commands yet: their buttons stay out of
+    // sight until they do.
+    for (QToolButton* button : {toolButtonCROP, toolButtonCALIB_1, toolButtonCALIB_2})
         button->hide();
-    for (QWidget* label : {static_cast<QWidget*>(label_6), static_cast<QWidget*>(label_8)})
-        label->hide();
+    buildSavingMenu();
+    label_8->hide();
 }
 
 void ToolBarProcess::addProcessing(QMenu* menu, const QString& icon, const QString& name, cvProcessing* processing,
@@ -330,6 +329,61 @@ ToolBarProcess::~ToolBarProcess()
     delete m_fontMenu;
     delete m_processingsMenu;
     delete m_detectionsMenu;
+    delete m_savingMenu;
+}
+
+namespace {
+
+// The saving modes in menu order; the row is the mode's number.
+const char* const savingModeTexts[] = {
+    QT_TRANSLATE_NOOP("ToolBarProcess", "Save Doc"),   QT_TRANSLATE_NOOP("ToolBarProcess", "Instant Doc"),
+    QT_TRANSLATE_NOOP("ToolBarProcess", "Save Image"), QT_TRANSLATE_NOOP("ToolBarProcess", "Instant Image"),
+    QT_TRANSLATE_NOOP("ToolBarProcess", "HTTP Image"), QT_TRANSLATE_NOOP("ToolBarProcess", "HTTP DocImage"),
+};
+// The first mode whose command exists: saving documents and images comes later.
+constexpr int firstBuiltSavingMode = 4;
+
+} // namespace
+
+void ToolBarProcess::buildSavingMenu()
+{
+    m_savingMenu = new QMenu;
+    for (int mode = 0; mode < 6; ++mode) {
+        if (mode == 4)
+            m_savingMenu->addSeparator()->setVisible(false);
+        QAction* action = m_savingMenu->addAction(tr(savingModeTexts[mode]));
+        action->setParent(this);
+        action->setVisible(mode >= firstBuiltSavingMode);
+    }
+    connect(m_savingMenu, &QMenu::triggered, this, &ToolBarProcess::savingSupport);
+    toolButtonSAVINGS->setMenu(m_savingMenu);
+    toolButtonSAVINGS->setPopupMode(QToolButton::InstantPopup);
+    toolButtonSAVINGS->setToolTip(tr("Savings Modes"));
+    connect(toolButtonSAVE, &QToolButton::pressed, this, &ToolBarProcess::savingSupportMode);
+    const int mode = m_host->saveMode();
+    if (mode >= 0 && mode < 6)
+        toolButtonSAVE->setToolTip(tr(savingModeTexts[mode]));
+}
+
+void ToolBarProcess::savingSupport(QAction* action)
+{
+    for (int mode = 0; mode < 6; ++mode) {
+        const QString text = tr(savingModeTexts[mode]);
+        if (action->text() == text) {
+            m_host->setSaveMode(mode);
+            toolButtonSAVE->setToolTip(text);
+            return;
+        }
+    }
+}
+
+void ToolBarProcess::savingSupportMode()
+{
+    const int mode = m_host->saveMode();
+    if (mode != 4 && mode != 5)
+        return;
+    m_host->streamHTTP(mode);
+    labelIP->setVisible(true);
 }
 
 bool ToolBarProcess::shown(const QString& key) const

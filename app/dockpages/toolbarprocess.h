@@ -73,6 +73,7 @@ public:
     cvProcessing* currentProcessing() const { return m_currentProcessing.data(); }
     // The picture a cancel puts back.
     QImage cancelPicture() const { return cancelImage; }
+    QMenu* savingMenu() const { return m_savingMenu; }
     QtPieMenu* layersPieMenu() const { return m_layersPieMenu; }
     ctkPopupWidget* toolsPopup() const { return m_toolsPopup; }
     ctkPopupWidget* mesuresPopup() const { return m_mesuresPopup; }
@@ -132,6 +133,10 @@ public Q_SLOTS:
     void PopSlider9Changed(int value);
     void CheckChanged(int state);
     void ButtonChanged();
+    // Chooses the saving mode by the action's text; runs nothing.
+    void savingSupport(QAction* action);
+    // Runs the saving mode: 4 and 5 publish the image on the HTTP image server.
+    void savingSupportMode();
 
 protected Q_SLOTS:
     void videoStarted(void* plugin, cameraInfos* infos);
@@ -183,7 +188,10 @@ private:
     // Adds a created item to the scene, measured when asked, with its row.
     void placeDetectionItem(AbstractBaseItem* item, bool measure);
 
+    void buildSavingMenu();
+
     std::unique_ptr<ProcessHost> m_ownHost;
+    QMenu* m_savingMenu = nullptr;
     ProcessHost* m_host = nullptr;
     QImage cancelImage;
     QImage adjustSourceImage;

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "aboutdlg.h"
 #include "mainwindowhosts.h"
 #include "mainwindowprocesshost.h"
 
@@ -9,6 +10,7 @@
 #include "secondwindow.h"
 #include "scenewiring.h"
 #include "startup.h"
+#include "streamserver.h"
 
 #include "calibration.h"
 #include "commonparams.h"
@@ -444,7 +446,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "About", "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
+    "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
     "SaveImage", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
     "Template", "TemplateArea", "AsDXF",
 };
@@ -741,6 +743,7 @@ void MainWindow::connectSignals()
     auto act = [this](const char *key) { return m_shortcutActions.value(QString::fromLatin1(key)); };
 
     connect(m_exitAct, &QAction::triggered, this, &MainWindow::closeApp);
+    connect(act("About"), &QAction::triggered, this, &MainWindow::about);
     connect(act("Email"), &QAction::triggered, this, &MainWindow::emailToSupport);
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
@@ -1360,6 +1363,9 @@ void MainWindow::CleanUP()
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
     processingtoXML(m_userSettings.userName);
+    // The image server goes first: no client is answered from a window being taken apart.
+    delete m_streamServer;
+    m_streamServer = nullptr;
     delete m_csvEditor;
     // The preview works on the printer: it goes first.
     delete m_printPreviewDialog;
@@ -1396,6 +1402,42 @@ void MainWindow::secondDisplay()
     m_secondWindow->move(geometry.topLeft());
     m_secondWindow->resize(geometry.size());
     m_secondWindow->showFullScreen();
+}
+
+void MainWindow::streamHTTP(int kind)
+{
+    if (!m_streamServer) {
+        m_streamServer = new StreamServer(this);
+        if (!m_streamServer->IStreamServer(4, streamPort)) {
+            // Said once per attempt; the next publication tries again.
+            showStatus(tr("HTTP server: port %1 unavailable").arg(streamPort));
+            delete m_streamServer;
+            m_streamServer = nullptr;
+            return;
+        }
+    }
+    if (!m_streamServer->isListening())
+        return;
+    QImage image;
+    if (kind == 4)
+        image = m_scene->getUnderlayImage();
+    else if (kind == 5)
+        image = m_scene->getFlattenQImage();
+    m_streamServer->SetPixmap(QPixmap::fromImage(image), QStringLiteral("jpg"));
+}
+
+void MainWindow::about()
+{
+    auto *dialog = new AboutDlg(this);
+    QList<QStringList> videoLists;
+    VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
+    for (int k = 0; loader && k < qMin(loader->count(), AboutDlg::maxVideoColumns); ++k)
+        if (VideoInterface *plugin = loader->pluginAt(k))
+            videoLists << plugin->videoInterfaceVersion();
+    dialog->setVideoVersionLists(videoLists);
+    dialog->setupAbout();
+    dialog->exec();
+    delete dialog;
 }
 
 void MainWindow::opSaveDoc()

@@ -39,6 +39,7 @@ class QUrl;
 class QTranslator;
 class AbstractBaseItem;
 class SecondWindow;
+class StreamServer;
 class ToolBarCalib;
 class ToolBarProcess;
 class ToolBarHardness;
@@ -97,6 +98,10 @@ public:
     LoginDialog *loginDialog() const { return m_loginDialog; }
     bool secondDisplayOpen() const { return m_secondWindow != nullptr; }
     QString serverAddressText() const { return m_serverAddressText; }
+    // The HTTP image server, made by the first publication; null before, and again after a
+    // failed listen until the next publication tries anew.
+    StreamServer *streamServer() const { return m_streamServer; }
+    static constexpr int streamPort = 8080;
     QStringList recentFileList() const { return m_recentFileList; }
     void appendRecentFile(const QString &path) { m_recentFileList.append(path); }
     QString currentFilePath() const { return m_currentFilePath; }
@@ -156,6 +161,10 @@ public slots:
     void createMenuBars(QStringList commands);
     void closeApp();
     void CleanUP();
+    // Publishes the scene's image on the HTTP image server: 4 the bare underlay, 5 the underlay
+    // with the items drawn; any other kind publishes an empty image.
+    void streamHTTP(int kind);
+    void about();
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);
@@ -258,6 +267,7 @@ private:
     QPrintPreviewDialog *m_printPreviewDialog = nullptr;
     QPointer<CsvReader> m_csvEditor;
     SecondWindow *m_secondWindow = nullptr;
+    StreamServer *m_streamServer = nullptr;
     LoginDialog *m_loginDialog = nullptr;
     QLabel *m_positionLabel = nullptr;
     QLabel *m_scaleLabel = nullptr;

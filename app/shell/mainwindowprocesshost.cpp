@@ -22,7 +22,9 @@ void MainWindowProcessHost::setCrossHair(int on) { m_window.userSettings().Cross
 int MainWindowProcessHost::keyboardMode() const { return m_window.userSettings().keyboardMode; }
 void MainWindowProcessHost::setKeyboardMode(int mode) { m_window.userSettings().keyboardMode = mode; }
 int MainWindowProcessHost::saveMode() const { return m_window.userSettings().SaveMode; }
+void MainWindowProcessHost::setSaveMode(int mode) { m_window.userSettings().SaveMode = mode; }
 QString MainWindowProcessHost::serverAddressText() const { return m_window.serverAddressText(); }
+void MainWindowProcessHost::streamHTTP(int kind) { m_window.streamHTTP(kind); }
 
 ProcessHost::DetectionLimits MainWindowProcessHost::detectionLimits() const
 {

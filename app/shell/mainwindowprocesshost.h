@@ -23,7 +23,9 @@ public:
     int keyboardMode() const override;
     void setKeyboardMode(int mode) override;
     int saveMode() const override;
+    void setSaveMode(int mode) override;
     QString serverAddressText() const override;
+    void streamHTTP(int kind) override;
     DetectionLimits detectionLimits() const override;
     void setDetectionLimits(const DetectionLimits& limits) override;
     CalibrationValues calibrationValues() const override;

@@ -37,8 +37,10 @@ class FakeProcessHost : public ProcessHost
 public:
     bool camera = false;
     int tables = 0;
+    QList<int> published;
     bool cameraActive() const override { return camera; }
     void tableView() override { ++tables; }
+    void streamHTTP(int kind) override { published << kind; }
 };
 
 QStringList texts(const QMenu* menu)
@@ -96,6 +98,8 @@ private slots:
     void resetClearsGrey();
     void popupHoldsElevenWidgets();
     void processNames();
+    void savingModes_data();
+    void savingModes();
 
 private:
     std::unique_ptr<ToolBarProcess> makePanel();
@@ -789,6 +793,48 @@ void tst_ToolBarProcess::processNames()
     QCOMPARE(grayColorTable.size(), 256);
     for (int j = 0; j < 256; ++j)
         QCOMPARE(grayColorTable.at(j), qRgb(j, j, j));
+}
+
+void tst_ToolBarProcess::savingModes_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("published");
+    QTest::newRow("HTTP Image") << "HTTP Image" << 4 << QList<int>{4};
+    QTest::newRow("HTTP DocImage") << "HTTP DocImage" << 5 << QList<int>{5};
+    // Saving documents and images is not built: the mode is kept, the button does nothing.
+    QTest::newRow("Save Doc") << "Save Doc" << 0 << QList<int>{};
+    QTest::newRow("unknown text") << "Other" << 3 << QList<int>{};
+}
+
+void tst_ToolBarProcess::savingModes()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, mode);
+    QFETCH(QList<int>, published);
+    m_host.setSaveMode(3);
+    auto panel = makePanel();
+    QCOMPARE(panel->toolButtonSAVE->toolTip(), QStringLiteral("Instant Image"));
+    QCOMPARE(panel->toolButtonSAVINGS->menu(), panel->savingMenu());
+    QCOMPARE(texts(panel->savingMenu()),
+             (QStringList{"Save Doc", "Instant Doc", "Save Image", "Instant Image", "", "HTTP Image", "HTTP DocImage"}));
+    QStringList shown;
+    for (QAction* action : panel->savingMenu()->actions())
+        if (action->isVisible())
+            shown << action->text();
+    QCOMPARE(shown, (QStringList{"HTTP Image", "HTTP DocImage"}));
+
+    QAction other(chosen);
+    QAction* action = &other;
+    for (QAction* entry : panel->savingMenu()->actions())
+        if (entry->text() == chosen)
+            action = entry;
+    emit panel->savingMenu()->triggered(action);
+    QCOMPARE(m_host.saveMode(), mode);
+    QCOMPARE(m_host.published, QList<int>());
+    QTest::mouseClick(panel->toolButtonSAVE, Qt::LeftButton);
+    QCOMPARE(m_host.published, published);
+    QCOMPARE(panel->labelIP->isVisibleTo(panel.get()), !published.isEmpty());
 }
 
 QTEST_MAIN(tst_ToolBarProcess)

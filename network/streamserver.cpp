@@ -1,0 +1,159 @@
+#include "streamserver.h"
+
+#include <QBuffer>
+#include <QHostAddress>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// Peers parse these bytes as they are: the boundary line is the parameter's value itself.
+const char responseHeader[] = "HTTP/1.0 200 OK\r\n"
+                              "Server: OPTRIX-STREAMER/1.0\r\n"
+                              "Cache-Control: no-cache\r\n"
+                              "Cache-Control: private\r\n"
+                              "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
+                              "\r\n";
+
+QByteArray partHeader(const QString &extension, qsizetype length)
+{
+    QByteArray part;
+    const char *type = extension == QLatin1String("jpg")   ? "image/jpeg"
+                       : extension == QLatin1String("png") ? "image/png"
+                       : extension == QLatin1String("tif") ? "image/tif"
+                                                           : nullptr;
+    if (type)
+        part += QByteArray("--boundary\r\nContent-Type: ") + type + "\r\n";
+    part += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+    return part;
+}
+
+// Per-connection timer: a client has this long to send its request line.
+const char timerProperty[] = "optrixRequestTimer";
+
+} // namespace
+
+StreamServer::StreamServer(QObject *parent) : QTcpServer(parent) {}
+
+StreamServer::~StreamServer()
+{
+    if (isListening())
+        close();
+}
+
+bool StreamServer::IStreamServer(int maxPending, int port)
+{
+    setMaxPendingConnections(maxPending);
+    connect(this, &QTcpServer::newConnection, this, &StreamServer::acceptConnection, Qt::UniqueConnection);
+    return listen(QHostAddress::AnyIPv4, quint16(port));
+}
+
+void StreamServer::SetPixmap(QPixmap image, QString extension)
+{
+    m_pixmap = image;
+    // Into a fresh array: the writer does not truncate what it writes over, and a failed encoding
+    // must leave the previous image whole.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    QImageWriter writer(&buffer, extension.toLatin1());
+    if (extension == QLatin1String("jpg"))
+        writer.setQuality(m_quality);
+    if (!writer.write(m_pixmap.toImage()))
+        return;
+    m_bytes = encoded;
+    if (extension != QLatin1String("bmp"))
+        m_extension = extension;
+}
+
+void StreamServer::SetCompression(int quality)
+{
+    m_quality = quality;
+}
+
+QString StreamServer::GetExtName() const
+{
+    return m_extension;
+}
+
+QString StreamServer::lastClientName() const
+{
+    return m_lastClientName;
+}
+
+void StreamServer::setRequestTimeout(int milliseconds)
+{
+    m_requestTimeoutMs = milliseconds;
+}
+
+void StreamServer::acceptConnection()
+{
+    while (QTcpSocket *socket = nextPendingConnection()) {
+        m_lastClient = socket;
+        connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+        connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
+        timer->start(m_requestTimeoutMs);
+        socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+    }
+}
+
+void StreamServer::readClient()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxRequestLine)
+            closeClient(socket);
+        return;
+    }
+    m_lastClientName = socket->localAddress().toString();
+    const QByteArray line = socket->readLine(maxRequestLine + 1);
+    if (!line.endsWith('\n')) {
+        closeClient(socket);
+        return;
+    }
+    static const QRegularExpression separators(QStringLiteral("[ \r\n][ \r\n]*"));
+    const QStringList parts = QString::fromLatin1(line).split(separators);
+    if (parts.first() != QLatin1String("GET")) {
+        closeClient(socket);
+        return;
+    }
+    if (auto *timer = socket->property(timerProperty).value<QObject *>())
+        static_cast<QTimer *>(timer)->stop();
+    socket->write(responseHeader, qstrlen(responseHeader));
+    socket->write(partHeader(m_extension, m_bytes.size()));
+    socket->write(m_bytes);
+    socket->flush();
+    closeClient(socket);
+}
+
+void StreamServer::closeClient(QTcpSocket *socket)
+{
+    // Further data of a closed client is not read.
+    disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    if (auto *timer = socket->property(timerProperty).value<QObject *>())
+        static_cast<QTimer *>(timer)->stop();
+    // close() sends what is still buffered before the connection ends; disconnected() then
+    // disposes of the socket, or it goes now when it is already down.
+    socket->close();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        disconnect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
+        socket->deleteLater();
+    }
+    if (m_lastClient == socket)
+        m_lastClient = nullptr;
+}
+
+void StreamServer::discardClient()
+{
+    if (QObject *socket = sender()) {
+        if (m_lastClient == socket)
+            m_lastClient = nullptr;
+        socket->deleteLater();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "linkaroglobal.h"
+
+#include <QByteArray>
+#include <QPixmap>
+#include <QString>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// Hands out one image over HTTP: every GET is answered with the image published last, as the
+// single part of a multipart/x-mixed-replace response, and the connection is then closed; a
+// client that wants a moving picture asks again. The image is encoded once per publication.
+// Anyone who reaches the port gets the image: there is no access control by design.
+// A connection that sends a line longer than 8 KiB, a line that is not a GET, or no complete
+// line within the request timeout is closed. Lives on the thread that created it.
+class LINKARO_EXPORT StreamServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit StreamServer(QObject *parent = nullptr);
+    ~StreamServer() override;
+
+    // Listens on every IPv4 address of this machine; true when listening.
+    bool IStreamServer(int maxPending, int port);
+    // Encodes the image in the format the extension names ("jpg", "png", "tif"; "bmp" is encoded
+    // but not kept as the extension). A failed encoding keeps the previous extension and bytes.
+    void SetPixmap(QPixmap image, QString extension);
+    // JPEG quality of the following publications.
+    void SetCompression(int quality);
+    QString GetExtName() const;
+    // "none", then the local address of the connection on which the last request line arrived.
+    QString lastClientName() const;
+
+    // Time a client has to send its request line; tests shorten it.
+    void setRequestTimeout(int milliseconds);
+    int requestTimeout() const { return m_requestTimeoutMs; }
+    // The bytes every request receives after the part header.
+    QByteArray encodedBytes() const { return m_bytes; }
+
+    static constexpr qint64 maxRequestLine = 8 * 1024;
+
+private slots:
+    void acceptConnection();
+    void readClient();
+    void discardClient();
+
+private:
+    void closeClient(QTcpSocket *socket);
+
+    QTcpSocket *m_lastClient = nullptr;
+    QPixmap m_pixmap;
+    QByteArray m_bytes;
+    QString m_lastClientName = QStringLiteral("none");
+    QString m_extension = QStringLiteral("jpg");
+    qint32 m_quality = 75;
+    int m_requestTimeoutMs = 5000;
+};

@@ -1,0 +1,331 @@
+#include "netclient.h"
+#include "streamserver.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray header = "HTTP/1.0 200 OK\r\n"
+                          "Server: OPTRIX-STREAMER/1.0\r\n"
+                          "Cache-Control: no-cache\r\n"
+                          "Cache-Control: private\r\n"
+                          "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
+                          "\r\n";
+
+struct Answer
+{
+    bool closed = false;
+    QByteArray bytes;
+};
+
+// What a raw client sees after sending the pieces (0.2 s apart).
+Answer ask(int port, const QList<QByteArray> &pieces, double waitSeconds = 5)
+{
+    QStringList hex;
+    for (const QByteArray &piece : pieces)
+        hex << QString::fromLatin1(piece.toHex());
+    const ToolRun run = runServing(QStringLiteral("python3"),
+                                   {netScript("rawclient.py"), QString::number(port), hex.join(u','),
+                                    QString::number(waitSeconds)});
+    Answer answer;
+    const QList<QByteArray> lines = run.out.split('\n');
+    if (run.exitCode != 0 || lines.size() < 2)
+        return answer;
+    answer.closed = lines.at(0) == "closed";
+    answer.bytes = QByteArray::fromHex(lines.at(1));
+    return answer;
+}
+
+struct Part
+{
+    QByteArray type;
+    qint64 length = -1;
+    QByteArray body;
+    bool ok = false;
+};
+
+// Splits a whole answer into the part's type, declared length and body; ok when the fixed
+// header comes first and the body is exactly the declared length.
+Part parse(const QByteArray &answer)
+{
+    Part part;
+    if (!answer.startsWith(header))
+        return part;
+    QByteArray rest = answer.mid(header.size());
+    if (!rest.startsWith("--boundary\r\nContent-Type: "))
+        return part;
+    rest = rest.mid(qstrlen("--boundary\r\nContent-Type: "));
+    const qsizetype typeEnd = rest.indexOf("\r\n");
+    part.type = rest.left(typeEnd);
+    rest = rest.mid(typeEnd + 2);
+    if (!rest.startsWith("Content-Length: "))
+        return part;
+    const qsizetype lengthEnd = rest.indexOf("\r\n\r\n");
+    part.length = rest.mid(16, lengthEnd - 16).toLongLong();
+    part.body = rest.mid(lengthEnd + 4);
+    part.ok = part.body.size() == part.length;
+    return part;
+}
+
+QPixmap noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return QPixmap::fromImage(image);
+}
+
+QPixmap picture()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::darkBlue, 5));
+    painter.drawEllipse(QRect(40, 30, 200, 160));
+    painter.fillRect(QRect(200, 150, 80, 60), Qt::red);
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+class tst_StreamServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void beforePublication();
+    void curlSeesTheDocumentedBytes();
+    void requests_data();
+    void requests();
+    void formats_data();
+    void formats();
+    void shortImageAfterLongOne();
+    void failedEncodingKeepsPrevious();
+    void twoClientsAtOnce();
+    void listenFailsOnTakenPort();
+
+private:
+    int start(StreamServer &server);
+    QString m_identify;
+    QString m_curl;
+};
+
+void tst_StreamServer::initTestCase()
+{
+    REQUIRE_PROGRAM(python, "python3");
+    REQUIRE_PROGRAM(identify, "identify");
+    REQUIRE_PROGRAM(curl, "curl");
+    m_identify = identify;
+    m_curl = curl;
+}
+
+int tst_StreamServer::start(StreamServer &server)
+{
+    if (!server.IStreamServer(4, 0))
+        return -1;
+    return server.serverPort();
+}
+
+void tst_StreamServer::beforePublication()
+{
+    StreamServer server;
+    QCOMPARE(server.lastClientName(), QStringLiteral("none"));
+    QCOMPARE(server.GetExtName(), QStringLiteral("jpg"));
+    const int port = start(server);
+    QVERIFY(port > 0);
+    QCOMPARE(server.serverAddress(), QHostAddress(QHostAddress::AnyIPv4));
+    const Answer answer = ask(port, {"GET / HTTP/1.0\r\n\r\n"});
+    QVERIFY(answer.closed);
+    QCOMPARE(header.size(), 158);
+    QCOMPARE(answer.bytes, header + "--boundary\r\nContent-Type: image/jpeg\r\nContent-Length: 0\r\n\r\n");
+    QCOMPARE(server.lastClientName(), QStringLiteral("127.0.0.1"));
+}
+
+void tst_StreamServer::curlSeesTheDocumentedBytes()
+{
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(picture(), QStringLiteral("jpg"));
+    const ToolRun run = runServing(m_curl, {QStringLiteral("--http1.0"), QStringLiteral("-s"), QStringLiteral("-D"),
+                                            QStringLiteral("-"), QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+    QCOMPARE(run.exitCode, 0);
+    const Part part = parse(run.out);
+    QVERIFY(part.ok);
+    QCOMPARE(part.type, QByteArray("image/jpeg"));
+    QCOMPARE(part.body, server.encodedBytes());
+    QVERIFY(part.body.endsWith("\xff\xd9"));
+}
+
+void tst_StreamServer::requests_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<bool>("answered");
+    const QByteArray longLine = "GET /" + QByteArray(9 * 1024, 'a');
+    QTest::newRow("HTTP/1.1 with headers") << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: x\r\n\r\n"} << true;
+    QTest::newRow("path and query") << QList<QByteArray>{"GET /anything?x=1 HTTP/1.0\r\n"} << true;
+    QTest::newRow("two pieces") << QList<QByteArray>{"GET / HT", "TP/1.0\r\n"} << true;
+    QTest::newRow("bare LF") << QList<QByteArray>{"GET /\n"} << true;
+    QTest::newRow("lower case") << QList<QByteArray>{"get / HTTP/1.0\r\n"} << false;
+    QTest::newRow("HEAD") << QList<QByteArray>{"HEAD / HTTP/1.0\r\n"} << false;
+    QTest::newRow("POST") << QList<QByteArray>{"POST / HTTP/1.0\r\nContent-Length: 0\r\n\r\n"} << false;
+    QTest::newRow("leading blank") << QList<QByteArray>{" GET / HTTP/1.0\r\n"} << false;
+    QTest::newRow("9 KiB without LF") << QList<QByteArray>{longLine} << false;
+    QTest::newRow("9 KiB GET line") << QList<QByteArray>{longLine + " HTTP/1.0\r\n"} << false;
+    QTest::newRow("idle") << QList<QByteArray>{} << false;
+    QTest::newRow("line never ends") << QList<QByteArray>{"GET / HTTP/1.0"} << false;
+}
+
+void tst_StreamServer::requests()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, answered);
+    StreamServer server;
+    server.setRequestTimeout(500);
+    const int port = start(server);
+    server.SetPixmap(picture(), QStringLiteral("png"));
+    const Answer answer = ask(port, pieces);
+    QVERIFY2(answer.closed, "the server keeps the connection");
+    if (answered) {
+        const Part part = parse(answer.bytes);
+        QVERIFY(part.ok);
+        QCOMPARE(part.type, QByteArray("image/png"));
+        QCOMPARE(part.body, server.encodedBytes());
+    } else {
+        QCOMPARE(answer.bytes, QByteArray());
+    }
+}
+
+void tst_StreamServer::formats_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("identified");
+    QTest::newRow("jpg default") << -1 << "jpg" << QByteArray("image/jpeg") << "JPEG 75";
+    QTest::newRow("jpg 30") << 30 << "jpg" << QByteArray("image/jpeg") << "JPEG 30";
+    QTest::newRow("png") << -1 << "png" << QByteArray("image/png") << "PNG";
+    QTest::newRow("tif") << -1 << "tif" << QByteArray("image/tif") << "TIFF";
+}
+
+void tst_StreamServer::formats()
+{
+    QFETCH(int, quality);
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, type);
+    QFETCH(QString, identified);
+    if (extension == QLatin1String("tif") && !QImageWriter::supportedImageFormats().contains("tif"))
+        QSKIP("Qt's TIFF plug-in is missing (scripts/setup.sh installs qt6-image-formats-plugins)");
+    StreamServer server;
+    const int port = start(server);
+    if (quality >= 0)
+        server.SetCompression(quality);
+    server.SetPixmap(picture(), extension);
+    QCOMPARE(server.GetExtName(), extension);
+    const Answer answer = ask(port, {"GET / HTTP/1.0\r\n"});
+    const Part part = parse(answer.bytes);
+    QVERIFY(part.ok);
+    QCOMPARE(part.type, type);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("part"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(part.body);
+    file.close();
+    const QString format = identified.startsWith(QLatin1String("JPEG")) ? QStringLiteral("%m %Q") : QStringLiteral("%m");
+    const ToolRun run = runServing(m_identify, {QStringLiteral("-format"), format, path});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromLatin1(run.out).trimmed(), identified);
+}
+
+void tst_StreamServer::shortImageAfterLongOne()
+{
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(noise(400, 300), QStringLiteral("png"));
+    const qsizetype longSize = server.encodedBytes().size();
+    QPixmap small(4, 4);
+    small.fill(Qt::green);
+    server.SetPixmap(small, QStringLiteral("png"));
+    QByteArray expected;
+    QBuffer buffer(&expected);
+    QVERIFY(small.toImage().save(&buffer, "png"));
+    QVERIFY(expected.size() < longSize / 100);
+    const Part part = parse(ask(port, {"GET / HTTP/1.0\r\n"}).bytes);
+    QVERIFY(part.ok);
+    QCOMPARE(part.body, expected);
+}
+
+void tst_StreamServer::failedEncodingKeepsPrevious()
+{
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(picture(), QStringLiteral("png"));
+    const QByteArray published = server.encodedBytes();
+    server.SetPixmap(picture(), QStringLiteral("nosuchformat"));
+    QCOMPARE(server.GetExtName(), QStringLiteral("png"));
+    server.SetPixmap(QPixmap(), QStringLiteral("jpg"));
+    QCOMPARE(server.GetExtName(), QStringLiteral("png"));
+    const Part part = parse(ask(port, {"GET / HTTP/1.0\r\n"}).bytes);
+    QVERIFY(part.ok);
+    QCOMPARE(part.type, QByteArray("image/png"));
+    QCOMPARE(part.body, published);
+}
+
+void tst_StreamServer::twoClientsAtOnce()
+{
+    StreamServer server;
+    const int port = start(server);
+    // Large enough that the answers go out in many writes while both clients are connected.
+    server.SetPixmap(noise(800, 600), QStringLiteral("png"));
+    QList<QProcess *> clients;
+    for (int i = 0; i < 2; ++i) {
+        auto *client = new QProcess(this);
+        client->start(QStringLiteral("python3"), {netScript("rawclient.py"), QString::number(port),
+                                                  QStringLiteral("474554202f,20485454502f312e300d0a"),
+                                                  QStringLiteral("5")});
+        clients << client;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(clients[0]->state() == QProcess::NotRunning
+                                 && clients[1]->state() == QProcess::NotRunning, 20000);
+    for (QProcess *client : clients) {
+        const QList<QByteArray> lines = client->readAllStandardOutput().split('\n');
+        QCOMPARE(lines.value(0), QByteArray("closed"));
+        const Part part = parse(QByteArray::fromHex(lines.value(1)));
+        QVERIFY(part.ok);
+        QCOMPARE(part.body, server.encodedBytes());
+        delete client;
+    }
+}
+
+void tst_StreamServer::listenFailsOnTakenPort()
+{
+    QProcess holder;
+    holder.start(QStringLiteral("python3"), {netScript("holdport.py"), QStringLiteral("0")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    const int port = holder.readLine().trimmed().toInt();
+    QVERIFY(port > 0);
+    StreamServer server;
+    QVERIFY(!server.IStreamServer(4, port));
+    QVERIFY(!server.isListening());
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    StreamServer second;
+    QVERIFY(second.IStreamServer(4, port));
+}
+
+QTEST_MAIN(tst_StreamServer)
+#include "tst_streamserver.moc"
