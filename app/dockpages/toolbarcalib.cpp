@@ -478,8 +478,9 @@ void ToolBarCalib::placeRectangle(const QRectF& rect)
     item->setPen(m_scene->getPen());
     m_scene->addPrimitive(item);
     m_scene->resetSelection();
-    item->forceSelectionNoMove();
+    // "Select" makes every item movable again: the rectangle is held in place after it.
     m_scene->setMode(QStringLiteral("Select"));
+    item->forceSelectionNoMove();
 }
 
 void ToolBarCalib::opCalibCompute()
