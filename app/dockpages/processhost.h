@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QChar>
 #include <QColor>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+class VideoInterface;
 
 class QImage;
 
@@ -77,12 +81,33 @@ public:
     virtual void alternateView() {}
     virtual void statusBarOnOff() {}
 
+    // What the analysis panels use besides.
+    // 2 for a user, 3 and above for the administrator.
+    virtual int applicationMode() const { return m_applicationMode; }
+    // The camera plug-in that delivers the live image, or null.
+    virtual VideoInterface* activeVideo() const { return nullptr; }
+    // The user's camera setting ("CAMERA").
+    virtual QString cameraSetting() const { return m_camera; }
+    virtual void setCameraSetting(const QString& model) { m_camera = model; }
+    // Rebuilds the camera command menu; an empty list leaves its single "none" entry.
+    virtual void createMenuBars(const QStringList&) {}
+    // A calibration file was written: the window title and the calibration menu follow.
+    virtual void calibrationSaved() {}
+    virtual QString documentsFolder() const { return QString(); }
+    virtual QString currentFileName() const { return QString(); }
+    virtual QString csvSeparator() const { return QStringLiteral(";"); }
+    // Shows the window's CSV editor (made once, owned by the window) on the file.
+    virtual void openCsvFile(const QString&, QChar) {}
+
     // Test and stand-alone settings.
+    void setApplicationMode(int mode) { m_applicationMode = mode; }
     void setFunctorMap(const QMap<QString, int>& map) { m_functorMap = map; }
     void setUsePopUp(int value) { m_usePopUp = value; }
 
 private:
     QMap<QString, int> m_functorMap;
+    int m_applicationMode = 2;
+    QString m_camera;
     int m_usePopUp = 0;
     int m_toolEditionMode = 3;
     QColor m_defaultColor = QColor(255, 0, 0);

@@ -1,17 +1,596 @@
 #include "toolbarcalib.h"
 
-ToolBarCalib::ToolBarCalib(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene)
-    : QWidget(parent)
-    , DockPage(pageIndex, view, scene)
+#include "abstractbaseitem.h"
+#include "autopointparams.h"
+#include "calibration.h"
+#include "circlefinders.h"
+#include "ctkpopupwidget.h"
+#include "processhost.h"
+#include "scene/askoperator.h"
+#include "scene/globalcalibration.h"
+#include "scene/itemidcounter.h"
+#include "scene/mesurescene.h"
+#include "videointerface.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace {
+
+constexpr int millimeterEntry = 1;
+// Spin box range of a reference distance, in millimetres.
+constexpr double largestReference = 16384.0;
+
+bool usable(double v)
 {
+    return std::isfinite(v) && v > 0;
 }
 
-// The panel's controls are not built yet: page changes and the camera state change nothing.
-void ToolBarCalib::tabSelectionChanged(int) {}
-void ToolBarCalib::videoStarted(void *, cameraInfos *) {}
-void ToolBarCalib::videoStopped(void *) {}
-void ToolBarCalib::VideozoomChange(void *, double) {}
-void ToolBarCalib::VideofocusChange(void *, double) {}
-void ToolBarCalib::VideovalueChange(void *, QString, QVariant) {}
-void ToolBarCalib::updateUI() {}
+bool defaultCircleFinder(QImage& image, QList<QPointF>& sizes, QList<QPointF>& centres)
+{
+    // The colours only fill the detector's signature; it clears them.
+    QList<QColor> colours{QColor(0, 0, 0, 0),   QColor(255, 255, 255, 0), QColor(255, 0, 0, 0),
+                          QColor(0, 255, 0, 0), QColor(0, 0, 255, 0),     QColor(128, 128, 128, 0)};
+    QList<_mesuresObjet> objects;
+    return operateCircles(image, colours, sizes, centres, objects, 200, 50, 50, 200, 10, nullptr);
+}
+
+std::optional<double> askValue(const QString& title, const QString& label, double initial)
+{
+    bool ok = false;
+    const double value = QInputDialog::getDouble(nullptr, title, label, initial, -2147483647, 2147483647, 4, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void registerAnalysisResources();
+
+ToolBarCalib::ToolBarCalib(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene, ProcessHost* host)
+    : QToolBar(tr("Tools"), parent)
+    , DockPage(tabIndex, mainView, scene)
+    , m_scene(scene)
+    , m_host(host)
+    , m_circleFinder(defaultCircleFinder)
+    , m_valueQuestion(askValue)
+{
+    if (!m_host) {
+        m_ownHost = std::make_unique<ProcessHost>();
+        m_host = m_ownHost.get();
+    }
+    createGlobalCalibration();
+    registerAnalysisResources();
+    setupUi(this);
+    setMovable(true);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; } "));
+
+    doubleSpinRADIUS->setDecimals(4);
+    doubleSpinRADIUS->setRange(0.0001, largestReference);
+    doubleSpinRADIUS->setSingleStep(0.001);
+    doubleSpinRADIUS->setValue(4);
+    doubleSpinPIXELS->setDecimals(4);
+    doubleSpinPIXELS->setRange(0.0001, largestReference);
+    doubleSpinPIXELS->setValue(4);
+    doubleSpinDIST->setRange(0, largestReference);
+    doubleSpinDIST->setSingleStep(0.001);
+    doubleSpinDIST->setValue(0);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{doubleSpinPIXELS, lineEditUnitValue, lineEditUnitPX,
+                                                      lineEditZOOMPOS, lineEditFOCUSPOS, toolButtonSave})
+        w->setEnabled(false);
+
+    Calibration::unitsAvailable(m_units);
+    for (const auto& unit : m_units)
+        comboBoxUnit->addItem(QIcon(), unit.second, unit.first);
+    comboBoxUnit->setCurrentIndex(millimeterEntry);
+
+    m_calibMenu = new QMenu;
+    m_calibMenu->addAction(new QAction(QIcon(QStringLiteral(":/calibration.png")), QStringLiteral("AUTO"), this));
+    m_calibMenu->addAction(new QAction(QIcon(QStringLiteral(":/calibration.png")), QStringLiteral("MANUAL"), this));
+
+    m_popup = new ctkPopupWidget(toolButtonCalib);
+    m_popupLayout = new QGridLayout(m_popup);
+    m_popupLayout->addWidget(m_calibMenu, 0, 0);
+    m_popup->setOrientation(Qt::Horizontal);
+    m_popup->adjustSize();
+    m_popup->setEffectDuration(0);
+    m_popup->setAutoShow(true);
+    m_popup->setAutoHide(true);
+
+    connect(doubleSpinRADIUS, &QDoubleSpinBox::valueChanged, this, &ToolBarCalib::SpinRADIUSChanged);
+    connect(comboBoxUnit, &QComboBox::currentIndexChanged, this, &ToolBarCalib::comboBoxUnitChanged);
+    connect(toolButtonLOCKER, &QToolButton::pressed, this, &ToolBarCalib::opLockUnlock);
+    connect(m_calibMenu, &QMenu::triggered, this, &ToolBarCalib::calibrationSupport);
+    // A choice closes the pop-up, as it closes a menu.
+    connect(m_calibMenu, &QMenu::triggered, m_popup, &QWidget::hide);
+    connect(toolButtonSave, &QToolButton::pressed, this, &ToolBarCalib::opSave);
+    connect(toolButtonREFRESH, &QToolButton::pressed, this, &ToolBarCalib::opRefresh);
+    connect(toolButtonASK, &QToolButton::pressed, this, &ToolBarCalib::opASK);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{msHEAD, opDATE, lineEditCamera, lineEditSN})
+        w->setEnabled(false);
+    const bool admin = isAdministrator();
+    for (QWidget* w : std::initializer_list<QWidget*>{opNAME, msMODE, msNAME, lineEditLens, lineEditFocal,
+                                                      doubleSpinDIST})
+        w->setEnabled(admin);
+
+    toolButtonCalib->setToolTip(tr("setup calibration : automatic on circle or manual"));
+    toolButtonLOCKER->setToolTip(tr("validate & fix calibration"));
+    toolButtonSave->setToolTip(tr("save current calibration"));
+    toolButtonREFRESH->setToolTip(tr("refresh"));
+    doubleSpinRADIUS->setToolTip(tr("mesure in Millimeters"));
+    doubleSpinPIXELS->setToolTip(tr("mesure in Pixels"));
+    lineEditUnitValue->setToolTip(tr("Unit value"));
+    comboBoxUnit->setToolTip(tr("available Units"));
+    lineEditUnitPX->setToolTip(tr("Pixel value"));
+    opNAME->setToolTip(tr("operator name"));
+    msNAME->setToolTip(tr("calibration name (used for saving)"));
+    msMODE->setToolTip(tr("calibration mode : automatic or manual"));
+    opDATE->setToolTip(tr("calibration date"));
+    msHEAD->setToolTip(tr("video interface name"));
+    lineEditCamera->setToolTip(tr("camera name"));
+    lineEditLens->setToolTip(tr("lens name"));
+    lineEditZOOMPOS->setToolTip(tr("zoom value"));
+    lineEditFOCUSPOS->setToolTip(tr("focus value"));
+    lineEditSN->setToolTip(tr("camera serial number"));
+    lineEditFocal->setToolTip(tr("focal name"));
+    doubleSpinDIST->setToolTip(tr("distance to object value"));
+    toolButtonASK->setToolTip(tr("enter calibration value in Units"));
+
+    updateUI();
+}
+
+ToolBarCalib::~ToolBarCalib()
+{
+    removeRectangle();
+    delete m_calibMenu;
+}
+
+AbstractBaseItem* ToolBarCalib::calibrationRectangle() const
+{
+    return m_rectangle.data();
+}
+
+bool ToolBarCalib::isAdministrator() const
+{
+    return m_host->applicationMode() > 2;
+}
+
+void ToolBarCalib::tell(const QString& title, const QString& text) const
+{
+    askOperator({QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton});
+}
+
+// ---- showing -------------------------------------------------------------------------------------
+
+void ToolBarCalib::updateUI()
+{
+    Calibration& c = *globalCalibration;
+    VideoInterface* video = m_host->activeVideo();
+    const bool admin = isAdministrator();
+    toolButtonLOCKER->setIcon(QIcon(locked ? QStringLiteral(":/lock.png") : QStringLiteral(":/lock_open.png")));
+    // One switch per change of state: the lock itself, the tools page's video lock and every
+    // later refresh all come through here.
+    if (video && locked != m_controlsOff) {
+        if (locked)
+            video->disableControls();
+        else
+            video->enableControls();
+    }
+    m_controlsOff = locked;
+    toolButtonASK->setEnabled(!locked && admin);
+    toolButtonCalib->setEnabled(!locked && admin);
+    doubleSpinRADIUS->setEnabled(!locked && admin);
+    toolButtonLOCKER->setEnabled(true);
+    toolButtonSave->setEnabled(admin);
+    toolButtonREFRESH->setEnabled(video != nullptr);
+
+    for (const auto& unit : m_units)
+        if (unit.second == c.calibrationUnitName)
+            comboBoxUnit->setCurrentIndex(unit.first);
+
+    // The fields show the calibration; filling them must not write their rounding back.
+    const QSignalBlocker blockRadius(doubleSpinRADIUS);
+    const QSignalBlocker blockDistance(doubleSpinDIST);
+    doubleSpinRADIUS->setValue(c.circleRadiusAbs);
+    doubleSpinPIXELS->setValue(c.circleRadiusInPixels);
+    showRatios();
+    doubleSpinDIST->setValue(c.referenceDistancePos);
+    lineEditZOOMPOS->setText(QString::number(c.cameraState.zoom, 'g', 6));
+    lineEditFOCUSPOS->setText(QString::number(c.cameraState.focus, 'g', 6));
+    opNAME->setText(c.operatorName);
+    msMODE->setText(c.operationMode);
+    msHEAD->setText(c.cameraState.moduleName);
+    opDATE->setText(c.operationDate);
+    msNAME->setText(c.operationName);
+    lineEditCamera->setText(c.cameraState.cameraModel);
+    lineEditSN->setText(c.cameraState.cameraSerial);
+    lineEditLens->setText(c.operatedLensModel);
+    lineEditFocal->setText(c.operatedLensFocal);
+}
+
+void ToolBarCalib::showRatios()
+{
+    const Calibration& c = *globalCalibration;
+    doubleSpinPIXELS->setValue(c.circleRadiusInPixels);
+    lineEditUnitValue->setText(QString::number(c.pixelsPerCalibrationUnit, 'f', 4));
+    lineEditUnitPX->setText(QString::number(c.pixelsPerMM, 'f', 2));
+}
+
+// Makes the unit entry current and runs the unit change even when the entry already is: a
+// computation leaves millimetres per pixel behind, whatever the entry shows.
+void ToolBarCalib::setUnitEntry(int index)
+{
+    if (comboBoxUnit->currentIndex() == index) {
+        comboBoxUnitChanged(index);
+        return;
+    }
+    comboBoxUnit->setCurrentIndex(index);
+}
+
+// ---- pages ---------------------------------------------------------------------------------------
+
+void ToolBarCalib::tabSelectionChanged(int index)
+{
+    if (isCurrentPage(index))
+        onSelectedFromTab();
+    else
+        removeRectangle();
+}
+
+void ToolBarCalib::onSelectedFromTab()
+{
+    cameraInfos infos;
+    if (!fetchCameraInfos(infos))
+        return;
+    copyCameraState(infos);
+    updateUI();
+}
+
+void ToolBarCalib::onUnSelectedFromTab()
+{
+    removeRectangle();
+}
+
+void ToolBarCalib::removeRectangle()
+{
+    if (!m_rectangle)
+        return;
+    disconnect(m_rectangle, &AbstractBaseItem::objectDeleted, this, &ToolBarCalib::onObjectDelete);
+    m_rectangle->deleteLater();
+    m_rectangle = nullptr;
+}
+
+void ToolBarCalib::onObjectDelete(void*, QString type, quint32)
+{
+    if (type == QLatin1String("RectCalibItem"))
+        m_rectangle = nullptr;
+    comboBoxUnit->setEnabled(true);
+}
+
+// ---- camera --------------------------------------------------------------------------------------
+
+bool ToolBarCalib::fetchCameraInfos(cameraInfos& infos) const
+{
+    VideoInterface* video = m_host->activeVideo();
+    return video && video->getCameraInfos(&infos);
+}
+
+// The calibration keeps its own zoom and focus: the camera's come only by a refresh or a notice.
+void ToolBarCalib::copyCameraState(const cameraInfos& infos)
+{
+    cameraInfos& state = globalCalibration->cameraState;
+    const double zoom = state.zoom;
+    const double focus = state.focus;
+    state = infos;
+    state.zoom = zoom;
+    state.focus = focus;
+}
+
+void ToolBarCalib::opRefresh()
+{
+    cameraInfos infos;
+    if (fetchCameraInfos(infos)) {
+        m_host->showStatus(QStringLiteral("Refresh"));
+        copyCameraState(infos);
+        m_host->setCameraSetting(infos.cameraModel);
+        globalCalibration->cameraState.zoom = infos.zoom;
+        globalCalibration->cameraState.focus = infos.focus;
+    }
+    updateUI();
+}
+
+void ToolBarCalib::VideozoomChange(void*, double zoom)
+{
+    globalCalibration->cameraState.zoom = zoom;
+    lineEditZOOMPOS->setText(QString::number(zoom, 'g', 6));
+}
+
+void ToolBarCalib::VideofocusChange(void*, double focus)
+{
+    globalCalibration->cameraState.focus = focus;
+    lineEditFOCUSPOS->setText(QString::number(focus, 'g', 6));
+}
+
+void ToolBarCalib::VideovalueChange(void*, QString key, QVariant value)
+{
+    if (key != QLatin1String("DEVICESELECT"))
+        return;
+    m_host->createMenuBars(QStringList());
+    Calibration& c = *globalCalibration;
+    const QString model = value.toString();
+    if (model == c.cameraState.cameraModel)
+        return;
+    tell(QStringLiteral("DEVICE SELECT"), tr("camera has changed: use update button"));
+    c.cameraState.cameraModel = model;
+    m_host->setCameraSetting(model);
+    if (VideoInterface* video = m_host->activeVideo()) {
+        const QStringList commands = video->commandList();
+        if (!commands.isEmpty())
+            m_host->createMenuBars(commands);
+    }
+    if (isVisible()) {
+        lineEditCamera->setText(c.cameraState.cameraModel);
+        lineEditSN->setText(c.cameraState.cameraSerial);
+    }
+}
+
 void ToolBarCalib::calibCheck() {}
+
+// ---- units and the reference ---------------------------------------------------------------------
+
+void ToolBarCalib::SpinRADIUSChanged(double value)
+{
+    globalCalibration->circleRadiusAbs = value;
+}
+
+// The reference keeps its length in pixels and in millimetres; only the unit it is told in
+// changes. Every ratio follows from millimetres per pixel.
+void ToolBarCalib::comboBoxUnitChanged(int index)
+{
+    if (index < 0)
+        return;
+    Calibration& c = *globalCalibration;
+    m_unitToRestore = index;
+    c.calibrationType = index;
+    c.calibrationUnitName = comboBoxUnit->itemText(index);
+    c.factorToMM = Calibration::unitFactorToMM(index);
+    if (usable(c.calibrationUnitBase)) {
+        if (usable(c.circleRadiusInPixels)) {
+            c.circleRadiusInMM = c.calibrationUnitBase * c.circleRadiusInPixels;
+            c.circleRadiusAbs = c.circleRadiusInMM / c.factorToMM;
+        }
+        c.pixelsPerCalibrationUnit = c.calibrationUnitBase / c.factorToMM;
+        c.pixelsPerMM = 1.0 / c.calibrationUnitBase;
+    }
+    {
+        const QSignalBlocker block(doubleSpinRADIUS);
+        doubleSpinRADIUS->setValue(c.circleRadiusAbs);
+    }
+    showRatios();
+    if (m_scene)
+        m_scene->SceneSetCalibration();
+}
+
+void ToolBarCalib::opASK()
+{
+    if (locked)
+        return;
+    Calibration& c = *globalCalibration;
+    const int unit = c.calibrationType;
+    const std::optional<double> answer =
+        m_valueQuestion(tr("Value"), c.calibrationUnitName, doubleSpinRADIUS->value());
+    if (!answer)
+        return;
+    const double mm = *answer * Calibration::unitFactorToMM(unit);
+    if (!std::isfinite(mm) || mm <= 0 || mm > largestReference) {
+        askOperator({QMessageBox::Warning, QStringLiteral("opASK"),
+                     tr("The reference must be above 0 and at most %1 mm.").arg(largestReference),
+                     QMessageBox::Ok, QMessageBox::NoButton});
+        return;
+    }
+    // Millimetres until the next computation, which puts the operator's unit back.
+    comboBoxUnit->setCurrentIndex(millimeterEntry);
+    c.circleRadiusAbs = mm;
+    {
+        const QSignalBlocker block(doubleSpinRADIUS);
+        doubleSpinRADIUS->setValue(mm);
+    }
+    m_unitToRestore = unit;
+}
+
+// ---- calibration ---------------------------------------------------------------------------------
+
+void ToolBarCalib::calibrationSupport(QAction* action)
+{
+    if (!action)
+        return;
+    if (action->text() == QLatin1String("AUTO"))
+        m_manual = 0;
+    else if (action->text() == QLatin1String("MANUAL"))
+        m_manual = 1;
+    opCalib();
+}
+
+void ToolBarCalib::opCalib()
+{
+    // Calibrating is the administrator's; a locked calibration stays as it is.
+    if (!isAdministrator() || locked)
+        return;
+    Calibration& c = *globalCalibration;
+    comboBoxUnit->setCurrentIndex(millimeterEntry);
+    comboBoxUnit->setEnabled(false);
+    m_host->showStatus(QStringLiteral("Calibration"));
+    c.operationDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh:mm:ss"));
+
+    QImage image = m_scene ? m_scene->getUnderlayImage() : QImage();
+    const int cx = (image.width() - 1) / 2;
+    const int cy = (image.height() - 1) / 2;
+    QRectF rect(cx - 40, cy - 40, 80, 80);
+
+    if (m_manual == 0) {
+        QList<QPointF> sizes;
+        QList<QPointF> centres;
+        if (!m_circleFinder(image, sizes, centres) || sizes.isEmpty() || centres.isEmpty()) {
+            tell(QStringLiteral("opCalib"), tr("Invalid Operate"));
+        } else {
+            // The finder's size is the radius.
+            const double r = sizes.first().x();
+            const QPointF centre = centres.first();
+            if (r > (image.width() * 10) / 100) {
+                rect = QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+                const double previous = c.circleRadiusInPixels;
+                c.circleRadiusInPixels = r;
+                if (!computeCalibration())
+                    c.circleRadiusInPixels = previous;
+            } else {
+                // Too small to trust: the calibration stays as it was.
+                tell(QStringLiteral("opCalib"), tr("Untrusted Operate"));
+            }
+        }
+    }
+    placeRectangle(rect);
+}
+
+void ToolBarCalib::placeRectangle(const QRectF& rect)
+{
+    removeRectangle();
+    if (!m_scene)
+        return;
+    _AUTOPOINTPARAMS record;
+    record.rect = rect;
+    AbstractBaseItem* item = sceneToolCreate(QStringLiteral("RectCalibItem"), nullptr, nextItemId(), &record);
+    if (!item)
+        return;
+    m_rectangle = item;
+    item->setTextUsage(false);
+    connect(item, &AbstractBaseItem::objectDeleted, this, &ToolBarCalib::onObjectDelete);
+    m_scene->fixUpPrimitive(item);
+    item->setPen(m_scene->getPen());
+    m_scene->addPrimitive(item);
+    m_scene->resetSelection();
+    // "Select" makes every item movable again: the rectangle is held in place after it.
+    m_scene->setMode(QStringLiteral("Select"));
+    item->forceSelectionNoMove();
+}
+
+void ToolBarCalib::opCalibCompute()
+{
+    computeCalibration();
+}
+
+// A zero or undefined length on either side would store infinite ratios in every item and file.
+bool ToolBarCalib::computeCalibration()
+{
+    Calibration& c = *globalCalibration;
+    const double mm = c.factorToMM * c.circleRadiusAbs;
+    if (!usable(c.circleRadiusInPixels) || !usable(mm)) {
+        askOperator({QMessageBox::Warning, QStringLiteral("opCalib"),
+                     tr("The reference distance and its length in pixels must be above 0; "
+                        "the calibration is kept."),
+                     QMessageBox::Ok, QMessageBox::NoButton});
+        comboBoxUnit->setEnabled(true);
+        return false;
+    }
+    c.circleRadiusInMM = mm;
+    c.pixelsPerCalibrationUnit = c.calibrationUnitBase = mm / c.circleRadiusInPixels;
+    c.pixelsPerMM = c.circleRadiusInPixels / mm;
+    showRatios();
+    setUnitEntry(m_unitToRestore);
+    comboBoxUnit->setEnabled(true);
+    return true;
+}
+
+// ---- lock and save -------------------------------------------------------------------------------
+
+void ToolBarCalib::opLockUnlock()
+{
+    if (locked)
+        opUnlock();
+    else
+        opLock();
+}
+
+void ToolBarCalib::takeFormFields()
+{
+    Calibration& c = *globalCalibration;
+    c.operatorName = opNAME->text();
+    c.operationMode = msMODE->text();
+    c.operationName = msNAME->text();
+    c.operatedLensModel = lineEditLens->text();
+    c.operatedLensFocal = lineEditFocal->text();
+    c.referenceDistancePos = doubleSpinDIST->value();
+}
+
+void ToolBarCalib::opLock()
+{
+    // The administrator's edits first: the refresh shows the calibration again over them.
+    const bool admin = isAdministrator();
+    if (admin)
+        takeFormFields();
+    locked = true;
+    opRefresh();
+    if (!admin)
+        return;
+    if (m_rectangle) {
+        Calibration& c = *globalCalibration;
+        // After AUTO the rectangle is the square around the circle: its half width is the radius.
+        const double width = m_rectangle->accessmesureP(7);
+        const double pixels = m_manual == 1 ? width : width / 2;
+        if (pixels != c.circleRadiusInPixels || std::isnan(pixels) || std::isnan(c.circleRadiusInPixels)) {
+            const double previous = c.circleRadiusInPixels;
+            c.circleRadiusInPixels = pixels;
+            if (!computeCalibration())
+                c.circleRadiusInPixels = previous;
+        }
+        // The deletion notice enables the unit choice again.
+        m_rectangle->deleteLater();
+        m_rectangle = nullptr;
+    }
+}
+
+void ToolBarCalib::opUnlock()
+{
+    locked = false;
+    updateUI();
+}
+
+void ToolBarCalib::opSave()
+{
+    cameraInfos infos;
+    if (fetchCameraInfos(infos))
+        copyCameraState(infos);
+    takeFormFields();
+    QString path;
+    globalCalibration->saveCalibration(path);
+    m_host->calibrationSaved();
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+// The scene may have left another cursor.
+void ToolBarCalib::enterEvent(QEnterEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    QToolBar::enterEvent(event);
+}
+
+void ToolBarCalib::mouseMoveEvent(QMouseEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    QToolBar::mouseMoveEvent(event);
+}
+
+void ToolBarCalib::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}

@@ -1,33 +1,76 @@
 #pragma once
 
+#include "abstractbaseitem.h"
 #include "dockpage.h"
+#include "ui_microhardness.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QToolBar>
 
-class AbstractBaseItem;
+#include <memory>
+
 class MesureScene;
+class ProcessHost;
+class QRegularExpressionValidator;
 struct cameraInfos;
 
-// The micro-hardness tool bar, a page of the main window's dock. Only what the measurement scene and the main window
-// reach is here so far.
-class ToolBarHardness : public QToolBar, public DockPage
+// The micro-hardness page: the test load, the Vickers marks' diagonals and hardness in several
+// units against optional limits, a per-mark lock of the load and the export of every mark as CSV.
+// The view shortcut buttons are the main window's to connect.
+class ToolBarHardness : public QToolBar, public Ui_MicroHardness, public DockPage
 {
     Q_OBJECT
 
 public:
-    explicit ToolBarHardness(QWidget* parent = nullptr);
-    ToolBarHardness(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene);
+    // Without a host the panel keeps a user's values to itself.
+    explicit ToolBarHardness(QWidget* parent = nullptr, int tabIndex = -1, QWidget* mainView = nullptr,
+                             MesureScene* scene = nullptr, ProcessHost* host = nullptr);
     ~ToolBarHardness() override;
 
+    ProcessHost* host() const { return m_host; }
+    AbstractBaseItem* currentItem() const { return m_current.data(); }
+    int savedEditionMode() const { return m_savedEditionMode; }
 
-public Q_SLOTS:
-    // A drawing tool changed; item is the tool, what names the change.
-    virtual void ItemChanged(void* item, QString what, void* data);
-    // The scene has just created a drawing tool on a mouse press.
-    virtual void NewToolOnMouseDown(AbstractBaseItem* item);
-    void tabSelectionChanged(int index) override;
+public slots:
+    // A drawing tool reported a result; only "VICKERS" is shown.
+    virtual void ItemChanged(void* item, QString what, void* result);
     void videoStarted(void* plugin, cameraInfos* infos);
     void videoStopped(void* plugin);
+    void onSelectedFromTab();
+    void onUnSelectedFromTab();
+    void setLockStateTool(bool mLockerState);
+    QList<AbstractBaseItem*> get_VickersP();
+    void CHARGEchanged(int index);
+    void opPolygon4();
+    void opLock();
+    void opUpdate();
 
+public slots:
+    void updateUI();
+    void tabSelectionChanged(int index) override;
+    // The scene has just created a drawing tool on a mouse press.
+    virtual void NewToolOnMouseDown(AbstractBaseItem* item);
+    void Save();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void setCurrentItem(AbstractBaseItem* item);
+    void clearLimitMarks();
+    void sendLoad(AbstractBaseItem* item);
+    void clearResults();
+
+    MesureScene* m_scene = nullptr;
+    std::unique_ptr<ProcessHost> m_ownHost;
+    ProcessHost* m_host = nullptr;
+    std::unique_ptr<QRegularExpressionValidator> m_limitValidator;
+    // Guarded: a mark deleted in the scene leaves the panel without one.
+    QPointer<AbstractBaseItem> m_current;
+    int m_savedEditionMode = 3;
+    bool m_shown = false;
 };

@@ -46,6 +46,11 @@ CsvReader::~CsvReader()
 void CsvReader::newModel()
 {
     m_model = new QStandardItemModel(this);
+    attachModel();
+}
+
+void CsvReader::attachModel()
+{
     m_form->tableView->setModel(m_model);
     m_modified = false;
     auto edited = [this] { m_modified = true; };
@@ -56,35 +61,35 @@ void CsvReader::newModel()
 
 bool CsvReader::readCsvFile(QString path)
 {
-    newModel();
+    // Filled before the view sees it: a model filled with its signals blocked leaves the view's
+    // headers without sections, so the view shows nothing.
+    m_model = new QStandardItemModel(this);
     // Cells of a last line that ended inside quotes or on the delimiter belong to no later file.
     qDeleteAll(m_pendingRow);
     m_pendingRow.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        attachModel();
         return false;
+    }
     QString text = QString::fromUtf8(file.readAll());
     text.remove(QLatin1Char('\r'));
     QString cell;
     const QChar lineFeed(QLatin1Char('\n'));
-    {
-        const QSignalBlocker loading(m_model);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == m_delimiter) {
-                checkString(cell, m_delimiter);
-            } else if (c == lineFeed) {
-                checkString(cell, lineFeed);
-            } else if (i == text.size() - 1) {
-                cell += c;
-                checkString(cell, QChar(0));
-            } else {
-                cell += c;
-            }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == m_delimiter) {
+            checkString(cell, m_delimiter);
+        } else if (c == lineFeed) {
+            checkString(cell, lineFeed);
+        } else if (i == text.size() - 1) {
+            cell += c;
+            checkString(cell, QChar(0));
+        } else {
+            cell += c;
         }
     }
-    m_form->tableView->reset();
-    m_modified = false;
+    attachModel();
     return true;
 }
 

@@ -56,6 +56,8 @@ protected slots:
 
 private:
     void newModel();
+    // Shows m_model in the table and follows its edits.
+    void attachModel();
 
     Ui::CsvReader *m_form = nullptr;
     QList<QStandardItem *> m_pendingRow;

@@ -634,7 +634,7 @@ void MainWindow::hideUnbuiltEntries()
 void MainWindow::createToolBarDock()
 {
     m_processBar = new ToolBarProcess(this, 0, m_mainView, m_scene, m_processHost.get());
-    m_calibBar = new ToolBarCalib(this, 1, m_mainView, m_scene);
+    m_calibBar = new ToolBarCalib(this, 1, m_mainView, m_scene, m_processHost.get());
     m_imagesBar = nullptr;
     m_wShadeBar = nullptr;
     m_multiFocusBar = nullptr;
@@ -677,7 +677,10 @@ void MainWindow::createOptionalToolBars()
         if (setting != 1)
             return;
         const int index = m_cameraDock->count();
-        member = new Panel(this, index, m_mainView, m_scene);
+        if constexpr (std::is_same_v<Panel, ToolBarHardness>)
+            member = new Panel(this, index, m_mainView, m_scene, m_processHost.get());
+        else
+            member = new Panel(this, index, m_mainView, m_scene);
         m_cameraDock->insertPage(index, member, title);
     };
     addPage(m_imagesBar, m_userSettings.BarLibImages, tr("LibImages"));
@@ -698,8 +701,19 @@ void MainWindow::createOptionalToolBars()
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_multiFocusBar, &ToolBarMultiFocus::tabSelectionChanged);
     if (m_wShadeBar)
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_wShadeBar, &ToolBarWShade::tabSelectionChanged);
-    if (m_hardnessBar)
+    if (m_hardnessBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_hardnessBar, &ToolBarHardness::tabSelectionChanged);
+        // The hardness page's view shortcuts are the tools page's and the window's commands.
+        ToolBarHardness *h = m_hardnessBar;
+        // The tools page keeps these two slots to itself: reached by name.
+        connect(h->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
+        connect(h->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
+        connect(h->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
+        connect(h->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
+        connect(h->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
+        connect(h->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
+        connect(h->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+    }
     connectSceneToDockPages(m_scene, nullptr, m_hardnessBar, m_wShadeBar);
 }
 

@@ -6,6 +6,9 @@
 #include "dockpages/toolbarcalib.h"
 #include "scene/globalcalibration.h"
 
+#include "csvreader.h"
+#include "results/tableview.h"
+
 #include <QLabel>
 
 QMap<QString, int> MainWindowProcessHost::functorMap() const
@@ -93,3 +96,31 @@ bool MainWindowProcessHost::toggleVideoLock()
 void MainWindowProcessHost::tableView() { m_window.tableView(); }
 void MainWindowProcessHost::alternateView() { m_window.AlternateView(); }
 void MainWindowProcessHost::statusBarOnOff() { m_window.statusBarONOFF(); }
+
+int MainWindowProcessHost::applicationMode() const { return m_window.applicationMode(); }
+VideoInterface *MainWindowProcessHost::activeVideo() const { return m_window.activeVideo(); }
+QString MainWindowProcessHost::cameraSetting() const { return m_window.userSettings().CAMERA; }
+void MainWindowProcessHost::setCameraSetting(const QString &model) { m_window.userSettings().CAMERA = model; }
+void MainWindowProcessHost::createMenuBars(const QStringList &commands) { m_window.createMenuBars(commands); }
+
+void MainWindowProcessHost::calibrationSaved()
+{
+    m_window.adjustWindowTitle();
+    m_window.calibMenuUpdate();
+}
+
+QString MainWindowProcessHost::documentsFolder() const { return m_window.userSettings().docPath; }
+QString MainWindowProcessHost::currentFileName() const { return m_window.getCurrentFileName(); }
+
+QString MainWindowProcessHost::csvSeparator() const
+{
+    tableview *table = resultsTable();
+    return table ? table->getCSVchar() : QStringLiteral(";");
+}
+
+void MainWindowProcessHost::openCsvFile(const QString &path, QChar delimiter)
+{
+    m_window.openCsvEditor(path, delimiter);
+    if (CsvReader *editor = m_window.csvEditor())
+        editor->readCsvFile(path);
+}

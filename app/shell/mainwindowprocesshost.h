@@ -37,6 +37,16 @@ public:
     void tableView() override;
     void alternateView() override;
     void statusBarOnOff() override;
+    int applicationMode() const override;
+    VideoInterface* activeVideo() const override;
+    QString cameraSetting() const override;
+    void setCameraSetting(const QString& model) override;
+    void createMenuBars(const QStringList& commands) override;
+    void calibrationSaved() override;
+    QString documentsFolder() const override;
+    QString currentFileName() const override;
+    QString csvSeparator() const override;
+    void openCsvFile(const QString& path, QChar delimiter) override;
 
 private:
     MainWindow& m_window;

@@ -40,12 +40,25 @@ void connectSceneToDockPages(MesureScene* scene, ToolBarProcess* process, ToolBa
             process->dashStylePicker()->setCurrentDashStyleNoEmit(int(pen.style()));
         });
     }
-    // Unique connections: a tool attached twice still reports each change once.
+    // Unique connections: a tool attached twice still reports each change once. A page made again
+    // (a change of optional bars) also hears of the tools already in the scene.
+    const auto existingTools = [scene] {
+        QList<AbstractBaseItem*> tools;
+        for (QGraphicsItem* child : scene->getOverlayItems()) {
+            auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject());
+            if (item && item->getSubType() == ItemSubTypeTool)
+                tools.append(item);
+        }
+        return tools;
+    };
     if (hardness) {
         QObject::connect(scene, &MesureScene::toolAttached, hardness, [hardness](AbstractBaseItem* item) {
             QObject::connect(item, &AbstractBaseItem::itemChanged, hardness, &ToolBarHardness::ItemChanged,
                              Qt::UniqueConnection);
         });
+        for (AbstractBaseItem* item : existingTools())
+            QObject::connect(item, &AbstractBaseItem::itemChanged, hardness, &ToolBarHardness::ItemChanged,
+                             Qt::UniqueConnection);
         QObject::connect(scene, &MesureScene::newToolOnMouseDown, hardness, &ToolBarHardness::NewToolOnMouseDown);
     }
     if (wshade) {
@@ -53,5 +66,8 @@ void connectSceneToDockPages(MesureScene* scene, ToolBarProcess* process, ToolBa
             QObject::connect(item, &AbstractBaseItem::itemChanged, wshade, &ToolBarWShade::ItemChanged,
                              Qt::UniqueConnection);
         });
+        for (AbstractBaseItem* item : existingTools())
+            QObject::connect(item, &AbstractBaseItem::itemChanged, wshade, &ToolBarWShade::ItemChanged,
+                             Qt::UniqueConnection);
     }
 }

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,7 @@ private slots:
     void cleanup();
     void parses_data();
     void parses();
+    void tableShowsTheFile();
     void unfinishedLastLineStaysInItsFile();
     void writesReadBackByPython_data();
     void writesReadBackByPython();
@@ -100,6 +102,21 @@ void tst_CsvReader::parses()
     CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
     QVERIFY(editor.readCsvFile(path));
     QCOMPARE(rowsOf(editor.model()), rows);
+    QVERIFY(!editor.modified());
+}
+
+// The table shows what was read: its headers have a section per column and per row.
+void tst_CsvReader::tableShowsTheFile()
+{
+    const QString path = m_dir->filePath("shown.csv");
+    QVERIFY(put(path, "a;b;c\n1;2;3\n"));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    QVERIFY(editor.readCsvFile(path));
+    auto* view = editor.findChild<QTableView*>();
+    QVERIFY(view);
+    QCOMPARE(view->model(), editor.model());
+    QCOMPARE(view->horizontalHeader()->count(), 3);
+    QCOMPARE(view->verticalHeader()->count(), 2);
     QVERIFY(!editor.modified());
 }
 
