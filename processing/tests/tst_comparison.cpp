@@ -66,6 +66,7 @@ private slots:
     void absDiff();
     void pointEnclosed_data();
     void pointEnclosed();
+    void pointEnclosedWithoutContours();
 };
 
 void TestComparison::similarityOfTwoCopies()
@@ -219,6 +220,18 @@ void TestComparison::pointEnclosed()
     for (const QPointF& pt : points)
         bounds = bounds.united(QRectF(pt, QSizeF(1, 1)));
     QCOMPARE(bounds.toRect(), outline);
+}
+
+void TestComparison::pointEnclosedWithoutContours()
+{
+    QImage black = greyFilled(QSize(50, 40), 0);
+    QPointF point(20, 20);
+    QList<QPointF> objects, points;
+    QVERIFY(!ImagePointEnclosed(black, point, objects, points));
+    QImage rgb16 = greyFilled(QSize(50, 40), 200).convertToFormat(QImage::Format_RGB16);
+    QVERIFY(!ImagePointEnclosed(rgb16, point, objects, points));
+    QVERIFY(objects.isEmpty());
+    QVERIFY(points.isEmpty());
 }
 
 QTEST_MAIN(TestComparison)

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -257,6 +259,25 @@ void TestMatching::briskSameImageTwice()
     for (size_t i = 0; i < matches.size(); ++i)
         QCOMPARE(p1[qsizetype(i)], QPointF(keyPoints[size_t(matches[i].queryIdx)].pt.x,
                                            keyPoints[size_t(matches[i].queryIdx)].pt.y));
+
+    // Filtered, against a copy whose right half is another texture: the smallest distance is 0,
+    // so only the matches of distance 0 stay (32 x 0).
+    QImage half = image.copy();
+    paste(half, textureImage(160, 240, 99), QPoint(160, 0));
+    QImage halfCopy = half.copy();
+    cv::Mat grey2, descriptors2;
+    cv::cvtColor(viewOf(halfCopy), grey2, cv::COLOR_BGRA2GRAY);
+    std::vector<cv::KeyPoint> keyPoints2;
+    brisk->detectAndCompute(grey2, cv::noArray(), keyPoints2, descriptors2);
+    std::vector<cv::DMatch> halfMatches;
+    cv::BFMatcher(cv::NORM_HAMMING).match(descriptors, descriptors2, halfMatches);
+    halfMatches.resize(std::min(halfMatches.size(), size_t(descriptors2.rows)));
+    const auto exact = std::count_if(halfMatches.begin(), halfMatches.end(),
+                                     [](const cv::DMatch& m) { return m.distance == 0; });
+    QVERIFY(exact >= 4 && exact < qsizetype(halfMatches.size()));
+    QList<QPointF> f1, f2, fc;
+    QVERIFY(MatchBRISKPoints(image, half, f1, f2, fc, 0, 60, 4, 1.0F, true));
+    QCOMPARE(f1.size(), qsizetype(exact));
 }
 
 void TestMatching::briskFindsShiftedCopy()
