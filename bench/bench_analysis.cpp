@@ -1,6 +1,7 @@
 // The analysis functions on a 20-megapixel texture beside the bare OpenCV calls each one makes,
 // same frame, same run. Goal: each within 1.2x of its reference. The mean-shift and k-means cases
-// take long at this size, so they run one iteration each.
+// take long at this size, so they run one iteration each. The references allocate their matrices
+// in each iteration, as every call of ours must.
 #include "matching.h"
 #include "segmentation.h"
 
@@ -51,8 +52,8 @@ void templateFinder(benchmark::State& state)
 
 void templateReference(benchmark::State& state)
 {
-    cv::Mat grey, tpl, scores;
     for (auto _ : state) {
+        cv::Mat grey, tpl, scores;
         cv::cvtColor(frameMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::cvtColor(frameMat()(cv::Rect(2000, 1500, 200, 200)), tpl, cv::COLOR_BGRA2GRAY);
         cv::matchTemplate(grey, tpl, scores, cv::TM_CCOEFF_NORMED);
@@ -86,8 +87,8 @@ void waterShed(benchmark::State& state)
 void waterShedReference(benchmark::State& state)
 {
     const bool paint = state.range(0) != 0;
-    cv::Mat bgr, grey, greyBgr;
     for (auto _ : state) {
+        cv::Mat bgr, grey, greyBgr;
         cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
         cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
         cv::cvtColor(grey, greyBgr, cv::COLOR_GRAY2BGR);
@@ -121,8 +122,8 @@ void pyrMeanSeg(benchmark::State& state)
 
 void pyrMeanSegReference(benchmark::State& state)
 {
-    cv::Mat bgr, out;
     for (auto _ : state) {
+        cv::Mat bgr, out;
         cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
         cv::pyrMeanShiftFiltering(bgr, out, 20, 40, 1,
                                   cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 5, 1.0));
@@ -142,8 +143,8 @@ void meansShed(benchmark::State& state)
 
 void meansShedReference(benchmark::State& state)
 {
-    cv::Mat bgr, samples, labels, centres;
     for (auto _ : state) {
+        cv::Mat bgr, samples, labels, centres;
         cv::theRNG().state = 0x12345678;
         cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
         // Same sample order as ours (column-major), so both runs take the same iterations.
@@ -180,8 +181,8 @@ void delaunayVoronoy(benchmark::State& state)
 void delaunayVoronoyReference(benchmark::State& state)
 {
     const std::vector<cv::Point2f> sites = fiftySites();
-    cv::Mat bgr, blended;
     for (auto _ : state) {
+        cv::Mat bgr, blended;
         cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
         cv::Subdiv2D subdiv(cv::Rect(0, 0, bgr.cols, bgr.rows));
         subdiv.insert(sites);
