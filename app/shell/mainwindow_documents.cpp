@@ -104,9 +104,10 @@ void MainWindow::readDoc(QString name)
             if (ctrl)
                 return QFileDialog::getOpenFileName(this, caption, m_dialogDirectory, filter);
             PreviewFileDialog dialog(this, caption, proposal, filter);
-            // The proposal's folder stays shown unless a start folder was chosen.
-            if (!m_dialogDirectory.isEmpty())
-                dialog.setDirectory(m_dialogDirectory);
+            // The dialog becomes Qt's own after construction, which forgets the proposal: given
+            // again. Its folder stays shown unless a start folder was chosen.
+            dialog.setDirectory(m_dialogDirectory.isEmpty() ? QFileInfo(proposal).absolutePath() : m_dialogDirectory);
+            dialog.selectFile(QFileInfo(proposal).fileName());
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.resize(1024, 512);
             if (dialog.exec() != QDialog::Accepted)
