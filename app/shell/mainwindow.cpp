@@ -446,8 +446,8 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "About", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
-    "Template", "TemplateArea", "AsDXF",
+    "About", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Config", "Shortcuts", "ToolBars",
+    "Components", "Template", "TemplateArea", "AsDXF",
 };
 
 // Menu entries of the calibration menu that are commands, not files.

@@ -36,12 +36,12 @@ namespace {
 const char readFilter[] = "Document-Image ( (*.cvn *.png *.jpg *.jpeg *.tif *.tiff *.bmp)";
 const char liveReadFilter[] = "Overlay-Image ( (*.dxf )";
 
-QString lowerSuffix(const QString &path)
+QString lowerSuffix(const QString& path)
 {
     return QFileInfo(path).suffix().toLower();
 }
 
-bool sameFolder(const QString &a, const QString &b)
+bool sameFolder(const QString& a, const QString& b)
 {
     return !a.isEmpty() && !b.isEmpty() && QDir(a) == QDir(b);
 }
@@ -55,19 +55,19 @@ QList<QUrl> sidebarUrls()
     return dialog.sidebarUrls();
 }
 
-void setSidebarUrls(const QList<QUrl> &urls)
+void setSidebarUrls(const QList<QUrl>& urls)
 {
     QFileDialog dialog(nullptr);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setSidebarUrls(urls);
 }
 
-void appendFolderOnce(QList<QUrl> &urls, const QString &folder)
+void appendFolderOnce(QList<QUrl>& urls, const QString& folder)
 {
     if (folder.isEmpty())
         return;
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    for (const QUrl &known : urls)
+    for (const QUrl& known : urls)
         if (QDir::cleanPath(known.toLocalFile()) == url.toLocalFile())
             return;
     urls << url;
@@ -77,7 +77,7 @@ void appendFolderOnce(QList<QUrl> &urls, const QString &folder)
 
 // ---- reading ----------------------------------------------------------------------------------------
 
-void MainWindow::warnLoading(const QString &path, const QString &reason)
+void MainWindow::warnLoading(const QString& path, const QString& reason)
 {
     QString text = tr("Error loading file %1").arg(path);
     if (!reason.isEmpty())
@@ -97,8 +97,8 @@ void MainWindow::readDoc(QString name)
         return;
 
     if (name.isEmpty()) {
-        const QString proposal = defaultFilePath(documentsFolder(QStringLiteral("Optrix")), getCurrentFileName(),
-                                                 QStringLiteral(".cvn"));
+        const QString proposal = defaultFilePath(documentsFolder(QStringLiteral("Optrix")),
+                                                 getCurrentFileName(), QStringLiteral(".cvn"));
         const QString caption = tr("Select file");
         name = askOperatorOpenFile(caption, proposal, filter, [&]() -> QString {
             if (ctrl)
@@ -106,7 +106,8 @@ void MainWindow::readDoc(QString name)
             PreviewFileDialog dialog(this, caption, proposal, filter);
             // The dialog becomes Qt's own after construction, which forgets the proposal: given
             // again. Its folder stays shown unless a start folder was chosen.
-            dialog.setDirectory(m_dialogDirectory.isEmpty() ? QFileInfo(proposal).absolutePath() : m_dialogDirectory);
+            dialog.setDirectory(m_dialogDirectory.isEmpty() ? QFileInfo(proposal).absolutePath()
+                                                            : m_dialogDirectory);
             dialog.selectFile(QFileInfo(proposal).fileName());
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.resize(1024, 512);
@@ -157,7 +158,7 @@ void MainWindow::openRecentDoc()
 {
     if (m_scene && m_scene->videoRunning())
         return;
-    if (auto *action = qobject_cast<QAction *>(sender()))
+    if (auto* action = qobject_cast<QAction*>(sender()))
         readDoc(action->data().toString());
 }
 
@@ -229,9 +230,10 @@ void MainWindow::importDoc()
 {
     if (!m_scene)
         return;
-    const QString proposal =
-        defaultFilePath(documentsFolder(QStringLiteral("Optrix")), getCurrentFileName(), QStringLiteral(".cvn"));
-    const QString name = askOperatorOpenFile(tr("Select file"), proposal, QStringLiteral("Document-Image ( (*cvn)"));
+    const QString proposal = defaultFilePath(documentsFolder(QStringLiteral("Optrix")), getCurrentFileName(),
+                                             QStringLiteral(".cvn"));
+    const QString name
+        = askOperatorOpenFile(tr("Select file"), proposal, QStringLiteral("Document-Image ( (*cvn)"));
     if (!name.isEmpty())
         importDoc(name);
 }
@@ -243,9 +245,10 @@ void MainWindow::saveDoc(QString name)
     if (!m_scene || !m_modified)
         return;
     if (name.isEmpty()) {
-        name = askOperatorSaveFile(this, tr("Select Doc"),
-                                   defaultFilePath(m_userSettings.docPath, getCurrentFileName(), QStringLiteral(".cvn")),
-                                   tr("Document files (*.cvn)"));
+        name = askOperatorSaveFile(
+            this, tr("Select Doc"),
+            defaultFilePath(m_userSettings.docPath, getCurrentFileName(), QStringLiteral(".cvn")),
+            tr("Document files (*.cvn)"));
         if (name.isEmpty())
             return;
     }
@@ -253,8 +256,8 @@ void MainWindow::saveDoc(QString name)
         name += QStringLiteral(".cvn");
     FileParser parser;
     if (!parser.saveDocument(name, m_scene)) {
-        askOperator({QMessageBox::Warning, tr("Saving Document"), tr("Error saving Document file %1").arg(name),
-                     QMessageBox::Ok, QMessageBox::NoButton});
+        askOperator({QMessageBox::Warning, tr("Saving Document"),
+                     tr("Error saving Document file %1").arg(name), QMessageBox::Ok, QMessageBox::NoButton});
         return;
     }
     setCurrentFile(name);
@@ -280,7 +283,8 @@ void MainWindow::opInstantSave()
     saveDoc(nextFreeName(m_userSettings.docPath, tr("untitled"), QStringLiteral(".cvn"), m_untitledCounter));
 }
 
-QString MainWindow::nextFreeName(const QString &folder, const QString &stem, const QString &suffix, int &counter)
+QString MainWindow::nextFreeName(const QString& folder, const QString& stem, const QString& suffix,
+                                 int& counter)
 {
     QString path;
     // A number whose file exists (from an earlier run, or written by hand) is skipped, never replaced.
@@ -295,7 +299,7 @@ QString MainWindow::nextFreeName(const QString &folder, const QString &stem, con
 
 // ---- saving images ----------------------------------------------------------------------------------
 
-bool MainWindow::writeImageFile(const QImage &image, const QString &path)
+bool MainWindow::writeImageFile(const QImage& image, const QString& path)
 {
     const QString suffix = lowerSuffix(path);
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
@@ -314,8 +318,9 @@ bool MainWindow::writeImageFile(const QImage &image, const QString &path)
         reason = tr("The file could not be written.");
     if (reason.isEmpty())
         return true;
-    askOperator({QMessageBox::Warning, tr("Saving Image"), tr("Error saving image file %1").arg(path) + QLatin1Char('\n') + reason,
-                 QMessageBox::Ok, QMessageBox::NoButton});
+    askOperator({QMessageBox::Warning, tr("Saving Image"),
+                 tr("Error saving image file %1").arg(path) + QLatin1Char('\n') + reason, QMessageBox::Ok,
+                 QMessageBox::NoButton});
     return false;
 }
 
@@ -324,9 +329,10 @@ void MainWindow::saveImage(QString name)
     if (!m_scene)
         return;
     if (name.isEmpty()) {
-        name = askOperatorSaveFile(this, tr("Select Image"),
-                                   defaultFilePath(m_userSettings.imagePath, getCurrentFileName(), m_userSettings.ImageExt),
-                                   tr("Document files (*.png *jpg *jpeg *tif *tiff *bmp)"));
+        name = askOperatorSaveFile(
+            this, tr("Select Image"),
+            defaultFilePath(m_userSettings.imagePath, getCurrentFileName(), m_userSettings.ImageExt),
+            tr("Document files (*.png *jpg *jpeg *tif *tiff *bmp)"));
         if (name.isEmpty())
             return;
     }
@@ -344,21 +350,22 @@ void MainWindow::saveImage_Ex()
 void MainWindow::opInstantSaveImage()
 {
     m_modified = true;
-    saveImage(nextFreeName(m_userSettings.imagePath, tr("untitled"), m_userSettings.ImageExt, m_untitledCounter));
+    saveImage(
+        nextFreeName(m_userSettings.imagePath, tr("untitled"), m_userSettings.ImageExt, m_untitledCounter));
 }
 
-void MainWindow::opInstantSaveImage(QImage *image)
+void MainWindow::opInstantSaveImage(QImage* image)
 {
     m_modified = true;
-    const QString path =
-        nextFreeName(m_userSettings.imagePath, tr("snapshot"), m_userSettings.ImageExt, m_instantSnapshotCounter);
+    const QString path = nextFreeName(m_userSettings.imagePath, tr("snapshot"), m_userSettings.ImageExt,
+                                      m_instantSnapshotCounter);
     if (!image || !writeImageFile(*image, path))
         return;
     setCurrentFile(path);
     emit fileSaved(path);
 }
 
-void MainWindow::opSnapshot(QImage *image)
+void MainWindow::opSnapshot(QImage* image)
 {
     m_modified = true;
     const QString path = nextFreeName(m_snapshotFolder, tr("snap"), m_userSettings.ImageExt, m_snapCounter);
@@ -391,14 +398,14 @@ QString MainWindow::getCurrentFilePath()
 void MainWindow::updateRecentFileActions()
 {
     m_recentFileList.erase(std::remove_if(m_recentFileList.begin(), m_recentFileList.end(),
-                                          [](const QString &path) { return !QFileInfo::exists(path); }),
+                                          [](const QString& path) { return !QFileInfo::exists(path); }),
                            m_recentFileList.end());
     for (int i = 0; i < 5; ++i) {
-        QAction *action = m_recentFileActions[i];
+        QAction* action = m_recentFileActions[i];
         if (!action)
             continue;
         if (i < m_recentFileList.size()) {
-            const QString &path = m_recentFileList.at(i);
+            const QString& path = m_recentFileList.at(i);
             action->setText(tr("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
             action->setData(path);
             action->setVisible(true);

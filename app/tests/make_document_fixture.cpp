@@ -17,7 +17,7 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // Attribute order follows the hash seed; a fixed one gives the same bytes each run.
     QHashSeed::setDeterministicGlobalSeed();
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     circle.points = {QPointF(155, 65), QPointF(245, 155)};
     circle.rect = QRectF(circle.points.at(0), circle.points.at(1));
     for (auto [name, record] : {std::pair{"LineItem", &line}, std::pair{"CircleItem", &circle}}) {
-        AbstractBaseItem *item = sceneToolCreate(QString::fromLatin1(name), nullptr, nextItemId(), record);
+        AbstractBaseItem* item = sceneToolCreate(QString::fromLatin1(name), nullptr, nextItemId(), record);
         if (!item) {
             std::fprintf(stderr, "no %s\n", name);
             return 1;

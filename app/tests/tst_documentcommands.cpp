@@ -36,28 +36,29 @@
 namespace {
 
 // Runs a shell line; a missing tool fails the test that needs it.
-QByteArray run(const QString &line, int *code = nullptr)
+QByteArray run(const QString& line, int* code = nullptr)
 {
     QProcess p;
-    p.start(QStringLiteral("/bin/bash"), {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), line});
+    p.start(QStringLiteral("/bin/bash"),
+            {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), line});
     p.waitForFinished(60000);
     if (code)
         *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput().trimmed();
 }
 
-QString quoted(const QString &path)
+QString quoted(const QString& path)
 {
     return QLatin1Char('\'') + path + QLatin1Char('\'');
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeAll(const QString &path, const QByteArray &bytes)
+bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -69,10 +70,10 @@ const QString fixtureDocument = QStringLiteral(OPTRIX_TEST_DATA "/documents/line
 QStringList rowTexts()
 {
     QStringList rows;
-    tableview *table = resultsTable();
+    tableview* table = resultsTable();
     if (!table)
         return rows;
-    QTableWidget *grid = table->findChild<QTableWidget *>();
+    QTableWidget* grid = table->findChild<QTableWidget*>();
     if (!grid)
         return rows;
     for (int r = 0; r < grid->rowCount(); ++r) {
@@ -133,8 +134,8 @@ private slots:
 private:
     std::unique_ptr<MainWindow> makeWindow();
     QString home() const { return m_home->path(); }
-    QString makePicture(const QString &name, const QString &size = QStringLiteral("41x27"));
-    QStringList warnings(const QString &title) const;
+    QString makePicture(const QString& name, const QString& size = QStringLiteral("41x27"));
+    QStringList warnings(const QString& title) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
     QList<OperatorQuestion> m_questions;
@@ -160,20 +161,20 @@ void tst_DocumentCommands::init()
     qputenv("XDG_CONFIG_HOME", path + "/.config");
     m_questions.clear();
     m_answers.clear();
-    for (QStringList *list : {&m_openCaptions, &m_openProposals, &m_openFilters, &m_openAnswers, &m_saveCaptions,
-                              &m_saveProposals, &m_saveFilters, &m_saveAnswers})
+    for (QStringList* list : {&m_openCaptions, &m_openProposals, &m_openFilters, &m_openAnswers,
+                              &m_saveCaptions, &m_saveProposals, &m_saveFilters, &m_saveAnswers})
         list->clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
+    setAskOperatorHandler([this](const OperatorQuestion& q) {
         m_questions << q;
         return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
     });
-    setAskOpenFileHandler([this](const QString &caption, const QString &folder, const QString &filter) {
+    setAskOpenFileHandler([this](const QString& caption, const QString& folder, const QString& filter) {
         m_openCaptions << caption;
         m_openProposals << folder;
         m_openFilters << filter;
         return m_openAnswers.isEmpty() ? QString() : m_openAnswers.takeFirst();
     });
-    setAskSaveFileHandler([this](const QString &caption, const QString &proposal, const QString &filter) {
+    setAskSaveFileHandler([this](const QString& caption, const QString& proposal, const QString& filter) {
         m_saveCaptions << caption;
         m_saveProposals << proposal;
         m_saveFilters << filter;
@@ -191,7 +192,7 @@ void tst_DocumentCommands::cleanup()
 
 std::unique_ptr<MainWindow> tst_DocumentCommands::makeWindow()
 {
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
+    MainWindow::setLoginScript([](LoginDialog* dialog) {
         dialog->identifierBox->setEditText(QStringLiteral("Dora"));
         dialog->slotAcceptLogin();
     });
@@ -200,7 +201,7 @@ std::unique_ptr<MainWindow> tst_DocumentCommands::makeWindow()
     return window;
 }
 
-QString tst_DocumentCommands::makePicture(const QString &name, const QString &size)
+QString tst_DocumentCommands::makePicture(const QString& name, const QString& size)
 {
     const QString path = home() + QStringLiteral("/pictures/") + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -209,10 +210,10 @@ QString tst_DocumentCommands::makePicture(const QString &name, const QString &si
     return code == 0 ? path : QString();
 }
 
-QStringList tst_DocumentCommands::warnings(const QString &title) const
+QStringList tst_DocumentCommands::warnings(const QString& title) const
 {
     QStringList texts;
-    for (const OperatorQuestion &q : m_questions)
+    for (const OperatorQuestion& q : m_questions)
         if (q.title == title)
             texts << q.text;
     return texts;
@@ -309,7 +310,7 @@ void tst_DocumentCommands::documentRoundTrip()
     window->saveDoc(saved);
     QVERIFY(!window->documentModified());
     QCOMPARE(window->currentFilePath(), saved);
-    auto items = [](const QString &path) {
+    auto items = [](const QString& path) {
         return run(QStringLiteral("xmllint --xpath '//items' %1 | xmllint --c14n -").arg(quoted(path)));
     };
     const QByteArray original = items(fixtureDocument);
@@ -330,7 +331,8 @@ void tst_DocumentCommands::damagedDocumentsChangeNothing_data()
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray whole = readAll(fixtureDocument);
     QTest::newRow("truncated") << whole.left(whole.size() / 2);
-    QTest::newRow("calibration root") << QByteArray("<QuantivueCalib version=\"0.1\"><scene/></QuantivueCalib>");
+    QTest::newRow("calibration root")
+        << QByteArray("<QuantivueCalib version=\"0.1\"><scene/></QuantivueCalib>");
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
@@ -352,7 +354,9 @@ void tst_DocumentCommands::damagedDocumentsChangeNothing()
 
     window->readDoc(path);
     QCOMPARE(warnings(QStringLiteral("Loading file")).size(), 1);
-    QVERIFY(warnings(QStringLiteral("Loading file")).first().startsWith(QStringLiteral("Error loading file ") + path));
+    QVERIFY(warnings(QStringLiteral("Loading file"))
+                .first()
+                .startsWith(QStringLiteral("Error loading file ") + path));
     QCOMPARE(rowTexts(), rows);
     QCOMPARE(window->scene()->getUnderlayImage(), underlay);
     QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, pixels);
@@ -368,8 +372,8 @@ void tst_DocumentCommands::saveChangesQuestionBeforeReading_data()
     QTest::addColumn<bool>("opens");
     QTest::newRow("cancel") << int(QMessageBox::Cancel) << QString() << false;
     QTest::newRow("save, dialog cancelled") << int(QMessageBox::Save) << QString() << false;
-    QTest::newRow("save into a missing folder") << int(QMessageBox::Save) << QStringLiteral("/nonexistent/dir/x.cvn")
-                                                << false;
+    QTest::newRow("save into a missing folder")
+        << int(QMessageBox::Save) << QStringLiteral("/nonexistent/dir/x.cvn") << false;
     QTest::newRow("save") << int(QMessageBox::Save) << QStringLiteral("kept.cvn") << true;
     QTest::newRow("discard") << int(QMessageBox::Discard) << QString() << true;
 }
@@ -398,7 +402,8 @@ void tst_DocumentCommands::saveChangesQuestionBeforeReading()
     if (saveAs == QLatin1String("kept.cvn")) {
         QCOMPARE(run(QStringLiteral("xmllint --xpath 'count(//items/*)' ") + quoted(home() + "/kept.cvn")),
                  QByteArray("2"));
-        QCOMPARE(m_questions.value(1).text, QStringLiteral("There are existing mesure items, what do you want to do?"));
+        QCOMPARE(m_questions.value(1).text,
+                 QStringLiteral("There are existing mesure items, what do you want to do?"));
         QCOMPARE(rowTexts().size(), 2);
     }
 }
@@ -433,8 +438,9 @@ void tst_DocumentCommands::saveDocNamesAndProposals()
     {
         QString current, document, image;
     };
-    for (const Case &c : {Case{"/pics/Part_A.PNG", "part_a.cvn", "part_a.png"},
-                          Case{"/x/.hidden", ".hidden.cvn", ".hidden.png"}, Case{"", "untitled.cvn", "untitled.png"}}) {
+    for (const Case& c :
+         {Case{"/pics/Part_A.PNG", "part_a.cvn", "part_a.png"},
+          Case{"/x/.hidden", ".hidden.cvn", ".hidden.png"}, Case{"", "untitled.cvn", "untitled.png"}}) {
         window->setCurrentFile(c.current);
         m_saveProposals.clear();
         window->setDocumentModified(true);
@@ -489,7 +495,8 @@ void tst_DocumentCommands::instantSavesAndSnapshotsNeverOverwrite()
     window->opInstantSaveImage(&frame);
     QCOMPARE(readAll(imagePath + QStringLiteral("/snapshot0.png")), QByteArray("old"));
     QCOMPARE(window->currentFilePath(), imagePath + QStringLiteral("/snapshot1.png"));
-    QCOMPARE(run(QStringLiteral("identify -format '%w %h' ") + quoted(window->currentFilePath())), QByteArray("64 48"));
+    QCOMPARE(run(QStringLiteral("identify -format '%w %h' ") + quoted(window->currentFilePath())),
+             QByteArray("64 48"));
     QCOMPARE(saved.last().first().toString(), window->currentFilePath());
 }
 
@@ -539,7 +546,8 @@ void tst_DocumentCommands::failedImageWriteKeepsOldFile()
     // Noise compresses badly, so its file is far beyond the size limit below.
     run(QStringLiteral("convert -size 300x200 xc:gray +noise Random %1").arg(quoted(home() + "/noise.png")));
     window->readDoc(home() + QStringLiteral("/noise.png"));
-    const QString path = sizeLimit ? home() + QStringLiteral("/old.png") : home() + QStringLiteral("/none/old.png");
+    const QString path
+        = sizeLimit ? home() + QStringLiteral("/old.png") : home() + QStringLiteral("/none/old.png");
     const QByteArray old("the old picture, kept byte for byte");
     if (sizeLimit)
         QVERIFY(writeAll(path, old));
@@ -598,7 +606,8 @@ void tst_DocumentCommands::liveVideoOffersOnlyOverlays()
 
     // Without live video the filter offers documents and pictures, and no DXF until it is read.
     window->opReadDoc();
-    QCOMPARE(m_openFilters.last(), QStringLiteral("Document-Image ( (*.cvn *.png *.jpg *.jpeg *.tif *.tiff *.bmp)"));
+    QCOMPARE(m_openFilters.last(),
+             QStringLiteral("Document-Image ( (*.cvn *.png *.jpg *.jpeg *.tif *.tiff *.bmp)"));
     QCOMPARE(m_openCaptions.last(), QStringLiteral("Select file"));
     QCOMPARE(m_openProposals.last(), window->userSettings().docPath + QStringLiteral("/lineandcircle.cvn"));
 }
@@ -643,7 +652,7 @@ void tst_DocumentCommands::recentFileEntries()
     window->updateRecentFileActions();
     QCOMPARE(window->recentFileList(), paths);
     for (int i = 0; i < 5; ++i) {
-        QAction *action = window->recentFileAction(i);
+        QAction* action = window->recentFileAction(i);
         QVERIFY(action->isVisible());
         QCOMPARE(action->text(), QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(paths.at(i)).fileName()));
         QCOMPARE(action->data().toString(), paths.at(i));
@@ -702,7 +711,7 @@ void tst_DocumentCommands::droppedPictureBecomesUnderlay()
     const QString picture = makePicture(QStringLiteral("dropped.png"), QStringLiteral("77x55"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(picture)});
-    QWidget *viewport = window->mainView()->viewport();
+    QWidget* viewport = window->mainView()->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     enter.setAccepted(false);
     QApplication::sendEvent(viewport, &enter);
