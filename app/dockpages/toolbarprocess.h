@@ -57,6 +57,13 @@ public:
     ~ToolBarProcess() override;
 
     ProcessHost* host() const { return m_host; }
+    // A picture opened as the new background: what a cancel puts back and adjustments start from.
+    void setCurrentImage(const QImage& image)
+    {
+        cancelImage = image;
+        adjustSourceImage = image;
+    }
+    const QImage& currentImage() const { return cancelImage; }
     bool lockStateTool() const { return m_lockFlag; }
     bool grayFlag() const { return m_grayFlag; }
     WidgetLineWidth* lineWidthPicker() const { return m_lineWidthPicker; }

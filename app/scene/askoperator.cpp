@@ -1,5 +1,6 @@
 #include "askoperator.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 
 namespace {
@@ -26,11 +27,20 @@ AskSaveFileHandler &saveFileHandler()
 
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
 {
+    return askOperator(question, {});
+}
+
+QMessageBox::StandardButton askOperator(const OperatorQuestion &question,
+                                        const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
+{
     if (questionHandler())
         return questionHandler()(question);
     QMessageBox box(question.icon, question.title, question.text, question.buttons);
     if (question.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(question.defaultButton);
+    for (auto it = buttonTexts.cbegin(); it != buttonTexts.cend(); ++it)
+        if (QAbstractButton *button = box.button(it.key()))
+            button->setText(it.value());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -40,6 +50,14 @@ QString askOperatorOpenFile(const QString &caption, const QString &folder, const
         return openFileHandler()(caption, folder, filter);
     return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, nullptr,
                                         QFileDialog::DontUseNativeDialog);
+}
+
+QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter,
+                            const std::function<QString()> &dialog)
+{
+    if (openFileHandler())
+        return openFileHandler()(caption, folder, filter);
+    return dialog ? dialog() : QString();
 }
 
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter)

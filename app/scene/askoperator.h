@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -26,9 +27,16 @@ using AskSaveFileHandler =
 
 // Shows a message box without parent and returns the button pressed.
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question);
+// The same, with texts in place of the standard buttons' own, for answers that are commands.
+QMessageBox::StandardButton askOperator(const OperatorQuestion &question,
+                                        const QMap<QMessageBox::StandardButton, QString> &buttonTexts);
 
 // A non-native open-file dialog without parent; empty when cancelled.
 QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter);
+
+// Runs the caller's own open dialog, unless a test has installed its answer in place of it.
+QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter,
+                            const std::function<QString()> &dialog);
 
 // Qt's own save-file dialog over the parent, starting at path; empty when cancelled.
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter);

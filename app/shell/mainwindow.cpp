@@ -148,6 +148,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     HoverEventItemSetup({double(m_userSettings.DefMarkerSize)},
                         {m_userSettings.DefColor, m_userSettings.DefLockColor, m_userSettings.DefUnlockColor});
     applyStyle();
+    initFileDialogSidebar();
     m_userSettings.precisionNumber = Calibration::boundedPrecision(m_userSettings.precisionNumber);
     globalCalibration->precisionNumber = m_userSettings.precisionNumber;
 
@@ -161,6 +162,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     createToolBarDock();
     connectSignals();
     m_config->applyShortcuts();
+    updateRecentFileActions();
 
     if (tableview *table = resultsTable()) {
         table->setCSVchar(m_userSettings.CSVchar);
@@ -446,9 +448,8 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "ReadDoc", "ImportDoc", "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "SaveDoc", "SaveExImage",
-    "SaveImage", "V-Workshop", "Config", "Shortcuts", "ToolBars", "Components",
-    "Template", "TemplateArea", "AsDXF",
+    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Config", "Shortcuts", "ToolBars",
+    "Components", "Template", "TemplateArea", "AsDXF",
 };
 
 // Menu entries of the calibration menu that are commands, not files.
@@ -761,7 +762,14 @@ void MainWindow::connectSignals()
     connect(act("Email"), &QAction::triggered, this, &MainWindow::emailToSupport);
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
+    connect(act("ReadDoc"), &QAction::triggered, this, &MainWindow::opReadDoc);
+    connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));
     connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
+    connect(act("SaveExImage"), &QAction::triggered, this, &MainWindow::saveImage_Ex);
+    for (QAction *recent : m_recentFileActions)
+        connect(recent, &QAction::triggered, this, &MainWindow::openRecentDoc);
+    // Queued, so the drop is over before a question or dialog comes up.
+    connect(m_mainView, &GraphicsView::fileDropped, this, &MainWindow::readDoc, Qt::QueuedConnection);
     connect(act("SaveExPDF"), &QAction::triggered, this, &MainWindow::savePDF_Ex);
     connect(act("PrintExDoc"), &QAction::triggered, this, &MainWindow::printDoc_Ex);
     connect(act("SaveImage"), &QAction::triggered, this, qOverload<>(&MainWindow::opInstantSaveImage));
@@ -1214,16 +1222,6 @@ QString MainWindow::getCurrentFileName()
     return m_currentFileName;
 }
 
-void MainWindow::setCurrentFile(QString path)
-{
-    m_currentFilePath = path;
-    if (!path.isEmpty()) {
-        m_recentFileList.removeAll(path);
-        m_recentFileList.prepend(path);
-    }
-    adjustWindowTitle();
-}
-
 CsvReader *MainWindow::csvEditor() const
 {
     return m_csvEditor;
@@ -1454,15 +1452,6 @@ void MainWindow::about()
     delete dialog;
 }
 
-void MainWindow::opSaveDoc()
-{
-    // Saving documents comes with the document commands; until then nothing is written.
-}
-
-void MainWindow::opInstantSaveImage()
-{
-}
-
 // ---- the scene's reports ----------------------------------------------------------------------------
 
 void MainWindow::showStatus(const QString &text)
@@ -1489,7 +1478,7 @@ void MainWindow::connectSceneSignals()
     });
     connect(scene, &MesureScene::secondDisplayRequested, this, &MainWindow::secondDisplay);
     connect(scene, &MesureScene::saveDocumentRequested, this, &MainWindow::opSaveDoc);
-    connect(scene, &MesureScene::saveImageRequested, this, &MainWindow::opInstantSaveImage);
+    connect(scene, &MesureScene::saveImageRequested, this, qOverload<>(&MainWindow::opInstantSaveImage));
     connect(scene, &MesureScene::cameraSettingsRequested, this, &MainWindow::applyCameraSettings);
     connect(m_mainView, &GraphicsView::mousePositionShown, m_positionLabel, &QLabel::setText);
     if (m_alternateViewWindow)

@@ -36,6 +36,7 @@ class CsvReader;
 class QSplashScreen;
 class QToolBar;
 class QUrl;
+class QImage;
 class QTranslator;
 class AbstractBaseItem;
 class SecondWindow;
@@ -89,6 +90,8 @@ public:
     ToolBarMultiFocus *multiFocusBar() const { return m_multiFocusBar; }
     ToolBarHardness *hardnessBar() const { return m_hardnessBar; }
     VideoInterface *activeVideo() const { return m_activeVideo; }
+    // The plug-in whose frames the video commands show; null when none is open.
+    void setActiveVideo(VideoInterface *plugin) { m_activeVideo = plugin; }
     QPrinter *printer() const { return m_printer; }
     QPrintPreviewDialog *printPreviewDialog() const { return m_printPreviewDialog; }
     CsvReader *csvEditor() const;
@@ -129,6 +132,9 @@ public:
     bool askSaveChanges();
     // Takes the optional dock pages out and builds them again from the user's settings.
     void rebuildOptionalToolBars();
+    // Fills the file dialogs' side bar with the user's folders and the system's; again after the
+    // configuration changed them.
+    void initFileDialogSidebar();
 
 signals:
     void moved(QPoint position);
@@ -150,8 +156,19 @@ public slots:
     // A processing's preview: only the picture changes (no mode, no modified flag).
     void processingStreamImage(void *sender, QImage *image);
     void secondDisplay();
+    void readDoc(QString name);
+    void opReadDoc();
+    void openRecentDoc();
+    void importDoc(QString name);
+    void importDoc();
+    void saveDoc(QString name);
     void opSaveDoc();
+    void opInstantSave();
     void opInstantSaveImage();
+    void opInstantSaveImage(QImage *image);
+    void opSnapshot(QImage *image);
+    QString getCurrentFilePath();
+    void updateRecentFileActions();
     void calibMenuUpdate();
     void opUIMenuFile(bool enabled, long value);
     void opUIMenuDisplay(bool enabled, long value);
@@ -170,6 +187,9 @@ private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);
     void slotacceptPW(QStringList &hashes);
     void createDockToolBars(QWidget *page);
+    void opReadDXF(QString name);
+    void saveImage(QString name);
+    void saveImage_Ex();
     void ScaleFactorChanged(qreal scale);
     void zoom();
     void tabSelectionChanged(int index);
@@ -218,6 +238,16 @@ private:
     void connectSceneSignals();
     void hideUnbuiltEntries();
     void deleteCurrentCalibrationFile();
+    void askExistingItems();
+    // False, after a warning and with nothing changed, when the file holds no readable picture.
+    bool loadBackgroundImage(QString name);
+    void addFileDialogSidebarFolder(QString path);
+    // Encodes in memory and replaces the file whole; warns and keeps the old file on failure.
+    bool writeImageFile(const QImage &image, const QString &path);
+    // The first "<stem><n><suffix>" from the counter on that does not exist yet; the counter
+    // moves past it.
+    QString nextFreeName(const QString &folder, const QString &stem, const QString &suffix, int &counter);
+    void warnLoading(const QString &path, const QString &reason);
     // Opens a file or mail link in the program the desktop associates with it; says so when none.
     void openWithDesktop(const QUrl &url);
 

@@ -406,9 +406,16 @@ void tst_MainWindow::cancelKeepsTheWindowOpen()
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
 
-    // A save that did not happen keeps the window open as well.
+    // A save that did not happen (its file dialog cancelled) keeps the window open as well.
+    int saveDialogs = 0;
+    setAskSaveFileHandler([&saveDialogs](const QString &, const QString &, const QString &) {
+        ++saveDialogs;
+        return QString();
+    });
     m_answer = QMessageBox::Save;
     window->closeApp();
+    setAskSaveFileHandler({});
+    QCOMPARE(saveDialogs, 1);
     QVERIFY(!window->cleanedUp());
 
     m_answer = QMessageBox::Discard;

@@ -1,0 +1,741 @@
+// The main window's document and image commands on a real window: pictures and documents opened,
+// saved and read back by other programs (ImageMagick, xmllint), the save-changes question, instant
+// saves and snapshots, recent files, the file dialogs' side bar and files dropped on the view.
+
+#include "calibration.h"
+#include "videointerfacestub.h"
+#include "dockpages/toolbarprocess.h"
+#include "results/tableview.h"
+#include "scene/askoperator.h"
+#include "scene/globalcalibration.h"
+#include "scene/mesurescene.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "views/graphicsview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// Runs a shell line; a missing tool fails the test that needs it.
+QByteArray run(const QString& line, int* code = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/bash"),
+            {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), line});
+    p.waitForFinished(60000);
+    if (code)
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput().trimmed();
+}
+
+QString quoted(const QString& path)
+{
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+const QString fixtureDocument = QStringLiteral(OPTRIX_TEST_DATA "/documents/lineandcircle.cvn");
+
+// The rows of the results table as text, one line per row.
+QStringList rowTexts()
+{
+    QStringList rows;
+    tableview* table = resultsTable();
+    if (!table)
+        return rows;
+    QTableWidget* grid = table->findChild<QTableWidget*>();
+    if (!grid)
+        return rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        // Column 1 holds the item's number in this run, which the reader gives anew.
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (c == 1 ? QString() : grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Restores the file size limit a test lowered, whatever way the test ends.
+struct FileSizeLimit
+{
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+} // namespace
+
+class tst_DocumentCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readPictures_data();
+    void readPictures();
+    void unreadablePicturesChangeNothing_data();
+    void unreadablePicturesChangeNothing();
+    void documentRoundTrip();
+    void damagedDocumentsChangeNothing_data();
+    void damagedDocumentsChangeNothing();
+    void saveChangesQuestionBeforeReading_data();
+    void saveChangesQuestionBeforeReading();
+    void saveDocNamesAndProposals();
+    void instantSavesAndSnapshotsNeverOverwrite();
+    void imageFormatsAndQuality_data();
+    void imageFormatsAndQuality();
+    void failedImageWriteKeepsOldFile_data();
+    void failedImageWriteKeepsOldFile();
+    void liveVideoOffersOnlyOverlays();
+    void importAddsItemsOnly();
+    void recentFileEntries();
+    void fileDialogSidebar();
+    void droppedPictureBecomesUnderlay();
+    void closingSavesWithTheQuestion();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow();
+    QString home() const { return m_home->path(); }
+    QString makePicture(const QString& name, const QString& size = QStringLiteral("41x27"));
+    QStringList warnings(const QString& title) const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QList<OperatorQuestion> m_questions;
+    QList<QMessageBox::StandardButton> m_answers;
+    QStringList m_openCaptions, m_openProposals, m_openFilters, m_openAnswers;
+    QStringList m_saveCaptions, m_saveProposals, m_saveFilters, m_saveAnswers;
+};
+
+void tst_DocumentCommands::initTestCase()
+{
+    int code = 0;
+    run(QStringLiteral("convert -version && identify -version && xmllint --version"), &code);
+    QCOMPARE(code, 0);
+    QVERIFY(QFileInfo::exists(fixtureDocument));
+}
+
+void tst_DocumentCommands::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    const QByteArray path = m_home->path().toUtf8();
+    qputenv("OPTRIX_HOME", path);
+    qputenv("HOME", path);
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    m_questions.clear();
+    m_answers.clear();
+    for (QStringList* list : {&m_openCaptions, &m_openProposals, &m_openFilters, &m_openAnswers,
+                              &m_saveCaptions, &m_saveProposals, &m_saveFilters, &m_saveAnswers})
+        list->clear();
+    setAskOperatorHandler([this](const OperatorQuestion& q) {
+        m_questions << q;
+        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
+    });
+    setAskOpenFileHandler([this](const QString& caption, const QString& folder, const QString& filter) {
+        m_openCaptions << caption;
+        m_openProposals << folder;
+        m_openFilters << filter;
+        return m_openAnswers.isEmpty() ? QString() : m_openAnswers.takeFirst();
+    });
+    setAskSaveFileHandler([this](const QString& caption, const QString& proposal, const QString& filter) {
+        m_saveCaptions << caption;
+        m_saveProposals << proposal;
+        m_saveFilters << filter;
+        return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst();
+    });
+}
+
+void tst_DocumentCommands::cleanup()
+{
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+    setAskOpenFileHandler({});
+    setAskSaveFileHandler({});
+}
+
+std::unique_ptr<MainWindow> tst_DocumentCommands::makeWindow()
+{
+    MainWindow::setLoginScript([](LoginDialog* dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Dora"));
+        dialog->slotAcceptLogin();
+    });
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    m_questions.clear();
+    return window;
+}
+
+QString tst_DocumentCommands::makePicture(const QString& name, const QString& size)
+{
+    const QString path = home() + QStringLiteral("/pictures/") + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    int code = 0;
+    run(QStringLiteral("convert -size %1 gradient:red-blue %2").arg(size, quoted(path)), &code);
+    return code == 0 ? path : QString();
+}
+
+QStringList tst_DocumentCommands::warnings(const QString& title) const
+{
+    QStringList texts;
+    for (const OperatorQuestion& q : m_questions)
+        if (q.title == title)
+            texts << q.text;
+    return texts;
+}
+
+void tst_DocumentCommands::readPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << QStringLiteral("a.png");
+    QTest::newRow("jpeg") << QStringLiteral("b.jpg");
+    QTest::newRow("tiff") << QStringLiteral("c.tif");
+    QTest::newRow("bmp") << QStringLiteral("d.bmp");
+    QTest::newRow("upper-case suffix") << QStringLiteral("E.PNG");
+}
+
+void tst_DocumentCommands::readPictures()
+{
+    QFETCH(QString, name);
+    auto window = makeWindow();
+    const QString path = makePicture(name);
+    QVERIFY(!path.isEmpty());
+    const QList<QByteArray> size = run(QStringLiteral("identify -format '%w %h' ") + quoted(path)).split(' ');
+    QCOMPARE(size.size(), 2);
+    const QSize expected(size.at(0).toInt(), size.at(1).toInt());
+
+    window->readDoc(path);
+    QCOMPARE(window->scene()->getUnderlayImage().size(), expected);
+    QCOMPARE(window->processBar()->currentImage().size(), expected);
+    QVERIFY(window->documentModified());
+    QCOMPARE(window->currentFilePath(), path);
+    QCOMPARE(window->recentFileList().value(0), path);
+    QVERIFY(m_questions.isEmpty());
+
+    window->readDoc(path);
+    QCOMPARE(window->recentFileList().count(path), 1);
+    QCOMPARE(window->recentFileList().value(0), path);
+    QCOMPARE(window->recentFileAction(0)->data().toString(), path);
+    QVERIFY(window->recentFileAction(0)->isVisible());
+}
+
+void tst_DocumentCommands::unreadablePicturesChangeNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text file") << QStringLiteral("notes.txt") << QByteArray("just some words\n");
+    QTest::newRow("empty png") << QStringLiteral("empty.png") << QByteArray();
+    QTest::newRow("damaged png") << QStringLiteral("damaged.png")
+                                 << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10garbagegarbage", 34);
+    QTest::newRow("missing file") << QStringLiteral("missing.png") << QByteArray("-");
+}
+
+// The picture is read before the existing-items question: a file that is no picture asks nothing,
+// warns, and leaves the underlay, the items and the recent files as they were.
+void tst_DocumentCommands::unreadablePicturesChangeNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    const QImage before = window->scene()->getUnderlayImage();
+    const QStringList recentBefore = window->recentFileList();
+    const QStringList rowsBefore = rowTexts();
+    QCOMPARE(rowsBefore.size(), 2);
+    const QString path = home() + QLatin1Char('/') + name;
+    if (bytes != "-")
+        QVERIFY(writeAll(path, bytes));
+    m_questions.clear();
+
+    window->readDoc(path);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().title, QStringLiteral("Loading file"));
+    QVERIFY(m_questions.first().text.startsWith(QStringLiteral("Error loading file ") + path));
+    QCOMPARE(window->scene()->getUnderlayImage(), before);
+    QCOMPARE(rowTexts(), rowsBefore);
+    QCOMPARE(window->recentFileList(), recentBefore);
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
+    QVERIFY(!window->documentModified());
+}
+
+// A document read and saved again holds the same items, and opens with the same rows.
+void tst_DocumentCommands::documentRoundTrip()
+{
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    QVERIFY(m_questions.isEmpty());
+    QVERIFY(!window->documentModified());
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
+    const QStringList rows = rowTexts();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(window->scene()->getUnderlayImage().size(), QSize(320, 240));
+
+    const QString saved = home() + QStringLiteral("/again.cvn");
+    window->setDocumentModified(true);
+    window->saveDoc(saved);
+    QVERIFY(!window->documentModified());
+    QCOMPARE(window->currentFilePath(), saved);
+    auto items = [](const QString& path) {
+        return run(QStringLiteral("xmllint --xpath '//items' %1 | xmllint --c14n -").arg(quoted(path)));
+    };
+    const QByteArray original = items(fixtureDocument);
+    QVERIFY(original.contains("LineItem"));
+    QCOMPARE(items(saved), original);
+    QCOMPARE(run(QStringLiteral("xmllint --xpath 'count(//items/*)' ") + quoted(saved)), QByteArray("2"));
+
+    auto second = std::unique_ptr<MainWindow>();
+    window.reset();
+    second = makeWindow();
+    second->readDoc(saved);
+    QCOMPARE(rowTexts(), rows);
+    QCOMPARE(second->recentFileList().value(0), saved);
+}
+
+void tst_DocumentCommands::damagedDocumentsChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = readAll(fixtureDocument);
+    QTest::newRow("truncated") << whole.left(whole.size() / 2);
+    QTest::newRow("calibration root")
+        << QByteArray("<QuantivueCalib version=\"0.1\"><scene/></QuantivueCalib>");
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << noise;
+}
+
+void tst_DocumentCommands::damagedDocumentsChangeNothing()
+{
+    QFETCH(QByteArray, bytes);
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    const QImage underlay = window->scene()->getUnderlayImage();
+    const QStringList rows = rowTexts();
+    const double pixels = globalCalibration->pixelsPerCalibrationUnit;
+    const QString calibrationName = globalCalibration->operationName;
+    const QString path = home() + QStringLiteral("/bad.cvn");
+    QVERIFY(writeAll(path, bytes));
+    m_questions.clear();
+
+    window->readDoc(path);
+    QCOMPARE(warnings(QStringLiteral("Loading file")).size(), 1);
+    QVERIFY(warnings(QStringLiteral("Loading file"))
+                .first()
+                .startsWith(QStringLiteral("Error loading file ") + path));
+    QCOMPARE(rowTexts(), rows);
+    QCOMPARE(window->scene()->getUnderlayImage(), underlay);
+    QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, pixels);
+    QCOMPARE(globalCalibration->operationName, calibrationName);
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
+    QVERIFY(!window->recentFileList().contains(path));
+}
+
+void tst_DocumentCommands::saveChangesQuestionBeforeReading_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveAs");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QString() << false;
+    QTest::newRow("save, dialog cancelled") << int(QMessageBox::Save) << QString() << false;
+    QTest::newRow("save into a missing folder")
+        << int(QMessageBox::Save) << QStringLiteral("/nonexistent/dir/x.cvn") << false;
+    QTest::newRow("save") << int(QMessageBox::Save) << QStringLiteral("kept.cvn") << true;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << QString() << true;
+}
+
+void tst_DocumentCommands::saveChangesQuestionBeforeReading()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, opens);
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    window->setDocumentModified(true);
+    const QString picture = makePicture(QStringLiteral("next.png"));
+    const QImage before = window->scene()->getUnderlayImage();
+    if (!saveAs.isEmpty())
+        m_saveAnswers << (saveAs.startsWith(QLatin1Char('/')) ? saveAs : home() + QLatin1Char('/') + saveAs);
+    m_answers << QMessageBox::StandardButton(answer);
+    // The existing-items question that follows keeps the items.
+    m_answers << QMessageBox::No;
+
+    window->readDoc(picture);
+    QCOMPARE(m_questions.value(0).text,
+             QStringLiteral("This document has been modified.\nDo you want to save your changes?"));
+    QCOMPARE(window->scene()->getUnderlayImage() != before, opens);
+    QCOMPARE(window->currentFilePath() == picture, opens);
+    if (saveAs == QLatin1String("kept.cvn")) {
+        QCOMPARE(run(QStringLiteral("xmllint --xpath 'count(//items/*)' ") + quoted(home() + "/kept.cvn")),
+                 QByteArray("2"));
+        QCOMPARE(m_questions.value(1).text,
+                 QStringLiteral("There are existing mesure items, what do you want to do?"));
+        QCOMPARE(rowTexts().size(), 2);
+    }
+}
+
+void tst_DocumentCommands::saveDocNamesAndProposals()
+{
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    // An unmodified document: saveDoc asks nothing and writes nothing.
+    window->saveDoc(QString());
+    QVERIFY(m_saveCaptions.isEmpty());
+
+    window->setDocumentModified(true);
+    window->saveDoc(home() + QStringLiteral("/b.txt"));
+    QVERIFY(QFileInfo::exists(home() + QStringLiteral("/b.txt.cvn")));
+    QVERIFY(!QFileInfo::exists(home() + QStringLiteral("/b.txt")));
+    window->setDocumentModified(true);
+    window->saveDoc(home() + QStringLiteral("/b.CVN"));
+    QVERIFY(QDir(home()).entryList(QDir::Files).contains(QStringLiteral("b.CVN")));
+    QCOMPARE(window->currentFilePath(), home() + QStringLiteral("/b.CVN"));
+
+    // The Save command always saves, with the dialog; a cancelled dialog writes nothing.
+    QVERIFY(!window->documentModified());
+    window->opSaveDoc();
+    QCOMPARE(m_saveCaptions, QStringList{QStringLiteral("Select Doc")});
+    QCOMPARE(m_saveFilters, QStringList{QStringLiteral("Document files (*.cvn)")});
+    QCOMPARE(m_saveProposals.first(), window->userSettings().docPath + QStringLiteral("/b.cvn"));
+
+    const QString docPath = window->userSettings().docPath;
+    const QString imagePath = window->userSettings().imagePath;
+    struct Case
+    {
+        QString current, document, image;
+    };
+    for (const Case& c :
+         {Case{"/pics/Part_A.PNG", "part_a.cvn", "part_a.png"},
+          Case{"/x/.hidden", ".hidden.cvn", ".hidden.png"}, Case{"", "untitled.cvn", "untitled.png"}}) {
+        window->setCurrentFile(c.current);
+        m_saveProposals.clear();
+        window->setDocumentModified(true);
+        window->saveDoc(QString());
+        QMetaObject::invokeMethod(window.get(), "saveImage_Ex");
+        QCOMPARE(m_saveProposals, (QStringList{docPath + "/" + c.document, imagePath + "/" + c.image}));
+    }
+    QCOMPARE(m_saveCaptions.last(), QStringLiteral("Select Image"));
+    QCOMPARE(m_saveFilters.last(), QStringLiteral("Document files (*.png *jpg *jpeg *tif *tiff *bmp)"));
+}
+
+void tst_DocumentCommands::instantSavesAndSnapshotsNeverOverwrite()
+{
+    auto window = makeWindow();
+    const QString docPath = window->userSettings().docPath;
+    const QString imagePath = window->userSettings().imagePath;
+    QSignalSpy saved(window.get(), &MainWindow::fileSaved);
+    QSignalSpy snapshots(window.get(), &MainWindow::snapshotSaved);
+
+    window->opInstantSave();
+    QVERIFY(QFileInfo::exists(docPath + QStringLiteral("/untitled0.cvn")));
+    window->opInstantSaveImage();
+    QVERIFY(QFileInfo::exists(imagePath + QStringLiteral("/untitled1.png")));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.last().first().toString(), imagePath + QStringLiteral("/untitled1.png"));
+    QCOMPARE(window->currentFilePath(), imagePath + QStringLiteral("/untitled1.png"));
+    QVERIFY(window->documentModified());
+    QVERIFY(writeAll(docPath + QStringLiteral("/untitled2.cvn"), "mine"));
+    window->opInstantSave();
+    QCOMPARE(readAll(docPath + QStringLiteral("/untitled2.cvn")), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(docPath + QStringLiteral("/untitled3.cvn")));
+
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::darkGreen);
+    const QString folder = window->snapshotFolder();
+    QCOMPARE(QFileInfo(folder).fileName(),
+             QStringLiteral("snap_") + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
+    window->setCurrentFile(QString());
+    window->opSnapshot(&frame);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/snap0.png")));
+    QVERIFY(writeAll(folder + QStringLiteral("/snap1.png"), "someone else's"));
+    window->opSnapshot(&frame);
+    QCOMPARE(readAll(folder + QStringLiteral("/snap1.png")), QByteArray("someone else's"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/snap2.png")));
+    QCOMPARE(snapshots.size(), 2);
+    QCOMPARE(snapshots.at(0).at(0).toInt(), 0);
+    QCOMPARE(snapshots.at(1).at(0).toInt(), 2);
+    QCOMPARE(snapshots.at(1).at(1).toString(), folder + QStringLiteral("/snap2.png"));
+    QVERIFY(window->currentFilePath().isEmpty());
+
+    QVERIFY(writeAll(imagePath + QStringLiteral("/snapshot0.png"), "old"));
+    window->opInstantSaveImage(&frame);
+    QCOMPARE(readAll(imagePath + QStringLiteral("/snapshot0.png")), QByteArray("old"));
+    QCOMPARE(window->currentFilePath(), imagePath + QStringLiteral("/snapshot1.png"));
+    QCOMPARE(run(QStringLiteral("identify -format '%w %h' ") + quoted(window->currentFilePath())),
+             QByteArray("64 48"));
+    QCOMPARE(saved.last().first().toString(), window->currentFilePath());
+}
+
+void tst_DocumentCommands::imageFormatsAndQuality_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpg, quality as set") << QStringLiteral("q.jpg") << 75 << QByteArray("JPEG");
+    QTest::newRow("jpg, quality changed") << QStringLiteral("q90.jpg") << 90 << QByteArray("JPEG");
+    QTest::newRow("jpeg") << QStringLiteral("q.jpeg") << 40 << QByteArray("JPEG");
+    QTest::newRow("png") << QStringLiteral("p.png") << 40 << QByteArray("PNG");
+    QTest::newRow("tiff") << QStringLiteral("t.tiff") << 40 << QByteArray("TIFF");
+    QTest::newRow("bmp") << QStringLiteral("b.bmp") << 40 << QByteArray("BMP3");
+}
+
+void tst_DocumentCommands::imageFormatsAndQuality()
+{
+    QFETCH(QString, name);
+    QFETCH(int, quality);
+    QFETCH(QByteArray, format);
+    auto window = makeWindow();
+    window->readDoc(makePicture(QStringLiteral("source.png"), QStringLiteral("120x80")));
+    window->userSettings().DevExtendFlags = quality;
+    const QString path = home() + QLatin1Char('/') + name;
+    QMetaObject::invokeMethod(window.get(), "saveImage", Q_ARG(QString, path));
+    QVERIFY(m_questions.isEmpty());
+    const QByteArray info = run(QStringLiteral("identify -format '%m %w %h %Q' ") + quoted(path));
+    const QList<QByteArray> fields = info.split(' ');
+    QCOMPARE(fields.value(0), format);
+    QCOMPARE(fields.value(1) + " " + fields.value(2), QByteArray("120 80"));
+    if (format == "JPEG")
+        QCOMPARE(fields.value(3).toInt(), quality);
+}
+
+void tst_DocumentCommands::failedImageWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("sizeLimit");
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("file size limit") << true;
+}
+
+void tst_DocumentCommands::failedImageWriteKeepsOldFile()
+{
+    QFETCH(bool, sizeLimit);
+    auto window = makeWindow();
+    // Noise compresses badly, so its file is far beyond the size limit below.
+    run(QStringLiteral("convert -size 300x200 xc:gray +noise Random %1").arg(quoted(home() + "/noise.png")));
+    window->readDoc(home() + QStringLiteral("/noise.png"));
+    const QString path
+        = sizeLimit ? home() + QStringLiteral("/old.png") : home() + QStringLiteral("/none/old.png");
+    const QByteArray old("the old picture, kept byte for byte");
+    if (sizeLimit)
+        QVERIFY(writeAll(path, old));
+    QSignalSpy saved(window.get(), &MainWindow::fileSaved);
+    const QString currentBefore = window->currentFilePath();
+    m_questions.clear();
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit)
+            limit = std::make_unique<FileSizeLimit>(1024);
+        QMetaObject::invokeMethod(window.get(), "saveImage", Q_ARG(QString, path));
+    }
+    QCOMPARE(saved.size(), 0);
+    QCOMPARE(warnings(QStringLiteral("Saving Image")).size(), 1);
+    QVERIFY(warnings(QStringLiteral("Saving Image")).first().contains(path));
+    QCOMPARE(window->currentFilePath(), currentBefore);
+    if (sizeLimit) {
+        int code = -1;
+        run(QStringLiteral("printf '%1' | cmp - %2").arg(QString::fromLatin1(old), quoted(path)), &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(QDir(home()).entryList({QStringLiteral("old.png*")}, QDir::Files | QDir::Hidden).size(), 1);
+    } else {
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+    }
+}
+
+void tst_DocumentCommands::liveVideoOffersOnlyOverlays()
+{
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    window->setDocumentModified(true);
+    VideoInterfaceStub camera;
+    window->setActiveVideo(&camera);
+    window->scene()->setVideoRunning(true);
+    m_questions.clear();
+
+    window->opReadDoc();
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(m_openFilters, QStringList{QStringLiteral("Overlay-Image ( (*.dxf )")});
+
+    const QString picture = makePicture(QStringLiteral("live.png"));
+    window->recentFileAction(0)->setData(picture);
+    window->recentFileAction(0)->trigger();
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
+    QVERIFY(m_questions.isEmpty());
+
+    // A DXF overlay cannot be read yet: it says so and changes nothing.
+    window->readDoc(home() + QStringLiteral("/plan.dxf"));
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().text.contains(QStringLiteral("DXF")));
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
+    window->setActiveVideo(nullptr);
+    window->scene()->setVideoRunning(false);
+    window->setDocumentModified(false);
+
+    // Without live video the filter offers documents and pictures, and no DXF until it is read.
+    window->opReadDoc();
+    QCOMPARE(m_openFilters.last(),
+             QStringLiteral("Document-Image ( (*.cvn *.png *.jpg *.jpeg *.tif *.tiff *.bmp)"));
+    QCOMPARE(m_openCaptions.last(), QStringLiteral("Select file"));
+    QCOMPARE(m_openProposals.last(), window->userSettings().docPath + QStringLiteral("/lineandcircle.cvn"));
+}
+
+void tst_DocumentCommands::importAddsItemsOnly()
+{
+    auto window = makeWindow();
+    const QString picture = makePicture(QStringLiteral("base.png"));
+    window->readDoc(picture);
+    const QImage underlay = window->scene()->getUnderlayImage();
+    window->setDocumentModified(false);
+
+    window->importDoc(picture);
+    window->importDoc(home() + QStringLiteral("/plan.dxf"));
+    QCOMPARE(rowTexts().size(), 0);
+    QVERIFY(m_questions.isEmpty());
+
+    window->importDoc(fixtureDocument);
+    QCOMPARE(rowTexts().size(), 2);
+    QCOMPARE(window->scene()->getUnderlayImage(), underlay);
+    QCOMPARE(window->currentFilePath(), picture);
+    QVERIFY(window->documentModified());
+
+    m_openAnswers << fixtureDocument;
+    window->importDoc();
+    QCOMPARE(m_openFilters, QStringList{QStringLiteral("Document-Image ( (*cvn)")});
+    QCOMPARE(rowTexts().size(), 4);
+}
+
+// Six recent files of which the second is gone: entries 1 to 5 show the other five.
+void tst_DocumentCommands::recentFileEntries()
+{
+    auto window = makeWindow();
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << home() + QStringLiteral("/r%1.png").arg(i);
+        QVERIFY(writeAll(paths.last(), "x"));
+        window->appendRecentFile(paths.last());
+    }
+    QFile::remove(paths.at(1));
+    paths.removeAt(1);
+    window->updateRecentFileActions();
+    QCOMPARE(window->recentFileList(), paths);
+    for (int i = 0; i < 5; ++i) {
+        QAction* action = window->recentFileAction(i);
+        QVERIFY(action->isVisible());
+        QCOMPARE(action->text(), QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(paths.at(i)).fileName()));
+        QCOMPARE(action->data().toString(), paths.at(i));
+    }
+    // Each entry reaches the read command.
+    const QString picture = makePicture(QStringLiteral("chosen.png"));
+    window->recentFileAction(2)->setData(picture);
+    window->recentFileAction(2)->trigger();
+    QCOMPARE(window->currentFilePath(), picture);
+    QCOMPARE(window->recentFileAction(0)->text(), QStringLiteral("&1 chosen.png"));
+}
+
+void tst_DocumentCommands::fileDialogSidebar()
+{
+    const QString userPath = home() + QStringLiteral("/extra");
+    QDir().mkpath(userPath);
+    auto window = makeWindow();
+    auto expected = [&](bool withUser) {
+        QList<QUrl> urls{QUrl::fromLocalFile(window->userSettings().docPath),
+                         QUrl::fromLocalFile(window->userSettings().imagePath)};
+        if (withUser)
+            urls << QUrl::fromLocalFile(userPath);
+        for (auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation,
+                              QStandardPaths::MoviesLocation, QStandardPaths::DesktopLocation}) {
+            const QUrl url = QUrl::fromLocalFile(QStandardPaths::writableLocation(location));
+            if (!urls.contains(url))
+                urls << url;
+        }
+        return urls;
+    };
+    auto current = [] {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        return dialog.sidebarUrls();
+    };
+    QCOMPARE(current(), expected(false));
+    QVERIFY(!current().first().toString().startsWith(QStringLiteral("file:////")));
+
+    window->userSettings().userPath = userPath;
+    window->initFileDialogSidebar();
+    QCOMPARE(current(), expected(true));
+
+    // A folder a file was opened from joins once; the user's own folders are there already.
+    const QString picture = makePicture(QStringLiteral("side.png"));
+    window->readDoc(picture);
+    window->readDoc(picture);
+    QCOMPARE(current(), expected(true) << QUrl::fromLocalFile(QFileInfo(picture).absolutePath()));
+    QVERIFY(writeAll(userPath + QStringLiteral("/u.png"), readAll(picture)));
+    window->readDoc(userPath + QStringLiteral("/u.png"));
+    QCOMPARE(current().size(), expected(true).size() + 1);
+}
+
+void tst_DocumentCommands::droppedPictureBecomesUnderlay()
+{
+    auto window = makeWindow();
+    const QString picture = makePicture(QStringLiteral("dropped.png"), QStringLiteral("77x55"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(picture)});
+    QWidget* viewport = window->mainView()->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QTRY_COMPARE(window->scene()->getUnderlayImage().size(), QSize(77, 55));
+    QCOMPARE(window->currentFilePath(), picture);
+}
+
+// "Save" in the closing question writes the document, and the window closes.
+void tst_DocumentCommands::closingSavesWithTheQuestion()
+{
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    window->setDocumentModified(true);
+    const QString path = home() + QStringLiteral("/closing.cvn");
+    m_answers << QMessageBox::Save;
+    m_saveAnswers << path;
+    window->show();
+    QVERIFY(window->close());
+    QVERIFY(window->cleanedUp());
+    QCOMPARE(run(QStringLiteral("xmllint --xpath 'count(//items/*)' ") + quoted(path)), QByteArray("2"));
+}
+
+QTEST_MAIN(tst_DocumentCommands)
+#include "tst_documentcommands.moc"
