@@ -3,7 +3,8 @@
 // name's extension names, without encoding. The third argument of encode is the packet's time in
 // frame periods (negative: its index). A started muxer is finished by stop or its destructor.
 // Codes: -6 no FFmpeg, -5 already started, -1 no container for the name, -2 no video stream,
-// -3 the file cannot be opened, -4 the header cannot be written.
+// -3 the file cannot be opened, -4 the header cannot be written (by the first encode, as the
+// header takes the stream's parameter sets from the first packet).
 #include <QString>
 
 #include <memory>

@@ -3,6 +3,7 @@
 // frame's index in 10 bit blocks, a red patch), and the outside tools that judge the files:
 // ffprobe for what a file holds, the ffmpeg command line for decoding and reference encodings.
 #include <QByteArray>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>

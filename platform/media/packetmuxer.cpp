@@ -1,6 +1,7 @@
 #include "packetmuxer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace media {
 
@@ -53,13 +54,7 @@ int PacketMuxer::start(const std::string& utf8Path, int width, int height, int g
             return CannotOpen;
         }
     }
-    r = avformat_write_header(raw, nullptr);
-    if (r < 0) {
-        m_error = errorText("cannot write the file header", r);
-        avio_closep(&raw->pb);
-        m_format.reset();
-        return CannotWriteHeader;
-    }
+    m_headerWritten = false;
     m_index = 0;
     m_fps = fps;
     return Ok;
@@ -71,6 +66,11 @@ int PacketMuxer::write(const uint8_t* data, int size, int64_t time, bool keyFram
         return -1;
     if (!data || size <= 0)
         return AVERROR(EINVAL);
+    if (!m_headerWritten) {
+        const int h = writeHeader(data, size);
+        if (h < 0)
+            return h;
+    }
     // The caller keeps its bytes: the packet gets a copy the muxer may hold for interleaving.
     int r = av_new_packet(m_packet.get(), size);
     if (r < 0)
@@ -92,11 +92,63 @@ int PacketMuxer::write(const uint8_t* data, int size, int64_t time, bool keyFram
     return 0;
 }
 
+int PacketMuxer::writeHeader(const uint8_t* first, int size)
+{
+    // Containers keep the parameter sets in their header (avcC): take them from the first
+    // packet, which a stream starts with.
+    AVCodecParameters* par = m_stream->codecpar;
+    const std::vector<uint8_t> sets = first ? parameterSets(first, size) : std::vector<uint8_t>{};
+    if (!sets.empty() && !par->extradata) {
+        par->extradata = static_cast<uint8_t*>(av_mallocz(sets.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!par->extradata)
+            return AVERROR(ENOMEM);
+        std::copy(sets.begin(), sets.end(), par->extradata);
+        par->extradata_size = int(sets.size());
+    }
+    const int r = avformat_write_header(m_format.get(), nullptr);
+    if (r < 0) {
+        m_error = errorText("cannot write the file header", r);
+        return CannotWriteHeader;
+    }
+    m_headerWritten = true;
+    return 0;
+}
+
+std::vector<uint8_t> PacketMuxer::parameterSets(const uint8_t* data, int size)
+{
+    // Annex B: NAL units after 00 00 01 start codes; 7 is a sequence, 8 a picture parameter set.
+    std::vector<uint8_t> sets;
+    std::vector<int> starts;
+    for (int i = 0; i + 3 <= size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            starts.push_back(i + 3);
+            i += 2;
+        }
+    }
+    for (size_t n = 0; n < starts.size(); ++n) {
+        const int begin = starts[n];
+        int end = n + 1 < starts.size() ? starts[n + 1] - 3 : size;
+        while (end > begin && data[end - 1] == 0)
+            --end; // the zero of a four-byte start code
+        if (begin >= end)
+            continue;
+        const int type = data[begin] & 0x1f;
+        if (type == 7 || type == 8) {
+            static const uint8_t kStart[4] = {0, 0, 0, 1};
+            sets.insert(sets.end(), kStart, kStart + 4);
+            sets.insert(sets.end(), data + begin, data + end);
+        }
+    }
+    return sets;
+}
+
 int PacketMuxer::stop()
 {
     if (!m_format)
         return 0;
-    int r = av_write_trailer(m_format.get());
+    int r = m_headerWritten ? 0 : writeHeader(nullptr, 0);
+    if (r >= 0)
+        r = av_write_trailer(m_format.get());
     if (r < 0)
         m_error = errorText("cannot finish the file", r);
     if (!(m_format->oformat->flags & AVFMT_NOFILE)) {

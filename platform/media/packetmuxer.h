@@ -1,11 +1,14 @@
 #pragma once
 // Writes H.264 packets that were encoded elsewhere into a container chosen by the file's
 // extension, without encoding. Packet n is stamped n (or the caller's time, when given) in a
-// time base of 1/fps. Stopping (or destroying) a started muxer writes the trailer.
+// time base of 1/fps. The header is written with the first packet, whose parameter sets it
+// takes (MP4 and Matroska keep them there); a header that cannot be written is reported then.
+// Stopping (or destroying) a started muxer writes the trailer.
 #include "avhandles.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace media {
 
@@ -35,7 +38,11 @@ public:
     const std::string& lastError() const { return m_error; }
 
 private:
+    int writeHeader(const uint8_t* first, int size);
+    static std::vector<uint8_t> parameterSets(const uint8_t* data, int size);
+
     OutputPtr m_format;
+    bool m_headerWritten = false;
     AVStream* m_stream = nullptr;
     PacketPtr m_packet;
     int64_t m_index = 0;

@@ -195,6 +195,8 @@ VideoReader::Result VideoReader::readFrame(uint8_t* dst, int dstStride)
             if (m_frame->best_effort_timestamp != AV_NOPTS_VALUE)
                 timeMs = av_rescale_q(m_frame->best_effort_timestamp - m_startPts,
                                       stream->time_base, AVRational{1, 1000});
+            else if (m_lastTimeMs >= 0) // a drained frame may carry no time: one period on
+                timeMs = m_lastTimeMs + av_rescale(1000, m_rate.den, m_rate.num);
             else
                 timeMs = av_rescale(m_decoded, int64_t(1000) * m_rate.den, m_rate.num);
             ++m_decoded;
