@@ -44,6 +44,9 @@ bool handOverEncode::takeFrame(const QImage *image, unsigned char *y, unsigned c
         ++THDropped;
         return false;
     }
+    // Pairs with the writer's release below, so the slot is seen as the writer left it (the
+    // semaphore orders this too, but sanitizers do not see through it).
+    slotReleases.load(std::memory_order_acquire);
     slotIsPlanar = planar;
     if (planar) {
         slotPlanes[0] = y;
@@ -75,6 +78,7 @@ void handOverEncode::RunProcessing()
             baseencode(slotKeyFrame, &written);
             THWriteSize += quint32(written);
             slotImage = QImage();
+            slotReleases.fetch_add(1, std::memory_order_release);
             handOverLock.release();
         }
         if (stopRequest && !slotPending)

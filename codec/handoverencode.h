@@ -60,6 +60,7 @@ private:
     std::thread writerThread;
     std::atomic<bool> stopRequest{false};
     std::atomic<bool> slotPending{false};
+    std::atomic<quint64> slotReleases{0};
     std::mutex gate; // held by encode, so stop waits for one in flight
     bool accepting = false;
 };

@@ -100,14 +100,12 @@ bool ffmpegEncoderBase::stop()
 bool ffmpegEncoderBase::encode(unsigned char *y, unsigned char *u, unsigned char *v,
                                bool keyFrame, unsigned long *written)
 {
-    if (!writer)
-        return false;
     return takeFrame(nullptr, y, u, v, keyFrame, written);
 }
 
 bool ffmpegEncoderBase::encode(QImage *image, bool keyFrame, unsigned long *written)
 {
-    if (!writer || !image)
+    if (!image)
         return false;
     return takeFrame(image, nullptr, nullptr, nullptr, keyFrame, written);
 }

@@ -110,7 +110,8 @@ bool video_encodeWMF::encode(unsigned char *, unsigned char *, unsigned char *, 
 
 bool video_encodeWMF::encode(QImage *image, bool keyFrame, unsigned long *written)
 {
-    if (!image || !writer)
+    // Whether the encoder is started is asked under takeFrame's lock, which stop takes too.
+    if (!image)
         return false;
     return takeFrame(image, nullptr, nullptr, nullptr, keyFrame, written);
 }
