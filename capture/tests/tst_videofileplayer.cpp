@@ -295,10 +295,7 @@ private slots:
 
     void damagedFileAborts()
     {
-        QFile in(file);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QByteArray bytes = in.readAll();
-        // Moov first? ffmpeg writes it last: cutting the middle leaves sample offsets past the end.
+        // The second half of a Matroska copy overwritten: the header still opens.
         const QString cut = dir.filePath("cut.mkv");
         run({"-v", "error", "-y", "-i", file, "-c", "copy", cut});
         QFile c(cut);

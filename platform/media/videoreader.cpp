@@ -64,6 +64,7 @@ void VideoReader::close()
     }
     m_decoder.reset();
     m_frame.reset();
+    m_bgra.reset();
     m_packet.reset();
     m_input.reset();
     if (m_memoryIo) {
@@ -262,10 +263,28 @@ VideoReader::Result VideoReader::convert(uint8_t* dst, int dstStride)
         sws_setColorspaceDetails(m_scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
                                  1 << 16, 1 << 16);
     }
-    uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
-    const int outStride[4] = {dstStride, 0, 0, 0};
-    if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, out, outStride) != m_height)
+    // The scaler's vector code writes a little past the end of a row: it writes into a padded
+    // picture of ours, and only whole rows go to the caller.
+    if (!m_bgra) {
+        m_bgra.reset(av_frame_alloc());
+        if (!m_bgra)
+            return fail("out of memory"), Result::Error;
+        m_bgra->format = AV_PIX_FMT_BGRA;
+        m_bgra->width = m_width;
+        m_bgra->height = m_height;
+        const int r = av_frame_get_buffer(m_bgra.get(), 64);
+        if (r < 0) {
+            m_bgra.reset();
+            return fail(errorText("picture buffer", r)), Result::Error;
+        }
+    }
+    if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, m_bgra->data, m_bgra->linesize)
+        != m_height)
         return fail("the picture could not be converted"), Result::Error;
+    const size_t rowBytes = size_t(m_width) * 4;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(dst + std::ptrdiff_t(y) * dstStride, m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0],
+                    rowBytes);
     return Result::Frame;
 }
 

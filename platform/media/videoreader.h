@@ -60,6 +60,7 @@ private:
     } m_memory;
     CodecContextPtr m_decoder;
     FramePtr m_frame;
+    FramePtr m_bgra;
     PacketPtr m_packet;
     SwsContext* m_scaler = nullptr;
     int m_stream = -1;
