@@ -1,0 +1,200 @@
+// The codec library beside the ffmpeg command line, 300 synthetic 1080p frames:
+// - video_encodeCODEC into .mp4 beside `ffmpeg -f rawvideo -pix_fmt bgra ... -c:v libx264 -preset
+//   fast -tune zerolatency` fed the same frames on its input (goal: >= 0.9x its frames/s);
+// - video_decode with set_SLEEP(0) beside `ffmpeg -i f.mp4 -f rawvideo -pix_fmt bgra -y
+//   /dev/null` (goal: >= 0.8x; both with automatic threads);
+// - a threaded video_encodeWMF fed at 25, 30 and 60 fps: the 99th percentile of encode()'s
+//   latency and the drops.
+// Frames are made on the fly for both sides (a gradient copied, a moving block), so making them
+// costs both alike.
+#include "ffmpeg_encode_parameters.h"
+#include "ffmpegclass.h"
+#include "video_decode.h"
+#include "video_encode.h"
+#include "video_encodewmf.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFrames = 300;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString ourFile() { return folder().filePath("ours.mp4"); }
+
+class FrameMaker
+{
+public:
+    FrameMaker() : base(kWidth, kHeight, QImage::Format_RGB32), frame(kWidth, kHeight, QImage::Format_RGB32)
+    {
+        for (int y = 0; y < kHeight; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(base.scanLine(y));
+            for (int x = 0; x < kWidth; ++x)
+                row[x] = qRgb(x * 255 / kWidth, y * 255 / kHeight, (x ^ y) & 0xff);
+        }
+    }
+    QImage &make(int index)
+    {
+        std::memcpy(frame.bits(), base.constBits(), size_t(base.sizeInBytes()));
+        const int bx = (index * 8) % (kWidth - 64);
+        for (int y = 400; y < 464; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(frame.scanLine(y)) + bx, 64, qRgb(255, 255, 255));
+        return frame;
+    }
+
+private:
+    QImage base;
+    QImage frame;
+};
+
+ffmpeg_encode_parameters recordSettings(int fps = 25)
+{
+    ffmpeg_encode_parameters p;
+    p.width = kWidth;
+    p.height = kHeight;
+    p.fps = fps;
+    p.bitRate = GetEncodingRate(kWidth, kHeight, fps);
+    p.gopSize = quint32(2 * fps);
+    return p;
+}
+
+void BM_EncodeOurs(benchmark::State &state)
+{
+    ffmpegclass *ffmpeg = nullptr;
+    ffmpegclass_getInstance(QString(), &ffmpeg);
+    FrameMaker maker;
+    for (auto _ : state) {
+        video_encodeCODEC encoder;
+        auto p = recordSettings();
+        if (!encoder.start(ffmpeg, ourFile().toLocal8Bit().constData(), 0, &p, false)) {
+            state.SkipWithError("start failed");
+            break;
+        }
+        for (int i = 0; i < kFrames; ++i)
+            encoder.encode(&maker.make(i), false, nullptr);
+        encoder.stop();
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    ffmpegclass_ungetInstance(ffmpeg);
+}
+
+void BM_EncodeFfmpegCommand(benchmark::State &state)
+{
+    FrameMaker maker;
+    for (auto _ : state) {
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                           QString("%1x%2").arg(kWidth).arg(kHeight), "-r", "25", "-i", "-",
+                           "-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency",
+                           folder().filePath("reference.mp4")});
+        p.waitForStarted();
+        for (int i = 0; i < kFrames; ++i) {
+            const QImage &f = maker.make(i);
+            p.write(reinterpret_cast<const char *>(f.constBits()), f.sizeInBytes());
+            while (p.bytesToWrite() > 0)
+                p.waitForBytesWritten(-1);
+        }
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeOurs(benchmark::State &state)
+{
+    ffmpegclass *ffmpeg = nullptr;
+    ffmpegclass_getInstance(QString(), &ffmpeg);
+    qint64 frames = 0;
+    for (auto _ : state) {
+        video_decode decoder;
+        int w = 0, h = 0;
+        if (!decoder.start(ffmpeg, ourFile().toLocal8Bit().constData(),
+                           [](QImage &, qint64, qint64, void *count) {
+                               ++*static_cast<qint64 *>(count);
+                               return true;
+                           },
+                           &frames, w, h)) {
+            state.SkipWithError("run BM_EncodeOurs first");
+            break;
+        }
+        decoder.set_SLEEP(0);
+        decoder.decodeAllFrames(0, 0);
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(frames - state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    ffmpegclass_ungetInstance(ffmpeg);
+}
+
+void BM_DecodeFfmpegCommand(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-i", ourFile(), "-f", "rawvideo", "-pix_fmt", "bgra",
+                           "-y", "/dev/null"});
+        p.waitForFinished(-1);
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+// Frames handed over at the given rate for 5 s, as the camera delivers them.
+void BM_ThreadedEncodeLatency(benchmark::State &state)
+{
+    const int fps = int(state.range(0));
+    FrameMaker maker;
+    std::vector<double> latencies;
+    unsigned long dropped = 0;
+    for (auto _ : state) {
+        video_encodeWMF encoder;
+        auto p = recordSettings(fps);
+        if (!encoder.start(nullptr, folder().filePath("threaded.mp4").toLocal8Bit().constData(), 0,
+                           &p, true)) {
+            state.SkipWithError("start failed");
+            break;
+        }
+        const auto begin = Clock::now();
+        for (int i = 0; i < fps * 5; ++i) {
+            std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1000000LL / fps));
+            QImage &f = maker.make(i);
+            const auto t0 = Clock::now();
+            encoder.encode(&f, false, nullptr);
+            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        encoder.stop();
+        dropped += encoder.get_THDropped();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p99 ms"] = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
+    state.counters["dropped"] = double(dropped);
+}
+
+} // namespace
+
+BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EncodeFfmpegCommand)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DecodeFfmpegCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ThreadedEncodeLatency)->Arg(25)->Arg(30)->Arg(60)->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,369 @@
+// The video-file player on files the ffmpeg command line made.
+#include "videofileplayer.h"
+
+#include <opencv2/core.hpp>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <poll.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray run(const QStringList &args, const QString &program = "ffmpeg")
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+struct Frames {
+    std::mutex mutex;
+    std::vector<double> times;
+    std::vector<cv::Mat> images; // as delivered: bottom-up BGRA
+    int width = 0;
+    int height = 0;
+    int sleepMs = 0;
+    std::atomic<bool> forbidden{false}; // a frame now is a fault
+    std::atomic<bool> late{false};
+
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return times.size();
+    }
+};
+
+long onFrame(double time, unsigned char *buffer, long length, void *context)
+{
+    auto *f = static_cast<Frames *>(context);
+    if (f->forbidden)
+        f->late = true;
+    {
+        std::lock_guard<std::mutex> lock(f->mutex);
+        f->times.push_back(time);
+        if (length == long(f->width) * 4 * f->height && f->images.size() < 3)
+            f->images.push_back(cv::Mat(f->height, f->width, CV_8UC4, buffer).clone());
+    }
+    if (f->sleepMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(f->sleepMs));
+    return 0;
+}
+
+class FakeAudio : public VideoFileAudio
+{
+public:
+    explicit FakeAudio(long *level) : m_level(level) {}
+    void putVolume(long hundredthsDb) override { *m_level = hundredthsDb; }
+    long getVolume() const override { return *m_level; }
+
+private:
+    long *m_level;
+};
+
+class EventCounter : public QObject
+{
+public:
+    int count = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User + 1) {
+            ++count;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+long waitForEvent(Grabdex_VIDEOFILE2 &player, long timeoutMs, int64_t *param1 = nullptr)
+{
+    long code = 0;
+    int64_t p1 = 0, p2 = 0;
+    if (player.get_Event(&code, &p1, &p2, timeoutMs) != S_OK)
+        return -1;
+    if (param1)
+        *param1 = p1;
+    return code;
+}
+
+} // namespace
+
+class tst_videofileplayer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString file;
+    QString tiny;
+    int probedFrames = 0;
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("ffmpeg").isEmpty()
+            || QStandardPaths::findExecutable("ffprobe").isEmpty())
+            QSKIP("ffmpeg and ffprobe are needed (scripts/setup.sh installs them)");
+        file = dir.filePath("clip.mp4");
+        tiny = dir.filePath("tiny.mkv");
+        run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-frames:v",
+             "25", "-pix_fmt", "yuv420p", "-c:v", "libx264", file});
+        run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=8x8:rate=25", "-frames:v", "5",
+             "-pix_fmt", "yuv420p", "-c:v", "mpeg4", tiny});
+        const QJsonObject info = QJsonDocument::fromJson(run({"-v", "error", "-count_frames",
+            "-show_streams", "-of", "json", file}, "ffprobe")).object();
+        probedFrames = info.value("streams").toArray().first().toObject()
+                           .value("nb_read_frames").toString().toInt();
+        QCOMPARE(probedFrames, 25);
+    }
+
+    void beforeAnyFile()
+    {
+        Grabdex_VIDEOFILE2 player;
+        QCOMPARE(player.getState(), STATE_Stopped);
+        QCOMPARE(player.get_FPS(), 0.04f);
+        QCOMPARE(player.Run(), long(E_POINTER));
+        QCOMPARE(player.Seek(3), long(E_POINTER));
+        QCOMPARE(player.getVolume(), 0.0f);
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, dir.filePath("none.mp4").toUtf8().constData(), format,
+                                      &onFrame, nullptr, false), long(E_FAIL));
+        QVERIFY(QString(player.lastError()).contains("No such file"));
+    }
+
+    void playsEveryFrameAtItsTime()
+    {
+        Frames frames;
+        frames.width = 160;
+        frames.height = 120;
+        EventCounter window;
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(&window, file.toUtf8().constData(), format, &onFrame, &frames,
+                                      false), long(S_OK));
+        QCOMPARE(format.biWidth, 160);
+        QCOMPARE(format.biHeight, 120); // positive: bottom-up
+        QCOMPARE(format.biBitCount, uint16_t(32));
+        QCOMPARE(format.biSizeImage, 160u * 120u * 4u);
+        QCOMPARE(player.get_timeperFrame(), int64_t(400000));
+        QCOMPARE(player.get_FPS(), 25.0f);
+        QCOMPARE(player.get_totalFrames(), int64_t(25));
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(player.get_fileName())), file);
+        QVERIFY(player.canSeek());
+
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(int(frames.count()), probedFrames);
+        for (size_t i = 0; i < frames.times.size(); ++i)
+            QVERIFY(qAbs(frames.times[i] - 0.04 * double(i)) < 1e-6);
+        // Paced: the last frame is due 0.96 s after the first.
+        QVERIFY2(elapsed >= 900, qPrintable(QString::number(elapsed)));
+        QTRY_COMPARE(window.count, 1);
+
+        // Rows bottom-up: flipped, the first frame is what the command line decodes.
+        const QByteArray raw = run({"-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo",
+                                    "-pix_fmt", "bgra", "-"});
+        QCOMPARE(raw.size(), 160 * 120 * 4);
+        cv::Mat reference(120, 160, CV_8UC4, const_cast<char *>(raw.constData()));
+        cv::Mat upright, diff;
+        cv::flip(frames.images.front(), upright, 0);
+        cv::absdiff(upright, reference, diff);
+        double worst = 0;
+        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
+    void stateRules()
+    {
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, file.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(player.Pause(), long(VFW_E_WRONG_STATE));
+        QVERIFY(player.IsGraphStopped());
+        QCOMPARE(player.Stop(), long(VFW_E_WRONG_STATE));
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(player.Run(), long(VFW_E_WRONG_STATE));
+        QVERIFY(player.IsGraphRunning());
+        QCOMPARE(player.Pause(), long(S_OK));
+        QCOMPARE(player.getState(), STATE_Paused);
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(player.Stop(), long(S_OK));
+        QCOMPARE(player.Stop(), long(VFW_E_WRONG_STATE));
+        QCOMPARE(player.getState(), STATE_Stopped);
+        // Run after a stop goes on where it was; the file ends with all frames shown once.
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(int(frames.count()), probedFrames);
+    }
+
+    void seekWhileStoppedShowsOneFrame()
+    {
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, file.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(player.Seek(10), long(S_OK));
+        QCOMPARE(player.getTimePosition(), int64_t(4000000));
+        QTRY_COMPARE(frames.count(), size_t(1));
+        QTest::qWait(200);
+        QCOMPARE(frames.count(), size_t(1));
+        QCOMPARE(frames.times.front(), 0.4);
+        QCOMPARE(player.getState(), STATE_Stopped);
+        QCOMPARE(player.get_CurrentTimeInSeconds(), int64_t(0));
+        QCOMPARE(player.getPosition(), int64_t(4000)); // 0.4 s of 1 s, in ten-thousandths
+        QCOMPARE(player.getCurrentFrameNo(), 10L);
+        // Then playing goes on from there at twice the speed.
+        QCOMPARE(player.set_Rate(2.0), long(S_OK));
+        double rate = 0;
+        QCOMPARE(player.get_Rate(&rate), long(S_OK));
+        QCOMPARE(rate, 2.0);
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(frames.count(), size_t(1 + 14));
+    }
+
+    void volumes_data()
+    {
+        QTest::addColumn<float>("volume");
+        QTest::addColumn<long>("level");
+        QTest::newRow("full") << 1.0f << 0L;
+        QTest::newRow("half") << 0.5f << -1204L;
+        QTest::newRow("below 0.01") << 0.005f << -10000L;
+        QTest::newRow("silent") << 0.0f << -10000L;
+        QTest::newRow("above 1") << 2.0f << 0L;
+    }
+    void volumes()
+    {
+        QFETCH(float, volume);
+        QFETCH(long, level);
+        long written = 1;
+        Grabdex_VIDEOFILE2 player;
+        player.setAudio(std::make_unique<FakeAudio>(&written));
+        player.setVolume(volume);
+        QCOMPARE(written, level);
+        QVERIFY(qAbs(player.getVolume() - float(std::pow(10.0, level / 4000.0))) < 1e-6f);
+    }
+
+    void tinyFramesNeverReachTheCallback()
+    {
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, tiny.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(format.biSizeImage, 256u);
+        void *handle = nullptr;
+        QCOMPARE(player.get_EventHandle(handle), long(S_OK));
+        pollfd p{int(intptr_t(handle)), POLLIN, 0};
+        QCOMPARE(poll(&p, 1, 0), 0);
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(poll(&p, 1, 10000), 1); // readable once the completion is queued
+        struct Recorder : GraphEventCallback {
+            std::vector<long> codes;
+            long onEvent(long code, intptr_t, intptr_t) override
+            {
+                codes.push_back(code);
+                return 0;
+            }
+        } recorder;
+        QCOMPARE(player.HandleGraphEvent(&recorder), long(S_OK));
+        QCOMPARE(recorder.codes, std::vector<long>{EC_COMPLETE});
+        QCOMPARE(poll(&p, 1, 0), 0);
+        QCOMPARE(frames.count(), size_t(0));
+        QCOMPARE(player.HandleGraphEvent(nullptr), long(E_POINTER));
+    }
+
+    void damagedFileAborts()
+    {
+        // The second half of a Matroska copy overwritten: the header still opens.
+        const QString cut = dir.filePath("cut.mkv");
+        run({"-v", "error", "-y", "-i", file, "-c", "copy", cut});
+        QFile c(cut);
+        QVERIFY(c.open(QIODevice::ReadWrite));
+        QByteArray mkv = c.readAll();
+        for (qsizetype i = mkv.size() / 2; i < mkv.size(); ++i)
+            mkv[i] = char(i * 31);
+        c.seek(0);
+        c.write(mkv);
+        c.close();
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        if (player.OnInitGrabdex(nullptr, cut.toUtf8().constData(), format, &onFrame, &frames,
+                                 false) != S_OK)
+            QSKIP("the damaged file does not open at all");
+        QCOMPARE(player.Run(), long(S_OK));
+        const long code = waitForEvent(player, 10000);
+        QVERIFY(code == EC_COMPLETE || code == EC_ERRORABORT);
+        QVERIFY(int(frames.count()) < probedFrames + 1);
+    }
+
+    // Released while frames flow: no callback once the destructor or a new opening returned.
+    void releasedWhileFramesFlow()
+    {
+        for (int round = 0; round < 10; ++round) {
+            Frames frames;
+            frames.sleepMs = 15;
+            auto player = std::make_unique<Grabdex_VIDEOFILE2>();
+            BITMAPINFOHEADER format{};
+            QCOMPARE(player->OnInitGrabdex(nullptr, file.toUtf8().constData(), format, &onFrame,
+                                           &frames, false), long(S_OK));
+            QCOMPARE(player->set_Rate(8.0), long(S_OK));
+            QCOMPARE(player->Run(), long(S_OK));
+            QTest::qWait(round * 7);
+            if (round % 2) {
+                Frames other;
+                QCOMPARE(player->OnInitGrabdex(nullptr, file.toUtf8().constData(), format,
+                                               &onFrame, &other, false), long(S_OK));
+                frames.forbidden = true;
+                QCOMPARE(player->Run(), long(S_OK));
+                QTest::qWait(60);
+                player.reset();
+            } else {
+                player.reset();
+                frames.forbidden = true;
+                QTest::qWait(60);
+            }
+            QVERIFY(!frames.late);
+        }
+    }
+
+    void mediaDetectAndTimeCodes()
+    {
+        BITMAPINFOHEADER header{};
+        const QString name = file;
+        QCOMPARE(MediaDetect(reinterpret_cast<const unsigned short *>(name.utf16()), &header),
+                 long(S_OK));
+        QCOMPARE(header.biWidth, 160);
+        QCOMPARE(header.biHeight, 120);
+        QCOMPARE(header.biSize, 40u);
+        const QString none = dir.filePath("none.mp4");
+        QVERIFY(MediaDetect(reinterpret_cast<const unsigned short *>(none.utf16()), &header) != S_OK);
+        QCOMPARE(ANSI_SMPTE(3725, 25), 0x01020500ul);
+        QCOMPARE(ANSI_SMPTE(0, 0), 0ul);
+        QCOMPARE(ANSI_SMPTE(99 * 3600 + 59 * 60 + 59, 25), 0x99595900ul);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_videofileplayer)
+#include "tst_videofileplayer.moc"

@@ -1,0 +1,208 @@
+#include "video_encodewmf.h"
+
+#include "videowriter.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kUnitsPerSecond = 10000000; // 100 ns
+
+media::PixelLayout layoutOf(const QImage &image, QImage &converted)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return media::PixelLayout::BGRA;
+    case QImage::Format_RGB888:
+        return media::PixelLayout::RGB24;
+    case QImage::Format_BGR888:
+        return media::PixelLayout::BGR24;
+    default:
+        converted = image.convertToFormat(QImage::Format_RGB32);
+        return media::PixelLayout::BGRA;
+    }
+}
+
+const char *profileName(quint32 profile)
+{
+    switch (profile) {
+    case 66: return "baseline";
+    case 100: return "high";
+    default: return "main";
+    }
+}
+
+} // namespace
+
+video_encodeWMF::video_encodeWMF() = default;
+
+video_encodeWMF::~video_encodeWMF()
+{
+    stop();
+}
+
+bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
+                            ffmpeg_encode_parameters *params, bool threaded)
+{
+    stop();
+    error.clear();
+    if (!fileName || !params || params->fps <= 0 || params->width == 0 || params->height == 0) {
+        error = QStringLiteral("the file name, frame size and frame rate must be given");
+        return false;
+    }
+    fps = params->fps;
+    rtDuration = kUnitsPerSecond / fps;
+    rtrtStart = 0;
+    set_THWaitLock(int((1000 / fps) * 3));
+    ModuloLock = 128;
+    lastFileSize = 0;
+    SizeDelta = 0;
+    bytesEncoded = 0;
+    mirror = params->mirror;
+    width = params->width;
+    height = params->height;
+
+    media::VideoWriterSettings s;
+    s.width = int(width);
+    s.height = int(height);
+    s.fps = fps;
+    s.bitRate = qint64(quint32(params->bitRate));
+    if (codec == 1) {
+        // WMV3 cannot be encoded here; its predecessor plays wherever WMV3 does. Like WMV3, no
+        // key-frame spacing or profile is set.
+        s.encoderName = "wmv2";
+    } else {
+        s.encoderName = "libx264";
+        s.gopSize = int(params->gopSize);
+        s.options = {{"profile", profileName(params->profile)}};
+    }
+    writer = std::make_unique<media::VideoWriter>();
+    if (!writer->open(QString::fromLocal8Bit(fileName).toStdString(), s)) {
+        error = QString::fromStdString(writer->lastError());
+        writer.reset();
+        return false;
+    }
+    resetHandOver();
+    if (!threaded)
+        return true;
+    return createMainThreading();
+}
+
+bool video_encodeWMF::stop()
+{
+    deleteMainThreading();
+    if (!writer)
+        return true;
+    const bool closed = writer->close();
+    if (!closed)
+        error = QString::fromStdString(writer->lastError());
+    writer.reset();
+    return closed;
+}
+
+bool video_encodeWMF::encode(unsigned char *, unsigned char *, unsigned char *, bool,
+                             unsigned long *)
+{
+    return false;
+}
+
+bool video_encodeWMF::encode(QImage *image, bool keyFrame, unsigned long *written)
+{
+    // Whether the encoder is started is asked under takeFrame's lock, which stop takes too.
+    if (!image)
+        return false;
+    return takeFrame(image, nullptr, nullptr, nullptr, keyFrame, written);
+}
+
+bool video_encodeWMF::isInited()
+{
+    return writer != nullptr;
+}
+
+QString video_encodeWMF::lastError() const
+{
+    return error;
+}
+
+void video_encodeWMF::prepareSlot(QImage &image)
+{
+    // mirror() detaches, so the caller's pixels stay as they were.
+    switch (mirror) {
+    case 1: image.mirror(false, true); break;
+    case 2: image.mirror(true, false); break;
+    case 3: image.mirror(true, true); break;
+    default: break;
+    }
+}
+
+bool video_encodeWMF::baseencode(bool, unsigned long *written)
+{
+    if (!writer || slotImage.isNull())
+        return false;
+    if (quint32(slotImage.width()) != width || quint32(slotImage.height()) != height) {
+        error = QStringLiteral("a frame does not have the recording's size");
+        return false;
+    }
+    QImage converted;
+    const media::PixelLayout layout = layoutOf(slotImage, converted);
+    const QImage &source = converted.isNull() ? slotImage : converted;
+    // Key-frame requests do not steer this encoder: its GOP does.
+    if (!writer->writeImage(source.constBits(), int(source.bytesPerLine()), layout, false)) {
+        error = QString::fromStdString(writer->lastError());
+        return false;
+    }
+    const quint32 n = ++framesCounter;
+    rtrtStart = qint64(n) * kUnitsPerSecond / fps;
+    bytesEncoded = quint64(writer->bytesWritten());
+    const int modulo = ModuloLock.load();
+    if (modulo > 0 && n % quint32(modulo) == 0) {
+        getSizeDelta();
+        if (written)
+            *written = quint32(lastFileSize.load());
+    }
+    return true;
+}
+
+qint64 video_encodeWMF::getSizeDelta()
+{
+    if (!writer)
+        return 0;
+    const qint64 size = writer->outputSize();
+    if (size > lastFileSize)
+        SizeDelta = size - lastFileSize;
+    lastFileSize = size;
+    return SizeDelta;
+}
+
+bool video_encodeWMF::updateStatistic(void *stats)
+{
+    if (!stats || !writer)
+        return false;
+    EncoderStatistics s;
+    const quint64 n = get_framesCounter();
+    const qint64 last = n ? qint64(n - 1) * kUnitsPerSecond / fps : 0;
+    s.llLastTimestampReceived = s.llLastTimestampEncoded = s.llLastTimestampProcessed = last;
+    s.qwNumSamplesReceived = n + get_THDropped();
+    s.qwNumSamplesEncoded = s.qwNumSamplesProcessed = n;
+    s.qwByteCountProcessed = bytesEncoded.load();
+    s.dwAverageSampleRateReceived = s.dwAverageSampleRateEncoded =
+        s.dwAverageSampleRateProcessed = quint32(fps);
+    *static_cast<EncoderStatistics *>(stats) = s;
+    return true;
+}
+
+quint64 GetEncodingRate(unsigned int width, unsigned int height, double fps)
+{
+    const float a = float(width) / 3.0f * float(height);
+    const float b = float(double(a) * fps);
+    return quint64(b) / 10;
+}
+
+quint64 GetBestBitRate(unsigned int width, unsigned int height, double fps)
+{
+    const double a = double(width) * double(height) * fps * 4 * 0.07;
+    const double b = std::min(a, 3355443200.0);
+    return quint64(b) / 10;
+}

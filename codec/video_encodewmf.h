@@ -1,0 +1,94 @@
+#pragma once
+// The file encoder the camera plug-in records with: H.264 (libx264) in the container the file's
+// extension names, or, for codec 1, Windows Media Video 8 in ASF (".wmv"): WMV3 has no encoder in
+// the FFmpeg we ship. Sample n starts at n x 10^7 / fps units of 100 ns. Images are RGB32
+// (RGB24 when bitsPerPixel is 24) of the started size; mirror 1 writes them upside down, 2 left-
+// right, 3 both, the caller's image untouched.
+#include "ffmpeg_encode_parameters.h"
+#include "handoverencode.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace media { class VideoWriter; }
+
+// Our own statistics record, 112 bytes: the fields a sink writer reports, with what we know.
+struct EncoderStatistics {
+    quint32 cb = sizeof(EncoderStatistics);
+    quint32 reserved = 0;
+    qint64 llLastTimestampReceived = 0;
+    qint64 llLastTimestampEncoded = 0;
+    qint64 llLastTimestampProcessed = 0;
+    qint64 llLastStreamTickReceived = 0;
+    qint64 llLastSinkSampleRequest = 0;
+    quint64 qwNumSamplesReceived = 0;
+    quint64 qwNumSamplesEncoded = 0;
+    quint64 qwNumSamplesProcessed = 0;
+    quint64 qwNumStreamTicksReceived = 0;
+    quint64 qwByteCountQueued = 0;
+    quint64 qwByteCountProcessed = 0;
+    quint32 dwNumOutstandingSinkSampleRequests = 0;
+    quint32 dwAverageSampleRateReceived = 0;
+    quint32 dwAverageSampleRateEncoded = 0;
+    quint32 dwAverageSampleRateProcessed = 0;
+};
+static_assert(sizeof(EncoderStatistics) == 112);
+
+class video_encodeWMF : public handOverEncode
+{
+public:
+    video_encodeWMF();
+    ~video_encodeWMF() override;
+
+    // ffmpeg is not needed (may be null); false for fps <= 0 or a file that cannot be written.
+    bool start(ffmpegclass *ffmpeg, const char *fileName, int codec,
+               ffmpeg_encode_parameters *params, bool threaded) override;
+    bool stop() override;
+    // Planes are not taken by this encoder: false, nothing written.
+    bool encode(unsigned char *y, unsigned char *u, unsigned char *v, bool keyFrame,
+                unsigned long *written) override;
+    bool encode(QImage *image, bool keyFrame, unsigned long *written) override;
+    bool isInited() override;
+    bool updateStatistic(void *stats);
+    // Why the last start, frame or stop failed, in FFmpeg's words.
+    QString lastError() const;
+
+    unsigned long get_THWriteSize() const { return quint32(lastFileSize.load()); }
+    unsigned long get_SizeDelta() const { return quint32(SizeDelta.load()); }
+    // The whole size at the last poll, for files beyond 4 GiB.
+    qint64 get_FileSize() const { return lastFileSize.load(); }
+    int get_ModuloLock() const { return ModuloLock.load(); }
+    // 0 or less: the size is never polled.
+    void set_ModuleLock(int frames) { ModuloLock.store(frames); }
+    qint64 get_rtDuration() const { return rtDuration; }
+    qint64 get_rtrtStart() const { return rtrtStart.load(); }
+
+protected:
+    void prepareSlot(QImage &image) override;
+    bool acceptsPlanes() const override { return false; }
+
+private:
+    bool baseencode(bool keyFrame, unsigned long *written) override;
+    qint64 getSizeDelta();
+
+    std::unique_ptr<media::VideoWriter> writer;
+    qint32 fps = 25;
+    qint64 rtDuration = 0;
+    std::atomic<qint64> rtrtStart{0};
+    std::atomic<int> ModuloLock{128};
+    std::atomic<qint64> lastFileSize{0};
+    std::atomic<qint64> SizeDelta{0};
+    qint32 mirror = 0;
+    quint32 width = 0;
+    quint32 height = 0;
+    std::atomic<quint64> bytesEncoded{0};
+    QString error;
+};
+
+quint64 GetEncodingRate(unsigned int width, unsigned int height, double fps);
+quint64 GetBestBitRate(unsigned int width, unsigned int height, double fps);
+// Appends the H.264 encoders that run on hardware and open here; none: E_FAIL (0x80004005).
+qint32 GetHardwareH264VideoEncoder(QStringList &names);

@@ -1,0 +1,45 @@
+#include "avhandles.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace media {
+
+std::string errorText(const char* step, int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return std::string(step) + ": " + text;
+}
+
+AVPixelFormat toAvPixelFormat(PixelLayout layout)
+{
+    switch (layout) {
+    case PixelLayout::BGRA: return AV_PIX_FMT_BGRA;
+    case PixelLayout::BGR24: return AV_PIX_FMT_BGR24;
+    case PixelLayout::RGB24: return AV_PIX_FMT_RGB24;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+int bytesPerPixel(PixelLayout layout)
+{
+    return layout == PixelLayout::BGRA ? 4 : 3;
+}
+
+void useBt601(SwsContext* scaler, bool srcIsYuv, bool dstIsYuv)
+{
+    int* invTable = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler, &invTable, &srcRange, &table, &dstRange, &brightness,
+                                 &contrast, &saturation) < 0)
+        return;
+    const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+    // Range flags count only on the YCbCr side; RGB is always full range.
+    sws_setColorspaceDetails(scaler, bt601, srcIsYuv ? 0 : 1, bt601, dstIsYuv ? 0 : 1, brightness,
+                             contrast, saturation);
+}
+
+} // namespace media

@@ -1,0 +1,43 @@
+#pragma once
+// Owners for FFmpeg's objects, so every early return frees what was made.
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace media {
+
+struct CodecContextFree { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct FrameFree { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct PacketFree { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct ScalerFree { void operator()(SwsContext* s) const { sws_freeContext(s); } };
+struct InputFree { void operator()(AVFormatContext* f) const { avformat_close_input(&f); } };
+// An output context owns its I/O only once it is opened; the writer closes that itself.
+struct OutputFree { void operator()(AVFormatContext* f) const { avformat_free_context(f); } };
+struct DictFree { void operator()(AVDictionary* d) const { av_dict_free(&d); } };
+
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
+using InputPtr = std::unique_ptr<AVFormatContext, InputFree>;
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+
+// FFmpeg's text for an error code, with the step that failed in front.
+std::string errorText(const char* step, int code);
+
+// Packed pixel layouts the writer and the scalers take, in memory order.
+enum class PixelLayout { BGRA, BGR24, RGB24 };
+AVPixelFormat toAvPixelFormat(PixelLayout layout);
+int bytesPerPixel(PixelLayout layout);
+
+// Sets BT.601 limited range on a scaler in both directions: RGB <-> YCbCr as recorded files
+// are tagged.
+void useBt601(SwsContext* scaler, bool srcIsYuv, bool dstIsYuv);
+
+} // namespace media

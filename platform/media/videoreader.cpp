@@ -1,0 +1,308 @@
+#include "videoreader.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cstring>
+
+namespace media {
+
+struct MemoryCallbacks {
+    static int read(void* opaque, uint8_t* buf, int size)
+    {
+        auto* m = static_cast<VideoReader::MemorySource*>(opaque);
+        const int64_t left = m->size - m->pos;
+        if (left <= 0)
+            return AVERROR_EOF;
+        const int n = int(std::min<int64_t>(left, size));
+        std::memcpy(buf, m->data + m->pos, size_t(n));
+        m->pos += n;
+        return n;
+    }
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* m = static_cast<VideoReader::MemorySource*>(opaque);
+        if (whence & AVSEEK_SIZE)
+            return m->size;
+        int64_t target = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET: target = offset; break;
+        case SEEK_CUR: target = m->pos + offset; break;
+        case SEEK_END: target = m->size + offset; break;
+        default: return AVERROR(EINVAL);
+        }
+        if (target < 0 || target > m->size)
+            return AVERROR(EINVAL);
+        m->pos = target;
+        return target;
+    }
+};
+
+VideoReader::~VideoReader()
+{
+    close();
+}
+
+bool VideoReader::fail(std::string text)
+{
+    m_error = std::move(text);
+    return false;
+}
+
+AVCodecID VideoReader::codecId() const
+{
+    return m_decoder ? m_decoder->codec_id : AV_CODEC_ID_NONE;
+}
+
+void VideoReader::close()
+{
+    if (m_scaler) {
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+    }
+    m_decoder.reset();
+    m_frame.reset();
+    m_bgra.reset();
+    m_packet.reset();
+    m_input.reset();
+    if (m_memoryIo) {
+        av_freep(&m_memoryIo->buffer);
+        avio_context_free(&m_memoryIo);
+    }
+    m_stream = -1;
+    m_width = m_height = 0;
+    m_rate = AVRational{25, 1};
+    m_rateKnown = false;
+    m_statedFrames = m_durationMs = m_startPts = 0;
+    m_canSeek = m_draining = false;
+    m_skipBeforeMs = -1;
+    m_lastTimeMs = -1;
+    m_decoded = 0;
+}
+
+bool VideoReader::open(const std::string& utf8Path)
+{
+    close();
+    m_error.clear();
+    return openInput(nullptr, utf8Path.c_str());
+}
+
+bool VideoReader::openMemory(const uint8_t* data, size_t size)
+{
+    close();
+    m_error.clear();
+    m_memory = MemorySource{data, int64_t(size), 0};
+    constexpr int kBufferSize = 32768;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+    if (!buffer)
+        return fail("out of memory");
+    m_memoryIo = avio_alloc_context(buffer, kBufferSize, 0, &m_memory, &MemoryCallbacks::read,
+                                    nullptr, &MemoryCallbacks::seek);
+    if (!m_memoryIo) {
+        av_free(buffer);
+        return fail("out of memory");
+    }
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        close();
+        return fail("out of memory");
+    }
+    context->pb = m_memoryIo;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return openInput(context, "");
+}
+
+bool VideoReader::openInput(AVFormatContext* context, const char* url)
+{
+    // avformat_open_input frees the context itself when it fails.
+    int r = avformat_open_input(&context, url, nullptr, nullptr);
+    if (r < 0) {
+        close();
+        return fail(errorText("the file cannot be opened as a video", r));
+    }
+    m_input.reset(context);
+    r = avformat_find_stream_info(context, nullptr);
+    if (r < 0) {
+        close();
+        return fail(errorText("the file's streams cannot be read", r));
+    }
+    const AVCodec* codec = nullptr;
+    r = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (r < 0 || !codec) {
+        close();
+        return fail(r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the video stream"
+                                                   : "the file holds no video stream");
+    }
+    m_stream = r;
+    AVStream* stream = context->streams[m_stream];
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->width <= 0 || par->height <= 0
+        || int64_t(par->width) * par->height > kMaxPixels) {
+        close();
+        return fail("the video has no usable frame size");
+    }
+    m_decoder.reset(avcodec_alloc_context3(codec));
+    if (!m_decoder) {
+        close();
+        return fail("out of memory");
+    }
+    r = avcodec_parameters_to_context(m_decoder.get(), par);
+    if (r < 0) {
+        close();
+        return fail(errorText("decoder parameters", r));
+    }
+    m_decoder->thread_count = 0;
+    m_decoder->pkt_timebase = stream->time_base;
+    av_opt_set_int(m_decoder.get(), "max_pixels", kMaxPixels, 0);
+    r = avcodec_open2(m_decoder.get(), codec, nullptr);
+    if (r < 0) {
+        close();
+        return fail(errorText("the decoder cannot be opened", r));
+    }
+    m_frame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
+    if (!m_frame || !m_packet) {
+        close();
+        return fail("out of memory");
+    }
+    m_width = par->width;
+    m_height = par->height;
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = stream->r_frame_rate;
+    m_rateKnown = rate.num > 0 && rate.den > 0;
+    m_rate = m_rateKnown ? rate : AVRational{25, 1};
+    m_statedFrames = stream->nb_frames;
+    if (stream->duration != AV_NOPTS_VALUE)
+        m_durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    else if (context->duration != AV_NOPTS_VALUE)
+        m_durationMs = context->duration / 1000;
+    m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    m_canSeek = context->pb && (context->pb->seekable & AVIO_SEEKABLE_NORMAL);
+    return true;
+}
+
+VideoReader::Result VideoReader::readFrame(uint8_t* dst, int dstStride)
+{
+    if (!isOpen())
+        return fail("no video is open"), Result::Error;
+    for (;;) {
+        int r = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+        if (r == 0) {
+            AVStream* stream = m_input->streams[m_stream];
+            int64_t timeMs = 0;
+            if (m_frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                timeMs = av_rescale_q(m_frame->best_effort_timestamp - m_startPts,
+                                      stream->time_base, AVRational{1, 1000});
+            else if (m_lastTimeMs >= 0) // a drained frame may carry no time: one period on
+                timeMs = m_lastTimeMs + av_rescale(1000, m_rate.den, m_rate.num);
+            else
+                timeMs = av_rescale(m_decoded, int64_t(1000) * m_rate.den, m_rate.num);
+            ++m_decoded;
+            if (m_skipBeforeMs >= 0 && timeMs < m_skipBeforeMs) {
+                av_frame_unref(m_frame.get());
+                continue;
+            }
+            m_skipBeforeMs = -1;
+            m_lastTimeMs = timeMs;
+            const Result result = convert(dst, dstStride);
+            av_frame_unref(m_frame.get());
+            return result;
+        }
+        if (r == AVERROR_EOF)
+            return Result::End;
+        if (r != AVERROR(EAGAIN))
+            return fail(errorText("decoding", r)), Result::Error;
+        if (m_draining)
+            return Result::End;
+
+        r = av_read_frame(m_input.get(), m_packet.get());
+        if (r < 0) {
+            if (r != AVERROR_EOF && !avio_feof(m_input->pb))
+                return fail(errorText("reading the file", r)), Result::Error;
+            m_draining = true;
+            r = avcodec_send_packet(m_decoder.get(), nullptr);
+            if (r < 0 && r != AVERROR_EOF)
+                return fail(errorText("decoding", r)), Result::Error;
+            continue;
+        }
+        if (m_packet->stream_index != m_stream) {
+            av_packet_unref(m_packet.get());
+            continue;
+        }
+        r = avcodec_send_packet(m_decoder.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        // A damaged packet costs its picture, not the rest of the file.
+        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
+            return fail(errorText("decoding", r)), Result::Error;
+    }
+}
+
+VideoReader::Result VideoReader::convert(uint8_t* dst, int dstStride)
+{
+    const AVFrame* f = m_frame.get();
+    if (f->width <= 0 || f->height <= 0 || int64_t(f->width) * f->height > kMaxPixels)
+        return fail("a decoded picture has no usable size"), Result::Error;
+    m_scaler = sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format),
+                                    m_width, m_height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                    nullptr, nullptr);
+    if (!m_scaler)
+        return fail("no scaler for the decoded pixel format"), Result::Error;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    const bool yuv = desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+    if (yuv) {
+        int space = SWS_CS_ITU601;
+        if (f->colorspace == AVCOL_SPC_BT709)
+            space = SWS_CS_ITU709;
+        const bool fullRange = f->color_range == AVCOL_RANGE_JPEG
+            || f->format == AV_PIX_FMT_YUVJ420P || f->format == AV_PIX_FMT_YUVJ422P
+            || f->format == AV_PIX_FMT_YUVJ444P;
+        const int* coefficients = sws_getCoefficients(space);
+        sws_setColorspaceDetails(m_scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+                                 1 << 16, 1 << 16);
+    }
+    // The scaler's vector code writes a little past the end of a row: it writes into a padded
+    // picture of ours, and only whole rows go to the caller.
+    if (!m_bgra) {
+        m_bgra.reset(av_frame_alloc());
+        if (!m_bgra)
+            return fail("out of memory"), Result::Error;
+        m_bgra->format = AV_PIX_FMT_BGRA;
+        m_bgra->width = m_width;
+        m_bgra->height = m_height;
+        const int r = av_frame_get_buffer(m_bgra.get(), 64);
+        if (r < 0) {
+            m_bgra.reset();
+            return fail(errorText("picture buffer", r)), Result::Error;
+        }
+    }
+    if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, m_bgra->data, m_bgra->linesize)
+        != m_height)
+        return fail("the picture could not be converted"), Result::Error;
+    const size_t rowBytes = size_t(m_width) * 4;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(dst + std::ptrdiff_t(y) * dstStride, m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0],
+                    rowBytes);
+    return Result::Frame;
+}
+
+bool VideoReader::seekMs(int64_t ms)
+{
+    if (!isOpen())
+        return fail("no video is open");
+    if (ms < 0)
+        ms = 0;
+    AVStream* stream = m_input->streams[m_stream];
+    const int64_t target = av_rescale_q(ms, AVRational{1, 1000}, stream->time_base) + m_startPts;
+    const int r = av_seek_frame(m_input.get(), m_stream, target, AVSEEK_FLAG_BACKWARD);
+    if (r < 0)
+        return fail(errorText("seeking", r));
+    avcodec_flush_buffers(m_decoder.get());
+    m_draining = false;
+    m_skipBeforeMs = ms;
+    return true;
+}
+
+} // namespace media
