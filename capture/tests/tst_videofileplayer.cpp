@@ -316,9 +316,14 @@ private slots:
         QTest::addColumn<QStringList>("codec");
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("heard"); // channels reaching the output
         QTest::newRow("pcm mono 44100") << "tone.mkv" << QStringList{"-c:a", "pcm_s16le"} << 44100
-                                        << 1;
-        QTest::newRow("aac stereo 48000") << "tone.mp4" << QStringList{"-c:a", "aac"} << 48000 << 2;
+                                        << 1 << 1;
+        QTest::newRow("aac stereo 48000") << "tone.mp4" << QStringList{"-c:a", "aac"} << 48000 << 2
+                                          << 2;
+        // Six channels are mixed down to two as the command line mixes them.
+        QTest::newRow("pcm 5.1 48000") << "tone51.mkv" << QStringList{"-c:a", "pcm_s16le"} << 48000
+                                       << 6 << 2;
     }
     void soundReachesTheOutput()
     {
@@ -326,16 +331,18 @@ private slots:
         QFETCH(QStringList, codec);
         QFETCH(int, rate);
         QFETCH(int, channels);
+        QFETCH(int, heard);
         const QString tone = dir.filePath(name);
         run(QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
                         "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1").arg(rate),
                         "-t", "1", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-ac",
                         QString::number(channels)}
             + codec + QStringList{tone});
-        const QByteArray raw = run({"-v", "error", "-i", tone, "-vn", "-f", "s16le", "-"});
+        const QByteArray raw = run({"-v", "error", "-i", tone, "-vn", "-ac", QString::number(heard),
+                                    "-f", "s16le", "-"});
         const auto *reference = reinterpret_cast<const int16_t *>(raw.constData());
         const size_t referenceCount = size_t(raw.size()) / 2;
-        QVERIFY(referenceCount >= size_t(rate * channels) * 9 / 10);
+        QVERIFY(referenceCount >= size_t(rate * heard) * 9 / 10);
 
         std::vector<int16_t> full;
         int fullPeak = 0;
@@ -348,7 +355,7 @@ private slots:
             QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
                                           &frames, false), long(S_OK));
             QCOMPARE(log.rate, rate);
-            QCOMPARE(log.channels, channels);
+            QCOMPARE(log.channels, heard);
             player.setVolume(volume);
             QCOMPARE(player.Run(), long(S_OK));
             QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
