@@ -14,10 +14,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <limits>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
