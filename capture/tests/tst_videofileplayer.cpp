@@ -459,11 +459,20 @@ private slots:
         QCOMPARE(player.HandleGraphEvent(nullptr), long(E_POINTER));
     }
 
+    void damagedFileAborts_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("picture only") << "clip.mp4";
+        QTest::newRow("with sound") << "tone.mkv"; // made by soundReachesTheOutput
+    }
     void damagedFileAborts()
     {
+        QFETCH(QString, source);
+        if (!QFile::exists(dir.filePath(source)))
+            QSKIP("needs soundReachesTheOutput's file");
         // The second half of a Matroska copy overwritten: the header still opens.
         const QString cut = dir.filePath("cut.mkv");
-        run({"-v", "error", "-y", "-i", file, "-c", "copy", cut});
+        run({"-v", "error", "-y", "-i", dir.filePath(source), "-c", "copy", cut});
         QFile c(cut);
         QVERIFY(c.open(QIODevice::ReadWrite));
         QByteArray mkv = c.readAll();
@@ -472,8 +481,10 @@ private slots:
         c.seek(0);
         c.write(mkv);
         c.close();
+        SoundLog log;
         Frames frames;
         Grabdex_VIDEOFILE2 player;
+        player.setAudio(std::make_unique<RecordingAudio>(&log));
         BITMAPINFOHEADER format{};
         if (player.OnInitGrabdex(nullptr, cut.toUtf8().constData(), format, &onFrame, &frames,
                                  false) != S_OK)
@@ -482,9 +493,31 @@ private slots:
         const long code = waitForEvent(player, 10000);
         QVERIFY(code == EC_COMPLETE || code == EC_ERRORABORT);
         QVERIFY(int(frames.count()) < probedFrames + 1);
+        std::lock_guard<std::mutex> lock(log.mutex);
+        QVERIFY(log.samples.size() <= size_t(44100));
     }
 
-    // Released while frames flow: no callback once the destructor or a new opening returned.
+    // Sound shorter than the picture: it ends, every frame still comes.
+    void soundEndsBeforeThePicture()
+    {
+        const QString shortTone = dir.filePath("short.mkv");
+        run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
+             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.3",
+             "-t", "1", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "pcm_s16le", shortTone});
+        SoundLog log;
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        player.setAudio(std::make_unique<RecordingAudio>(&log));
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, shortTone.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(frames.count(), size_t(25));
+        std::lock_guard<std::mutex> lock(log.mutex);
+        QCOMPARE(log.samples.size(), size_t(13230));
+    }
+
     void releasedWhileFramesFlow()
     {
         for (int round = 0; round < 10; ++round) {
