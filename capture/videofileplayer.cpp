@@ -1,5 +1,6 @@
 #include "videofileplayer.h"
 
+#include "audioreader.h"
 #include "videoreader.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +31,8 @@ constexpr unsigned long kCanGetDuration = 0x20;
 constexpr unsigned long kCapabilities = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80;
 constexpr long kMinimumFrameBytes = 256;
 constexpr int kEventMessage = QEvent::User + 1;
+// Sound is decoded this far ahead of the frame on show, so the output never runs dry.
+constexpr int64_t kSoundLeadMs = 300;
 
 struct Event {
     long code;
@@ -40,6 +45,12 @@ struct Event {
 struct VideoFilePlayerState {
     std::unique_ptr<media::VideoReader> reader;
     std::unique_ptr<VideoFileAudio> audio;
+    bool defaultAudio = false; // made by the player for the open file
+    std::atomic<long> level{0};
+    // The file's sound; only the player thread reads it while the thread runs.
+    std::unique_ptr<media::AudioReader> sound;
+    bool soundEnded = false;
+    std::vector<int16_t> samples;
     VideoFrameCallback callback = nullptr;
     void *context = nullptr;
     double fps = 0.04;
@@ -82,7 +93,35 @@ struct VideoFilePlayerState {
     bool deliverNext(std::unique_lock<std::mutex> &lock, bool paced,
                      std::chrono::steady_clock::time_point &anchor);
     void queueEvent(long code, int64_t p1, int64_t p2);
+    void feedSound(int64_t untilMs, double playRate);
 };
+
+// Decodes the sound up to untilMs and hands it to the output with the volume applied. At rates
+// other than 1 the sound is read on but not heard.
+void VideoFilePlayerState::feedSound(int64_t untilMs, double playRate)
+{
+    if (!sound || soundEnded)
+        return;
+    while (sound->nextTimeMs() < untilMs) {
+        samples.clear();
+        if (sound->read(samples) != media::AudioReader::Result::Samples) {
+            soundEnded = true;
+            return;
+        }
+        if (playRate != 1.0 || samples.empty())
+            continue;
+        const long l = level.load();
+        if (l <= -10000) {
+            std::fill(samples.begin(), samples.end(), int16_t(0));
+        } else if (l < 0) {
+            // Hundredths of a decibel to an amplitude factor.
+            const double gain = std::pow(10.0, double(l) / 2000.0);
+            for (int16_t &v : samples)
+                v = int16_t(std::lround(double(v) * gain));
+        }
+        audio->write(samples.data(), samples.size() / size_t(sound->channels()));
+    }
+}
 
 void VideoFilePlayerState::queueEvent(long code, int64_t p1, int64_t p2)
 {
@@ -109,6 +148,15 @@ void VideoFilePlayerState::release()
     if (thread.joinable())
         thread.join();
     reader.reset();
+    if (sound) {
+        audio->close();
+        sound.reset();
+    }
+    if (defaultAudio) {
+        audio.reset();
+        defaultAudio = false;
+    }
+    soundEnded = false;
     window = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -144,7 +192,9 @@ bool VideoFilePlayerState::deliverNext(std::unique_lock<std::mutex> &lock, bool 
     if (result != media::VideoReader::Result::Frame) {
         atEnd = true;
         if (result == media::VideoReader::Result::End) {
+            const double r = rate;
             lock.unlock();
+            feedSound(std::numeric_limits<int64_t>::max(), r);
             queueEvent(EC_COMPLETE, 0, 0);
         } else {
             error = reader->lastError();
@@ -155,6 +205,12 @@ bool VideoFilePlayerState::deliverNext(std::unique_lock<std::mutex> &lock, bool 
         return false;
     }
     const int64_t time = pendingTime;
+    if (paced && sound) {
+        const double r = rate;
+        lock.unlock();
+        feedSound(time / 10000 + kSoundLeadMs, r);
+        lock.lock();
+    }
     if (paced) {
         if (restartClock) {
             anchor = std::chrono::steady_clock::now()
@@ -196,6 +252,10 @@ void VideoFilePlayerState::run()
             const int64_t target = seekTarget;
             lock.unlock();
             const bool moved = reader->seekMs(target / 10000);
+            if (moved && sound) {
+                audio->discard();
+                soundEnded = !sound->seekMs(target / 10000);
+            }
             lock.lock();
             if (!moved)
                 continue;
@@ -259,6 +319,7 @@ long Grabdex_VIDEOFILE2::OnInitGrabdex(QObject *window, const char *file,
     d->totalFrames = d->duration / d->timePerFrame;
     d->capabilities = d->reader->canSeek() ? kCapabilities : kCanGetDuration;
     d->window = window;
+    openSound(file);
 
     format = BITMAPINFOHEADER{};
     format.biSize = sizeof(BITMAPINFOHEADER);
@@ -284,6 +345,22 @@ void Grabdex_VIDEOFILE2::OnCloseGrabdex()
 {
 }
 
+// A file without sound, or no output for it, leaves the player without audio control.
+void Grabdex_VIDEOFILE2::openSound(const char *file)
+{
+    auto sound = std::make_unique<media::AudioReader>();
+    if (!sound->open(file))
+        return;
+    if (!d->audio) {
+        d->audio = makeDefaultVideoFileAudio();
+        d->defaultAudio = d->audio != nullptr;
+        if (d->audio)
+            d->audio->putVolume(d->level.load());
+    }
+    if (d->audio && d->audio->open(sound->sampleRate(), sound->channels()))
+        d->sound = std::move(sound);
+}
+
 long Grabdex_VIDEOFILE2::Run()
 {
     if (!d->reader)
@@ -295,6 +372,8 @@ long Grabdex_VIDEOFILE2::Run()
         d->state = STATE_Running;
         d->restartClock = true;
     }
+    if (d->sound)
+        d->audio->setPaused(false);
     d->wake.notify_all();
     return S_OK;
 }
@@ -309,6 +388,8 @@ long Grabdex_VIDEOFILE2::Pause()
             return VFW_E_WRONG_STATE;
         d->state = STATE_Paused;
     }
+    if (d->sound)
+        d->audio->setPaused(true);
     d->wake.notify_all();
     return S_OK;
 }
@@ -323,6 +404,8 @@ long Grabdex_VIDEOFILE2::Stop()
             return VFW_E_WRONG_STATE;
         d->state = STATE_Stopped;
     }
+    if (d->sound)
+        d->audio->setPaused(true);
     d->wake.notify_all();
     return S_OK;
 }
@@ -427,8 +510,10 @@ long Grabdex_VIDEOFILE2::set_Rate(double rate)
 
 void Grabdex_VIDEOFILE2::updateVolume(long hundredthsDb)
 {
-    if (d->audio)
-        d->audio->putVolume(hundredthsDb);
+    if (!d->audio)
+        return;
+    d->audio->putVolume(hundredthsDb);
+    d->level = std::clamp(hundredthsDb, -10000L, 0L);
 }
 
 void Grabdex_VIDEOFILE2::setVolume(float volume)
@@ -528,7 +613,12 @@ const char *Grabdex_VIDEOFILE2::lastError() const
 
 void Grabdex_VIDEOFILE2::setAudio(std::unique_ptr<VideoFileAudio> audio)
 {
+    if (d->sound) {
+        // The player thread writes to the output: it changes only between files.
+        d->release();
+    }
     d->audio = std::move(audio);
+    d->defaultAudio = false;
 }
 
 long MediaDetect(const unsigned short *fileName, BITMAPINFOHEADER *out)

@@ -11,9 +11,11 @@
 // Units: times and durations in 100 ns; get_CurrentTimeInSeconds in whole seconds; getPosition
 // in ten-thousandths of the duration (0 for files shorter than a second); getCurrentFrameNo =
 // getPosition x total frames / 10000; ANSI_SMPTE takes whole seconds (its frame digits are 0).
-// Volumes in hundredths of a decibel, -10000 (silent) to 0.
+// Volumes in hundredths of a decibel, -10000 (silent) to 0; the sound follows only at rate 1
+// (at other rates it is silent).
 #include "grabdextypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -31,14 +33,27 @@ public:
 
 enum PlaybackState { STATE_Stopped = 0, STATE_Paused = 1, STATE_Running = 2, STATE_None = 4 };
 
-// The sound of the file: what the player's volume operations act on.
+// Where the file's sound goes. The player opens, pauses, resumes and closes it on the caller's
+// thread; write and discard come from the player's own thread.
+// Written samples already carry the volume; putVolume only records the level for getVolume.
 class VideoFileAudio
 {
 public:
     virtual ~VideoFileAudio() = default;
     virtual void putVolume(long hundredthsDb) = 0;
     virtual long getVolume() const = 0;
+    // Interleaved signed 16-bit samples; false when the sound cannot be played.
+    virtual bool open(int sampleRate, int channels);
+    // Called on the player's thread; frames = samples per channel.
+    virtual void write(const int16_t *samples, size_t frames);
+    virtual void setPaused(bool paused);
+    // Drops what is queued but not yet heard (a seek).
+    virtual void discard();
+    virtual void close();
 };
+
+// The default sound output (Qt Multimedia); null when there is no audio output device.
+std::unique_ptr<VideoFileAudio> makeDefaultVideoFileAudio();
 
 constexpr long EC_COMPLETE = 1;
 constexpr long EC_ERRORABORT = 3;
@@ -93,10 +108,15 @@ public:
     long free_EventParams(long code, int64_t param1, int64_t param2);
     long get_EventHandle(void *&handle);
     const char *lastError() const;
-    // Gives the player the file's sound; without one there is no audio control.
+    // Gives the player an output for the file's sound, in place of the default one (made at
+    // OnInitGrabdex when the file has sound and an output device exists). Without an output
+    // there is no audio control. Give it before OnInitGrabdex: given while a file with sound is
+    // open, it closes that file.
     void setAudio(std::unique_ptr<VideoFileAudio> audio);
 
 private:
+    void openSound(const char *file);
+
     VideoFilePlayerState *d;
 };
 

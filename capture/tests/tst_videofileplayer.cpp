@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,7 +19,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -73,6 +78,45 @@ public:
 
 private:
     long *m_level;
+};
+
+// Records what the player sends to the sound output.
+struct SoundLog {
+    std::mutex mutex;
+    std::vector<int16_t> samples;
+    int rate = 0;
+    int channels = 0;
+    int discards = 0;
+    long level = 0;
+};
+
+class RecordingAudio : public VideoFileAudio
+{
+public:
+    explicit RecordingAudio(SoundLog *log) : m_log(log) {}
+    void putVolume(long hundredthsDb) override { m_log->level = hundredthsDb; }
+    long getVolume() const override { return m_log->level; }
+    bool open(int sampleRate, int channels) override
+    {
+        m_log->rate = sampleRate;
+        m_log->channels = channels;
+        return true;
+    }
+    void write(const int16_t *samples, size_t frames) override
+    {
+        std::lock_guard<std::mutex> lock(m_log->mutex);
+        m_log->samples.insert(m_log->samples.end(), samples,
+                              samples + frames * size_t(m_log->channels));
+    }
+    void discard() override
+    {
+        std::lock_guard<std::mutex> lock(m_log->mutex);
+        ++m_log->discards;
+        m_log->samples.clear();
+    }
+
+private:
+    SoundLog *m_log;
 };
 
 class EventCounter : public QObject
@@ -264,6 +308,128 @@ private slots:
         QVERIFY(qAbs(player.getVolume() - float(std::pow(10.0, level / 4000.0))) < 1e-6f);
     }
 
+    // A tone beside the picture: every sample reaches the output as the command line decodes
+    // it, and the volume scales them (-12.04 dB is a quarter of the amplitude).
+    void soundReachesTheOutput_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codec");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("heard"); // channels reaching the output
+        QTest::newRow("pcm mono 44100") << "tone.mkv" << QStringList{"-c:a", "pcm_s16le"} << 44100
+                                        << 1 << 1;
+        QTest::newRow("aac stereo 48000") << "tone.mp4" << QStringList{"-c:a", "aac"} << 48000 << 2
+                                          << 2;
+        // Six channels are mixed down to two as the command line mixes them.
+        QTest::newRow("pcm 5.1 48000") << "tone51.mkv" << QStringList{"-c:a", "pcm_s16le"} << 48000
+                                       << 6 << 2;
+    }
+    void soundReachesTheOutput()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, codec);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, heard);
+        const QString tone = dir.filePath(name);
+        run(QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
+                        "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1").arg(rate),
+                        "-t", "1", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-ac",
+                        QString::number(channels)}
+            + codec + QStringList{tone});
+        const QByteArray raw = run({"-v", "error", "-i", tone, "-vn", "-ac", QString::number(heard),
+                                    "-f", "s16le", "-"});
+        const auto *reference = reinterpret_cast<const int16_t *>(raw.constData());
+        const size_t referenceCount = size_t(raw.size()) / 2;
+        QVERIFY(referenceCount >= size_t(rate * heard) * 9 / 10);
+
+        std::vector<int16_t> full;
+        int fullPeak = 0;
+        for (const float volume : {1.0f, 0.5f}) {
+            SoundLog log;
+            Frames frames;
+            Grabdex_VIDEOFILE2 player;
+            player.setAudio(std::make_unique<RecordingAudio>(&log));
+            BITMAPINFOHEADER format{};
+            QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
+                                          &frames, false), long(S_OK));
+            QCOMPARE(log.rate, rate);
+            QCOMPARE(log.channels, heard);
+            player.setVolume(volume);
+            QCOMPARE(player.Run(), long(S_OK));
+            QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+            QCOMPARE(frames.count(), size_t(25));
+            std::lock_guard<std::mutex> lock(log.mutex);
+            if (volume == 1.0f) {
+                QCOMPARE(log.samples.size(), referenceCount);
+                for (size_t i = 0; i < referenceCount; ++i)
+                    QVERIFY2(qAbs(log.samples[i] - reference[i]) <= 1, qPrintable(QString::number(i)));
+                full = log.samples;
+                fullPeak = 0;
+                for (const int16_t v : full)
+                    fullPeak = std::max(fullPeak, qAbs(int(v)));
+            } else {
+                QCOMPARE(log.level, -1204L);
+                QCOMPARE(log.samples.size(), full.size());
+                const double gain = std::pow(10.0, -1204 / 2000.0);
+                int peak = 0;
+                for (size_t i = 0; i < full.size(); ++i) {
+                    QVERIFY(qAbs(log.samples[i] - std::lround(full[i] * gain)) <= 1);
+                    peak = std::max(peak, qAbs(int(log.samples[i])));
+                }
+                QVERIFY2(qAbs(double(peak) / fullPeak - gain) < 0.005,
+                         qPrintable(QString("%1 of %2").arg(peak).arg(fullPeak)));
+            }
+        }
+    }
+
+    // After a seek the sound starts at the new position, to the sample.
+    void soundFollowsSeek()
+    {
+        const QString tone = dir.filePath("tone.mkv"); // made by soundReachesTheOutput
+        if (!QFile::exists(tone))
+            QSKIP("needs soundReachesTheOutput's file");
+        const QByteArray raw = run({"-v", "error", "-i", tone, "-vn", "-f", "s16le", "-"});
+        const auto *reference = reinterpret_cast<const int16_t *>(raw.constData());
+        QCOMPARE(raw.size(), 44100 * 2);
+        SoundLog log;
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        player.setAudio(std::make_unique<RecordingAudio>(&log));
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(player.Seek(12), long(S_OK)); // 0.48 s
+        QTRY_COMPARE(frames.count(), size_t(1));
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        std::lock_guard<std::mutex> lock(log.mutex);
+        QCOMPARE(log.discards, 1);
+        // 0.48 x 44100 = 21168; the container keeps times in whole ms (44 samples).
+        const size_t from = size_t(44100) - log.samples.size();
+        QVERIFY2(from + 44 >= 21168 && from <= 21168 + 44, qPrintable(QString::number(from)));
+        QVERIFY(std::equal(log.samples.begin(), log.samples.end(), reference + from));
+    }
+
+    // No output device (as on CI): the picture plays on, silently, and there is no audio control.
+    void soundWithoutOutputDevice()
+    {
+        const QString tone = dir.filePath("tone.mkv");
+        if (!QFile::exists(tone))
+            QSKIP("needs soundReachesTheOutput's file");
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(frames.count(), size_t(25));
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            QCOMPARE(player.getVolume(), 0.0f);
+    }
+
     void tinyFramesNeverReachTheCallback()
     {
         Frames frames;
@@ -293,11 +459,20 @@ private slots:
         QCOMPARE(player.HandleGraphEvent(nullptr), long(E_POINTER));
     }
 
+    void damagedFileAborts_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("picture only") << "clip.mp4";
+        QTest::newRow("with sound") << "tone.mkv"; // made by soundReachesTheOutput
+    }
     void damagedFileAborts()
     {
+        QFETCH(QString, source);
+        if (!QFile::exists(dir.filePath(source)))
+            QSKIP("needs soundReachesTheOutput's file");
         // The second half of a Matroska copy overwritten: the header still opens.
         const QString cut = dir.filePath("cut.mkv");
-        run({"-v", "error", "-y", "-i", file, "-c", "copy", cut});
+        run({"-v", "error", "-y", "-i", dir.filePath(source), "-c", "copy", cut});
         QFile c(cut);
         QVERIFY(c.open(QIODevice::ReadWrite));
         QByteArray mkv = c.readAll();
@@ -306,8 +481,10 @@ private slots:
         c.seek(0);
         c.write(mkv);
         c.close();
+        SoundLog log;
         Frames frames;
         Grabdex_VIDEOFILE2 player;
+        player.setAudio(std::make_unique<RecordingAudio>(&log));
         BITMAPINFOHEADER format{};
         if (player.OnInitGrabdex(nullptr, cut.toUtf8().constData(), format, &onFrame, &frames,
                                  false) != S_OK)
@@ -316,9 +493,31 @@ private slots:
         const long code = waitForEvent(player, 10000);
         QVERIFY(code == EC_COMPLETE || code == EC_ERRORABORT);
         QVERIFY(int(frames.count()) < probedFrames + 1);
+        std::lock_guard<std::mutex> lock(log.mutex);
+        QVERIFY(log.samples.size() <= size_t(44100));
     }
 
-    // Released while frames flow: no callback once the destructor or a new opening returned.
+    // Sound shorter than the picture: it ends, every frame still comes.
+    void soundEndsBeforeThePicture()
+    {
+        const QString shortTone = dir.filePath("short.mkv");
+        run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
+             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.3",
+             "-t", "1", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "pcm_s16le", shortTone});
+        SoundLog log;
+        Frames frames;
+        Grabdex_VIDEOFILE2 player;
+        player.setAudio(std::make_unique<RecordingAudio>(&log));
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, shortTone.toUtf8().constData(), format, &onFrame,
+                                      &frames, false), long(S_OK));
+        QCOMPARE(player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(frames.count(), size_t(25));
+        std::lock_guard<std::mutex> lock(log.mutex);
+        QCOMPARE(log.samples.size(), size_t(13230));
+    }
+
     void releasedWhileFramesFlow()
     {
         for (int round = 0; round < 10; ++round) {

@@ -1,0 +1,231 @@
+#include "audioreader.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+
+namespace media {
+
+AudioReader::~AudioReader()
+{
+    close();
+}
+
+bool AudioReader::fail(std::string text)
+{
+    m_error = std::move(text);
+    return false;
+}
+
+void AudioReader::close()
+{
+    swr_free(&m_resampler);
+    m_decoder.reset();
+    m_frame.reset();
+    m_packet.reset();
+    m_input.reset();
+    m_stream = -1;
+    m_rate = m_channels = 0;
+    m_startPts = 0;
+    m_draining = m_flushed = m_pendingSeek = false;
+    m_emitted = m_originSamples = m_skipSamples = 0;
+}
+
+bool AudioReader::open(const std::string& utf8Path)
+{
+    close();
+    m_error.clear();
+    AVFormatContext* context = nullptr;
+    int r = avformat_open_input(&context, utf8Path.c_str(), nullptr, nullptr);
+    if (r < 0)
+        return fail(errorText("the file cannot be opened", r));
+    m_input.reset(context);
+    r = avformat_find_stream_info(context, nullptr);
+    if (r < 0) {
+        close();
+        return fail(errorText("the file's streams cannot be read", r));
+    }
+    const AVCodec* codec = nullptr;
+    r = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (r < 0 || !codec) {
+        close();
+        return fail(r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the sound"
+                                                   : "the file holds no sound");
+    }
+    m_stream = r;
+    AVStream* stream = context->streams[m_stream];
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) {
+        close();
+        return fail("the sound has no usable format");
+    }
+    m_decoder.reset(avcodec_alloc_context3(codec));
+    if (!m_decoder) {
+        close();
+        return fail("out of memory");
+    }
+    r = avcodec_parameters_to_context(m_decoder.get(), par);
+    if (r >= 0) {
+        m_decoder->pkt_timebase = stream->time_base;
+        r = avcodec_open2(m_decoder.get(), codec, nullptr);
+    }
+    if (r < 0) {
+        close();
+        return fail(errorText("the sound decoder cannot be opened", r));
+    }
+    m_frame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
+    if (!m_frame || !m_packet) {
+        close();
+        return fail("out of memory");
+    }
+    m_rate = m_decoder->sample_rate > 0 ? m_decoder->sample_rate : par->sample_rate;
+    m_channels = std::min(m_decoder->ch_layout.nb_channels, 2);
+    m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return true;
+}
+
+int64_t AudioReader::nextTimeMs() const
+{
+    if (m_rate <= 0)
+        return 0;
+    return (m_originSamples + m_emitted) * 1000 / m_rate;
+}
+
+AudioReader::Result AudioReader::convert(const AVFrame* frame, std::vector<int16_t>& out)
+{
+    if (!m_resampler) {
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, m_channels);
+        AVChannelLayout inLayout{};
+        if (frame && frame->ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&inLayout, &frame->ch_layout);
+        else
+            av_channel_layout_copy(&inLayout, &m_decoder->ch_layout);
+        // A layout of unknown order still has a count: take the usual order for it.
+        if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            const int n = inLayout.nb_channels;
+            av_channel_layout_uninit(&inLayout);
+            av_channel_layout_default(&inLayout, n);
+        }
+        const int r = swr_alloc_set_opts2(&m_resampler, &outLayout, AV_SAMPLE_FMT_S16, m_rate,
+                                          &inLayout, m_decoder->sample_fmt,
+                                          m_decoder->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&outLayout);
+        if (r < 0 || swr_init(m_resampler) < 0) {
+            swr_free(&m_resampler);
+            return fail("the sound cannot be converted"), Result::Error;
+        }
+    }
+    const int inSamples = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(m_resampler, inSamples);
+    if (room <= 0)
+        return Result::Samples;
+    const size_t old = out.size();
+    out.resize(old + size_t(room) * size_t(m_channels));
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + old);
+    const int got = swr_convert(m_resampler, &dst, room,
+                                frame ? const_cast<const uint8_t**>(frame->extended_data)
+                                      : nullptr,
+                                inSamples);
+    if (got < 0) {
+        out.resize(old);
+        return fail(errorText("converting the sound", got)), Result::Error;
+    }
+    int64_t keep = got;
+    int64_t drop = std::min<int64_t>(m_skipSamples, keep);
+    m_skipSamples -= drop;
+    keep -= drop;
+    if (drop > 0)
+        std::copy(out.begin() + std::ptrdiff_t(old + size_t(drop) * size_t(m_channels)),
+                  out.begin() + std::ptrdiff_t(old + size_t(got) * size_t(m_channels)),
+                  out.begin() + std::ptrdiff_t(old));
+    out.resize(old + size_t(keep) * size_t(m_channels));
+    m_emitted += keep;
+    return Result::Samples;
+}
+
+AudioReader::Result AudioReader::read(std::vector<int16_t>& out)
+{
+    if (!isOpen())
+        return fail("no sound is open"), Result::Error;
+    for (;;) {
+        int r = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+        if (r == 0) {
+            if (m_pendingSeek) {
+                m_pendingSeek = false;
+                const int64_t pts = m_frame->best_effort_timestamp;
+                if (pts != AV_NOPTS_VALUE) {
+                    const int64_t at = av_rescale_q(pts - m_startPts,
+                                                    m_input->streams[m_stream]->time_base,
+                                                    AVRational{1, m_rate});
+                    if (at > m_originSamples)
+                        m_originSamples = at;
+                    else
+                        m_skipSamples = m_originSamples - at;
+                }
+            }
+            const Result result = convert(m_frame.get(), out);
+            av_frame_unref(m_frame.get());
+            return result;
+        }
+        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && m_draining)) {
+            // What the resampler still holds comes last.
+            if (m_flushed || !m_resampler)
+                return Result::End;
+            m_flushed = true;
+            const size_t before = out.size();
+            const Result result = convert(nullptr, out);
+            if (result != Result::Samples || out.size() > before)
+                return result;
+            return Result::End;
+        }
+        if (r != AVERROR(EAGAIN))
+            return fail(errorText("decoding the sound", r)), Result::Error;
+
+        r = av_read_frame(m_input.get(), m_packet.get());
+        if (r < 0) {
+            if (r != AVERROR_EOF && !avio_feof(m_input->pb))
+                return fail(errorText("reading the file", r)), Result::Error;
+            m_draining = true;
+            avcodec_send_packet(m_decoder.get(), nullptr);
+            continue;
+        }
+        if (m_packet->stream_index != m_stream) {
+            av_packet_unref(m_packet.get());
+            continue;
+        }
+        r = avcodec_send_packet(m_decoder.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        // A damaged packet costs its few milliseconds, not the rest of the sound.
+        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
+            return fail(errorText("decoding the sound", r)), Result::Error;
+    }
+}
+
+bool AudioReader::seekMs(int64_t ms)
+{
+    if (!isOpen())
+        return fail("no sound is open");
+    ms = std::max<int64_t>(ms, 0);
+    AVStream* stream = m_input->streams[m_stream];
+    const int64_t target = av_rescale_q(ms, AVRational{1, 1000}, stream->time_base) + m_startPts;
+    const int r = av_seek_frame(m_input.get(), m_stream, target, AVSEEK_FLAG_BACKWARD);
+    if (r < 0)
+        return fail(errorText("seeking the sound", r));
+    avcodec_flush_buffers(m_decoder.get());
+    swr_free(&m_resampler);
+    m_draining = m_flushed = false;
+    m_skipSamples = 0;
+    m_emitted = 0;
+    m_originSamples = ms * m_rate / 1000;
+    m_pendingSeek = true;
+    return true;
+}
+
+} // namespace media
