@@ -182,19 +182,11 @@ const ScanTable& scanSteps()
     return table;
 }
 
-} // namespace
-
-// The windows are tested in the scan order below, each test seeing the fills before it, so the
-// result depends on that order; it is kept exactly. Only windows whose upper and lower rows
-// and right column are set can fill, and they are rare: the scan finds the zero columns it
-// visits eight at a time from a table and tests just those windows.
-void fillSmallHoles(cv::Mat& mask)
+// Rows from..to of the scan on the mask as it is, each fill recorded (row, column) and kept in
+// the band's own bits; the mask itself is not written.
+void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fills)
 {
-    if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
-        return;
-
     const int cols = mask.cols;
-    const int lastRow = mask.rows - 5;
     const int lastCol = mask.cols - 7;
     const size_t words = size_t((cols + 63) / 64);
     const ScanTable& steps = scanSteps();
@@ -204,11 +196,11 @@ void fillSmallHoles(cv::Mat& mask)
     for (RowBits& bits : ring)
         bits.assign(words, 0);
     auto bitsOf = [&ring](int row) -> RowBits& { return ring[row % 5]; };
-    for (int row = 2; row <= 5; ++row)
+    for (int row = from - 2; row <= from + 1; ++row)
         toBits(mask.ptr<uchar>(row), cols, bitsOf(row));
 
     RowBits visited(words);
-    for (int r = 4; r <= lastRow; ++r) {
+    for (int r = from; r <= to; ++r) {
         toBits(mask.ptr<uchar>(r + 2), cols, bitsOf(r + 2));
         const RowBits& b0 = bitsOf(r - 2);
         RowBits& b1 = bitsOf(r - 1);
@@ -231,9 +223,6 @@ void fillSmallHoles(cv::Mat& mask)
         for (size_t w = size_t(lastCol >> 6) + 1; w < words; ++w)
             visited[w] = 0;
 
-        uchar* r1 = mask.ptr<uchar>(r - 1);
-        uchar* r2 = mask.ptr<uchar>(r);
-        uchar* r3 = mask.ptr<uchar>(r + 1);
         for (size_t w = 0; w < words; ++w) {
             if (!visited[w])
                 continue;
@@ -246,15 +235,57 @@ void fillSmallHoles(cv::Mat& mask)
                 // The left column may have been set by a fill just before.
                 if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
                     continue;
-                for (uchar* row : {r1, r2, r3}) {
-                    row[c - 1] = 255;
-                    row[c] = 255;
-                    row[c + 1] = 255;
-                }
+                fills.emplace_back(c, r);
                 setBits(b1, c - 1, c + 1);
                 setBits(b2, c - 1, c + 1);
                 setBits(b3, c - 1, c + 1);
             }
         }
+    }
+}
+
+constexpr int bandRows = 32;
+
+} // namespace
+
+// The windows are tested in the scan order below, each test seeing the fills before it, so the
+// result depends on that order; it is kept exactly. Only windows whose upper and lower rows
+// and right column are set can fill, and they are rare: the scan finds the zero columns it
+// visits eight at a time from a table and tests just those windows.
+// Bands of rows are scanned side by side on the unfilled mask. A band's scan reads rows from two
+// above its first, which fills in the last three rows of the band before can change: only then
+// is it scanned again, in order, once the fills before it are in the mask.
+void fillSmallHoles(cv::Mat& mask)
+{
+    if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
+        return;
+
+    const int firstRow = 4;
+    const int lastRow = mask.rows - 5;
+    const int bands = (lastRow - firstRow) / bandRows + 1;
+    const auto bandFrom = [&](int b) { return firstRow + b * bandRows; };
+    const auto bandTo = [&](int b) { return std::min(lastRow, firstRow + (b + 1) * bandRows - 1); };
+    std::vector<std::vector<cv::Point>> fills(size_t(bands), std::vector<cv::Point>{});
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int b = range.start; b < range.end; ++b)
+            scanBand(mask, bandFrom(b), bandTo(b), fills[size_t(b)]);
+    });
+
+    for (int b = 0; b < bands; ++b) {
+        if (b > 0) {
+            const std::vector<cv::Point>& before = fills[size_t(b - 1)];
+            const int reach = bandTo(b - 1) - 2;
+            if (std::any_of(before.begin(), before.end(), [&](const cv::Point& p) { return p.y >= reach; })) {
+                fills[size_t(b)].clear();
+                scanBand(mask, bandFrom(b), bandTo(b), fills[size_t(b)]);
+            }
+        }
+        for (const cv::Point& p : fills[size_t(b)])
+            for (int row = p.y - 1; row <= p.y + 1; ++row) {
+                uchar* pixels = mask.ptr<uchar>(row);
+                pixels[p.x - 1] = 255;
+                pixels[p.x] = 255;
+                pixels[p.x + 1] = 255;
+            }
     }
 }
