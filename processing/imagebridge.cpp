@@ -200,6 +200,7 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
         toBits(mask.ptr<uchar>(row), cols, bitsOf(row));
 
     RowBits visited(words);
+    RowBits possible(words);
     for (int r = from; r <= to; ++r) {
         toBits(mask.ptr<uchar>(r + 2), cols, bitsOf(r + 2));
         const RowBits& b0 = bitsOf(r - 2);
@@ -208,11 +209,25 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
         RowBits& b3 = bitsOf(r + 1);
         const RowBits& b4 = bitsOf(r + 2);
 
-        // The zero columns the scan visits from column 2 to lastCol. Fills only set pixels
-        // behind the scan, so the row as it is now decides them.
+        // Windows that could fill whatever the scan visits: a zero centre, upper and lower rows
+        // and right column set. None of these change during the row (fills set pixels behind
+        // the scan only), and in most rows there are none at all.
+        size_t wordsUsed = 0;
+        for (size_t w = 0; w < words; ++w) {
+            possible[w] = ~b2[w] & fiveSet(b0, w) & fiveSet(b4, w) & shifted(b1, w, 2) & shifted(b2, w, 2)
+                & shifted(b3, w, 2);
+            if (possible[w])
+                wordsUsed = w + 1;
+        }
+        if (!wordsUsed)
+            continue;
+
+        // The zero columns the scan visits from column 2 to lastCol, up to the last possible
+        // window. The row as it is now decides them.
         std::fill(visited.begin(), visited.end(), 0);
+        const int walkEnd = std::min(lastCol, int(wordsUsed * 64) - 1);
         int entry = 2;
-        for (int base = 0; base <= lastCol; base += 8) {
+        for (int base = 0; base <= walkEnd; base += 8) {
             const ScanStep step = steps[size_t(entry)][(b2[size_t(base >> 6)] >> (base & 63)) & 0xff];
             visited[size_t(base >> 6)] |= quint64(step.zerosVisited) << (base & 63);
             entry = step.nextEntry;
@@ -223,12 +238,8 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
         for (size_t w = size_t(lastCol >> 6) + 1; w < words; ++w)
             visited[w] = 0;
 
-        for (size_t w = 0; w < words; ++w) {
-            if (!visited[w])
-                continue;
-            // Upper and lower rows and the right column cannot change during this row.
-            quint64 candidates = visited[w] & fiveSet(b0, w) & fiveSet(b4, w) & shifted(b1, w, 2)
-                & shifted(b2, w, 2) & shifted(b3, w, 2);
+        for (size_t w = 0; w < wordsUsed; ++w) {
+            quint64 candidates = visited[w] & possible[w];
             while (candidates) {
                 const int c = int(w * 64) + std::countr_zero(candidates);
                 candidates &= candidates - 1;
