@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <vector>
 
@@ -147,39 +146,15 @@ void setBits(RowBits& bits, int from, int to)
         bits[size_t(c >> 6)] |= quint64(1) << (c & 63);
 }
 
-// The row scan visits a column and moves on by 1 over a set pixel, by 3 after a zero one. For
-// 8 columns of bits and the first column visited (0, 1 or 2 past their start): the zero columns
-// visited, and where the scan enters the next 8.
-struct ScanStep
+// The row scan visits a column and moves on by 1 over a set pixel, by 3 after a zero one. It
+// lands on one of any three columns in a row, so after three set columns (from column 2 on) it
+// is at the last of them whatever came before: from there on its path is known.
+int lastSyncBefore(const RowBits& bits, int c, int floor)
 {
-    uchar zerosVisited;
-    uchar nextEntry;
-};
-
-using ScanTable = std::array<std::array<ScanStep, 256>, 3>;
-
-const ScanTable& scanSteps()
-{
-    static const ScanTable table = [] {
-        ScanTable t{};
-        for (int entry = 0; entry < 3; ++entry) {
-            for (int byte = 0; byte < 256; ++byte) {
-                int c = entry;
-                uchar zeros = 0;
-                while (c < 8) {
-                    if (byte & (1 << c)) {
-                        ++c;
-                    } else {
-                        zeros = uchar(zeros | (1 << c));
-                        c += 3;
-                    }
-                }
-                t[size_t(entry)][size_t(byte)] = {zeros, uchar(c - 8)};
-            }
-        }
-        return t;
-    }();
-    return table;
+    for (int q = c - 1; q >= floor; --q)
+        if (q >= 4 && bitAt(bits, q) && bitAt(bits, q - 1) && bitAt(bits, q - 2))
+            return q;
+    return -1;
 }
 
 // Rows from..to of the scan on the mask as it is, each fill recorded (row, column) and kept in
@@ -189,7 +164,6 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
     const int cols = mask.cols;
     const int lastCol = mask.cols - 7;
     const size_t words = size_t((cols + 63) / 64);
-    const ScanTable& steps = scanSteps();
 
     // Bits of rows r - 2 .. r + 2 in a ring of five, kept equal to the pixels as fills set them.
     RowBits ring[5];
@@ -199,8 +173,8 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
     for (int row = from - 2; row <= from + 1; ++row)
         toBits(mask.ptr<uchar>(row), cols, bitsOf(row));
 
-    RowBits visited(words);
     RowBits possible(words);
+    std::vector<int> chosen;
     for (int r = from; r <= to; ++r) {
         toBits(mask.ptr<uchar>(r + 2), cols, bitsOf(r + 2));
         const RowBits& b0 = bitsOf(r - 2);
@@ -222,35 +196,35 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
         if (!wordsUsed)
             continue;
 
-        // The zero columns the scan visits from column 2 to lastCol, up to the last possible
-        // window. The row as it is now decides them.
-        std::fill(visited.begin(), visited.end(), 0);
-        const int walkEnd = std::min(lastCol, int(wordsUsed * 64) - 1);
-        int entry = 2;
-        for (int base = 0; base <= walkEnd; base += 8) {
-            const ScanStep step = steps[size_t(entry)][(b2[size_t(base >> 6)] >> (base & 63)) & 0xff];
-            visited[size_t(base >> 6)] |= quint64(step.zerosVisited) << (base & 63);
-            entry = step.nextEntry;
-        }
-        const int tail = (lastCol + 1) & 63;
-        if (tail)
-            visited[size_t(lastCol >> 6)] &= (quint64(1) << tail) - 1;
-        for (size_t w = size_t(lastCol >> 6) + 1; w < words; ++w)
-            visited[w] = 0;
-
+        // Which of them the scan visits, decided by the row before any fill of its own: walked
+        // from column 2, or from the last three set columns before a window.
+        chosen.clear();
+        int next = 2;
         for (size_t w = 0; w < wordsUsed; ++w) {
-            quint64 candidates = visited[w] & possible[w];
-            while (candidates) {
-                const int c = int(w * 64) + std::countr_zero(candidates);
-                candidates &= candidates - 1;
-                // The left column may have been set by a fill just before.
-                if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
+            quint64 bits = possible[w];
+            while (bits) {
+                const int c = int(w * 64) + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (c < 2 || c > lastCol)
                     continue;
-                fills.emplace_back(c, r);
-                setBits(b1, c - 1, c + 1);
-                setBits(b2, c - 1, c + 1);
-                setBits(b3, c - 1, c + 1);
+                const int q = lastSyncBefore(b2, c, next);
+                if (q >= 0)
+                    next = q + 1;
+                while (next < c)
+                    next += bitAt(b2, next) ? 1 : 3;
+                if (next == c)
+                    chosen.push_back(c);
             }
+        }
+
+        for (const int c : chosen) {
+            // The left column may have been set by a fill just before.
+            if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
+                continue;
+            fills.emplace_back(c, r);
+            setBits(b1, c - 1, c + 1);
+            setBits(b2, c - 1, c + 1);
+            setBits(b3, c - 1, c + 1);
         }
     }
 }
