@@ -25,18 +25,18 @@ bool flagOn(const QMap<QString, double>& values, const QString& key)
 
 // Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
 // cv::Exception on an image the grey bridge refuses, as tracing an empty picture does.
-Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, std::vector<uchar>& buffer)
+Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, GreyBuffer& buffer)
 {
     const size_t needed = size_t(std::max(image.width(), 0)) * size_t(std::max(image.height(), 0));
-    if (buffer.size() < needed) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        buffer.resize(needed);
+    if (buffer.size < needed) {
+        buffer.data.reset();
+        buffer.data.reset(new uchar[needed]);
+        buffer.size = needed;
     }
     // The grey conversion writes into the kept buffer, being of its size and type.
     cv::Mat grey;
     if (needed)
-        grey = cv::Mat(image.height(), image.width(), CV_8UC1, buffer.data());
+        grey = cv::Mat(image.height(), image.width(), CV_8UC1, buffer.data.get());
     if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                       image.height(), image.depth() / 8))
         CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
@@ -84,7 +84,7 @@ QString indexed(const char* key, int k)
 // The polygon detections: each traced contour reduced to a polygon of more than 3 vertices.
 int polygons(const QImage& image, const QMap<QString, double>& values, int mode, double epsilon,
              bool rotatedRect, QList<QPointF>& objSizePixels, QList<QPointF>& points,
-             std::vector<uchar>& buffer)
+             GreyBuffer& buffer)
 {
     try {
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")), mode,
