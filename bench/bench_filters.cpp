@@ -4,6 +4,7 @@
 #include "circledetections.h"
 #include "commongui.h"
 #include "filterprocessings.h"
+#include "imagebridge.h"
 #include "processingfactory.h"
 #include "processingparams.h"
 #include "settingsfilters.h"
@@ -274,6 +275,22 @@ void contoursReference(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
 }
 
+// The step the detections and ThresholdOSTU add to the references: pin holes filled in the
+// Otsu mask (of the noise frame, and of the discs).
+template <bool Discs>
+void fillSmallHolesStep(benchmark::State& state)
+{
+    cv::Mat grey, mask, work;
+    cv::cvtColor(Discs ? detectionMat() : frameMat(), grey, cv::COLOR_BGRA2GRAY);
+    cv::threshold(grey, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    for (auto _ : state) {
+        state.PauseTiming();
+        mask.copyTo(work);
+        state.ResumeTiming();
+        fillSmallHoles(work);
+    }
+}
+
 // Three pictures (as they are, enlarged, reduced), their outer contours and centres.
 void marginReference(benchmark::State& state)
 {
@@ -300,6 +317,7 @@ void marginReference(benchmark::State& state)
 
 BENCHMARK(operateCase<ThresholdOSTU>)->Unit(benchmark::kMillisecond);
 BENCHMARK(otsuReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(fillSmallHolesStep<false>)->Unit(benchmark::kMillisecond);
 BENCHMARK(operateCase<Equalize>)->Unit(benchmark::kMillisecond);
 BENCHMARK(equalizeReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(operateCase<AutoAdjust>)->Unit(benchmark::kMillisecond);
@@ -316,6 +334,7 @@ BENCHMARK(detectionCase<ShapeCircle>)->Unit(benchmark::kMillisecond);
 BENCHMARK(houghReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<ShapeArea>)->Unit(benchmark::kMillisecond);
 BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::Area, 0>)->Unit(benchmark::kMillisecond);
+BENCHMARK(fillSmallHolesStep<true>)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<FormArea>)->Unit(benchmark::kMillisecond);
 BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::Area, 0>)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<FormAreaMargin>)->Unit(benchmark::kMillisecond);

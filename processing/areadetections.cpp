@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -24,13 +25,21 @@ bool flagOn(const QMap<QString, double>& values, const QString& key)
 
 // Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
 // cv::Exception on an image the grey bridge refuses, as tracing an empty picture does.
-Contours contoursOf(const QImage& image, bool directGrey, int mode, int method)
+Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, GreyBuffer& buffer)
 {
+    const size_t needed = size_t(std::max(image.width(), 0)) * size_t(std::max(image.height(), 0));
+    if (buffer.size < needed) {
+        buffer.data.reset();
+        buffer.data.reset(new uchar[needed]);
+        buffer.size = needed;
+    }
+    // The grey conversion writes into the kept buffer, being of its size and type.
     cv::Mat grey;
+    if (needed)
+        grey = cv::Mat(image.height(), image.width(), CV_8UC1, buffer.data.get());
     if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                       image.height(), image.depth() / 8))
         CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
-    // In place: one frame-sized buffer fewer to allocate per run.
     cv::Mat traced = grey;
     if (!directGrey) {
         cv::threshold(traced, traced, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
@@ -74,11 +83,12 @@ QString indexed(const char* key, int k)
 
 // The polygon detections: each traced contour reduced to a polygon of more than 3 vertices.
 int polygons(const QImage& image, const QMap<QString, double>& values, int mode, double epsilon,
-             bool rotatedRect, QList<QPointF>& objSizePixels, QList<QPointF>& points)
+             bool rotatedRect, QList<QPointF>& objSizePixels, QList<QPointF>& points,
+             GreyBuffer& buffer)
 {
     try {
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")), mode,
-                                             cv::CHAIN_APPROX_NONE);
+                                             cv::CHAIN_APPROX_NONE, buffer);
         int k = 0;
         for (const auto& contour : contours) {
             QList<QPointF> polygon;
@@ -143,7 +153,7 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
     }
     try {
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
-                                             cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+                                             cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey);
         int k = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
@@ -183,7 +193,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
     const double minArea = values.value(QStringLiteral("MINAREA"), 800.0);
     try {
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
-                                             cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+                                             cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
         int k = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
@@ -217,9 +227,9 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
                             Qt::KeepAspectRatio, Qt::SmoothTransformation);
     };
     try {
-        const Contours c0 = contoursOf(image, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-        const Contours c1 = contoursOf(scaled(maxLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-        const Contours c2 = contoursOf(scaled(minLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        const Contours c0 = contoursOf(image, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c1 = contoursOf(scaled(maxLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c2 = contoursOf(scaled(minLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
 
         // Scaled outlines pair with the unscaled ones by position; one without a partner stays put.
         const auto shiftFor = [&](const Contours& other, size_t i) {
@@ -249,19 +259,19 @@ int ShapePolyArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF
                            QList<QPointF>& points, QList<_mesuresObjet>&,
                            QMap<QString, double>& values, void*)
 {
-    return polygons(image, values, cv::RETR_LIST, 1.0, true, objSizePixels, points);
+    return polygons(image, values, cv::RETR_LIST, 1.0, true, objSizePixels, points, m_grey);
 }
 
 int ShapePolyArea2::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
                             QList<QPointF>& points, QList<_mesuresObjet>&,
                             QMap<QString, double>& values, void*)
 {
-    return polygons(image, values, cv::RETR_LIST, 3.0, false, objSizePixels, points);
+    return polygons(image, values, cv::RETR_LIST, 3.0, false, objSizePixels, points, m_grey);
 }
 
 int FormPolyArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
                           QList<QPointF>& points, QList<_mesuresObjet>&,
                           QMap<QString, double>& values, void*)
 {
-    return polygons(image, values, cv::RETR_EXTERNAL, 1.0, false, objSizePixels, points);
+    return polygons(image, values, cv::RETR_EXTERNAL, 1.0, false, objSizePixels, points, m_grey);
 }

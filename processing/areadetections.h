@@ -2,6 +2,16 @@
 
 #include "cvprocessing.h"
 
+#include <cstddef>
+#include <memory>
+
+// A frame-sized byte buffer, left uninitialised when it grows (it is written before it is read).
+struct GreyBuffer
+{
+    std::unique_ptr<uchar[]> data;
+    size_t size = 0;
+};
+
 // Outline detections: contours of the dark regions of the image (its automatic Otsu threshold),
 // or of the grey image itself with "DIRECTGRAY". Each appends to objSizePixels and points (and
 // some to values) without emptying them first; image is not changed. An OpenCV error returns 1
@@ -16,6 +26,11 @@ public:
     bool hasSettings() override { return false; }
     bool isDetection() override { return true; }
     bool hasParameters() override { return true; }
+
+protected:
+    // The grey picture's buffer, kept from one run to the next (a fresh frame-sized buffer costs
+    // more in page faults than the threshold itself).
+    GreyBuffer m_grey;
 };
 
 // Closed outlines within "MINAREA" (400) and "MAXAREA", optionally filtered by circularity

@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <vector>
 
@@ -147,68 +146,36 @@ void setBits(RowBits& bits, int from, int to)
         bits[size_t(c >> 6)] |= quint64(1) << (c & 63);
 }
 
-// The row scan visits a column and moves on by 1 over a set pixel, by 3 after a zero one. For
-// 8 columns of bits and the first column visited (0, 1 or 2 past their start): the zero columns
-// visited, and where the scan enters the next 8.
-struct ScanStep
+// The row scan visits a column and moves on by 1 over a set pixel, by 3 after a zero one. It
+// lands on one of any three columns in a row, so after three set columns (from column 2 on) it
+// is at the last of them whatever came before: from there on its path is known.
+int lastSyncBefore(const RowBits& bits, int c, int floor)
 {
-    uchar zerosVisited;
-    uchar nextEntry;
-};
-
-using ScanTable = std::array<std::array<ScanStep, 256>, 3>;
-
-const ScanTable& scanSteps()
-{
-    static const ScanTable table = [] {
-        ScanTable t{};
-        for (int entry = 0; entry < 3; ++entry) {
-            for (int byte = 0; byte < 256; ++byte) {
-                int c = entry;
-                uchar zeros = 0;
-                while (c < 8) {
-                    if (byte & (1 << c)) {
-                        ++c;
-                    } else {
-                        zeros = uchar(zeros | (1 << c));
-                        c += 3;
-                    }
-                }
-                t[size_t(entry)][size_t(byte)] = {zeros, uchar(c - 8)};
-            }
-        }
-        return t;
-    }();
-    return table;
+    for (int q = c - 1; q >= floor; --q)
+        if (q >= 4 && bitAt(bits, q) && bitAt(bits, q - 1) && bitAt(bits, q - 2))
+            return q;
+    return -1;
 }
 
-} // namespace
-
-// The windows are tested in the scan order below, each test seeing the fills before it, so the
-// result depends on that order; it is kept exactly. Only windows whose upper and lower rows
-// and right column are set can fill, and they are rare: the scan finds the zero columns it
-// visits eight at a time from a table and tests just those windows.
-void fillSmallHoles(cv::Mat& mask)
+// Rows from..to of the scan on the mask as it is, each fill recorded (row, column) and kept in
+// the band's own bits; the mask itself is not written.
+void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fills)
 {
-    if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
-        return;
-
     const int cols = mask.cols;
-    const int lastRow = mask.rows - 5;
     const int lastCol = mask.cols - 7;
     const size_t words = size_t((cols + 63) / 64);
-    const ScanTable& steps = scanSteps();
 
     // Bits of rows r - 2 .. r + 2 in a ring of five, kept equal to the pixels as fills set them.
     RowBits ring[5];
     for (RowBits& bits : ring)
         bits.assign(words, 0);
     auto bitsOf = [&ring](int row) -> RowBits& { return ring[row % 5]; };
-    for (int row = 2; row <= 5; ++row)
+    for (int row = from - 2; row <= from + 1; ++row)
         toBits(mask.ptr<uchar>(row), cols, bitsOf(row));
 
-    RowBits visited(words);
-    for (int r = 4; r <= lastRow; ++r) {
+    RowBits possible(words);
+    std::vector<int> chosen;
+    for (int r = from; r <= to; ++r) {
         toBits(mask.ptr<uchar>(r + 2), cols, bitsOf(r + 2));
         const RowBits& b0 = bitsOf(r - 2);
         RowBits& b1 = bitsOf(r - 1);
@@ -216,45 +183,94 @@ void fillSmallHoles(cv::Mat& mask)
         RowBits& b3 = bitsOf(r + 1);
         const RowBits& b4 = bitsOf(r + 2);
 
-        // The zero columns the scan visits from column 2 to lastCol. Fills only set pixels
-        // behind the scan, so the row as it is now decides them.
-        std::fill(visited.begin(), visited.end(), 0);
-        int entry = 2;
-        for (int base = 0; base <= lastCol; base += 8) {
-            const ScanStep step = steps[size_t(entry)][(b2[size_t(base >> 6)] >> (base & 63)) & 0xff];
-            visited[size_t(base >> 6)] |= quint64(step.zerosVisited) << (base & 63);
-            entry = step.nextEntry;
-        }
-        const int tail = (lastCol + 1) & 63;
-        if (tail)
-            visited[size_t(lastCol >> 6)] &= (quint64(1) << tail) - 1;
-        for (size_t w = size_t(lastCol >> 6) + 1; w < words; ++w)
-            visited[w] = 0;
-
-        uchar* r1 = mask.ptr<uchar>(r - 1);
-        uchar* r2 = mask.ptr<uchar>(r);
-        uchar* r3 = mask.ptr<uchar>(r + 1);
+        // Windows that could fill whatever the scan visits: a zero centre, upper and lower rows
+        // and right column set. None of these change during the row (fills set pixels behind
+        // the scan only), and in most rows there are none at all.
+        size_t wordsUsed = 0;
         for (size_t w = 0; w < words; ++w) {
-            if (!visited[w])
-                continue;
-            // Upper and lower rows and the right column cannot change during this row.
-            quint64 candidates = visited[w] & fiveSet(b0, w) & fiveSet(b4, w) & shifted(b1, w, 2)
-                & shifted(b2, w, 2) & shifted(b3, w, 2);
-            while (candidates) {
-                const int c = int(w * 64) + std::countr_zero(candidates);
-                candidates &= candidates - 1;
-                // The left column may have been set by a fill just before.
-                if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
+            possible[w] = ~b2[w] & fiveSet(b0, w) & fiveSet(b4, w) & shifted(b1, w, 2) & shifted(b2, w, 2)
+                & shifted(b3, w, 2);
+            if (possible[w])
+                wordsUsed = w + 1;
+        }
+        if (!wordsUsed)
+            continue;
+
+        // Which of them the scan visits, decided by the row before any fill of its own: walked
+        // from column 2, or from the last three set columns before a window.
+        chosen.clear();
+        int next = 2;
+        for (size_t w = 0; w < wordsUsed; ++w) {
+            quint64 bits = possible[w];
+            while (bits) {
+                const int c = int(w * 64) + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (c < 2 || c > lastCol)
                     continue;
-                for (uchar* row : {r1, r2, r3}) {
-                    row[c - 1] = 255;
-                    row[c] = 255;
-                    row[c + 1] = 255;
-                }
-                setBits(b1, c - 1, c + 1);
-                setBits(b2, c - 1, c + 1);
-                setBits(b3, c - 1, c + 1);
+                const int q = lastSyncBefore(b2, c, next);
+                if (q >= 0)
+                    next = q + 1;
+                while (next < c)
+                    next += bitAt(b2, next) ? 1 : 3;
+                if (next == c)
+                    chosen.push_back(c);
             }
         }
+
+        for (const int c : chosen) {
+            // The left column may have been set by a fill just before.
+            if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
+                continue;
+            fills.emplace_back(c, r);
+            setBits(b1, c - 1, c + 1);
+            setBits(b2, c - 1, c + 1);
+            setBits(b3, c - 1, c + 1);
+        }
+    }
+}
+
+constexpr int bandRows = 32;
+
+} // namespace
+
+// The windows are tested in the scan order below, each test seeing the fills before it, so the
+// result depends on that order; it is kept exactly. Only windows whose upper and lower rows
+// and right column are set can fill, and they are rare: the scan finds the zero columns it
+// visits eight at a time from a table and tests just those windows.
+// Bands of rows are scanned side by side on the unfilled mask. A band's scan reads rows from two
+// above its first, which fills in the last three rows of the band before can change: only then
+// is it scanned again, in order, once the fills before it are in the mask.
+void fillSmallHoles(cv::Mat& mask)
+{
+    if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
+        return;
+
+    const int firstRow = 4;
+    const int lastRow = mask.rows - 5;
+    const int bands = (lastRow - firstRow) / bandRows + 1;
+    const auto bandFrom = [&](int b) { return firstRow + b * bandRows; };
+    const auto bandTo = [&](int b) { return std::min(lastRow, firstRow + (b + 1) * bandRows - 1); };
+    std::vector<std::vector<cv::Point>> fills(size_t(bands), std::vector<cv::Point>{});
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int b = range.start; b < range.end; ++b)
+            scanBand(mask, bandFrom(b), bandTo(b), fills[size_t(b)]);
+    });
+
+    for (int b = 0; b < bands; ++b) {
+        if (b > 0) {
+            const std::vector<cv::Point>& before = fills[size_t(b - 1)];
+            const int reach = bandTo(b - 1) - 2;
+            if (std::any_of(before.begin(), before.end(), [&](const cv::Point& p) { return p.y >= reach; })) {
+                fills[size_t(b)].clear();
+                scanBand(mask, bandFrom(b), bandTo(b), fills[size_t(b)]);
+            }
+        }
+        for (const cv::Point& p : fills[size_t(b)])
+            for (int row = p.y - 1; row <= p.y + 1; ++row) {
+                uchar* pixels = mask.ptr<uchar>(row);
+                pixels[p.x - 1] = 255;
+                pixels[p.x] = 255;
+                pixels[p.x + 1] = 255;
+            }
     }
 }

@@ -59,6 +59,8 @@ private slots:
     void marginGivesOuterAndInner();
     void marginUnpairedOutlineStays();
     void refusedPixelSize();
+    void keptBufferSameAsFresh_data();
+    void keptBufferSameAsFresh();
 };
 
 void TestAreaDetections::discsByArea_data()
@@ -241,6 +243,53 @@ void TestAreaDetections::refusedPixelSize()
         QCOMPARE(run.operate(*p, image), 1);
         QVERIFY(run.sizes.isEmpty());
         delete p;
+    }
+}
+
+void TestAreaDetections::keptBufferSameAsFresh_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const char* key : {"ShapeArea", "FormArea", "FormAreaMargin", "ShapePolyArea", "ShapePolyArea2", "FormPolyArea"})
+        QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+// One object run on pictures of other sizes and pixel sizes, larger ones first, gives what a new
+// object gives on each: its kept grey buffer never shows through.
+void TestAreaDetections::keptBufferSameAsFresh()
+{
+    QFETCH(QString, key);
+    const auto make = [&key]() -> std::unique_ptr<cvProcessing> {
+        if (key == "ShapeArea") return std::make_unique<ShapeArea>();
+        if (key == "FormArea") return std::make_unique<FormArea>();
+        if (key == "FormAreaMargin") return std::make_unique<FormAreaMargin>();
+        if (key == "ShapePolyArea") return std::make_unique<ShapePolyArea>();
+        if (key == "ShapePolyArea2") return std::make_unique<ShapePolyArea2>();
+        return std::make_unique<FormPolyArea>();
+    };
+    const auto picture = [](QSize size, int seed) {
+        QImage image = whiteImage(size);
+        cv::RNG rng{uint64(seed)};
+        cv::Mat m = matOf(image);
+        rng.fill(m, cv::RNG::NORMAL, cv::Scalar(200, 200, 200, 255), cv::Scalar(8, 8, 8, 0));
+        for (int i = 0; i < 6; ++i)
+            cv::circle(m, {rng.uniform(30, size.width() - 30), rng.uniform(30, size.height() - 30)},
+                       rng.uniform(16, 28), {30, 40, 50, 255}, cv::FILLED);
+        return image;
+    };
+    const QImage large = picture({330, 210}, 1);
+    const QList<QImage> pictures{large, picture({171, 123}, 2), picture({170, 240}, 3).convertToFormat(QImage::Format_RGB888),
+                                 picture({201, 99}, 4), large};
+    std::unique_ptr<cvProcessing> kept = make();
+    for (const QImage& source : pictures) {
+        QImage a = source, b = source;
+        Run again, fresh;
+        std::unique_ptr<cvProcessing> p = make();
+        QCOMPARE(again.operate(*kept, a), 0);
+        QCOMPARE(fresh.operate(*p, b), 0);
+        QVERIFY(!fresh.sizes.isEmpty());
+        QCOMPARE(again.sizes, fresh.sizes);
+        QCOMPARE(again.points, fresh.points);
+        QCOMPARE(again.values, fresh.values);
     }
 }
 

@@ -155,8 +155,10 @@ void TestFillSmallHoles::sameAsThePlainScan_data()
     QTest::addColumn<int>("cols");
     QTest::addColumn<double>("setShare");
     // Widths around the 64-column words and the 16-column loads; shares from noise to pin holes,
-    // where fills touch and chain along rows and from one row to the next.
-    const int sizes[][2] = {{9, 9}, {12, 23}, {40, 63}, {40, 64}, {41, 65}, {70, 129}, {33, 200}, {17, 1000}};
+    // where fills touch and chain along rows and from one row to the next. Taller masks are
+    // scanned in bands of rows side by side, fills chaining across the band edges.
+    const int sizes[][2] = {{9, 9},    {12, 23},  {40, 63},  {40, 64},  {41, 65},
+                            {70, 129}, {33, 200}, {17, 1000}, {300, 41}, {161, 97}};
     const double shares[] = {0.5, 0.85, 0.93, 0.97, 0.995};
     for (const auto& size : sizes)
         for (double share : shares)
