@@ -34,21 +34,32 @@ void tst_SystemInfo::freeSpaceAgreesWithPython()
     QCOMPARE(disk.GetFreeBytesAvailable(), 0ull);
     QCOMPARE(disk.GetTotalNumberOfGBytes(), 0.0);
     const QString path = dir.path();
+    const auto statvfs = [&] {
+        QProcess py;
+        py.start(python3, {"-c",
+                           "import os,sys; s=os.statvfs(sys.argv[1]); "
+                           "print(s.f_blocks*s.f_frsize, s.f_bfree*s.f_frsize, s.f_bavail*s.f_frsize)",
+                           path});
+        const bool finished = py.waitForFinished(30000);
+        const QList<QByteArray> f = py.readAllStandardOutput().trimmed().split(' ');
+        return finished && f.size() == 3 ? f : QList<QByteArray>();
+    };
+    // Free space moves while other programs write: our reading must lie between two readings
+    // taken just before and just after it, give or take a few megabytes.
+    const QList<QByteArray> before = statvfs();
     QVERIFY(disk.CheckFreeSpace(reinterpret_cast<const char16_t*>(path.utf16())));
-
-    QProcess py;
-    py.start(python3, {"-c",
-                       "import os,sys; s=os.statvfs(sys.argv[1]); "
-                       "print(s.f_blocks*s.f_frsize, s.f_bfree*s.f_frsize, s.f_bavail*s.f_frsize)",
-                       path});
-    QVERIFY(py.waitForFinished(30000));
-    const QList<QByteArray> f = py.readAllStandardOutput().trimmed().split(' ');
-    QCOMPARE(f.size(), 3);
-    QCOMPARE(disk.GetTotalNumberOfBytes(), f.at(0).toULongLong());
-    // Free space moves while others write; a few megabytes apart is the same disk state.
+    const QList<QByteArray> after = statvfs();
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(disk.GetTotalNumberOfBytes(), before.at(0).toULongLong());
     const double slack = 64.0 * 1024 * 1024;
-    QVERIFY(qAbs(double(disk.GetTotalNumberOfFreeBytes()) - f.at(1).toDouble()) < slack);
-    QVERIFY(qAbs(double(disk.GetFreeBytesAvailable()) - f.at(2).toDouble()) < slack);
+    const auto between = [&](double ours, int field) {
+        const double a = before.at(field).toDouble();
+        const double b = after.at(field).toDouble();
+        return ours >= qMin(a, b) - slack && ours <= qMax(a, b) + slack;
+    };
+    QVERIFY(between(double(disk.GetTotalNumberOfFreeBytes()), 1));
+    QVERIFY(between(double(disk.GetFreeBytesAvailable()), 2));
     QCOMPARE(disk.GetFreeGBytesAvailable(), double(qint64(disk.GetFreeBytesAvailable())) / 1e9);
 
     CHardDiskManager copy(disk);
