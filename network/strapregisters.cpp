@@ -179,7 +179,7 @@ void strapRegisters::fillDB()
 {
     addToDB(0, QStringLiteral("STRAP_SIZE"), QStringLiteral("2"), tr("Size of strap elements"));
     addToDB(1, QStringLiteral("VERSION_ADDR"), QStringLiteral("0"),
-            tr("version of specification implemented"));
+            tr("version of the register layout implemented"));
 }
 
 void strapRegisters::unfillDB()

@@ -109,7 +109,7 @@ void tst_StrapRegisters::defaultsAndEdits()
         QCOMPARE(list.at(1).name, QStringLiteral("STRAP_SIZE"));
         QCOMPARE(list.at(1).value, QStringLiteral("4"));
         QCOMPARE(list.at(2).name, QStringLiteral("VERSION_ADDR"));
-        QCOMPARE(list.at(2).tooltip, QStringLiteral("version of specification implemented"));
+        QCOMPARE(list.at(2).tooltip, QStringLiteral("version of the register layout implemented"));
     }
     QCOMPARE(sqlite(sqlite3, file, "SELECT address, name, value FROM strap ORDER BY address"),
              QStringLiteral("0|STRAP_SIZE|4\n1|VERSION_ADDR|0"));
