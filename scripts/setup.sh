@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
   python3-xlwt libbenchmark-dev xclip
   libreoffice-calc-nogui gnumeric
-  v4l-utils iproute2 util-linux qt6-image-formats-plugins
+  v4l-utils iproute2 util-linux
 )
 
 missing=()
