@@ -5,6 +5,7 @@
 #include "calibration.h"
 #include "globalcalibration.h"
 #include "ioqdom.h"
+#include "itemfactory.h"
 #include "itemidcounter.h"
 #include "mesurescene.h"
 #include "results/tableview.h"
@@ -14,8 +15,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMap>
+#include <QPointer>
 
+#include <algorithm>
 #include <future>
+#include <thread>
+#include <utility>
+#include <vector>
 
 struct DecodedPicture
 {
@@ -51,10 +57,42 @@ bool isNoImageText(const QString& text)
 // codec never writes it ('#' is not a base64 character).
 const QLatin1String DecodedMarker("#decoded");
 
+// Base64 decodes four characters at a time on its own, so a long text the codec wrote (no line
+// breaks, padding only at its end) decodes in pieces on several threads; anything else, or a
+// piece that is not strict base64, takes the whole-text decoding, which skips what it cannot read.
+QByteArray fromBase64(const QByteArray& text)
+{
+    constexpr qsizetype pieceFloor = 1 << 20;
+    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2 || text.size() < 2 * pieceFloor)
+        return QByteArray::fromBase64(text);
+    const qsizetype pieces = std::min<qsizetype>(threads, text.size() / pieceFloor);
+    const qsizetype step = (text.size() / pieces) & ~qsizetype(3);
+    std::vector<std::future<QByteArray::FromBase64Result>> parts;
+    for (qsizetype i = 0; i < pieces; ++i) {
+        const qsizetype from = i * step;
+        const qsizetype length = i + 1 == pieces ? text.size() - from : step;
+        const QByteArray piece = QByteArray::fromRawData(text.constData() + from, length);
+        parts.push_back(std::async(std::launch::async, [piece] {
+            return QByteArray::fromBase64Encoding(piece, QByteArray::AbortOnBase64DecodingErrors);
+        }));
+    }
+    QByteArray whole;
+    whole.reserve(text.size() / 4 * 3);
+    bool strict = true;
+    for (auto& part : parts) {
+        const QByteArray::FromBase64Result result = part.get();
+        strict = strict && result.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+        if (strict)
+            whole += result.decoded;
+    }
+    return strict ? whole : QByteArray::fromBase64(text);
+}
+
 DecodedPicture decodePicture(const QByteArray& base64)
 {
     DecodedPicture result;
-    QByteArray bytes = QByteArray::fromBase64(base64);
+    QByteArray bytes = fromBase64(base64);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -97,9 +135,51 @@ bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype*
     return true;
 }
 
+// Reads the children of the document's calibration into `calibration`, each into a copy, so a
+// refused one leaves the last good one. True when one was refused.
+bool readCalibrationChildren(const QDomElement& element, Calibration* calibration)
+{
+    bool refused = false;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        Calibration candidate = *calibration;
+        if (candidate.fromXml(node.toElement()))
+            *calibration = candidate;
+        else
+            refused = true;
+    }
+    return refused;
+}
+
 } // namespace
 
+struct FileParser::PreparedItems
+{
+    struct Entry
+    {
+        AbstractBaseItem* item;
+        QString tag;
+        bool tool;
+    };
+    QDomNode root;
+    QPointer<MesureScene> scene;
+    Calibration calibrationBefore;
+    Calibration calibration;
+    bool calibrationRefused = false;
+    QRectF sceneRect;
+    int firstId = 0;
+    int endId = 0;
+    QList<Entry> entries;
+    QMap<QString, int> leftOut;
+
+    ~PreparedItems()
+    {
+        for (const Entry& entry : std::as_const(entries))
+            delete entry.item;
+    }
+};
+
 FileParser::FileParser() = default;
+FileParser::~FileParser() = default;
 
 QString FileParser::fileLabel() const
 {
@@ -179,6 +259,7 @@ bool FileParser::checkDevice(QIODevice* device)
     m_hasBackground = false;
     document = QDomDocument();
     m_predecoded.reset();
+    discardPreparedItems();
 
     const QByteArray raw = device->readAll();
     // A large underlay decodes on another thread while the rest of the file is parsed; the
@@ -202,6 +283,8 @@ bool FileParser::checkDevice(QIODevice* device)
         const QDomElement background = childElement(childElement(document.documentElement(), ioQDom::sceneTag),
                                                     ioQDom::backgroundTag);
         if (background.text() == DecodedMarker) {
+            // The main thread builds the items while the picture decodes.
+            prepareItems(document.documentElement());
             m_predecoded = std::make_shared<DecodedPicture>(pending.get());
         } else {
             // The element found first was not the scene's underlay: the whole file as it is.
@@ -221,6 +304,8 @@ bool FileParser::checkDevice(QIODevice* device)
     }
     const bool ok = checkRoot(document.documentElement());
     m_predecoded.reset();
+    if (!ok)
+        discardPreparedItems();
     return ok;
 }
 
@@ -332,17 +417,18 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
             scene->setSceneRect(rect.toRectF());
     }
 
+    if (adoptPreparedItems(root, scene)) {
+        if (!calibration.isNull() && m_prepared->calibrationRefused)
+            warn(tr("The calibration in %1 cannot be used; the calibration in use is kept.").arg(fileLabel()));
+        reportLeftOut(m_prepared->leftOut);
+        m_prepared.reset();
+        scene->associateTextItems();
+        return true;
+    }
+    discardPreparedItems();
+
     if (!calibration.isNull() && globalCalibration && !importMode) {
-        bool refused = false;
-        for (QDomNode node = calibration.firstChild(); !node.isNull(); node = node.nextSibling()) {
-            // Each child is read into a copy, so a refused one leaves the last good one.
-            Calibration candidate = *globalCalibration;
-            if (candidate.fromXml(node.toElement()))
-                *globalCalibration = candidate;
-            else
-                refused = true;
-        }
-        if (refused)
+        if (readCalibrationChildren(calibration, globalCalibration))
             warn(tr("The calibration in %1 cannot be used; the calibration in use is kept.").arg(fileLabel()));
     }
 
@@ -382,14 +468,116 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
                 table->AddRow(item);
         }
     }
-    if (!leftOut.isEmpty()) {
-        QStringList kinds;
-        for (auto it = leftOut.cbegin(); it != leftOut.cend(); ++it)
-            kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
-        warn(tr("Items of kinds this program does not know were left out of %1: %2.\n"
-                "Saving the document now loses them.")
-                 .arg(fileLabel(), kinds.join(QStringLiteral(", "))));
-    }
+    reportLeftOut(leftOut);
     scene->associateTextItems();
+    return true;
+}
+
+void FileParser::reportLeftOut(const QMap<QString, int>& leftOut)
+{
+    if (leftOut.isEmpty())
+        return;
+    QStringList kinds;
+    for (auto it = leftOut.cbegin(); it != leftOut.cend(); ++it)
+        kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    warn(tr("Items of kinds this program does not know were left out of %1: %2.\n"
+            "Saving the document now loses them.")
+             .arg(fileLabel(), kinds.join(QStringLiteral(", "))));
+}
+
+// ---- items built during the check --------------------------------------------------------------
+
+// Builds the items of the tree as the read would, with the document's calibration and rectangle
+// in place of the scene's, and touches neither the scene, nor the id counter, nor the calibration:
+// a check that fails afterwards leaves everything as it was. Ids are numbered as the read would
+// take them, from the counter's current value on.
+void FileParser::prepareItems(const QDomElement& root)
+{
+    discardPreparedItems();
+    MesureScene* scene = MesureScene::mainScene();
+    if (importMode || !scene || !globalCalibration || root.tagName() != ioQDom::documentRoot)
+        return;
+    const QDomElement sceneElement = childElement(root, ioQDom::sceneTag);
+    if (sceneElement.isNull())
+        return;
+    // Without a rectangle of its own the scene keeps the one it has when the read comes: such a
+    // file is read the plain way.
+    bool ok = true;
+    const QVariant rectValue =
+        stringToVariant(sceneElement.attribute(ioQDom::rectAttribute), QMetaType::QRectF, &ok);
+    if (!rectValue.isValid())
+        return;
+
+    auto prepared = std::make_unique<PreparedItems>();
+    prepared->root = root;
+    prepared->scene = scene;
+    prepared->calibrationBefore = *globalCalibration;
+    prepared->calibration = *globalCalibration;
+    prepared->sceneRect = rectValue.toRectF();
+    const QDomElement calibration = childElement(sceneElement, ioQDom::calibrationTag);
+    if (!calibration.isNull())
+        prepared->calibrationRefused = readCalibrationChildren(calibration, &prepared->calibration);
+
+    prepared->firstId = currentItemId();
+    int id = prepared->firstId;
+    const QDomElement items = childElement(sceneElement, ioQDom::itemsTag);
+    for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        const QString tag = element.tagName();
+        bool tool = true;
+        AbstractBaseItem* item = XBaseItemToolCreate(tag, nullptr, id++, nullptr);
+        if (!item) {
+            tool = false;
+            item = XBaseItemMesureCreate(tag, nullptr, id++, nullptr);
+        }
+        if (!item) {
+            if (!element.isNull())
+                ++prepared->leftOut[tag];
+            continue;
+        }
+        prepared->entries.append({item, tag, tool});
+        item->setLinkScene(scene);
+        scene->prepareReadItem(item, &prepared->calibration, prepared->sceneRect);
+        item->fromXml(element);
+        if (item->getSubType() != ItemSubTypeAnnotation)
+            item->computeMesures(nullptr);
+    }
+    prepared->endId = id;
+    m_prepared = std::move(prepared);
+}
+
+void FileParser::discardPreparedItems()
+{
+    m_prepared.reset();
+}
+
+// Hands the prepared items to the scene when they were built for this root and this scene from
+// what the scene has now: the same calibration to start from, the same next id, the same
+// rectangle (the caller has set the underlay and the rectangle already).
+bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
+{
+    PreparedItems* prepared = m_prepared.get();
+    if (!prepared || importMode || !globalCalibration || prepared->root != root || prepared->scene != scene
+        || scene != MesureScene::mainScene() || currentItemId() != prepared->firstId
+        || !(*globalCalibration == prepared->calibrationBefore) || scene->sceneRect() != prepared->sceneRect)
+        return false;
+
+    *globalCalibration = prepared->calibration;
+    setItemIdCounter(prepared->endId);
+    tableview* table = resultsTable();
+    const QList<PreparedItems::Entry> entries = std::exchange(prepared->entries, {});
+    for (const PreparedItems::Entry& entry : entries) {
+        AbstractBaseItem* item = entry.item;
+        if (entry.tool)
+            scene->connectPrimitive(item);
+        if (entry.tag == DxfItemTag)
+            scene->setDxfOverlay(item);
+        else
+            scene->addPrimitive(item);
+        if (table && item->getSubType() != ItemSubTypeAnnotation)
+            table->AddRow(item);
+    }
+    if (!entries.isEmpty())
+        scene->setModified();
     return true;
 }

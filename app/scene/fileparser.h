@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class AbstractBaseItem;
+class Calibration;
 class MesureScene;
 class QGraphicsScene;
 struct DecodedPicture;
@@ -27,6 +29,7 @@ class FileParser : public QObject
 
 public:
     FileParser();
+    ~FileParser() override;
 
     bool loadDocument(QString path, MesureScene* scene);
     // False for a null scene or a file that was not written whole; the old file then stays.
@@ -52,6 +55,11 @@ public:
 
 private:
     bool checkRoot(const QDomNode& root);
+    struct PreparedItems;
+    void prepareItems(const QDomElement& root);
+    void discardPreparedItems();
+    bool adoptPreparedItems(const QDomNode& root, MesureScene* scene);
+    void reportLeftOut(const QMap<QString, int>& leftOut);
     void warn(const QString& text);
     QString fileLabel() const;
 
@@ -66,4 +74,7 @@ private:
     bool m_hasBackground = false;
     // The underlay decoded while the rest of the file was parsed, for checkRoot.
     std::shared_ptr<const DecodedPicture> m_predecoded;
+    // The items of the checked tree, built while its underlay decoded; the read of the same root
+    // into the main scene takes them when nothing they depend on changed in between.
+    std::unique_ptr<PreparedItems> m_prepared;
 };

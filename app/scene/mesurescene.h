@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class Calibration;
 class GroupLayer;
 class SceneHost;
 class TableHost;
@@ -116,6 +117,11 @@ public:
 
     // Calibration context, scene style and, for drawing tools, the scene's signal connections.
     void attachPrimitive(AbstractBaseItem* item);
+    // The two halves of attachPrimitive for a document being read: the calibration context (from
+    // the document's calibration and rectangle, not yet the scene's) with the scene style, then
+    // later, once the item is the scene's, the signal connections.
+    void prepareReadItem(AbstractBaseItem* item, const Calibration* calibration, const QRectF& sceneRect);
+    void connectPrimitive(AbstractBaseItem* item);
     // Removes the selected items, kept for one undelete.
     void deleteSelection();
 

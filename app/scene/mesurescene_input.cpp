@@ -18,6 +18,17 @@ void MesureScene::attachPrimitive(AbstractBaseItem* item)
     m_tools.attachPrimitive(item);
 }
 
+void MesureScene::prepareReadItem(AbstractBaseItem* item, const Calibration* calibration, const QRectF& sceneRect)
+{
+    m_tools.copyFromCalibration(item, calibration, sceneRect);
+    fixUpPrimitive(item);
+}
+
+void MesureScene::connectPrimitive(AbstractBaseItem* item)
+{
+    m_tools.connectPrimitive(item);
+}
+
 AbstractBaseItem* MesureScene::createPrimitive(const QString& name, QGraphicsItem* parent, void* params)
 {
     return m_tools.createPrimitive(name, parent, params);

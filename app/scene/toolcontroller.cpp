@@ -84,11 +84,16 @@ void ToolController::toggleModeEdition()
 
 void ToolController::copyFromCalibration(AbstractBaseItem* item)
 {
+    copyFromCalibration(item, globalCalibration, m_scene.sceneRect());
+}
+
+void ToolController::copyFromCalibration(AbstractBaseItem* item, const Calibration* c, const QRectF& rect)
+{
     if (!item)
         return;
     MesureScene* main = MesureScene::mainScene();
     item->setLinkScene(main ? main : &m_scene);
-    if (const Calibration* c = globalCalibration) {
+    if (c) {
         item->setUnitName(Types::unitNameOfLength(Types::UnitsOfLength(c->calibrationType)));
         item->setUnit(c->calibrationType);
         item->setCalibrationFactor(c->pixelsPerCalibrationUnit);
@@ -97,7 +102,6 @@ void ToolController::copyFromCalibration(AbstractBaseItem* item)
         item->setScreenDpi(c->deskDpiCommon);
         item->setDecimals(c->precisionNumber);
     }
-    const QRectF rect = m_scene.sceneRect();
     item->setSceneWidth(int(rect.width()));
     item->setSceneHeight(int(rect.height()));
     item->setmodeEdition(m_scene.host()->toolEditionMode());
@@ -107,6 +111,11 @@ void ToolController::attachPrimitive(AbstractBaseItem* item)
 {
     copyFromCalibration(item);
     m_scene.fixUpPrimitive(item);
+    connectPrimitive(item);
+}
+
+void ToolController::connectPrimitive(AbstractBaseItem* item)
+{
     if (!item)
         return;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <Qt>
 
 class AbstractBaseItem;
+class Calibration;
 class MesureScene;
 class QGraphicsItem;
 class QGraphicsSceneContextMenuEvent;
@@ -25,8 +27,13 @@ public:
 
     // Calibration context and edition mode of a new item.
     void copyFromCalibration(AbstractBaseItem* item);
+    // The same from a given calibration and scene rectangle: a document being read gives its own
+    // before they are the scene's.
+    void copyFromCalibration(AbstractBaseItem* item, const Calibration* calibration, const QRectF& sceneRect);
     // Calibration context, scene style and the scene's signal connections.
     void attachPrimitive(AbstractBaseItem* item);
+    // The scene's signal connections alone.
+    void connectPrimitive(AbstractBaseItem* item);
     AbstractBaseItem* createPrimitive(const QString& name, QGraphicsItem* parent, void* params);
 
     // The scene's input. The scene's base handling follows every mouse event; for the context

@@ -178,6 +178,8 @@ private Q_SLOTS:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
+    void itemsMadeBetweenCheckAndRead_data();
+    void itemsMadeBetweenCheckAndRead();
     void refusedCalibrationIsKeptWithWarning();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
@@ -461,6 +463,13 @@ void tst_FileParser::damagedFileChangesNothing_data()
         << QByteArray("<QuantivueData><scene rect=\"0x0 10x10\"><background pos=\"0 0\">bm90IGEgcGljdHVyZQ==</background>"
                       "<items><LineItem/></items></scene></QuantivueData>") << 0;
 
+    // Large enough to be decoded apart while the items are made: those must go with the check.
+    QTest::newRow("large background not an image, with items and a calibration")
+        << (QByteArray("<QuantivueData><scene rect=\"0x0 10x10\"><background pos=\"0 0\">") + noise.toBase64()
+            + "</background><calibration><calib pixelsPerCalibrationUnit=\"9\"/></calibration>"
+              "<items><LineItem/><CircleItem/><Distance/><FutureGauge/></items></scene></QuantivueData>")
+        << 0;
+
     // 3000 x 3000 of one colour: a small PNG whose picture exceeds an allocation limit of 8 MB.
     QImage big(3000, 3000, QImage::Format_RGB32);
     big.fill(Qt::darkCyan);
@@ -482,6 +491,7 @@ void tst_FileParser::damagedFileChangesNothing()
     const int count = itemTypes(*m_scene).size();
     const QRectF rect = m_scene->sceneRect();
     const Calibration calibration = *globalCalibration;
+    const int idBefore = currentItemId();
     const QString path = m_dir->filePath(QStringLiteral("damaged.cvn"));
     QVERIFY(writeAll(path, bytes));
 
@@ -500,8 +510,54 @@ void tst_FileParser::damagedFileChangesNothing()
     QCOMPARE(m_scene->getUnderlayOffset(), QPointF(13.5, -7));
     QCOMPARE(maxDifference(toMat(m_scene->getUnderlayImage()), toMat(m_underlay)), 0.0);
     QCOMPARE(*globalCalibration, calibration);
+    QCOMPARE(currentItemId(), idBefore);
     if (allocationLimitMB)
         QVERIFY2(parser.errorString().contains(QStringLiteral("limit")), qPrintable(parser.errorString()));
+}
+
+// The window checks a file, clears the scene, then reads what it checked; whatever was created in
+// between keeps its name, and the read items follow the counter as it stands at the read.
+void tst_FileParser::itemsMadeBetweenCheckAndRead_data()
+{
+    QTest::addColumn<bool>("clearBetween");
+    QTest::addColumn<int>("createdBetween");
+    QTest::newRow("read right after the check") << false << 0;
+    QTest::newRow("scene cleared in between") << true << 0;
+    QTest::newRow("items created in between") << true << 3;
+}
+
+void tst_FileParser::itemsMadeBetweenCheckAndRead()
+{
+    QFETCH(bool, clearBetween);
+    QFETCH(int, createdBetween);
+    const QStringList classes = allClasses();
+    populate(*m_scene, classes);
+    const QString path = m_dir->filePath(QStringLiteral("doc.cvn"));
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+    const int written = itemTypes(*m_scene).size();
+
+    FileParser parser;
+    QVERIFY2(parser.checkDocument(path), qPrintable(parser.errorString()));
+    if (clearBetween)
+        m_scene->clearScene();
+    for (int i = 0; i < createdBetween; ++i) {
+        _AUTOPOINTPARAMS record = recordFor(i);
+        AbstractBaseItem* item = sceneToolCreate(QStringLiteral("LineItem"), nullptr, nextItemId(), &record);
+        QVERIFY(item);
+        item->computeMesures(nullptr);
+        m_scene->addPrimitive(item);
+        resultsTable()->AddRow(item);
+    }
+    const int before = itemTypes(*m_scene).size();
+    // A plain read takes one id per drawing tool and two per measure (the tool factory is asked
+    // first), from the counter as it stands now.
+    const int start = currentItemId();
+    const int taken = int(toolConstructors().size()) + 2 * int(mesureConstructors().size());
+    QVERIFY2(parser.readScene(parser.parsedDocument().documentElement(), m_scene.get()),
+             qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(*m_scene).size(), before + written);
+    QCOMPARE(currentItemId(), start + taken);
+    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::unknownTagsLoadTheRest()
