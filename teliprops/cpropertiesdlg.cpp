@@ -253,10 +253,7 @@ void CPropertiesDlg::addCategory(QtProperty *parent, VuvoNode node, const NodeIn
         return;
     QtProperty *group = m_groupManager->addProperty(QString::fromLatin1(info.name));
     group->setToolTip(nodeText(cam, node, vuvoNodeDescription));
-    if (parent)
-        parent->addSubProperty(group);
-    else
-        m_browser->addProperty(group);
+    // The group joins the window with its children: one insertion instead of one per child.
     for (uint32_t i = 0; i < count; ++i) {
         VuvoNode child = 0;
         if (vuvoChildByIndex(cam, node, i, &child) != VUVO_OK || child == 0)
@@ -265,6 +262,10 @@ void CPropertiesDlg::addCategory(QtProperty *parent, VuvoNode node, const NodeIn
         readInfo(child, childInfo);
         addNode(group, child, childInfo);
     }
+    if (parent)
+        parent->addSubProperty(group);
+    else
+        m_browser->addProperty(group);
 }
 
 void CPropertiesDlg::addNode(QtProperty *parent, VuvoNode node, const NodeInfo &info)
@@ -306,8 +307,9 @@ void CPropertiesDlg::addNode(QtProperty *parent, VuvoNode node, const NodeInfo &
     property->setToolTip(toolTip);
     property->setEnabled(writable(info.access));
     m_nodeMap[property] = node;
-    parent ? parent->addSubProperty(property) : void(m_browser->addProperty(property));
+    // Values and ranges are read before the property is shown, so its row is drawn once.
     loadProperty(property);
+    parent ? parent->addSubProperty(property) : void(m_browser->addProperty(property));
 }
 
 VuvoNode CPropertiesDlg::nodeOf(QtProperty *property) const

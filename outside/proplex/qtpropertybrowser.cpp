@@ -270,28 +270,47 @@ QtBrowserItem *QtTreePropertyBrowser::createItem(QtProperty *property, QtBrowser
     watch(property->propertyManager());
     auto *item = new QtBrowserItem(property, parent);
     item->m_treeItem = new QTreeWidgetItem;
-    QTreeWidgetItem *afterTree = after ? after->m_treeItem : nullptr;
+    // The row and its sub-rows are filled while detached and join the tree once: a detached row
+    // reports no change to the view, which otherwise updates once per setter and per child.
+    updateItem(item);
     if (parent) {
         const int index = after ? parent->m_children.indexOf(after) + 1 : 0;
         parent->m_children.insert(index, item);
-        parent->m_treeItem->insertChild(afterTree ? parent->m_treeItem->indexOfChild(afterTree) + 1 : 0, item->m_treeItem);
-    } else {
-        m_tree->insertTopLevelItem(afterTree ? m_tree->indexOfTopLevelItem(afterTree) + 1 : 0, item->m_treeItem);
     }
     m_items[property].append(item);
     m_byTree.insert(item->m_treeItem, item);
-    updateItem(item);
     QtBrowserItem *previous = nullptr;
     for (QtProperty *child : property->subProperties())
         previous = createItem(child, item, previous);
+    QTreeWidgetItem *afterTree = after ? after->m_treeItem : nullptr;
+    if (parent)
+        parent->m_treeItem->insertChild(afterTree ? parent->m_treeItem->indexOfChild(afterTree) + 1 : 0, item->m_treeItem);
+    else
+        m_tree->insertTopLevelItem(afterTree ? m_tree->indexOfTopLevelItem(afterTree) + 1 : 0, item->m_treeItem);
     return item;
 }
 
+// The row leaves the view once with its sub-rows; then the browser items are forgotten and the
+// row is deleted, which deletes its sub-rows.
 void QtTreePropertyBrowser::removeItem(QtBrowserItem *item)
+{
+    QTreeWidgetItem *row = item->m_treeItem;
+    {
+        const QSignalBlocker block(m_tree);
+        if (QTreeWidgetItem *up = row->parent())
+            up->removeChild(row);
+        else if (const int index = m_tree->indexOfTopLevelItem(row); index >= 0)
+            m_tree->takeTopLevelItem(index);
+    }
+    forgetItem(item);
+    delete row;
+}
+
+void QtTreePropertyBrowser::forgetItem(QtBrowserItem *item)
 {
     const QList<QtBrowserItem *> children = item->m_children;
     for (QtBrowserItem *c : children)
-        removeItem(c);
+        forgetItem(c);
     if (m_editorItem == item)
         m_editorItem = nullptr;
     if (m_current == item) {
@@ -304,8 +323,6 @@ void QtTreePropertyBrowser::removeItem(QtBrowserItem *item)
     if (m_items[item->m_property].isEmpty())
         m_items.remove(item->m_property);
     m_byTree.remove(item->m_treeItem);
-    const QSignalBlocker block(m_tree);
-    delete item->m_treeItem;
     delete item;
 }
 

@@ -155,6 +155,7 @@ private:
     friend class QtTreePropertyBrowserDelegate;
     QtBrowserItem *createItem(QtProperty *property, QtBrowserItem *parent, QtBrowserItem *after);
     void removeItem(QtBrowserItem *item);
+    void forgetItem(QtBrowserItem *item);
     void updateItem(QtBrowserItem *item);
     void watch(QtAbstractPropertyManager *manager);
     void onInserted(QtProperty *property, QtProperty *parent, QtProperty *after);

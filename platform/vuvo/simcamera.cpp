@@ -79,6 +79,8 @@ const SimNode *SimCamera::present(VuvoNode node) const
 
 bool SimCamera::faulty(vuvosim::Fault fault, const SimNode &node) const
 {
+    if (m_faults.empty())
+        return false;
     return m_faults.count({fault, std::string()}) || m_faults.count({fault, node.name});
 }
 
