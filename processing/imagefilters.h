@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixelorglobal.h"
+#include "toequalize.h" // toEqualize, the buffer filter of the Equalize processing
 
 #include <QImage>
 #include <QVector>

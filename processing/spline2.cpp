@@ -169,9 +169,10 @@ double Spline2::value(double x) const
 
 namespace {
 
+// Floor and truncation of such a value are ints too.
 bool fitsInt(double v)
 {
-    return v > double(INT_MIN) - 1 && v < double(INT_MAX) + 1;
+    return v >= double(INT_MIN) && v <= double(INT_MAX);
 }
 
 } // namespace
