@@ -100,6 +100,7 @@ private slots:
     void mulAndAdd();
     void mulAndAddFollowFormula();
     void otherFormatsGiveTheirRgb32Result();
+    void sameImageAsSourceAndDestination();
     void sharpenMatchesFilter2D_data();
     void sharpenMatchesFilter2D();
     void blendMatchesAddWeighted_data();
@@ -368,6 +369,22 @@ void TestImageFilters::otherFormatsGiveTheirRgb32Result()
     QVERIFY(dst.isNull());
     QVERIFY(ImageTransform(null, 0, 0, 0, 1, 1, 0, 0).isNull());
     QVERIFY(ImageUndistort(null, 0, 0, 0, 0, 1, 1, 0, 0).isNull());
+}
+
+void TestImageFilters::sameImageAsSourceAndDestination()
+{
+    // Written rows must not feed the rows still to be read.
+    const QImage original = randomImage(19, 11, 6);
+    QImage inPlace = original, expected = original.copy(), src = original;
+    Qlaplace(inPlace, inPlace);
+    Qlaplace(src, expected);
+    QCOMPARE(inPlace, expected);
+
+    inPlace = original;
+    expected = original.copy();
+    Sharpen(inPlace, inPlace);
+    Sharpen(original, expected);
+    QCOMPARE(inPlace, expected);
 }
 
 void TestImageFilters::sharpenMatchesFilter2D_data()
