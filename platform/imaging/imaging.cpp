@@ -1,6 +1,7 @@
 #include "imaging.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstring>
 
@@ -90,6 +91,25 @@ bool merge(const uint8_t* const planes[], int count, int planeStep, uint8_t* dst
     }
     cv::Mat out = view(dst, dstStep, width, height, count);
     cv::merge(ins, size_t(count), out);
+    return true;
+}
+
+bool sharpen4(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height)
+{
+    if (!src || !dst || !regionFits(width, height, srcStep, 4) || !regionFits(width, height, dstStep, 4))
+        return false;
+    static const float k[9] = {-0.125f, -0.125f, -0.125f, -0.125f, 2.0f, -0.125f, -0.125f, -0.125f, -0.125f};
+    const cv::Mat kernel(3, 3, CV_32F, const_cast<float*>(k));
+    cv::Mat in = view(src, srcStep, width, height, 4);
+    // The filter reads rows it has already written when both views share memory.
+    if (src == dst)
+        in = in.clone();
+    cv::Mat out = view(dst, dstStep, width, height, 4);
+    try {
+        cv::filter2D(in, out, CV_8U, kernel, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE);
+    } catch (const cv::Exception&) {
+        return false;
+    }
     return true;
 }
 

@@ -29,4 +29,9 @@ bool merge(const uint8_t* const planes[], int count, int planeStep, uint8_t* dst
 // Any other axis answers false and leaves the pixels alone.
 bool mirror4InPlace(uint8_t* pixels, int step, int width, int height, int axis);
 
+// 3 x 3 sharpening of four-byte pixels, all four bytes alike: (1/8) x [-1 -1 -1; -1 16 -1; -1 -1 -1],
+// edge pixels replicated outside the region, results rounded and saturated. src and dst may be the
+// same region.
+bool sharpen4(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height);
+
 } // namespace imaging
