@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,7 @@ private slots:
     void leanSenderCutsAt49152();
     void clientHearsServer();
     void copiesOwnTheirSocket();
+    void clientHearsServerAcrossVeth();
     void leanSenderStatuses();
 };
 
@@ -240,5 +242,95 @@ void tst_Multicast::leanSenderStatuses()
     QCOMPARE(sender.Send(&byte, 1), qint32(0x8000FFFFu));
 }
 
-QTEST_GUILESS_MAIN(tst_Multicast)
+namespace {
+
+QByteArray ip(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ip"), args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        qWarning() << "ip" << args << p.readAllStandardError();
+    return p.readAllStandardOutput();
+}
+
+// The other host: this program again, in a network namespace of its own, as a CLIENT that
+// prints what it receives. It joins once the parent has wired its end of the link and says so.
+int runRemoteClient(int port)
+{
+    std::printf("waiting\n");
+    std::fflush(stdout);
+    char line[16] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    IPMulticastBase client;
+    if (client.IIPMulticastBase(IPMulticastBase::CLIENT, group, port, 1) != 0) {
+        std::printf("set-up failed: %s\n", client.message());
+        return 3;
+    }
+    timeval wait{10, 0};
+    ::setsockopt(client.socketDescriptor(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QByteArray buffer(8192, 0);
+    for (int i = 0; i < 3; ++i) {
+        quint32 size = 8192;
+        const int got = client.Receive(buffer.data(), &size);
+        char from[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &client.groupAddress().sin_addr, from, sizeof from);
+        std::printf("%d %s\n", got, from);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+void tst_Multicast::clientHearsServerAcrossVeth()
+{
+    QProcess remote;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OPTRIX_MULTICAST_REMOTE_PORT"), QStringLiteral("47060"));
+    remote.setProcessEnvironment(environment);
+    remote.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QCoreApplication::applicationFilePath()});
+    QVERIFY2(remote.waitForReadyRead(20000), remote.readAllStandardError().constData());
+    QCOMPARE(remote.readLine().trimmed(), QByteArray("waiting"));
+    const QString pid = QString::number(remote.processId());
+
+    ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1", "netns", pid});
+    ip({"addr", "add", "10.77.0.1/24", "dev", "v0"});
+    ip({"link", "set", "v0", "up"});
+    QProcess wire;
+    wire.start(QStringLiteral("nsenter"),
+               {"-t", pid, "-n", "sh", "-c",
+                "ip link set lo up && ip addr add 10.77.0.2/24 dev v1 && ip link set v1 up "
+                "&& ip route add 224.0.0.0/4 dev v1"});
+    QVERIFY(wire.waitForFinished(10000));
+    QVERIFY2(wire.exitCode() == 0, wire.readAllStandardError().constData());
+    // This host sends the group over the link, not over loopback.
+    ip({"route", "add", "239.192.1.1/32", "dev", "v0"});
+    QTRY_VERIFY_WITH_TIMEOUT(!ip({"-br", "link", "show", "v0"}).contains("LOWERLAYERDOWN"), 10000);
+
+    remote.write("go\n");
+    QVERIFY(remote.waitForReadyRead(20000));
+    QCOMPARE(remote.readLine().trimmed(), QByteArray("ready"));
+    IPMulticastBase server;
+    QCOMPARE(server.IIPMulticastBase(IPMulticastBase::SERVER, group, 47060, 1), 0);
+    QByteArray bytes = block(20000);
+    QCOMPARE(server.Send(bytes.data(), 20000), 20000);
+    QVERIFY(remote.waitForFinished(20000));
+    const QByteArray heard = remote.readAllStandardOutput();
+    ip({"route", "del", "239.192.1.1/32", "dev", "v0"});
+    ip({"link", "del", "v0"});
+    QCOMPARE(QString::fromLatin1(heard).split('\n', Qt::SkipEmptyParts),
+             QStringList({"8192 10.77.0.1", "8192 10.77.0.1", "3616 10.77.0.1"}));
+}
+
+int main(int argc, char** argv)
+{
+    if (const int port = qEnvironmentVariableIntValue("OPTRIX_MULTICAST_REMOTE_PORT"); port > 0)
+        return runRemoteClient(port);
+    QCoreApplication app(argc, argv);
+    tst_Multicast test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_multicast.moc"
