@@ -15,7 +15,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Optrix"));
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
-    app.setStyleSheet(QStringLiteral("QStatusBar::item { border: 0px solid black }; "));
+    // Without the old sheet's stray ";", which Qt 6 refuses as a whole.
+    app.setStyleSheet(QStringLiteral("QStatusBar::item { border: 0px solid black } "));
 
     int result = 0;
     {
