@@ -316,13 +316,9 @@ void Zentracom::setControlsEnabled(bool on)
         w->setEnabled(on);
     for (QAction *a : {onePushAct, speedAct, overviewAct})
         a->setEnabled(on);
-    // A disabled base widget gets no hover, but an open pop-up would stay usable.
+    // An open pop-up would stay usable under a disabled base widget: inactive also closes it.
     lightPopup->setActive(on);
     contrastPopup->setActive(on);
-    if (!on) {
-        lightPopup->hidePopup();
-        contrastPopup->hidePopup();
-    }
 }
 
 void Zentracom::setExposureControlsEnabled(bool on)

@@ -1,4 +1,5 @@
 #include "cameraexchange.h"
+#include "ctkpopupwidget.h"
 #include "fakecamerarig.h"
 #include "zentracom.h"
 
@@ -99,6 +100,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void opensAndLoadsState_data();
     void opensAndLoadsState();
     void withoutLinkControlsAreDisabled_data();
     void withoutLinkControlsAreDisabled();
@@ -119,7 +121,7 @@ private slots:
 
 private:
     // The window on the rig's port, answered by `table` over the defaults below.
-    std::unique_ptr<Zentracom> openWindow(const QJsonObject &table = {});
+    std::unique_ptr<Zentracom> openWindow(const QJsonObject &table = {}, int portNumber = 7);
     QStringList framesAfter(const QStringList &before, int more);
     static QWidget *control(Zentracom &w, const char *name);
     static QString statusText(Zentracom &w);
@@ -146,7 +148,7 @@ void tst_Zentracom::cleanup()
     rig.reset();
 }
 
-std::unique_ptr<Zentracom> tst_Zentracom::openWindow(const QJsonObject &table)
+std::unique_ptr<Zentracom> tst_Zentracom::openWindow(const QJsonObject &table, int portNumber)
 {
     QJsonObject answers{
         {"ISALIVE", fullReply("xx ALIVE", 8)}, {"BEEP", fullReply("BEEP OK", 32)},
@@ -165,7 +167,7 @@ std::unique_ptr<Zentracom> tst_Zentracom::openWindow(const QJsonObject &table)
     rig->setAnswers(answers);
     PortChoice choice;
     choice.portName = QStringLiteral("ttyS6");
-    choice.portNumber = 7;
+    choice.portNumber = portNumber;
     choice.location = rig->hostPort();
     choice.confirmed = true;
     auto w = std::make_unique<Zentracom>(choice);
@@ -188,10 +190,19 @@ QString tst_Zentracom::statusText(Zentracom &w)
     return w.findChild<QLabel *>(QStringLiteral("statusLabel"))->text();
 }
 
+void tst_Zentracom::opensAndLoadsState_data()
+{
+    QTest::addColumn<int>("portNumber");
+    // the first serial port (ttyS0) carries a camera like any other
+    QTest::newRow("COM1") << 1;
+    QTest::newRow("COM7") << 7;
+}
+
 void tst_Zentracom::opensAndLoadsState()
 {
+    QFETCH(int, portNumber);
     SplashWatcher splash;
-    auto w = openWindow();
+    auto w = openWindow({}, portNumber);
     QVERIFY(w->isLinkUp());
     QStringList expected{"ISALIVE", "FOCUS_M", "EXPOSURE_A", "BEEP"};
     int n = 0;
@@ -201,7 +212,7 @@ void tst_Zentracom::opensAndLoadsState()
     QCOMPARE(rig->waitFrames(int(expected.size())), expected);
 
     const cameraInfos &r = w->record();
-    QCOMPARE(r.comPort, 7);
+    QCOMPARE(r.comPort, portNumber);
     QCOMPARE(r.cameraModel, QStringLiteral("ZENTRA"));
     QCOMPARE(r.cameraSerial, QStringLiteral("10549"));
     QCOMPARE(r.count, 24);
@@ -218,6 +229,7 @@ void tst_Zentracom::opensAndLoadsState()
     QVERIFY(!w->findChild<QSlider *>("gainSlider")->isEnabled());
     QVERIFY(w->findChild<QSlider *>("brightSlider")->isEnabled());
     QVERIFY(control(*w, "zoomInButton")->isEnabled());
+    QVERIFY(w->findChild<ctkPopupWidget *>("contrastPopup")->isActive());
     QCOMPARE(splash.shown, 1);
     QCOMPARE(splash.closed, 1);
     QCOMPARE(splash.messages, QStringList{"Loading Camera Settings : please wait..."});
@@ -253,6 +265,8 @@ void tst_Zentracom::withoutLinkControlsAreDisabled()
         QVERIFY2(!control(w, name)->isEnabled(), name);
     for (const char *name : {"onePushAction", "speedAction", "overviewAction"})
         QVERIFY2(!w.findChild<QAction *>(QLatin1String(name))->isEnabled(), name);
+    for (const char *name : {"lightPopup", "contrastPopup"})
+        QVERIFY2(!w.findChild<ctkPopupWidget *>(QLatin1String(name))->isActive(), name);
     QCOMPARE(statusText(w), errorShown ? QStringLiteral("ERROR:Try to Restart Application") : QString());
     // a failed handshake lets the port go
     QVERIFY(!holdsDevice(device));
@@ -486,6 +500,7 @@ void tst_Zentracom::portVanishingDuringReadLosesLink()
     QCOMPARE(statusText(*w), QStringLiteral("ERROR:Try to Restart Application"));
     QVERIFY(!control(*w, "zoomInButton")->isEnabled());
     QVERIFY(!w->findChild<QAction *>("overviewAction")->isEnabled());
+    QVERIFY(!w->findChild<ctkPopupWidget *>("contrastPopup")->isActive());
     QVERIFY(!holdsDevice(device));
     QVERIFY(s_warnings.isEmpty());
     QVERIFY(w->isVisible());
