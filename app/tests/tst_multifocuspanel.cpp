@@ -76,6 +76,7 @@ private slots:
     void unreadableFileIsLeftOutByName();
     void changedFileStopsTheRun();
     void panoramaOfOneImageKeepsTheScene();
+    void framesPastTheCapAreCounted();
 
 private:
     QString write(const QString& name, const QImage& image);
@@ -433,6 +434,24 @@ void TestMultiFocusPanel::panoramaOfOneImageKeepsTheScene()
     QCOMPARE(told.size(), 1);
     QCOMPARE(host.status(), QStringLiteral("Stitching failed"));
     QCOMPARE(host.modified, 0);
+}
+
+// 66 frames, each one grey level, with a 3 x 3 kernel on flat frames: every measure ties and the
+// last frame that takes part wins.
+void TestMultiFocusPanel::framesPastTheCapAreCounted()
+{
+    auto panel = makePanel();
+    QStringList paths;
+    for (int k = 0; k < 66; ++k) {
+        QImage frame(8, 6, QImage::Format_Grayscale8);
+        frame.fill(k);
+        paths << write(QStringLiteral("c%1.png").arg(k), frame);
+    }
+    panel->loadFiles(paths);
+    QCOMPARE(panel->imageCount(), 66);
+    QTest::mouseClick(panel->toolButtonRUN, Qt::LeftButton);
+    QCOMPARE(qGray(sceneImage().pixel(4, 3)), 63);
+    QCOMPARE(host.status(), QStringLiteral("64 of 66 images stacked"));
 }
 
 QTEST_MAIN(TestMultiFocusPanel)
