@@ -2,6 +2,7 @@
 
 #include "cvmultifocus.h"
 #include "dockpages/processhost.h"
+#include "ctkpopupwidget.h"
 #include "dockpages/toolbarmultifocus.h"
 #include "scene/askoperator.h"
 
@@ -169,10 +170,13 @@ void TestMultiFocusPanel::mismatchWarnsOnceAndKeepsTheNewSeries()
     QCOMPARE(panel->imagePath(0), b);
     QCOMPARE(panel->imagePath(1), c);
 
-    // Changing to a mode that compares sizes finds them matching now.
+    // Changing to a mode that compares sizes finds them matching now; the apertures are the
+    // stacking's only.
+    QVERIFY(panel->aperturePopup()->isActive());
     panel->comboBoxMODE->setCurrentIndex(ToolBarMultiFocus::PanoFocus);
     QCOMPARE(told.size(), 1);
     QCOMPARE(panel->imageCount(), 2);
+    QVERIFY(!panel->aperturePopup()->isActive());
 }
 
 void TestMultiFocusPanel::composeSumsWidthsOnWhite()
