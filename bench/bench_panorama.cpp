@@ -50,6 +50,21 @@ std::vector<cv::Mat> tiles(int columns, int rows)
     return out;
 }
 
+// The first stitch of a process pays for OpenCV's one-time set-up (seconds): paid once, before
+// any case is timed, so the order of the cases does not decide the ratio.
+void warmUp()
+{
+    static const bool done = [] {
+        const std::vector<cv::Mat> pair = tiles(2, 1);
+        cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+        stitcher->setFeaturesFinder(cv::SIFT::create(1000));
+        cv::Mat pano;
+        stitcher->stitch(pair, pano);
+        return true;
+    }();
+    benchmark::DoNotOptimize(done);
+}
+
 QImage toQImage(const cv::Mat& bgr)
 {
     cv::Mat bgra;
@@ -63,6 +78,7 @@ void engineCase(benchmark::State& state)
     std::vector<QImage> images;
     for (const cv::Mat& m : mats)
         images.push_back(toQImage(m));
+    warmUp();
     int status = -1;
     int joined = 0;
     for (auto _ : state) {
@@ -84,6 +100,7 @@ void stitcherCase(benchmark::State& state)
 {
     const std::vector<cv::Mat> mats = tiles(int(state.range(0)), int(state.range(1)));
     const bool ownDefault = state.range(2) == 1;
+    warmUp();
     int status = -1;
     int joined = 0;
     for (auto _ : state) {
