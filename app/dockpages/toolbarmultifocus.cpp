@@ -344,7 +344,7 @@ void ToolBarMultiFocus::page(int step)
         if (m_sendToDocument) {
             const QImage image = decode(m_entries.at(m_previewIndex));
             if (!image.isNull()) {
-                installResult(image, false);
+                installResult(image, Refit::NextFrame);
                 numInDoc->setText(QString::number(m_previewIndex));
             }
         }
@@ -387,15 +387,17 @@ QImage ToolBarMultiFocus::decode(const Entry& entry)
     return image;
 }
 
-// Only a new scene image marks the document modified.
-void ToolBarMultiFocus::installResult(const QImage& image, bool refit)
+// Only a new scene image marks the document modified. A stack has the frames' size, so the
+// view keeps its fit; other images refit it.
+void ToolBarMultiFocus::installResult(const QImage& image, Refit refit)
 {
     if (image.isNull() || !m_scene)
         return;
     m_scene->setUnderlayImage(&image, QPointF(0, 0));
-    if (refit && m_view)
+    if (refit == Refit::Now && m_view)
         m_view->fitScale();
-    m_host->fitSceneToNextFrame();
+    if (refit != Refit::None)
+        m_host->fitSceneToNextFrame();
     m_host->markDocumentModified();
 }
 
@@ -448,7 +450,7 @@ void ToolBarMultiFocus::runMultiFocus()
     }
     if (m_focus.finishFusion() != 0)
         return;
-    installResult(out, false);
+    installResult(out, Refit::None);
     numInDoc->setText(QStringLiteral("0"));
     if (m_entries.size() > n)
         m_host->showStatus(tr("%1 of %2 images stacked").arg(n).arg(m_entries.size()));
@@ -480,7 +482,7 @@ void ToolBarMultiFocus::runCompose()
             x += image.width();
         }
     }
-    installResult(canvas, true);
+    installResult(canvas, Refit::Now);
 }
 
 void ToolBarMultiFocus::runPanorama(bool crop)
@@ -511,7 +513,7 @@ void ToolBarMultiFocus::runPanorama(bool crop)
 
     const int total = int(m_entries.size());
     if (status == cvPanoFocus::Done && !result.isNull()) {
-        installResult(result, true);
+        installResult(result, Refit::Now);
         const int joined = m_pano.joinedImages();
         m_host->showStatus(joined == total ? tr("%1 images joined").arg(total)
                                            : tr("%1 of %2 images joined").arg(joined).arg(total));

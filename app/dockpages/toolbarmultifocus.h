@@ -92,6 +92,9 @@ private:
         QImage thumbnail;
     };
     enum class Added { Appended, Mismatch, Unreadable };
+    // None: the view stays; NextFrame: the views fit the scene to the next frame; Now: the main
+    // view refits at once as well.
+    enum class Refit { None, NextFrame, Now };
 
     Added addFile(const QString& path, bool appendMismatch);
     void warnMismatch();
@@ -99,7 +102,7 @@ private:
     void page(int step);
     // The entry's image as it was loaded, or null after telling the operator why not.
     QImage decode(const Entry& entry);
-    void installResult(const QImage& image, bool refit);
+    void installResult(const QImage& image, Refit refit);
     void runMultiFocus();
     void runCompose();
     void runPanorama(bool crop);

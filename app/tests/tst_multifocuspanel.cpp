@@ -198,6 +198,7 @@ void TestMultiFocusPanel::composeSumsWidthsOnWhite()
     QCOMPARE(image.pixel(269, 39), qRgb(0, 0, 255));
     QCOMPARE(image.pixel(269, 40), qRgb(255, 255, 255));
     QCOMPARE(host.modified, 1);
+    QCOMPARE(host.refits, 2); // the loading and the new image
 }
 
 void TestMultiFocusPanel::runStacksWithTheSliderKernels_data()
@@ -241,6 +242,7 @@ void TestMultiFocusPanel::runStacksWithTheSliderKernels()
     QCOMPARE(sceneImage(), expected.convertToFormat(QImage::Format_RGB32));
     QCOMPARE(panel->numInDoc->text(), QStringLiteral("0"));
     QCOMPARE(host.modified, 1);
+    QCOMPARE(host.refits, 1); // the loading only: the stack has the frames' size
     // The other kernel gives another image, so the sliders were read.
     QImage other(first.size(), first.format());
     engine.compute(other.bits(), quint32(kw == 9 ? 3 : 9), quint32(kh == 9 ? 15 : 9));
