@@ -99,6 +99,13 @@ public:
     // Shows the window's CSV editor (made once, owned by the window) on the file.
     virtual void openCsvFile(const QString&, QChar) {}
 
+    // What the focus-stacking page changes of the window: a new scene image marks the document
+    // modified and asks the views to fit the scene to the next frame; its file dialogs start in
+    // the window's dialog folder.
+    virtual void markDocumentModified() {}
+    virtual void fitSceneToNextFrame() {}
+    virtual QString dialogDirectory() const { return QString(); }
+
     // Test and stand-alone settings.
     void setApplicationMode(int mode) { m_applicationMode = mode; }
     void setFunctorMap(const QMap<QString, int>& map) { m_functorMap = map; }

@@ -17,6 +17,12 @@ AskOpenFileHandler &openFileHandler()
     return handler;
 }
 
+AskOpenFilesHandler &openFilesHandler()
+{
+    static AskOpenFilesHandler handler;
+    return handler;
+}
+
 AskSaveFileHandler &saveFileHandler()
 {
     static AskSaveFileHandler handler;
@@ -60,6 +66,14 @@ QString askOperatorOpenFile(const QString &caption, const QString &folder, const
     return dialog ? dialog() : QString();
 }
 
+QStringList askOperatorOpenFiles(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter)
+{
+    if (openFilesHandler())
+        return openFilesHandler()(caption, folder, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter, nullptr, QFileDialog::DontUseNativeDialog);
+}
+
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
     if (saveFileHandler())
@@ -80,4 +94,9 @@ void setAskOpenFileHandler(AskOpenFileHandler handler)
 void setAskSaveFileHandler(AskSaveFileHandler handler)
 {
     saveFileHandler() = std::move(handler);
+}
+
+void setAskOpenFilesHandler(AskOpenFilesHandler handler)
+{
+    openFilesHandler() = std::move(handler);
 }

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,8 @@ struct OperatorQuestion
 using AskOperatorHandler = std::function<QMessageBox::StandardButton(const OperatorQuestion &)>;
 using AskOpenFileHandler =
     std::function<QString(const QString &caption, const QString &folder, const QString &filter)>;
+using AskOpenFilesHandler =
+    std::function<QStringList(const QString &caption, const QString &folder, const QString &filter)>;
 using AskSaveFileHandler =
     std::function<QString(const QString &caption, const QString &path, const QString &filter)>;
 
@@ -38,6 +41,10 @@ QString askOperatorOpenFile(const QString &caption, const QString &folder, const
 QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter,
                             const std::function<QString()> &dialog);
 
+// A non-native dialog over the parent choosing several files; empty when cancelled.
+QStringList askOperatorOpenFiles(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter);
+
 // Qt's own save-file dialog over the parent, starting at path; empty when cancelled.
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 
@@ -45,3 +52,4 @@ QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QStri
 void setAskOperatorHandler(AskOperatorHandler handler);
 void setAskOpenFileHandler(AskOpenFileHandler handler);
 void setAskSaveFileHandler(AskSaveFileHandler handler);
+void setAskOpenFilesHandler(AskOpenFilesHandler handler);

@@ -678,7 +678,7 @@ void MainWindow::createOptionalToolBars()
         if (setting != 1)
             return;
         const int index = m_cameraDock->count();
-        if constexpr (std::is_same_v<Panel, ToolBarHardness>)
+        if constexpr (std::is_same_v<Panel, ToolBarHardness> || std::is_same_v<Panel, ToolBarMultiFocus>)
             member = new Panel(this, index, m_mainView, m_scene, m_processHost.get());
         else
             member = new Panel(this, index, m_mainView, m_scene);

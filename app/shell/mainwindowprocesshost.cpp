@@ -124,3 +124,7 @@ void MainWindowProcessHost::openCsvFile(const QString &path, QChar delimiter)
     if (CsvReader *editor = m_window.csvEditor())
         editor->readCsvFile(path);
 }
+
+void MainWindowProcessHost::markDocumentModified() { m_window.setDocumentModified(true); }
+void MainWindowProcessHost::fitSceneToNextFrame() { m_window.m_fitSceneToNextFrame = true; }
+QString MainWindowProcessHost::dialogDirectory() const { return m_window.m_dialogDirectory; }

@@ -47,6 +47,9 @@ public:
     QString currentFileName() const override;
     QString csvSeparator() const override;
     void openCsvFile(const QString& path, QChar delimiter) override;
+    void markDocumentModified() override;
+    void fitSceneToNextFrame() override;
+    QString dialogDirectory() const override;
 
 private:
     MainWindow& m_window;
