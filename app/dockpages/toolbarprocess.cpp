@@ -1,6 +1,8 @@
 #include "toolbarprocess.h"
 
 #include "ctkpopupwidget.h"
+#include "gammaandlevels.h"
+#include "imagehistogram.h"
 #include "linestylefiles.h"
 #include "processhost.h"
 #include "qtpiemenu.h"
@@ -197,6 +199,23 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     for (const QString& name : imageProcXtAvailable(true))
         addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name,
                       processingXtCreate(name, this, nullptr), true);
+    auto addBuiltIn = [this](const char* name) {
+        if (shown(QString::fromLatin1(name)))
+            m_processingsMenu->addAction(new QAction(QIcon(QStringLiteral(":/tools.png")), tr(name), this));
+    };
+    for (const char* name : {QT_TR_NOOP("Gamma_Levels"), QT_TR_NOOP("Tresh_Levels"), QT_TR_NOOP("AutoSegment"),
+                             QT_TR_NOOP("Voronoi")}) {
+        if (shown(QString::fromLatin1(name)))
+            m_processingsMenu->addSeparator();
+        addBuiltIn(name);
+    }
+    // "Despekle" joins with the despeckle filter of the item library.
+    m_processingsMenu->addSeparator();
+    addBuiltIn(QT_TR_NOOP("Invert"));
+    addBuiltIn(QT_TR_NOOP("Blank"));
+    m_processingsMenu->addSeparator();
+    for (const char* name : {QT_TR_NOOP("PROTANOPIA"), QT_TR_NOOP("DEUTERANOPIA"), QT_TR_NOOP("TRITANOPIA")})
+        addBuiltIn(name);
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;
@@ -288,9 +307,9 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     toolButtonCANCEL->setEnabled(false);
     labelIP->hide();
 
-    // The crop and the calibration shortcuts have no commands yet: their buttons stay out of
-    // sight until they do.
-    for (QToolButton* button : {toolButtonCROP, toolButtonCALIB_1, toolButtonCALIB_2})
+    connect(toolButtonCROP, &QToolButton::pressed, this, &ToolBarProcess::opCrop);
+    // The calibration shortcuts have no commands yet: their buttons stay out of sight until they do.
+    for (QToolButton* button : {toolButtonCALIB_1, toolButtonCALIB_2})
         button->hide();
     buildSavingMenu();
     label_8->hide();
@@ -316,6 +335,9 @@ void ToolBarProcess::addProcessing(QMenu* menu, const QString& icon, const QStri
 
 ToolBarProcess::~ToolBarProcess()
 {
+    // The count reads m_histogramImage: it ends first.
+    delete m_histogram;
+    delete m_levelsDialog.data();
     qDeleteAll(processingMap);
     processingMap.clear();
     delete m_lineWidthPicker;
@@ -456,6 +478,7 @@ void ToolBarProcess::onUnSelectedFromTab()
         return;
     cancelImage = scene()->getUnderlayImage();
     adjustSourceImage = cancelImage;
+    dropCropFrame();
     scene()->setMode(selectText());
     setSelect();
 }
@@ -851,6 +874,8 @@ void ToolBarProcess::processingPreview(void* sender, QImage* image)
 
 void ToolBarProcess::opOpenCVSupport(QAction* action)
 {
+    if (runBuiltIn(action->text()))
+        return;
     cvProcessing* processing = processingMap.value(action->text());
     if (!processing)
         return;
@@ -1084,7 +1109,22 @@ void ToolBarProcess::opRun()
 
 void ToolBarProcess::opApply()
 {
-    // The crop frame this button applies comes with the crop.
+    if (scene() && scene()->hasItems() && m_cropFrame) {
+        const QRectF box = m_cropFrame->mapToScene(m_cropFrame->boundingRect()).boundingRect();
+        dropCropFrame();
+        if (box.width() > 0 && box.height() > 0) {
+            // Whole pixels, even sizes.
+            auto even = [](double length) {
+                const int whole = int(length);
+                return whole % 2 ? whole + 1 : whole;
+            };
+            scene()->clearItems();
+            scene()->cropBackground(QRectF(box.topLeft(), QSizeF(even(box.width()), even(box.height()))));
+            const QImage cropped = scene()->getUnderlayImage();
+            scene()->setUnderlayImage(&cropped, QPointF(0, 0));
+            scene()->setMode(selectText());
+        }
+    }
     toolButtonVALID->setEnabled(false);
     toolButtonTRESHOLD->setEnabled(true);
     toolButtonAUTOCIRCLE->setEnabled(true);
@@ -1092,7 +1132,10 @@ void ToolBarProcess::opApply()
 
 void ToolBarProcess::opCancel()
 {
-    if (scene()) {
+    if (scene() && scene()->hasItems() && m_cropFrame) {
+        dropCropFrame();
+        toolButtonVALID->setEnabled(false);
+    } else if (scene()) {
         scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
         scene()->resetSelection();
         scene()->setMode(selectText());

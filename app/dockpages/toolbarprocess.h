@@ -3,6 +3,7 @@
 #include "autopointparams.h"
 #include "cvprocessing.h"
 #include "dockpage.h"
+#include "lookuptables.h"
 #include "mesuresobjet.h"
 #include "ui_process.h"
 
@@ -21,6 +22,8 @@
 #include <memory>
 
 class ctkPopupWidget;
+class GammaAndLevels;
+class ImageHistogram;
 class MesureScene;
 class ProcessHost;
 class AbstractBaseItem;
@@ -96,6 +99,17 @@ public:
     // answer; an empty handler brings back the font dialog.
     using AskFontHandler = std::function<QFont(const QFont& current, QWidget* parent, bool* ok)>;
     static void setAskFontHandler(AskFontHandler handler);
+    // How the difference asks for its reference picture; an empty path means none. Tests install
+    // a scripted answer; an empty handler brings back the file dialog.
+    using AskReferenceHandler = std::function<QString(QWidget* parent)>;
+    static void setAskReferenceHandler(AskReferenceHandler handler);
+
+    // The pending crop frame, or null.
+    AbstractBaseItem* cropFrame() const { return m_cropFrame.data(); }
+    // The open levels dialog, or null; the look-up tables it fills.
+    GammaAndLevels* levelsDialog() const;
+    const IPPLUTS& levelsTables() const { return lut; }
+    ImageHistogram* histogram() const { return m_histogram; }
 
 Q_SIGNALS:
     void setLayerCommand(int command);
@@ -171,6 +185,23 @@ protected Q_SLOTS:
     void PieMenuSupportUpUp();
     void PieMenuSupportDown();
     void PieMenuSupportDownDown();
+    void opInvert();
+    void opBlank();
+    void opPROTANOPIA();
+    void opDEUTERANOPIA();
+    void opTRITANOPIA();
+    void opPyrSeg();
+    void opVoronoi();
+    void opGammaLevels();
+    void opTreshLevels();
+    void opCrop();
+    void opDifference();
+    void onCalculationStarted(const ImageHistogram* histogram);
+    void onCalculationFinished(const ImageHistogram* histogram, bool success);
+    void operateLUTrefreshed(int* table);
+    void operateTRESHChanged(int low, int high);
+    void GammaAndLevelsclosing();
+    void onObjectDelete(void* item, QString type, quint32 id);
 
 protected:
     bool event(QEvent* event) override;
@@ -196,6 +227,13 @@ private:
     void placeDetectionItem(AbstractBaseItem* item, bool measure);
 
     void buildSavingMenu();
+    // The built-in operation of a menu text; false when the text names none.
+    bool runBuiltIn(const QString& text);
+    // Runs change() on a copy of the picture, shows it and keeps the old one for a cancel.
+    void simpleOperation(const std::function<void(QImage&)>& change, bool finish = true);
+    void colourBlindView(int deficiency);
+    void levelsOrThreshold(bool threshold);
+    void dropCropFrame();
 
     std::unique_ptr<ProcessHost> m_ownHost;
     QMenu* m_savingMenu = nullptr;
@@ -238,4 +276,14 @@ private:
     QList<_mesuresObjet> objectMeasures;
     // Creation record of the detection's items; its map holds the values of a run.
     _AUTOPOINTPARAMS creationParams;
+
+    QPointer<AbstractBaseItem> m_cropFrame;
+    IPPLUTS lut{};
+    ImageHistogram* m_histogram = nullptr;
+    // The pixels the histogram thread counts: its own copy, so that a new cancelImage cannot
+    // free them under the running count.
+    QImage m_histogramImage;
+    int m_histogramMode = 2;
+    QPointer<GammaAndLevels> m_levelsDialog;
+    bool m_thresholdMode = false;
 };
