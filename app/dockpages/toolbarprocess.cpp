@@ -1,5 +1,6 @@
 #include "toolbarprocess.h"
 
+#include "calibshortcutfiles.h"
 #include "ctkpopupwidget.h"
 #include "gammaandlevels.h"
 #include "imagehistogram.h"
@@ -308,9 +309,18 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     labelIP->hide();
 
     connect(toolButtonCROP, &QToolButton::pressed, this, &ToolBarProcess::opCrop);
-    // The calibration shortcuts have no commands yet: their buttons stay out of sight until they do.
-    for (QToolButton* button : {toolButtonCALIB_1, toolButtonCALIB_2})
-        button->hide();
+    // 10. Calibration shortcuts.
+    for (int shortcut : {1, 2}) {
+        QToolButton* button = shortcut == 2 ? toolButtonCALIB_2 : toolButtonCALIB_1;
+        const QString name = CalibShortcutFiles::readName(shortcut);
+        buildCalibrationMenu(shortcut, name);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setStatusTip(!name.isEmpty() ? name
+                             : shortcut == 2 ? tr("Calibration 2")
+                                             : tr("Calibration 1"));
+    }
+    connect(toolButtonCALIB_1, &QToolButton::pressed, this, &ToolBarProcess::opCALIB_1);
+    connect(toolButtonCALIB_2, &QToolButton::pressed, this, &ToolBarProcess::opCALIB_2);
     buildSavingMenu();
     label_8->hide();
 }
@@ -352,6 +362,8 @@ ToolBarProcess::~ToolBarProcess()
     delete m_processingsMenu;
     delete m_detectionsMenu;
     delete m_savingMenu;
+    delete m_calibMenus[0];
+    delete m_calibMenus[1];
 }
 
 namespace {
@@ -362,8 +374,6 @@ const char* const savingModeTexts[] = {
     QT_TRANSLATE_NOOP("ToolBarProcess", "Save Image"), QT_TRANSLATE_NOOP("ToolBarProcess", "Instant Image"),
     QT_TRANSLATE_NOOP("ToolBarProcess", "HTTP Image"), QT_TRANSLATE_NOOP("ToolBarProcess", "HTTP DocImage"),
 };
-// The first mode whose command exists: saving documents and images comes later.
-constexpr int firstBuiltSavingMode = 4;
 
 } // namespace
 
@@ -372,10 +382,9 @@ void ToolBarProcess::buildSavingMenu()
     m_savingMenu = new QMenu;
     for (int mode = 0; mode < 6; ++mode) {
         if (mode == 4)
-            m_savingMenu->addSeparator()->setVisible(false);
+            m_savingMenu->addSeparator();
         QAction* action = m_savingMenu->addAction(tr(savingModeTexts[mode]));
         action->setParent(this);
-        action->setVisible(mode >= firstBuiltSavingMode);
     }
     connect(m_savingMenu, &QMenu::triggered, this, &ToolBarProcess::savingSupport);
     toolButtonSAVINGS->setMenu(m_savingMenu);
@@ -401,11 +410,27 @@ void ToolBarProcess::savingSupport(QAction* action)
 
 void ToolBarProcess::savingSupportMode()
 {
-    const int mode = m_host->saveMode();
-    if (mode != 4 && mode != 5)
-        return;
-    m_host->streamHTTP(mode);
-    labelIP->setVisible(true);
+    switch (m_host->saveMode()) {
+    case 0:
+        m_host->saveDoc();
+        break;
+    case 1:
+        m_host->instantSaveDoc();
+        break;
+    case 2:
+        m_host->saveImage();
+        break;
+    case 3:
+        m_host->instantSaveImage();
+        break;
+    case 4:
+    case 5:
+        m_host->streamHTTP(m_host->saveMode());
+        labelIP->setVisible(true);
+        break;
+    default:
+        break;
+    }
 }
 
 bool ToolBarProcess::shown(const QString& key) const

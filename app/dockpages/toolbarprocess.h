@@ -84,6 +84,7 @@ public:
     // The picture a cancel puts back.
     QImage cancelPicture() const { return cancelImage; }
     QMenu* savingMenu() const { return m_savingMenu; }
+    QMenu* calibrationMenu(int shortcut) const { return m_calibMenus[shortcut == 2 ? 1 : 0]; }
     QtPieMenu* layersPieMenu() const { return m_layersPieMenu; }
     ctkPopupWidget* toolsPopup() const { return m_toolsPopup; }
     ctkPopupWidget* mesuresPopup() const { return m_mesuresPopup; }
@@ -158,6 +159,12 @@ public Q_SLOTS:
     void savingSupport(QAction* action);
     // Runs the saving mode: 4 and 5 publish the image on the HTTP image server.
     void savingSupportMode();
+    // Choose shortcut calibration 1 or 2 by its menu entry; the choice is kept in its file.
+    void opSET_DEFAUT_CALIB_1(QAction* action);
+    void opSET_DEFAUT_CALIB_2(QAction* action);
+    // Load shortcut calibration 1 or 2: the listed file of exactly the chosen name.
+    void opCALIB_1();
+    void opCALIB_2();
 
 protected Q_SLOTS:
     void videoStarted(void* plugin, cameraInfos* infos);
@@ -227,6 +234,11 @@ private:
     void placeDetectionItem(AbstractBaseItem* item, bool measure);
 
     void buildSavingMenu();
+    // The menu of calibration shortcut 1 or 2 from the current Calibrations folder, the file of
+    // exactly `chosen` marked; set on its button in place of the old one.
+    void buildCalibrationMenu(int shortcut, const QString& chosen);
+    void chooseCalibration(int shortcut, QAction* action);
+    void loadCalibrationShortcut(int shortcut);
     // The built-in operation of a menu text; false when the text names none.
     bool runBuiltIn(const QString& text);
     // Runs change() on a copy of the picture, shows it and keeps the old one for a cancel.
@@ -277,6 +289,7 @@ private:
     // Creation record of the detection's items; its map holds the values of a run.
     _AUTOPOINTPARAMS creationParams;
 
+    QMenu* m_calibMenus[2] = {};
     QPointer<AbstractBaseItem> m_cropFrame;
     IPPLUTS lut{};
     ImageHistogram* m_histogram = nullptr;
