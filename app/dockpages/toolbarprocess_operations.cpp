@@ -4,6 +4,7 @@
 #include "toolbarprocess.h"
 
 #include "gammaandlevels.h"
+#include "levelsteps.h"
 #include "processhost.h"
 
 #include "abstractbaseitem.h"
@@ -41,21 +42,6 @@ QString askReference(QWidget* parent)
 const QString selectMode()
 {
     return QStringLiteral("Select");
-}
-
-// Blue, green and red of every pixel through one routine; alpha stays. Null or non-32-bit
-// pictures are left as they are.
-template <typename PerPixel>
-void forEachColourPixel(QImage& image, PerPixel perPixel)
-{
-    if (image.isNull() || image.depth() != 32)
-        return;
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* p = image.scanLine(y);
-        for (int x = 0; x < width; ++x, p += 4)
-            perPixel(p);
-    }
 }
 
 } // namespace
@@ -249,15 +235,7 @@ void ToolBarProcess::operateLUTrefreshed(int*)
 {
     if (!scene())
         return;
-    const qint32* blue = lut.tables[0];
-    const qint32* green = lut.tables[2];
-    const qint32* red = lut.tables[4];
-    cancelImage.detach();
-    forEachColourPixel(cancelImage, [blue, green, red](uchar* p) {
-        p[0] = uchar(blue[p[0]]);
-        p[1] = uchar(green[p[1]]);
-        p[2] = uchar(red[p[2]]);
-    });
+    LevelSteps::applyLevels(cancelImage, lut);
     scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
     // The next curve starts again from the picture before the adjustment.
     cancelImage = adjustSourceImage;
@@ -267,12 +245,7 @@ void ToolBarProcess::operateTRESHChanged(int low, int high)
 {
     if (!scene())
         return;
-    cancelImage.detach();
-    forEachColourPixel(cancelImage, [low, high](uchar* p) {
-        const int mean = (p[0] + p[1] + p[2]) / 3;
-        const uchar v = (mean < low || mean > high) ? 0 : 255;
-        p[0] = p[1] = p[2] = v;
-    });
+    LevelSteps::applyThreshold(cancelImage, low, high);
     scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
     cancelImage = adjustSourceImage;
 }
