@@ -481,8 +481,19 @@ void tst_SegmentationPage::modeMenuOnlyWithOneLasso()
             menu->close();
         }
     };
-    QTimer::singleShot(50, closeMenu);
     QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+    // While an outline is drawn, the right press that ends it opens no menu (its release would
+    // go to the menu).
+    auto* drawing = qobject_cast<LassoItem*>(sceneToolCreate(QStringLiteral("LassoItem"), nullptr, 3, nullptr));
+    m_scene->addPrimitive(drawing);
+    mouse(drawing, QEvent::GraphicsSceneMousePress, QPointF(100, 100));
+    QTimer::singleShot(50, closeMenu);
+    m_scene->sendEvent(drawing, &event);
+    QCOMPARE(shown, QStringList());
+    QVERIFY(!event.isAccepted());
+    delete drawing;
+
+    QTimer::singleShot(50, closeMenu);
     m_scene->sendEvent(only, &event);
     QCOMPARE(shown, (QStringList{"Direct Mode", "Segmentation Only"}));
 

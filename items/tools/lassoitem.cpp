@@ -207,6 +207,13 @@ void LassoItem::applyModeChoice(int data)
 
 void LassoItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
+    // Where the context menu comes with the press, the right button that ends the outline must
+    // not open the menu: its release would go to the menu and the outline never end.
+    if (!m_creationStarted) {
+        if (event)
+            event->ignore();
+        return;
+    }
     if (lassoSharedState().liveCount == 1) {
         QMenu menu;
         fillModeMenu(&menu);
