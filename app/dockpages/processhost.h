@@ -52,6 +52,15 @@ public:
     virtual QString serverAddressText() const { return QString(); }
     // Publishes the image on the HTTP image server: 4 the bare underlay, 5 with the items drawn.
     virtual void streamHTTP(int kind) { Q_UNUSED(kind) }
+    // Saving modes 0 to 3: the document or the image, through a file dialog or at once under a
+    // numbered name.
+    virtual void saveDoc() {}
+    virtual void instantSaveDoc() {}
+    virtual void saveImage() {}
+    virtual void instantSaveImage() {}
+    // The global calibration was loaded from a file: the calibration panel and the window title
+    // follow.
+    virtual void calibrationLoaded() {}
     virtual DetectionLimits detectionLimits() const { return m_limits; }
 
     // What a run hands to a processing of the program's calibration: the calibrated size of a

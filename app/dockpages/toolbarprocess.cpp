@@ -1,6 +1,9 @@
 #include "toolbarprocess.h"
 
+#include "calibshortcutfiles.h"
 #include "ctkpopupwidget.h"
+#include "gammaandlevels.h"
+#include "imagehistogram.h"
 #include "linestylefiles.h"
 #include "processhost.h"
 #include "qtpiemenu.h"
@@ -197,6 +200,23 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     for (const QString& name : imageProcXtAvailable(true))
         addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name,
                       processingXtCreate(name, this, nullptr), true);
+    auto addBuiltIn = [this](const char* name) {
+        if (shown(QString::fromLatin1(name)))
+            m_processingsMenu->addAction(new QAction(QIcon(QStringLiteral(":/tools.png")), tr(name), this));
+    };
+    for (const char* name : {QT_TR_NOOP("Gamma_Levels"), QT_TR_NOOP("Tresh_Levels"), QT_TR_NOOP("AutoSegment"),
+                             QT_TR_NOOP("Voronoi")}) {
+        if (shown(QString::fromLatin1(name)))
+            m_processingsMenu->addSeparator();
+        addBuiltIn(name);
+    }
+    // "Despekle" joins with the despeckle filter of the item library.
+    m_processingsMenu->addSeparator();
+    addBuiltIn(QT_TR_NOOP("Invert"));
+    addBuiltIn(QT_TR_NOOP("Blank"));
+    m_processingsMenu->addSeparator();
+    for (const char* name : {QT_TR_NOOP("PROTANOPIA"), QT_TR_NOOP("DEUTERANOPIA"), QT_TR_NOOP("TRITANOPIA")})
+        addBuiltIn(name);
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;
@@ -288,10 +308,19 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     toolButtonCANCEL->setEnabled(false);
     labelIP->hide();
 
-    // The crop and the calibration shortcuts have no commands yet: their buttons stay out of
-    // sight until they do.
-    for (QToolButton* button : {toolButtonCROP, toolButtonCALIB_1, toolButtonCALIB_2})
-        button->hide();
+    connect(toolButtonCROP, &QToolButton::pressed, this, &ToolBarProcess::opCrop);
+    // 10. Calibration shortcuts.
+    for (int shortcut : {1, 2}) {
+        QToolButton* button = shortcut == 2 ? toolButtonCALIB_2 : toolButtonCALIB_1;
+        const QString name = CalibShortcutFiles::readName(shortcut);
+        buildCalibrationMenu(shortcut, name);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setStatusTip(!name.isEmpty() ? name
+                             : shortcut == 2 ? tr("Calibration 2")
+                                             : tr("Calibration 1"));
+    }
+    connect(toolButtonCALIB_1, &QToolButton::pressed, this, &ToolBarProcess::opCALIB_1);
+    connect(toolButtonCALIB_2, &QToolButton::pressed, this, &ToolBarProcess::opCALIB_2);
     buildSavingMenu();
     label_8->hide();
 }
@@ -316,6 +345,9 @@ void ToolBarProcess::addProcessing(QMenu* menu, const QString& icon, const QStri
 
 ToolBarProcess::~ToolBarProcess()
 {
+    // The count reads m_histogramImage: it ends first.
+    delete m_histogram;
+    delete m_levelsDialog.data();
     qDeleteAll(processingMap);
     processingMap.clear();
     delete m_lineWidthPicker;
@@ -330,6 +362,8 @@ ToolBarProcess::~ToolBarProcess()
     delete m_processingsMenu;
     delete m_detectionsMenu;
     delete m_savingMenu;
+    delete m_calibMenus[0];
+    delete m_calibMenus[1];
 }
 
 namespace {
@@ -340,8 +374,6 @@ const char* const savingModeTexts[] = {
     QT_TRANSLATE_NOOP("ToolBarProcess", "Save Image"), QT_TRANSLATE_NOOP("ToolBarProcess", "Instant Image"),
     QT_TRANSLATE_NOOP("ToolBarProcess", "HTTP Image"), QT_TRANSLATE_NOOP("ToolBarProcess", "HTTP DocImage"),
 };
-// The first mode whose command exists: saving documents and images comes later.
-constexpr int firstBuiltSavingMode = 4;
 
 } // namespace
 
@@ -350,10 +382,9 @@ void ToolBarProcess::buildSavingMenu()
     m_savingMenu = new QMenu;
     for (int mode = 0; mode < 6; ++mode) {
         if (mode == 4)
-            m_savingMenu->addSeparator()->setVisible(false);
+            m_savingMenu->addSeparator();
         QAction* action = m_savingMenu->addAction(tr(savingModeTexts[mode]));
         action->setParent(this);
-        action->setVisible(mode >= firstBuiltSavingMode);
     }
     connect(m_savingMenu, &QMenu::triggered, this, &ToolBarProcess::savingSupport);
     toolButtonSAVINGS->setMenu(m_savingMenu);
@@ -379,11 +410,27 @@ void ToolBarProcess::savingSupport(QAction* action)
 
 void ToolBarProcess::savingSupportMode()
 {
-    const int mode = m_host->saveMode();
-    if (mode != 4 && mode != 5)
-        return;
-    m_host->streamHTTP(mode);
-    labelIP->setVisible(true);
+    switch (m_host->saveMode()) {
+    case 0:
+        m_host->saveDoc();
+        break;
+    case 1:
+        m_host->instantSaveDoc();
+        break;
+    case 2:
+        m_host->saveImage();
+        break;
+    case 3:
+        m_host->instantSaveImage();
+        break;
+    case 4:
+    case 5:
+        m_host->streamHTTP(m_host->saveMode());
+        labelIP->setVisible(true);
+        break;
+    default:
+        break;
+    }
 }
 
 bool ToolBarProcess::shown(const QString& key) const
@@ -456,6 +503,7 @@ void ToolBarProcess::onUnSelectedFromTab()
         return;
     cancelImage = scene()->getUnderlayImage();
     adjustSourceImage = cancelImage;
+    dropCropFrame();
     scene()->setMode(selectText());
     setSelect();
 }
@@ -851,6 +899,8 @@ void ToolBarProcess::processingPreview(void* sender, QImage* image)
 
 void ToolBarProcess::opOpenCVSupport(QAction* action)
 {
+    if (runBuiltIn(action->text()))
+        return;
     cvProcessing* processing = processingMap.value(action->text());
     if (!processing)
         return;
@@ -1084,7 +1134,22 @@ void ToolBarProcess::opRun()
 
 void ToolBarProcess::opApply()
 {
-    // The crop frame this button applies comes with the crop.
+    if (scene() && scene()->hasItems() && m_cropFrame) {
+        const QRectF box = m_cropFrame->mapToScene(m_cropFrame->boundingRect()).boundingRect();
+        dropCropFrame();
+        if (box.width() > 0 && box.height() > 0) {
+            // Whole pixels, even sizes.
+            auto even = [](double length) {
+                const int whole = int(length);
+                return whole % 2 ? whole + 1 : whole;
+            };
+            scene()->clearItems();
+            scene()->cropBackground(QRectF(box.topLeft(), QSizeF(even(box.width()), even(box.height()))));
+            const QImage cropped = scene()->getUnderlayImage();
+            scene()->setUnderlayImage(&cropped, QPointF(0, 0));
+            scene()->setMode(selectText());
+        }
+    }
     toolButtonVALID->setEnabled(false);
     toolButtonTRESHOLD->setEnabled(true);
     toolButtonAUTOCIRCLE->setEnabled(true);
@@ -1092,7 +1157,10 @@ void ToolBarProcess::opApply()
 
 void ToolBarProcess::opCancel()
 {
-    if (scene()) {
+    if (scene() && scene()->hasItems() && m_cropFrame) {
+        dropCropFrame();
+        toolButtonVALID->setEnabled(false);
+    } else if (scene()) {
         scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
         scene()->resetSelection();
         scene()->setMode(selectText());

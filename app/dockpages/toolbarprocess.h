@@ -3,6 +3,7 @@
 #include "autopointparams.h"
 #include "cvprocessing.h"
 #include "dockpage.h"
+#include "lookuptables.h"
 #include "mesuresobjet.h"
 #include "ui_process.h"
 
@@ -21,6 +22,8 @@
 #include <memory>
 
 class ctkPopupWidget;
+class GammaAndLevels;
+class ImageHistogram;
 class MesureScene;
 class ProcessHost;
 class AbstractBaseItem;
@@ -81,6 +84,7 @@ public:
     // The picture a cancel puts back.
     QImage cancelPicture() const { return cancelImage; }
     QMenu* savingMenu() const { return m_savingMenu; }
+    QMenu* calibrationMenu(int shortcut) const { return m_calibMenus[shortcut == 2 ? 1 : 0]; }
     QtPieMenu* layersPieMenu() const { return m_layersPieMenu; }
     ctkPopupWidget* toolsPopup() const { return m_toolsPopup; }
     ctkPopupWidget* mesuresPopup() const { return m_mesuresPopup; }
@@ -96,6 +100,17 @@ public:
     // answer; an empty handler brings back the font dialog.
     using AskFontHandler = std::function<QFont(const QFont& current, QWidget* parent, bool* ok)>;
     static void setAskFontHandler(AskFontHandler handler);
+    // How the difference asks for its reference picture; an empty path means none. Tests install
+    // a scripted answer; an empty handler brings back the file dialog.
+    using AskReferenceHandler = std::function<QString(QWidget* parent)>;
+    static void setAskReferenceHandler(AskReferenceHandler handler);
+
+    // The pending crop frame, or null.
+    AbstractBaseItem* cropFrame() const { return m_cropFrame.data(); }
+    // The open levels dialog, or null; the look-up tables it fills.
+    GammaAndLevels* levelsDialog() const;
+    const IPPLUTS& levelsTables() const { return lut; }
+    ImageHistogram* histogram() const { return m_histogram; }
 
 Q_SIGNALS:
     void setLayerCommand(int command);
@@ -144,6 +159,12 @@ public Q_SLOTS:
     void savingSupport(QAction* action);
     // Runs the saving mode: 4 and 5 publish the image on the HTTP image server.
     void savingSupportMode();
+    // Choose shortcut calibration 1 or 2 by its menu entry; the choice is kept in its file.
+    void opSET_DEFAUT_CALIB_1(QAction* action);
+    void opSET_DEFAUT_CALIB_2(QAction* action);
+    // Load shortcut calibration 1 or 2: the listed file of exactly the chosen name.
+    void opCALIB_1();
+    void opCALIB_2();
 
 protected Q_SLOTS:
     void videoStarted(void* plugin, cameraInfos* infos);
@@ -171,6 +192,23 @@ protected Q_SLOTS:
     void PieMenuSupportUpUp();
     void PieMenuSupportDown();
     void PieMenuSupportDownDown();
+    void opInvert();
+    void opBlank();
+    void opPROTANOPIA();
+    void opDEUTERANOPIA();
+    void opTRITANOPIA();
+    void opPyrSeg();
+    void opVoronoi();
+    void opGammaLevels();
+    void opTreshLevels();
+    void opCrop();
+    void opDifference();
+    void onCalculationStarted(const ImageHistogram* histogram);
+    void onCalculationFinished(const ImageHistogram* histogram, bool success);
+    void operateLUTrefreshed(int* table);
+    void operateTRESHChanged(int low, int high);
+    void GammaAndLevelsclosing();
+    void onObjectDelete(void* item, QString type, quint32 id);
 
 protected:
     bool event(QEvent* event) override;
@@ -196,6 +234,18 @@ private:
     void placeDetectionItem(AbstractBaseItem* item, bool measure);
 
     void buildSavingMenu();
+    // The menu of calibration shortcut 1 or 2 from the current Calibrations folder, the file of
+    // exactly `chosen` marked; set on its button in place of the old one.
+    void buildCalibrationMenu(int shortcut, const QString& chosen);
+    void chooseCalibration(int shortcut, QAction* action);
+    void loadCalibrationShortcut(int shortcut);
+    // The built-in operation of a menu text; false when the text names none.
+    bool runBuiltIn(const QString& text);
+    // Runs change() on a copy of the picture, shows it and keeps the old one for a cancel.
+    void simpleOperation(const std::function<void(QImage&)>& change, bool finish = true);
+    void colourBlindView(int deficiency);
+    void levelsOrThreshold(bool threshold);
+    void dropCropFrame();
 
     std::unique_ptr<ProcessHost> m_ownHost;
     QMenu* m_savingMenu = nullptr;
@@ -238,4 +288,15 @@ private:
     QList<_mesuresObjet> objectMeasures;
     // Creation record of the detection's items; its map holds the values of a run.
     _AUTOPOINTPARAMS creationParams;
+
+    QMenu* m_calibMenus[2] = {};
+    QPointer<AbstractBaseItem> m_cropFrame;
+    IPPLUTS lut{};
+    ImageHistogram* m_histogram = nullptr;
+    // The pixels the histogram thread counts: its own copy, so that a new cancelImage cannot
+    // free them under the running count.
+    QImage m_histogramImage;
+    int m_histogramMode = 2;
+    QPointer<GammaAndLevels> m_levelsDialog;
+    bool m_thresholdMode = false;
 };

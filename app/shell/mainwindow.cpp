@@ -678,7 +678,8 @@ void MainWindow::createOptionalToolBars()
         if (setting != 1)
             return;
         const int index = m_cameraDock->count();
-        if constexpr (std::is_same_v<Panel, ToolBarHardness> || std::is_same_v<Panel, ToolBarMultiFocus>)
+        if constexpr (std::is_same_v<Panel, ToolBarHardness> || std::is_same_v<Panel, ToolBarMultiFocus>
+                      || std::is_same_v<Panel, ToolBarWShade>)
             member = new Panel(this, index, m_mainView, m_scene, m_processHost.get());
         else
             member = new Panel(this, index, m_mainView, m_scene);
@@ -700,8 +701,19 @@ void MainWindow::createOptionalToolBars()
     }
     if (m_multiFocusBar)
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_multiFocusBar, &ToolBarMultiFocus::tabSelectionChanged);
-    if (m_wShadeBar)
+    if (m_wShadeBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_wShadeBar, &ToolBarWShade::tabSelectionChanged);
+        ToolBarWShade *w = m_wShadeBar;
+        connect(w->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
+        connect(w->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
+        connect(w->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
+        connect(w->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
+        connect(w->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
+        connect(w->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
+        connect(w->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+        // Right clicks open the tools page's slider pop-up.
+        w->setContextMenuTarget(m_processBar);
+    }
     if (m_hardnessBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_hardnessBar, &ToolBarHardness::tabSelectionChanged);
         // The hardness page's view shortcuts are the tools page's and the window's commands.

@@ -28,6 +28,17 @@ int MainWindowProcessHost::saveMode() const { return m_window.userSettings().Sav
 void MainWindowProcessHost::setSaveMode(int mode) { m_window.userSettings().SaveMode = mode; }
 QString MainWindowProcessHost::serverAddressText() const { return m_window.serverAddressText(); }
 void MainWindowProcessHost::streamHTTP(int kind) { m_window.streamHTTP(kind); }
+void MainWindowProcessHost::saveDoc() { m_window.opSaveDoc(); }
+void MainWindowProcessHost::instantSaveDoc() { m_window.opInstantSave(); }
+void MainWindowProcessHost::saveImage() { m_window.saveImage_Ex(); }
+void MainWindowProcessHost::instantSaveImage() { m_window.opInstantSaveImage(); }
+
+void MainWindowProcessHost::calibrationLoaded()
+{
+    if (ToolBarCalib *bar = m_window.calibBar())
+        bar->updateUI();
+    m_window.adjustWindowTitle();
+}
 
 ProcessHost::DetectionLimits MainWindowProcessHost::detectionLimits() const
 {

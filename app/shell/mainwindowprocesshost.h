@@ -26,6 +26,11 @@ public:
     void setSaveMode(int mode) override;
     QString serverAddressText() const override;
     void streamHTTP(int kind) override;
+    void saveDoc() override;
+    void instantSaveDoc() override;
+    void saveImage() override;
+    void instantSaveImage() override;
+    void calibrationLoaded() override;
     DetectionLimits detectionLimits() const override;
     void setDetectionLimits(const DetectionLimits& limits) override;
     CalibrationValues calibrationValues() const override;

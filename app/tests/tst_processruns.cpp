@@ -271,12 +271,16 @@ void tst_ProcessRuns::menusFollowTheFunctorMap_data()
     const QStringList allFilters{"ThresholdOSTU", "Threshold", "CannyEdge", "ColorEdges", "Equalize", "AutoAdjust"};
     const QStringList allDetections{"Circle",        "ShapeCircle",    "FormArea",     "FormAreaMargin",
                                     "ShapeArea",     "FormPolyArea",   "ShapePolyArea2", "ShapePolyArea"};
-    QTest::newRow("empty map shows all") << QMap<QString, int>() << allFilters + QStringList{"Extra"}
+    // The panel's own operations follow, separators (empty texts) before groups; the two before
+    // the colour groups stay whatever the map.
+    const QStringList allOwn{"", "Gamma_Levels", "", "Tresh_Levels", "", "AutoSegment", "", "Voronoi", "",
+                             "Invert", "Blank", "", "PROTANOPIA", "DEUTERANOPIA", "TRITANOPIA"};
+    QTest::newRow("empty map shows all") << QMap<QString, int>() << allFilters + QStringList{"Extra"} + allOwn
                                          << allDetections + QStringList{"ExtraFinder"};
-    QTest::newRow("one detection") << QMap<QString, int>{{"Circle", 1}} << QStringList{"Extra"}
+    QTest::newRow("one detection") << QMap<QString, int>{{"Circle", 1}} << QStringList{"Extra", "", ""}
                                    << QStringList{"Circle", "ExtraFinder"};
     QTest::newRow("0 and 2 hide") << QMap<QString, int>{{"Equalize", 1}, {"CannyEdge", 0}, {"ShapeArea", 2}}
-                                  << QStringList{"Equalize", "Extra"} << QStringList{"ExtraFinder"};
+                                  << QStringList{"Equalize", "Extra", "", ""} << QStringList{"ExtraFinder"};
 }
 
 void tst_ProcessRuns::menusFollowTheFunctorMap()
@@ -291,7 +295,8 @@ void tst_ProcessRuns::menusFollowTheFunctorMap()
     ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
     QCOMPARE(texts(panel.processingsMenu()), processings);
     QCOMPARE(texts(panel.detectionsMenu()), detections);
-    QCOMPARE(panel.processings().size(), processings.size() + detections.size());
+    QCOMPARE(panel.processings().size(),
+             processings.size() - processings.count(QString()) - (functors.isEmpty() ? 9 : 0) + detections.size());
     QCOMPARE(panel.toolButtonTRESHOLD->menu(), panel.processingsMenu());
     QCOMPARE(panel.toolButtonAUTOCIRCLE->menu(), panel.detectionsMenu());
     QVERIFY(!panel.toolButtonRUN->isEnabled());

@@ -1,4 +1,5 @@
 #include "boxitem.h"
+#include "dockpages/toolbarprocess.h"
 #include "scene/askoperator.h"
 #include "scene/mesurescene.h"
 #include "shell/logindialog.h"
@@ -6,6 +7,7 @@
 #include "streamserver.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -89,6 +91,7 @@ private slots:
     void publishesUnderlayOrFlattened();
     void takenPortIsShownAndRetried();
     void cleanUpStopsTheServer();
+    void saveButtonPublishes();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -190,6 +193,36 @@ void tst_StreamHttp::cleanUpStopsTheServer()
     window->CleanUP();
     QVERIFY(!window->streamServer());
     QVERIFY(fetchPart().isEmpty());
+}
+
+void tst_StreamHttp::saveButtonPublishes()
+{
+    // The operator's way: "HTTP Image" in the saving menu, then the save button.
+    auto window = makeWindow();
+    ToolBarProcess *panel = window->processBar();
+    QVERIFY(panel);
+    const QImage underlay = gradient();
+    window->scene()->setUnderlayImage(&underlay);
+    QAction *http = nullptr;
+    for (QAction *action : panel->savingMenu()->actions())
+        if (action->text() == QLatin1String("HTTP Image"))
+            http = action;
+    QVERIFY(http);
+    http->trigger();
+    QVERIFY(panel->labelIP->isHidden());
+    QTest::mouseClick(panel->toolButtonSAVE, Qt::LeftButton);
+    QVERIFY(!panel->labelIP->isHidden());
+    QVERIFY(panel->labelIP->text().startsWith(QLatin1String("Wifi address: ")));
+    const QByteArray jpeg = fetchPart();
+    QVERIFY(!jpeg.isEmpty());
+    if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty())
+        QSKIP("identify is not installed (scripts/setup.sh installs it)");
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(jpeg);
+    file.close();
+    QCOMPARE(runServing(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), file.fileName()}),
+             QByteArray("JPEG 320 240"));
 }
 
 QTEST_MAIN(tst_StreamHttp)

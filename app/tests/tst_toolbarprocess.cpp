@@ -802,7 +802,7 @@ void tst_ToolBarProcess::savingModes_data()
     QTest::addColumn<QList<int>>("published");
     QTest::newRow("HTTP Image") << "HTTP Image" << 4 << QList<int>{4};
     QTest::newRow("HTTP DocImage") << "HTTP DocImage" << 5 << QList<int>{5};
-    // Saving documents and images is not built: the mode is kept, the button does nothing.
+    // Saving documents and images publishes nothing (tst_calibshortcuts checks what it runs).
     QTest::newRow("Save Doc") << "Save Doc" << 0 << QList<int>{};
     QTest::newRow("unknown text") << "Other" << 3 << QList<int>{};
 }
@@ -822,7 +822,8 @@ void tst_ToolBarProcess::savingModes()
     for (QAction* action : panel->savingMenu()->actions())
         if (action->isVisible())
             shown << action->text();
-    QCOMPARE(shown, (QStringList{"HTTP Image", "HTTP DocImage"}));
+    QCOMPARE(shown,
+             (QStringList{"Save Doc", "Instant Doc", "Save Image", "Instant Image", "", "HTTP Image", "HTTP DocImage"}));
 
     QAction other(chosen);
     QAction* action = &other;

@@ -1,6 +1,6 @@
 // The real main window with a picture as its background, for driving it with a real mouse under a
 // display server (e.g. Xvfb and xdotool) while the program cannot open a picture by itself yet.
-// Usage: windowdemo [picture]. Logs in as the program does unattended (OPTRIX_LOGIN_USER).
+// Usage: windowdemo [picture [wshed]]; "wshed" adds the segmentation page. Logs in as the program does unattended (OPTRIX_LOGIN_USER).
 // Prints "ready" once the window is shown.
 
 #include "scene/mesurescene.h"
@@ -25,6 +25,10 @@ int main(int argc, char* argv[])
             return 1;
         }
         window.scene()->setUnderlayImage(&picture, QPointF(0, 0));
+    }
+    if (argc > 2 && qstrcmp(argv[2], "wshed") == 0) {
+        window.userSettings().BarWShed = 1;
+        window.rebuildOptionalToolBars();
     }
     window.show();
     QTimer::singleShot(0, [] {

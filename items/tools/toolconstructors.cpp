@@ -16,6 +16,7 @@
 #include "polygonitem.h"
 #include "polygonshapeitem.h"
 #include "polylineitem.h"
+#include "lassoitem.h"
 #include "vickerspitem.h"
 
 #include "arrow2item.h"
@@ -54,6 +55,8 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("PolygonItem"), &constructItem<PolygonItem> },
         { QStringLiteral("PolygonShapeItem"), &constructItem<PolygonShapeItem> },
         { QStringLiteral("VickersPItem"), &constructItem<VickersPItem> },
+        // Made by the segmentation page only, never offered as a tool.
+        { QStringLiteral("LassoItem"), &constructItem<LassoItem> },
 
         // Annotations.
         { QStringLiteral("eTextItem"), &constructItem<eTextItem> },
