@@ -14,6 +14,7 @@ packages=(
   python3-xlwt libbenchmark-dev xclip
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
+  libudev-dev umockdev python3-dbusmock dbus-daemon
 )
 
 missing=()
