@@ -448,7 +448,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Config", "Shortcuts", "ToolBars",
+    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "Config", "Shortcuts", "ToolBars",
     "Components", "Template", "TemplateArea", "AsDXF",
 };
 
@@ -540,7 +540,8 @@ void MainWindow::createMenus()
         m_videoDeviceMenu->addAction(tr("none"));
     } else {
         m_videoDeviceMenu->addSeparator();
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
+        // Offered once the recorder window exists.
+        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"))->setVisible(false);
         m_videoDeviceMenu->addSeparator();
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
@@ -691,8 +692,7 @@ void MainWindow::createOptionalToolBars()
     addPage(m_multiFocusBar, m_userSettings.BarMultifocus, tr("MFocus"));
     addPage(m_hardnessBar, m_userSettings.BarHardness, tr("Hardness"));
 
-    // Plug-ins loaded by the loader would be connected here; none is built yet.
-    VideoPluginLoader::instance(QStringList());
+    connectPluginsToOptionalPanels();
 
     if (m_imagesBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_imagesBar, &ToolbarImages::tabSelectionChanged);
@@ -777,6 +777,7 @@ void MainWindow::connectSignals()
     connect(act("TableView"), &QAction::triggered, this, &MainWindow::tableView);
     connect(act("AlternateView"), &QAction::triggered, this, &MainWindow::AlternateView);
     connect(act("MM-Fullscreen"), &QAction::triggered, this, &MainWindow::secondDisplay);
+    connect(act("V-Workshop"), &QAction::triggered, this, &MainWindow::virtualWorkshop);
     connect(m_toolBarShowAct, &QAction::triggered, this, &MainWindow::toolBarShowONOFF);
     connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
     connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
@@ -791,7 +792,16 @@ void MainWindow::connectSignals()
         connect(act("CSV"), &QAction::triggered, table, &tableview::Save);
         connect(act("XLS"), &QAction::triggered, table, &tableview::onSaveXLS);
     }
+    connect(m_videoCommandMenu, &QMenu::triggered, this, &MainWindow::videoCommanAction);
     connect(m_videoDeviceMenu, &QMenu::triggered, this, &MainWindow::videoAction);
+    const VideoPluginLoader *loader = VideoPluginLoader::instance(QStringList());
+    for (int i = 0; i < loader->count(); ++i) {
+        VideoInterface *plugin = loader->pluginAt(i);
+        connectPluginToWindow(plugin);
+        connectPluginToProcessBar(plugin);
+        connectPluginToAlternateView(plugin);
+        connectPluginToCalibBar(plugin);
+    }
     connectSceneSignals();
     connect(m_mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
     connect(m_mainView, &GraphicsView::scaleChanged, m_scene, &MesureScene::ScaleChanged);
@@ -905,11 +915,6 @@ void MainWindow::zoom()
 {
     if (m_mainView)
         m_mainView->zoom(1.0);
-}
-
-void MainWindow::videoAction(QAction *)
-{
-    // No camera plug-in is built yet: nothing opens.
 }
 
 // ---- menus and small window slots -----------------------------------------------------------------
@@ -1386,6 +1391,12 @@ void MainWindow::CleanUP()
     m_printer = nullptr;
     delete m_secondWindow;
     m_secondWindow = nullptr;
+    // Nothing of the window is reached while the plug-ins shut down: their reports would arrive
+    // at a window being taken apart.
+    disconnectPlugins();
+    closeVideoToolBar();
+    m_activeVideo = nullptr;
+    m_videoDockPage = nullptr;
     VideoPluginLoader::destroy();
     for (QTranslator *translator : m_config->pluginTranslators())
         QCoreApplication::removeTranslator(translator);

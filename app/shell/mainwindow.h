@@ -182,6 +182,9 @@ public slots:
     // with the items drawn; any other kind publishes an empty image.
     void streamHTTP(int kind);
     void about();
+    // Toggles the enlarged working area around the picture; the next live frame refits the scene.
+    void virtualWorkshop();
+    void calibCheck();
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);
@@ -201,6 +204,17 @@ private slots:
     void AlternateView();
     void calibrationAction(QAction *action);
     void videoAction(QAction *action);
+    void videoCommanAction(QAction *action);
+    void videoQuit(void *sender);
+    void videoAvailableChanged(void *sender, cameraInfos *infos, bool available);
+    void videoStarted(void *sender, cameraInfos *infos);
+    void videoStopped(void *sender);
+    void videoSuspended(void *sender);
+    void videoError(void *sender, long code);
+    // A live frame; a null sender makes it a snapshot as well.
+    void videoStreamImage(void *sender, QImage *image);
+    void videoImage(void *sender, QImage *image);
+    void videoFile(void *sender, QString &name);
     void doAnnotationMenu(QAction *action);
     void emergencyViewAndScene();
     void languageSupport(QAction *action);
@@ -236,6 +250,20 @@ private:
     void createOptionalToolBars();
     void connectSignals();
     void connectSceneSignals();
+    // One function per receiver of the camera plug-ins' signals; each connection is made once.
+    void connectPluginToWindow(VideoInterface *plugin);
+    void connectPluginToProcessBar(VideoInterface *plugin);
+    void connectPluginToAlternateView(VideoInterface *plugin);
+    void connectPluginToCalibBar(VideoInterface *plugin);
+    void connectPluginsToOptionalPanels();
+    // Cuts every connection from the plug-ins, before the loader deletes them.
+    void disconnectPlugins();
+    // The steps the video commands share.
+    void closeVideoToolBar();
+    void forgetActiveVideo();
+    void disconnectSnapshotSaved();
+    // A frame or report from something the loader no longer holds is ignored.
+    bool fromLoadedPlugin(void *sender) const;
     void hideUnbuiltEntries();
     void deleteCurrentCalibrationFile();
     void askExistingItems();

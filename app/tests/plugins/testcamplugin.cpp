@@ -19,7 +19,12 @@ public:
         m_toolBar->setObjectName(QStringLiteral(TESTCAM_TAG "-bar"));
         addToolBar(m_toolBar);
     }
-    ~TestCamPlugin() override { log(QStringLiteral("delete")); }
+    // Reports its end, as the camera plug-in does.
+    ~TestCamPlugin() override
+    {
+        emit quitting(this);
+        log(QStringLiteral("delete"));
+    }
 
     QString pluginName() override { return QStringLiteral("TestCam"); }
     QStringList videoInterfaceVersion() override { return {pluginName(), QStringLiteral(TESTCAM_TAG), {}, {}}; }
