@@ -30,6 +30,7 @@
 #include "processingfactory.h"
 #include "programfolders.h"
 #include "systeminfo.h"
+#include "systemnotifier.h"
 #include "userfolders.h"
 #include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarhardness.h"
@@ -161,6 +162,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     createMenus();
     createToolBarDock();
     connectSignals();
+    createSystemNotifier();
     m_config->applyShortcuts();
     updateRecentFileActions();
 
@@ -1380,6 +1382,11 @@ void MainWindow::CleanUP()
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
     processingtoXML(m_userSettings.userName);
+    if (m_systemNotifier) {
+        disconnect(m_systemNotifier.get(), nullptr, this, nullptr);
+        m_systemNotifier->releaseKeepAwake();
+        m_systemNotifier.reset();
+    }
     // The image server goes first: no client is answered from a window being taken apart.
     delete m_streamServer;
     m_streamServer = nullptr;

@@ -19,6 +19,8 @@ class MainWindowSceneHost;
 class MainWindowSettingsContext;
 class MainWindowTableHost;
 class ProcessHost;
+class PowerStatusText;
+class SystemNotifier;
 class SceneHost;
 class SettingsContext;
 class TableHost;
@@ -112,6 +114,9 @@ public:
     QString getCurrentFileName();
     QString snapshotFolder() const { return m_snapshotFolder; }
     double viewScale() const { return m_viewScale; }
+    // Device and power reports; null before construction ends and after the clean-up.
+    SystemNotifier *systemNotifier() const { return m_systemNotifier.get(); }
+    QString powerStatusText() const { return m_powerStatusText; }
     bool cleanedUp() const { return m_cleanedUp; }
     bool documentModified() const { return m_modified; }
     void setDocumentModified(bool modified) { m_modified = modified; }
@@ -178,6 +183,10 @@ public slots:
     void createMenuBars(QStringList commands);
     void closeApp();
     void CleanUP();
+    // A serial port, network adapter or capture device went: with a camera open the operator
+    // may stop the acquisition.
+    void deviceRemoved(QString classWord, QString name);
+    void deviceArrived(QString classWord, QString name);
     // Publishes the scene's image on the HTTP image server: 4 the bare underlay, 5 the underlay
     // with the items drawn; any other kind publishes an empty image.
     void streamHTTP(int kind);
@@ -250,6 +259,7 @@ private:
     void createOptionalToolBars();
     void connectSignals();
     void connectSceneSignals();
+    void createSystemNotifier();
     // One function per receiver of the camera plug-ins' signals; each connection is made once.
     void connectPluginToWindow(VideoInterface *plugin);
     void connectPluginToProcessBar(VideoInterface *plugin);
@@ -294,7 +304,9 @@ private:
     QString m_serverAddressText;
     QString m_dialogDirectory;
     QString m_modeText = QStringLiteral(" ");
-    QString m_powerStatusText;
+    QString m_powerStatusText = QStringLiteral(" ACDC_POWER");
+    std::unique_ptr<SystemNotifier> m_systemNotifier;
+    std::unique_ptr<PowerStatusText> m_powerStatus;
     // Logged in without the dialog (OPTRIX_LOGIN_USER): nothing may wait for the operator.
     bool m_unattended = false;
     QStringList m_startupNotes;

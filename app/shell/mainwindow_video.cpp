@@ -11,6 +11,7 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "systemnotifier.h"
 #include "video/videopluginloader.h"
 #include "views/alternateview.h"
 #include "views/graphicsview.h"
@@ -338,3 +339,46 @@ void MainWindow::calibCheck()
     if (m_calibBar)
         m_calibBar->calibCheck();
 }
+
+// ---- device and power notifications -------------------------------------------------------------
+
+void MainWindow::createSystemNotifier()
+{
+    m_systemNotifier = SystemNotifier::create();
+    SystemNotifier *notifier = m_systemNotifier.get();
+    m_powerStatus = std::make_unique<PowerStatusText>(notifier->onMains(), notifier->batteryPercent());
+    m_powerStatusText = m_powerStatus->text();
+    connect(notifier, &SystemNotifier::deviceArrived, this, &MainWindow::deviceArrived);
+    // A USB device going says nothing: the port or camera behind it reports for itself.
+    connect(notifier, &SystemNotifier::deviceRemoved, this, [this](const QString &word, const QString &name) {
+        if (word != QLatin1String("USB"))
+            deviceRemoved(word, name);
+    });
+    connect(notifier, &SystemNotifier::powerSourceChanged, this, [this](bool onMains) {
+        m_powerStatusText = m_powerStatus->sourceChanged(onMains);
+        adjustWindowTitle();
+    });
+    connect(notifier, &SystemNotifier::batteryPercentChanged, this, [this](int percent) {
+        m_powerStatusText = m_powerStatus->percentChanged(percent);
+        adjustWindowTitle();
+    });
+    notifier->keepAwake();
+}
+
+void MainWindow::deviceRemoved(QString classWord, QString)
+{
+    if (m_activeVideo) {
+        const auto answer = askOperator({QMessageBox::Warning, tr("DEVICEREMOVE"),
+                                         classWord + QLatin1Char('\n') + tr("Terminate Acquisition ?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+        if (answer == QMessageBox::Yes) {
+            QAction action(tr("TerminateError"), this);
+            videoAction(&action);
+        }
+        return;
+    }
+    askOperator({QMessageBox::Warning, QStringLiteral("DEVICEREMOVE"), classWord, QMessageBox::Ok, QMessageBox::NoButton});
+}
+
+// An arriving device needs no answer: the operator opens a camera from the video menu.
+void MainWindow::deviceArrived(QString, QString) {}

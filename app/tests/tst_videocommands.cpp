@@ -6,6 +6,7 @@
 #include "scene/mesurescene.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
+#include "systemnotifier.h"
 #include "video/videopluginloader.h"
 #include "views/graphicsview.h"
 #include "videointerface.h"
@@ -52,6 +53,10 @@ private slots:
     void cleanUpCutsThePluginsFirst();
     void virtualWorkshopRefitsTheNextFrame();
     void camvexOnTheSimulatedCamera();
+    void deviceRemoval_data();
+    void deviceRemoval();
+    void powerReportsReachTheTitle();
+    void keptAwakeUntilTheCleanUp();
 
 private:
     // The window over a loader holding the test plug-in "TestCam" (one copy) or the program
@@ -78,6 +83,8 @@ void tst_VideoCommands::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    // The system's own sources stay out of these tests.
+    qputenv("OPTRIX_DEVICE_EVENTS", (m_home->path() + QStringLiteral("/events")).toUtf8());
     qputenv("HOME", m_home->path().toUtf8());
     m_questions.clear();
     m_answers.clear();
@@ -489,6 +496,78 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     QVERIFY(!window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QString());
     QVERIFY(!bar->isVisibleTo(window.get()));
+}
+
+void tst_VideoCommands::deviceRemoval_data()
+{
+    QTest::addColumn<bool>("cameraOpen");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("capture, terminate") << true << "CAPTURE" << QMessageBox::Yes
+                                        << "DEVICEREMOVE|CAPTURE\nTerminate Acquisition ?" << false;
+    QTest::newRow("capture, go on") << true << "CAPTURE" << QMessageBox::No
+                                    << "DEVICEREMOVE|CAPTURE\nTerminate Acquisition ?" << true;
+    QTest::newRow("network, terminate") << true << "NETWORK" << QMessageBox::Yes
+                                        << "DEVICEREMOVE|NETWORK\nTerminate Acquisition ?" << false;
+    QTest::newRow("serial port, no camera") << false << "COM" << QMessageBox::Ok << "DEVICEREMOVE|COM" << false;
+    QTest::newRow("usb device") << true << "USB" << QMessageBox::Yes << "" << true;
+}
+
+void tst_VideoCommands::deviceRemoval()
+{
+    QFETCH(bool, cameraOpen);
+    QFETCH(QString, word);
+    QFETCH(QMessageBox::StandardButton, answer);
+    auto window = makeWindow();
+    if (cameraOpen)
+        choose(window.get(), QStringLiteral("TestCam"));
+    (new BoxItem(QRectF(0, 0, 10, 10), Qt::blue))->setParentItem(window->scene()->itemsLayer());
+    QImage frame(48, 32, QImage::Format_RGB32);
+    frame.fill(qRgb(40, 50, 60));
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "videoStreamImage", Q_ARG(void *, plugin()), Q_ARG(QImage *, &frame)));
+    const QString video = window->userSettings().VIDEO;
+    m_answers << answer;
+    emit window->systemNotifier()->deviceRemoved(word, QStringLiteral("dev0"));
+
+    QStringList asked;
+    for (const OperatorQuestion &q : std::as_const(m_questions))
+        asked << q.title + QLatin1Char('|') + q.text;
+    QFETCH(QString, question);
+    QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question});
+    if (!m_questions.isEmpty())
+        QCOMPARE(m_questions.first().buttons, cameraOpen ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+    QFETCH(bool, stillOpen);
+    QCOMPARE(window->activeVideo() != nullptr, stillOpen);
+    QCOMPARE(window->userSettings().VIDEO, cameraOpen && !stillOpen ? QString() : video);
+    // Items, their rows and the last frame stay whatever the answer.
+    QVERIFY(window->scene()->hasItems());
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), frame);
+}
+
+void tst_VideoCommands::powerReportsReachTheTitle()
+{
+    auto window = makeWindow();
+    SystemNotifier *notifier = window->systemNotifier();
+    QCOMPARE(window->powerStatusText(), QStringLiteral(" ACDC_POWER"));
+    QVERIFY(window->windowTitle().endsWith(QLatin1String(" -  ACDC_POWER[*]")));
+    emit notifier->batteryPercentChanged(95);
+    QVERIFY2(window->windowTitle().endsWith(QLatin1String(" -  BATTERY charging % 95[*]")), qPrintable(window->windowTitle()));
+    emit notifier->powerSourceChanged(false);
+    QCOMPARE(window->powerStatusText(), QStringLiteral(" BATTERY % 95"));
+    emit notifier->batteryPercentChanged(94);
+    QVERIFY(window->windowTitle().endsWith(QLatin1String(" -  BATTERY % 94[*]")));
+}
+
+void tst_VideoCommands::keptAwakeUntilTheCleanUp()
+{
+    auto window = makeWindow();
+    QPointer<SystemNotifier> notifier = window->systemNotifier();
+    QVERIFY(notifier && notifier->keepingAwake());
+    window->CleanUP();
+    QVERIFY(notifier.isNull());
+    QVERIFY(!window->systemNotifier());
 }
 
 QTEST_MAIN(tst_VideoCommands)
