@@ -14,7 +14,7 @@ packages=(
   python3-xlwt libbenchmark-dev xclip
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
-  libudev-dev umockdev python3-dbusmock dbus-daemon
+  libudev-dev umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon
 )
 
 missing=()
