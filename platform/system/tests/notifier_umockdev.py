@@ -38,23 +38,37 @@ def main():
         first = read_line(probe)
         assert first.startswith('ready'), first
 
-        usb = testbed.add_device('usb', 'usb1/1-1', None, ['idVendor', '046d'], ['DEVTYPE', 'usb_device'])
-        interface = testbed.add_device('usb', '1-1:1.0', usb, [], ['DEVTYPE', 'usb_interface'])
-        capture = testbed.add_device('video4linux', 'video0', interface, ['name', 'Cam'],
-                                     ['DEVNAME', '/dev/video0', 'ID_V4L_CAPABILITIES', ':capture:'])
-        metadata = testbed.add_device('video4linux', 'video1', interface, ['name', 'Cam'],
-                                      ['DEVNAME', '/dev/video1', 'ID_V4L_CAPABILITIES', ':'])
-        serial = testbed.add_device('tty', 'ttyUSB0', interface, [], ['DEVNAME', '/dev/ttyUSB0'])
-        console = testbed.add_device('tty', 'tty1', None, [], ['DEVNAME', '/dev/tty1'])
-        virtual = testbed.add_device('net', 'veth0', None, ['address', '02:00:00:00:00:01'], ['INTERFACE', 'veth0'])
-        for syspath in (capture, metadata, serial, console, virtual):
+        # The events are paced: the socket umockdev delivers them on holds only a few at a time
+        # (net.unix.max_dgram_qlen), and a burst loses the rest.
+        def add(*args):
+            time.sleep(0.1)
+            return testbed.add_device(*args)
+
+        def remove(syspath):
+            time.sleep(0.1)
             testbed.uevent(syspath, 'remove')
+
+        usb = add('usb', 'usb1/1-1', None, ['idVendor', '046d'], ['DEVTYPE', 'usb_device'])
+        interface = add('usb', '1-1:1.0', usb, [], ['DEVTYPE', 'usb_interface'])
+        capture = add('video4linux', 'video0', interface, ['name', 'Cam'],
+                      ['DEVNAME', '/dev/video0', 'ID_V4L_CAPABILITIES', ':capture:'])
+        metadata = add('video4linux', 'video1', interface, ['name', 'Cam'],
+                       ['DEVNAME', '/dev/video1', 'ID_V4L_CAPABILITIES', ':'])
+        serial = add('tty', 'ttyUSB0', interface, [], ['DEVNAME', '/dev/ttyUSB0'])
+        console = add('tty', 'tty1', None, [], ['DEVNAME', '/dev/tty1'])
+        virtual = add('net', 'veth0', None, ['address', '02:00:00:00:00:01'], ['INTERFACE', 'veth0'])
+        for syspath in (capture, metadata, serial, console, virtual):
+            remove(syspath)
         # A last arrival marks the end: everything before it has been read by then.
-        testbed.add_device('usb', 'usb1/1-9', None, [], ['DEVTYPE', 'usb_device'])
+        add('usb', 'usb1/1-9', None, [], ['DEVTYPE', 'usb_device'])
 
         lines = []
-        while not lines or lines[-1] != 'arrived USB 1-9':
-            lines.append(read_line(probe))
+        try:
+            while not lines or lines[-1] != 'arrived USB 1-9':
+                lines.append(read_line(probe))
+        except AssertionError:
+            print('read so far:', lines)
+            raise
         expected = ['arrived USB 1-1', 'arrived CAPTURE video0', 'arrived COM ttyUSB0',
                     'removed CAPTURE video0', 'removed COM ttyUSB0', 'arrived USB 1-9']
         if lines != expected:
