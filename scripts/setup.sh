@@ -14,6 +14,7 @@ packages=(
   python3-xlwt libbenchmark-dev xclip libgsl-dev
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
+  libudev-dev umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon
 )
 
 missing=()

@@ -30,6 +30,7 @@
 #include "processingfactory.h"
 #include "programfolders.h"
 #include "systeminfo.h"
+#include "systemnotifier.h"
 #include "userfolders.h"
 #include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarhardness.h"
@@ -161,6 +162,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     createMenus();
     createToolBarDock();
     connectSignals();
+    createSystemNotifier();
     m_config->applyShortcuts();
     updateRecentFileActions();
 
@@ -448,7 +450,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Config", "Shortcuts", "ToolBars",
+    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "Config", "Shortcuts", "ToolBars",
     "Components", "Template", "TemplateArea", "AsDXF",
 };
 
@@ -540,7 +542,8 @@ void MainWindow::createMenus()
         m_videoDeviceMenu->addAction(tr("none"));
     } else {
         m_videoDeviceMenu->addSeparator();
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
+        // Offered once the recorder window exists.
+        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"))->setVisible(false);
         m_videoDeviceMenu->addSeparator();
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
@@ -692,8 +695,7 @@ void MainWindow::createOptionalToolBars()
     addPage(m_multiFocusBar, m_userSettings.BarMultifocus, tr("MFocus"));
     addPage(m_hardnessBar, m_userSettings.BarHardness, tr("Hardness"));
 
-    // Plug-ins loaded by the loader would be connected here; none is built yet.
-    VideoPluginLoader::instance(QStringList());
+    connectPluginsToOptionalPanels();
 
     if (m_imagesBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_imagesBar, &ToolbarImages::tabSelectionChanged);
@@ -789,6 +791,7 @@ void MainWindow::connectSignals()
     connect(act("TableView"), &QAction::triggered, this, &MainWindow::tableView);
     connect(act("AlternateView"), &QAction::triggered, this, &MainWindow::AlternateView);
     connect(act("MM-Fullscreen"), &QAction::triggered, this, &MainWindow::secondDisplay);
+    connect(act("V-Workshop"), &QAction::triggered, this, &MainWindow::virtualWorkshop);
     connect(m_toolBarShowAct, &QAction::triggered, this, &MainWindow::toolBarShowONOFF);
     connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
     connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
@@ -803,7 +806,16 @@ void MainWindow::connectSignals()
         connect(act("CSV"), &QAction::triggered, table, &tableview::Save);
         connect(act("XLS"), &QAction::triggered, table, &tableview::onSaveXLS);
     }
+    connect(m_videoCommandMenu, &QMenu::triggered, this, &MainWindow::videoCommanAction);
     connect(m_videoDeviceMenu, &QMenu::triggered, this, &MainWindow::videoAction);
+    const VideoPluginLoader *loader = VideoPluginLoader::instance(QStringList());
+    for (int i = 0; i < loader->count(); ++i) {
+        VideoInterface *plugin = loader->pluginAt(i);
+        connectPluginToWindow(plugin);
+        connectPluginToProcessBar(plugin);
+        connectPluginToAlternateView(plugin);
+        connectPluginToCalibBar(plugin);
+    }
     connectSceneSignals();
     connect(m_mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
     connect(m_mainView, &GraphicsView::scaleChanged, m_scene, &MesureScene::ScaleChanged);
@@ -917,11 +929,6 @@ void MainWindow::zoom()
 {
     if (m_mainView)
         m_mainView->zoom(1.0);
-}
-
-void MainWindow::videoAction(QAction *)
-{
-    // No camera plug-in is built yet: nothing opens.
 }
 
 // ---- menus and small window slots -----------------------------------------------------------------
@@ -1387,6 +1394,11 @@ void MainWindow::CleanUP()
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
     processingtoXML(m_userSettings.userName);
+    if (m_systemNotifier) {
+        disconnect(m_systemNotifier.get(), nullptr, this, nullptr);
+        m_systemNotifier->releaseKeepAwake();
+        m_systemNotifier.reset();
+    }
     // The image server goes first: no client is answered from a window being taken apart.
     delete m_streamServer;
     m_streamServer = nullptr;
@@ -1398,6 +1410,12 @@ void MainWindow::CleanUP()
     m_printer = nullptr;
     delete m_secondWindow;
     m_secondWindow = nullptr;
+    // Nothing of the window is reached while the plug-ins shut down: their reports would arrive
+    // at a window being taken apart.
+    disconnectPlugins();
+    closeVideoToolBar();
+    m_activeVideo = nullptr;
+    m_videoDockPage = nullptr;
     VideoPluginLoader::destroy();
     for (QTranslator *translator : m_config->pluginTranslators())
         QCoreApplication::removeTranslator(translator);

@@ -19,6 +19,8 @@ class MainWindowSceneHost;
 class MainWindowSettingsContext;
 class MainWindowTableHost;
 class ProcessHost;
+class PowerStatusText;
+class SystemNotifier;
 class SceneHost;
 class SettingsContext;
 class TableHost;
@@ -112,6 +114,9 @@ public:
     QString getCurrentFileName();
     QString snapshotFolder() const { return m_snapshotFolder; }
     double viewScale() const { return m_viewScale; }
+    // Device and power reports; null before construction ends and after the clean-up.
+    SystemNotifier *systemNotifier() const { return m_systemNotifier.get(); }
+    QString powerStatusText() const { return m_powerStatusText; }
     bool cleanedUp() const { return m_cleanedUp; }
     bool documentModified() const { return m_modified; }
     void setDocumentModified(bool modified) { m_modified = modified; }
@@ -178,10 +183,17 @@ public slots:
     void createMenuBars(QStringList commands);
     void closeApp();
     void CleanUP();
+    // A serial port, network adapter or capture device went: with a camera open the operator
+    // may stop the acquisition.
+    void deviceRemoved(QString classWord, QString name);
+    void deviceArrived(QString classWord, QString name);
     // Publishes the scene's image on the HTTP image server: 4 the bare underlay, 5 the underlay
     // with the items drawn; any other kind publishes an empty image.
     void streamHTTP(int kind);
     void about();
+    // Toggles the enlarged working area around the picture; the next live frame refits the scene.
+    void virtualWorkshop();
+    void calibCheck();
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);
@@ -201,6 +213,17 @@ private slots:
     void AlternateView();
     void calibrationAction(QAction *action);
     void videoAction(QAction *action);
+    void videoCommanAction(QAction *action);
+    void videoQuit(void *sender);
+    void videoAvailableChanged(void *sender, cameraInfos *infos, bool available);
+    void videoStarted(void *sender, cameraInfos *infos);
+    void videoStopped(void *sender);
+    void videoSuspended(void *sender);
+    void videoError(void *sender, long code);
+    // A live frame; a null sender makes it a snapshot as well.
+    void videoStreamImage(void *sender, QImage *image);
+    void videoImage(void *sender, QImage *image);
+    void videoFile(void *sender, QString &name);
     void doAnnotationMenu(QAction *action);
     void emergencyViewAndScene();
     void languageSupport(QAction *action);
@@ -236,6 +259,21 @@ private:
     void createOptionalToolBars();
     void connectSignals();
     void connectSceneSignals();
+    void createSystemNotifier();
+    // One function per receiver of the camera plug-ins' signals; each connection is made once.
+    void connectPluginToWindow(VideoInterface *plugin);
+    void connectPluginToProcessBar(VideoInterface *plugin);
+    void connectPluginToAlternateView(VideoInterface *plugin);
+    void connectPluginToCalibBar(VideoInterface *plugin);
+    void connectPluginsToOptionalPanels();
+    // Cuts every connection from the plug-ins, before the loader deletes them.
+    void disconnectPlugins();
+    // The steps the video commands share.
+    void closeVideoToolBar();
+    void forgetActiveVideo();
+    void disconnectSnapshotSaved();
+    // A frame or report from something the loader no longer holds is ignored.
+    bool fromLoadedPlugin(void *sender) const;
     void hideUnbuiltEntries();
     void deleteCurrentCalibrationFile();
     void askExistingItems();
@@ -266,7 +304,9 @@ private:
     QString m_serverAddressText;
     QString m_dialogDirectory;
     QString m_modeText = QStringLiteral(" ");
-    QString m_powerStatusText;
+    QString m_powerStatusText = QStringLiteral(" ACDC_POWER");
+    std::unique_ptr<SystemNotifier> m_systemNotifier;
+    std::unique_ptr<PowerStatusText> m_powerStatus;
     // Logged in without the dialog (OPTRIX_LOGIN_USER): nothing may wait for the operator.
     bool m_unattended = false;
     QStringList m_startupNotes;

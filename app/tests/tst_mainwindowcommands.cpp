@@ -253,12 +253,12 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
         }
     }
     // Menus first, then their submenus.
-    QCOMPARE(shown, (QStringList{"About", "Read Doc", "Import Doc", "Save Doc", "Save Image", "Instant Image", "Save PDF", "Print Doc", "Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "Exit",
+    QCOMPARE(shown, (QStringList{"About", "Read Doc", "Import Doc", "Save Doc", "Save Image", "Instant Image", "Save PDF", "Print Doc", "Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "V-Workshop", "Exit",
                                  "none", "none", "Rescan",
                                  "Reset Selection", "Select All", "Duplicate", "Undelete Delete", "Show/Hide Text",
                                  "Create Notes",
                                  "FullScale", "FitScale", "Zoom+", "Zoom-",
-                                 "ToolBar Show/Hide", "ToolBar Float/Fixed", "alternate View", "MM-Fullscreen",
+                                 "ToolBar Show/Hide", "ToolBar Float/Fixed", "alternate View", "MM-Fullscreen", "V-Workshop",
                                  "Functors", "Select Tools", "Select Points", "Select GenPoints", "Select Notes",
                                  "Select Mesures", "Clear Tools", "Clear Constructors", "Clear Notes",
                                  "Reset", "Left", "Right", "Center", "ParentCenter",

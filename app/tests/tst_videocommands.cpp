@@ -1,0 +1,574 @@
+#include "boxitem.h"
+#include "scene/grouplayer.h"
+#include "calibration.h"
+#include "scene/askoperator.h"
+#include "scene/globalcalibration.h"
+#include "scene/mesurescene.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "systemnotifier.h"
+#include "video/videopluginloader.h"
+#include "views/graphicsview.h"
+#include "videointerface.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+#include <thread>
+
+// Reads how many receivers a signal has.
+class ReceiverCount : public QObject
+{
+public:
+    static int of(QObject *object, const char *signal) { return static_cast<ReceiverCount *>(object)->receivers(signal); }
+};
+
+class tst_VideoCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void videoAction_data();
+    void videoAction();
+    void choosingTheSamePluginAgainRefitsOnItsFirstFrame();
+    void framesReplaceTheUnderlay();
+    void nullSenderStoresASnapshot();
+    void snapshotOverItemsAsks_data();
+    void snapshotOverItemsAsks();
+    void statusSlots_data();
+    void statusSlots();
+    void commandMenuRunsOnTheActivePlugin();
+    void eachReceiverWiredOnceAndAgainAfterARebuild();
+    void lastFrameOutlivesThePlugin();
+    void queuedFrameOfAnUnloadedPluginIsIgnored();
+    void cleanUpCutsThePluginsFirst();
+    void virtualWorkshopRefitsTheNextFrame();
+    void camvexOnTheSimulatedCamera();
+    void deviceRemoval_data();
+    void deviceRemoval();
+    void powerReportsReachTheTitle();
+    void keptAwakeUntilTheCleanUp();
+
+private:
+    // The window over a loader holding the test plug-in "TestCam" (one copy) or the program
+    // folder's own plug-ins.
+    std::unique_ptr<MainWindow> makeWindow(bool camvex = false);
+    VideoInterface *plugin() const { return VideoPluginLoader::instance()->findPlugin(m_pluginName); }
+    QAction *deviceEntry(MainWindow *window, const QString &text) const;
+    void choose(MainWindow *window, const QString &text);
+    static QStringList log() { return qApp->property("testcam.log").toStringList(); }
+    static QString status(MainWindow *window) { return window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text(); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QList<OperatorQuestion> m_questions;
+    QList<QMessageBox::StandardButton> m_answers;
+    QString m_pluginName = QStringLiteral("TestCam");
+};
+
+void tst_VideoCommands::initTestCase()
+{
+    qputenv("OPTRIX_CAPTURE", "simulated");
+}
+
+void tst_VideoCommands::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    // The system's own sources stay out of these tests.
+    qputenv("OPTRIX_DEVICE_EVENTS", (m_home->path() + QStringLiteral("/events")).toUtf8());
+    qputenv("HOME", m_home->path().toUtf8());
+    m_questions.clear();
+    m_answers.clear();
+    qApp->setProperty("testcam.log", QStringList());
+    setAskOperatorHandler([this](const OperatorQuestion &q) {
+        m_questions << q;
+        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
+    });
+}
+
+void tst_VideoCommands::cleanup()
+{
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+    VideoPluginLoader::destroy();
+}
+
+std::unique_ptr<MainWindow> tst_VideoCommands::makeWindow(bool camvex)
+{
+    m_pluginName = camvex ? QStringLiteral("Camvex") : QStringLiteral("TestCam");
+    VideoPluginLoader::destroy();
+    VideoPluginLoader *loader = VideoPluginLoader::instance({QStringLiteral("TestCamB.so")});
+    loader->loadPlugins(camvex ? QFileInfo(QStringLiteral(CAMVEX_PATH)).absolutePath()
+                               : QStringLiteral(OPTRIX_TEST_PLUGIN_DIR));
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Vera"));
+        dialog->slotAcceptLogin();
+    });
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    m_questions.clear();
+    return window;
+}
+
+QAction *tst_VideoCommands::deviceEntry(MainWindow *window, const QString &text) const
+{
+    for (QAction *menuAction : window->menuBar()->actions())
+        if (menuAction->text() == QLatin1String("Video Device"))
+            for (QAction *action : menuAction->menu()->actions())
+                if (action->text() == text && action->isVisible())
+                    return action;
+    return nullptr;
+}
+
+// Through the menu when it offers the entry, as the device-removal question does otherwise.
+void tst_VideoCommands::choose(MainWindow *window, const QString &text)
+{
+    if (QAction *entry = deviceEntry(window, text)) {
+        entry->trigger();
+        return;
+    }
+    QAction action(text);
+    QVERIFY(QMetaObject::invokeMethod(window, "videoAction", Q_ARG(QAction *, &action)));
+}
+
+void tst_VideoCommands::videoAction_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("openFails");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<QStringList>("calls");
+    const QString model = QStringLiteral("TestModel A");
+    QTest::newRow("open") << QStringList{"TestCam"} << false << true << "TestCam" << model << "Help"
+                          << QStringList{"A:open  %1"};
+    QTest::newRow("open fails") << QStringList{"TestCam"} << true << false << "TestCam" << "" << "Device init failed: TestCam"
+                                << QStringList{"A:open  %1"};
+    QTest::newRow("unknown name") << QStringList{"Nikon"} << false << false << "" << ""
+                                  << "Device VideoInterface failed :Nikon" << QStringList();
+    QTest::newRow("close keeps the names") << QStringList{"TestCam", "Close"} << false << false << "TestCam" << model
+                                           << "Help" << QStringList{"A:open  %1", "A:stop"};
+    QTest::newRow("terminate empties them") << QStringList{"TestCam", "Terminate"} << false << false << "" << ""
+                                            << "Help" << QStringList{"A:open  %1", "A:close"};
+    QTest::newRow("terminate after an error") << QStringList{"TestCam", "TerminateError"} << false << false << "" << ""
+                                              << "Help" << QStringList{"A:open  %1", "A:close"};
+    QTest::newRow("close without a camera") << QStringList{"Close"} << false << false << "" << "" << "Help"
+                                            << QStringList();
+    QTest::newRow("reopen hands over the model") << QStringList{"TestCam", "TestCam"} << false << true << "TestCam"
+                                                 << model << "Help"
+                                                 << QStringList{"A:open  %1", "A:stop", "A:open TestModel A %1"};
+}
+
+void tst_VideoCommands::videoAction()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, openFails);
+    auto window = makeWindow();
+    if (openFails)
+        plugin()->setProperty("openResult", false);
+    const double zoom = globalCalibration->cameraState.zoom;
+    const double focus = globalCalibration->cameraState.focus;
+    const QString imagePath = window->userSettings().imagePath;
+    for (const QString &entry : std::as_const(entries))
+        choose(window.get(), entry);
+
+    QFETCH(bool, active);
+    QCOMPARE(window->activeVideo() != nullptr, active);
+    QTEST(window->userSettings().VIDEO, "video");
+    QTEST(window->userSettings().CAMERA, "camera");
+    QTEST(status(window.get()), "statusText");
+    QFETCH(QStringList, calls);
+    for (QString &call : calls)
+        call = call.arg(imagePath);
+    QCOMPARE(log(), calls);
+
+    auto *bar = window->findChild<QToolBar *>(QStringLiteral("A-bar"));
+    if (active) {
+        QVERIFY(bar && bar->isVisibleTo(window.get()));
+        QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
+        QVERIFY(!bar->isFloatable());
+        const cameraInfos &state = globalCalibration->cameraState;
+        QCOMPARE(state.cameraModel, QStringLiteral("TestModel A"));
+        QCOMPARE(state.imageWidth, 320);
+        QCOMPARE(state.values[1], 12);
+        QCOMPARE(state.zoom, zoom);
+        QCOMPARE(state.focus, focus);
+        QCOMPARE(window->userSettings().comPort, 3);
+        QVERIFY(window->windowTitle().contains(globalCalibration->operationName));
+    } else {
+        QVERIFY(!bar || !bar->isVisibleTo(window.get()) || window->toolBarArea(bar) == Qt::NoToolBarArea);
+    }
+    QCOMPARE(window->scene()->videoRunning(), false);
+}
+
+void tst_VideoCommands::choosingTheSamePluginAgainRefitsOnItsFirstFrame()
+{
+    auto window = makeWindow();
+    const QRectF before = window->mainView()->sceneRect();
+    choose(window.get(), QStringLiteral("TestCam"));
+    QImage frame(320, 240, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    emit plugin()->streamimage(plugin(), &frame);
+    // Opening while none was open leaves the scene rectangle alone.
+    QCOMPARE(window->mainView()->sceneRect(), before);
+    QVERIFY(window->scene()->videoRunning());
+
+    choose(window.get(), QStringLiteral("TestCam"));
+    QVERIFY(!window->scene()->videoRunning());
+    QCOMPARE(window->mainView()->sceneRect(), before);
+    emit plugin()->streamimage(plugin(), &frame);
+    QCOMPARE(window->mainView()->sceneRect(), QRectF(0, 0, 320, 240));
+    // Only the first frame refits.
+    QImage larger(400, 300, QImage::Format_RGB32);
+    larger.fill(Qt::green);
+    emit plugin()->streamimage(plugin(), &larger);
+    QCOMPARE(window->mainView()->sceneRect(), QRectF(0, 0, 320, 240));
+    QCOMPARE(window->scene()->getUnderlayImage().size(), QSize(400, 300));
+}
+
+void tst_VideoCommands::framesReplaceTheUnderlay()
+{
+    auto window = makeWindow();
+    choose(window.get(), QStringLiteral("TestCam"));
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(qRgb(10, 20, 30));
+    frame.setPixel(5, 7, qRgb(200, 100, 50));
+    emit plugin()->streamimage(plugin(), &frame);
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), frame);
+
+    // A null image, or none, changes nothing.
+    QImage empty;
+    emit plugin()->streamimage(plugin(), &empty);
+    emit plugin()->streamimage(plugin(), nullptr);
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), frame);
+    QCOMPARE(QDir(window->snapshotFolder()).entryList(QDir::Files), QStringList());
+}
+
+void tst_VideoCommands::nullSenderStoresASnapshot()
+{
+    auto window = makeWindow();
+    QSignalSpy saved(window.get(), &MainWindow::fileSaved);
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(qRgb(0, 128, 255));
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "videoStreamImage", Q_ARG(void *, nullptr), Q_ARG(QImage *, &frame)));
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), frame);
+    QCOMPARE(saved.size(), 1);
+    const QString path = saved.first().first().toString();
+    QVERIFY(path.startsWith(window->snapshotFolder()));
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32).pixel(3, 3), frame.pixel(3, 3));
+}
+
+void tst_VideoCommands::snapshotOverItemsAsks_data()
+{
+    QTest::addColumn<bool>("withItems");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("itemsLeft");
+    QTest::newRow("no items: no question") << false << QMessageBox::Yes << 0 << false;
+    QTest::newRow("clear the items") << true << QMessageBox::Yes << 1 << false;
+    QTest::newRow("update the image only") << true << QMessageBox::No << 1 << true;
+    QTest::newRow("box closed") << true << QMessageBox::Escape << 1 << true;
+}
+
+void tst_VideoCommands::snapshotOverItemsAsks()
+{
+    QFETCH(bool, withItems);
+    QFETCH(QMessageBox::StandardButton, answer);
+    auto window = makeWindow();
+    choose(window.get(), QStringLiteral("TestCam"));
+    if (withItems)
+        (new BoxItem(QRectF(0, 0, 10, 10), Qt::blue))->setParentItem(window->scene()->itemsLayer());
+    m_answers << answer;
+    QImage shot(80, 60, QImage::Format_RGB32);
+    shot.fill(Qt::yellow);
+    emit plugin()->qimage(plugin(), &shot);
+    QTEST(int(m_questions.size()), "questions");
+    if (!m_questions.isEmpty())
+        QCOMPARE(m_questions.first().text, QStringLiteral("There are existing mesure items, what do you want to do?"));
+    QTEST(window->scene()->hasItems(), "itemsLeft");
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), shot);
+}
+
+void tst_VideoCommands::statusSlots_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<bool>("withSender");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("started") << "started" << true << "Video Module Started" << true;
+    QTest::newRow("started without sender") << "started" << false << "Help" << false;
+    QTest::newRow("stopped") << "stopped" << true << "Video Module Stopped" << false;
+    QTest::newRow("stopped without sender") << "stopped" << false << "Video Module Stopped" << true;
+    QTest::newRow("suspended") << "suspended" << true << "Video Module Suspended" << false;
+    QTest::newRow("quitting") << "quitting" << true << "Video Module quitting" << true;
+    QTest::newRow("error") << "errored" << true << "Video Module Error" << true;
+    QTest::newRow("error without sender") << "errored" << false << "Help" << true;
+    QTest::newRow("internal change") << "availableChanged" << true << "Video Module internal change" << true;
+    QTest::newRow("file") << "simage" << true << "/img/a.png" << true;
+    QTest::newRow("file without sender") << "simage" << false << "Help" << true;
+}
+
+void tst_VideoCommands::statusSlots()
+{
+    QFETCH(QString, slot);
+    QFETCH(bool, withSender);
+    auto window = makeWindow();
+    VideoInterface *p = plugin();
+    if (slot != QLatin1String("started"))
+        window->scene()->setVideoRunning(true);
+    void *sender = withSender ? p : nullptr;
+    cameraInfos infos;
+    QString path = QStringLiteral("/img/a.png");
+    QSignalSpy saved(window.get(), &MainWindow::fileSaved);
+    if (slot == QLatin1String("started"))
+        emit p->started(sender, &infos);
+    else if (slot == QLatin1String("stopped"))
+        emit p->stopped(sender);
+    else if (slot == QLatin1String("suspended"))
+        emit p->suspended(sender);
+    else if (slot == QLatin1String("quitting"))
+        emit p->quitting(sender);
+    else if (slot == QLatin1String("errored"))
+        emit p->errored(sender, 255);
+    else if (slot == QLatin1String("availableChanged"))
+        emit p->availableChanged(sender, &infos, true);
+    else if (slot == QLatin1String("simage"))
+        emit p->simage(sender, path);
+    QTEST(status(window.get()), "statusText");
+    QTEST(window->scene()->videoRunning(), "running");
+    // A saved file is announced with or without a sender.
+    QCOMPARE(saved.size(), slot == QLatin1String("simage") ? 1 : 0);
+}
+
+void tst_VideoCommands::commandMenuRunsOnTheActivePlugin()
+{
+    auto window = makeWindow();
+    QMenu *commands = nullptr;
+    for (QAction *menuAction : window->menuBar()->actions())
+        if (menuAction->text() == QLatin1String("Video Command"))
+            commands = menuAction->menu();
+    QVERIFY(commands);
+    plugin()->setProperty("commands", QStringList{"Flip", "SEPARATOR", "Mirror"});
+    choose(window.get(), QStringLiteral("TestCam"));
+    QStringList texts;
+    for (QAction *action : commands->actions())
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    QCOMPARE(texts, (QStringList{"Flip", "|", "Mirror"}));
+    commands->actions().last()->trigger();
+    QCOMPARE(log().last(), QStringLiteral("A:run Mirror"));
+
+    // After Close the menu is back to "none" and nothing reaches the plug-in.
+    choose(window.get(), QStringLiteral("Close"));
+    QCOMPARE(commands->actions().size(), 1);
+    const int calls = int(log().size());
+    commands->actions().first()->trigger();
+    QCOMPARE(log().size(), calls);
+}
+
+void tst_VideoCommands::eachReceiverWiredOnceAndAgainAfterARebuild()
+{
+    auto window = makeWindow();
+    VideoInterface *p = plugin();
+    // Default settings: the image library and focus stacking pages exist.
+    auto counts = [p] {
+        return QList<int>{ReceiverCount::of(p, SIGNAL(started(void *, cameraInfos *))),
+                          ReceiverCount::of(p, SIGNAL(stopped(void *))),
+                          ReceiverCount::of(p, SIGNAL(valuechange(void *, QString, QVariant))),
+                          ReceiverCount::of(p, SIGNAL(streamimage(void *, QImage *))),
+                          ReceiverCount::of(p, SIGNAL(zoomchange(void *, double))),
+                          ReceiverCount::of(p, SIGNAL(qimage(void *, QImage *)))};
+    };
+    // started/stopped: window, tools page, second view, image library, focus stacking.
+    const QList<int> expected{5, 5, 2, 1, 1, 1};
+    QCOMPARE(counts(), expected);
+    window->rebuildOptionalToolBars();
+    QCOMPARE(counts(), expected);
+    window->rebuildOptionalToolBars();
+    QCOMPARE(counts(), expected);
+}
+
+void tst_VideoCommands::lastFrameOutlivesThePlugin()
+{
+    auto window = makeWindow();
+    choose(window.get(), QStringLiteral("TestCam"));
+    auto frame = std::make_unique<QImage>(32, 32, QImage::Format_RGB32);
+    frame->fill(qRgb(1, 2, 3));
+    const QImage copy = frame->copy();
+    emit plugin()->streamimage(plugin(), frame.get());
+    // The plug-in's buffer is rewritten, then the plug-in goes.
+    frame->fill(qRgb(9, 9, 9));
+    frame.reset();
+    choose(window.get(), QStringLiteral("Terminate"));
+    VideoPluginLoader::instance()->unloadAll();
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), copy);
+    window->mainView()->viewport()->repaint();
+}
+
+void tst_VideoCommands::queuedFrameOfAnUnloadedPluginIsIgnored()
+{
+    auto window = makeWindow();
+    choose(window.get(), QStringLiteral("TestCam"));
+    const QImage before = window->scene()->getUnderlayImage();
+    VideoInterface *p = plugin();
+    auto *frame = new QImage(16, 16, QImage::Format_RGB32);
+    frame->fill(Qt::black);
+    // Emitted off the GUI thread: the call waits in the window's queue.
+    std::thread([p, frame] { emit p->streamimage(p, frame); }).join();
+    choose(window.get(), QStringLiteral("Terminate"));
+    VideoPluginLoader::instance()->unloadAll();
+    delete frame;
+    QCoreApplication::processEvents();
+    QCOMPARE(window->scene()->getUnderlayImage(), before);
+}
+
+void tst_VideoCommands::cleanUpCutsThePluginsFirst()
+{
+    auto window = makeWindow();
+    choose(window.get(), QStringLiteral("TestCam"));
+    QPointer<QObject> p = plugin();
+    // The plug-in reports "quitting" while it goes: the window must not hear it.
+    window->CleanUP();
+    QVERIFY(p.isNull());
+    QCOMPARE(log().mid(1), (QStringList{"A:stop", "A:close", "A:delete"}));
+    QVERIFY(!status(window.get()).startsWith(QLatin1String("Video Module")));
+    QVERIFY(!window->activeVideo());
+}
+
+void tst_VideoCommands::virtualWorkshopRefitsTheNextFrame()
+{
+    auto window = makeWindow();
+    QAction *workshop = window->shortcutAction(QStringLiteral("V-Workshop"));
+    QVERIFY(workshop->isVisible());
+    choose(window.get(), QStringLiteral("TestCam"));
+    workshop->trigger();
+    QVERIFY(window->mainView()->workshopMode());
+    QCOMPARE(window->userSettings().VWorkshop, 1);
+    QImage frame(100, 50, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    emit plugin()->streamimage(plugin(), &frame);
+    // Factor 1: a frame's width and height of margin on each side.
+    QCOMPARE(window->mainView()->sceneRect(), QRectF(-100, -50, 300, 150));
+    workshop->trigger();
+    QCOMPARE(window->userSettings().VWorkshop, 0);
+    emit plugin()->streamimage(plugin(), &frame);
+    QCOMPARE(window->mainView()->sceneRect(), QRectF(0, 0, 100, 50));
+}
+
+void tst_VideoCommands::camvexOnTheSimulatedCamera()
+{
+    auto window = makeWindow(true);
+    QVERIFY(deviceEntry(window.get(), QStringLiteral("Camvex")));
+    QVERIFY(!deviceEntry(window.get(), QStringLiteral("Recorder")));
+    window->userSettings().videoBarArea = Qt::BottomToolBarArea;
+    const double zoom = globalCalibration->cameraState.zoom;
+    const double focus = globalCalibration->cameraState.focus;
+    choose(window.get(), QStringLiteral("Camvex"));
+    QVERIFY(window->activeVideo());
+    QCOMPARE(window->userSettings().VIDEO, QStringLiteral("Camvex"));
+    QCOMPARE(window->userSettings().CAMERA, QStringLiteral("Simulated Camera"));
+    QCOMPARE(globalCalibration->cameraState.cameraModel, QStringLiteral("Simulated Camera"));
+    QCOMPARE(globalCalibration->cameraState.moduleName, QStringLiteral("Camvex"));
+    QCOMPARE(globalCalibration->cameraState.zoom, zoom);
+    QCOMPARE(globalCalibration->cameraState.focus, focus);
+    QToolBar *bar = nullptr;
+    for (QToolBar *candidate : window->findChildren<QToolBar *>())
+        if (window->toolBarArea(candidate) == Qt::BottomToolBarArea)
+            bar = candidate;
+    QVERIFY(bar);
+    QAction *start = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == QLatin1String("&Start"))
+            start = action;
+    QVERIFY(start);
+    start->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->scene()->videoRunning(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->scene()->getUnderlayImage().size(), QSize(640, 480), 5000);
+    choose(window.get(), QStringLiteral("Terminate"));
+    QVERIFY(!window->activeVideo());
+    QCOMPARE(window->userSettings().VIDEO, QString());
+    QVERIFY(!bar->isVisibleTo(window.get()));
+}
+
+void tst_VideoCommands::deviceRemoval_data()
+{
+    QTest::addColumn<bool>("cameraOpen");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("capture, terminate") << true << "CAPTURE" << QMessageBox::Yes
+                                        << "DEVICEREMOVE|CAPTURE\nTerminate Acquisition ?" << false;
+    QTest::newRow("capture, go on") << true << "CAPTURE" << QMessageBox::No
+                                    << "DEVICEREMOVE|CAPTURE\nTerminate Acquisition ?" << true;
+    QTest::newRow("network, terminate") << true << "NETWORK" << QMessageBox::Yes
+                                        << "DEVICEREMOVE|NETWORK\nTerminate Acquisition ?" << false;
+    QTest::newRow("serial port, no camera") << false << "COM" << QMessageBox::Ok << "DEVICEREMOVE|COM" << false;
+    QTest::newRow("usb device") << true << "USB" << QMessageBox::Yes << "" << true;
+}
+
+void tst_VideoCommands::deviceRemoval()
+{
+    QFETCH(bool, cameraOpen);
+    QFETCH(QString, word);
+    QFETCH(QMessageBox::StandardButton, answer);
+    auto window = makeWindow();
+    if (cameraOpen)
+        choose(window.get(), QStringLiteral("TestCam"));
+    (new BoxItem(QRectF(0, 0, 10, 10), Qt::blue))->setParentItem(window->scene()->itemsLayer());
+    QImage frame(48, 32, QImage::Format_RGB32);
+    frame.fill(qRgb(40, 50, 60));
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "videoStreamImage", Q_ARG(void *, plugin()), Q_ARG(QImage *, &frame)));
+    const QString video = window->userSettings().VIDEO;
+    m_answers << answer;
+    emit window->systemNotifier()->deviceRemoved(word, QStringLiteral("dev0"));
+
+    QStringList asked;
+    for (const OperatorQuestion &q : std::as_const(m_questions))
+        asked << q.title + QLatin1Char('|') + q.text;
+    QFETCH(QString, question);
+    QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question});
+    if (!m_questions.isEmpty())
+        QCOMPARE(m_questions.first().buttons, cameraOpen ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+    QFETCH(bool, stillOpen);
+    QCOMPARE(window->activeVideo() != nullptr, stillOpen);
+    QCOMPARE(window->userSettings().VIDEO, cameraOpen && !stillOpen ? QString() : video);
+    // Items, their rows and the last frame stay whatever the answer.
+    QVERIFY(window->scene()->hasItems());
+    QCOMPARE(window->scene()->getUnderlayImage().convertToFormat(QImage::Format_RGB32), frame);
+}
+
+void tst_VideoCommands::powerReportsReachTheTitle()
+{
+    auto window = makeWindow();
+    SystemNotifier *notifier = window->systemNotifier();
+    QCOMPARE(window->powerStatusText(), QStringLiteral(" ACDC_POWER"));
+    QVERIFY(window->windowTitle().endsWith(QLatin1String(" -  ACDC_POWER[*]")));
+    emit notifier->batteryPercentChanged(95);
+    QVERIFY2(window->windowTitle().endsWith(QLatin1String(" -  BATTERY charging % 95[*]")), qPrintable(window->windowTitle()));
+    emit notifier->powerSourceChanged(false);
+    QCOMPARE(window->powerStatusText(), QStringLiteral(" BATTERY % 95"));
+    emit notifier->batteryPercentChanged(94);
+    QVERIFY(window->windowTitle().endsWith(QLatin1String(" -  BATTERY % 94[*]")));
+}
+
+void tst_VideoCommands::keptAwakeUntilTheCleanUp()
+{
+    auto window = makeWindow();
+    QPointer<SystemNotifier> notifier = window->systemNotifier();
+    QVERIFY(notifier && notifier->keepingAwake());
+    window->CleanUP();
+    QVERIFY(notifier.isNull());
+    QVERIFY(!window->systemNotifier());
+}
+
+QTEST_MAIN(tst_VideoCommands)
+#include "tst_videocommands.moc"

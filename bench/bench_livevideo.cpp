@@ -1,0 +1,260 @@
+// Live video in the main window: the camera plug-in on its simulated camera (1080p30 and 4K30)
+// delivers frames through the window's frame slot into the main view, repainted with 100 line
+// items over the picture, beside the direct path of bench_underlay in the same run and the same
+// window: the same frames handed to the scene's updateUnderlayImage and the view repainted.
+// Reported per size: frames shown per second, GUI-thread CPU time per shown frame for both paths
+// and their ratio, the most frames ever waiting for a paint, and the plug-in's dropped frames.
+// Goals: ratio <= 1.2, >= 29.5 shown frames per second at 1080p, never more than one pending.
+// Run with QT_QPA_PLATFORM=offscreen.
+#include "scene/askoperator.h"
+#include "scene/grouplayer.h"
+#include "scene/mesurescene.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "tooldriver.h"
+#include "video/videopluginloader.h"
+#include "views/graphicsview.h"
+#include "videointerface.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Stage
+{
+    QTemporaryDir home;
+    std::unique_ptr<MainWindow> window;
+    VideoInterface *camera = nullptr;
+    PaintCounter counter;
+    QToolBar *bar = nullptr;
+
+    bool make()
+    {
+        qputenv("OPTRIX_HOME", home.path().toUtf8());
+        qputenv("OPTRIX_CAPTURE", "simulated");
+        qputenv("OPTRIX_DEVICE_EVENTS", (home.path() + QStringLiteral("/events")).toUtf8());
+        VideoPluginLoader::instance()->loadPlugins(QStringLiteral(OPTRIX_BIN_DIR));
+        // Nothing waits for an operator: first-start notices pass, the camera's announcement
+        // over the items keeps them.
+        setAskOperatorHandler([](const OperatorQuestion &) { return QMessageBox::No; });
+        MainWindow::setLoginScript([](LoginDialog *dialog) {
+            dialog->identifierBox->setEditText(QStringLiteral("Bench"));
+            dialog->slotAcceptLogin();
+        });
+        window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+        window->show();
+        QCoreApplication::processEvents();
+        MesureScene &scene = *window->scene();
+        QRandomGenerator random(7);
+        for (int i = 0; i < 100; ++i) {
+            const QPointF a(random.bounded(1700) + 100, random.bounded(900) + 100);
+            const QPointF b = a + QPointF(random.bounded(180) - 90, random.bounded(180) - 90);
+            if (AbstractBaseItem *line = tooldriver::draw(scene, QStringLiteral("LineItem"), {a, b})) {
+                scene.addPrimitive(line);
+                scene.fixUpPrimitive(line);
+            }
+        }
+        QAction choose(QStringLiteral("Camvex"));
+        QMetaObject::invokeMethod(window.get(), "videoAction", Q_ARG(QAction *, &choose));
+        camera = window->activeVideo();
+        for (QToolBar *candidate : window->findChildren<QToolBar *>())
+            if (candidate->findChild<QComboBox *>())
+                bar = candidate;
+        window->mainView()->viewport()->installEventFilter(&counter);
+        return camera && bar;
+    }
+
+    QAction *action(const char *text) const
+    {
+        for (QAction *a : bar->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    }
+
+    // The camera's format list entry for the size, at 32 bits.
+    bool chooseFormat(int width, int height)
+    {
+        const QString size = QStringLiteral("%1x%2 32Bit").arg(width).arg(height);
+        for (QComboBox *combo : bar->findChildren<QComboBox *>())
+            for (int i = 0; i < combo->count(); ++i)
+                if (combo->itemText(i).startsWith(size)) {
+                    combo->setCurrentIndex(i);
+                    return true;
+                }
+        return false;
+    }
+};
+
+Stage *g_stage = nullptr;
+
+// Waits in the event loop, not by polling: the GUI thread's time is what the frames cost.
+void runEvents(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_LiveVideo(benchmark::State &state)
+{
+    Stage &stage = *g_stage;
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    if (!stage.chooseFormat(width, height)) {
+        state.SkipWithError("the simulated camera offers no such format");
+        return;
+    }
+    stage.action("&Start")->trigger();
+    runEvents(1.0);
+    int emitted = 0;
+    int maxPending = 0;
+    const int paintsBefore = stage.counter.paints;
+    const auto connection = QObject::connect(stage.camera, &VideoInterface::streamimage, [&] {
+        ++emitted;
+        maxPending = std::max(maxPending, emitted - (stage.counter.paints - paintsBefore));
+    });
+    quint64 droppedBefore = 0;
+    QMetaObject::invokeMethod(stage.camera, "droppedFrames", Q_RETURN_ARG(quint64, droppedBefore));
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        runEvents(10.0);
+        wall = timer.nsecsElapsed() * 1e-9;
+        cpu = threadCpuSeconds() - cpuStart;
+        state.SetIterationTime(wall);
+    }
+    QObject::disconnect(connection);
+    quint64 droppedAfter = 0;
+    QMetaObject::invokeMethod(stage.camera, "droppedFrames", Q_RETURN_ARG(quint64, droppedAfter));
+    stage.action("&Stop")->trigger();
+    runEvents(0.5);
+    const int shown = stage.counter.paints - paintsBefore;
+    state.counters["shown_fps"] = shown / wall;
+    state.counters["gui_ms_per_frame"] = shown > 0 ? 1000.0 * cpu / shown : 0.0;
+    state.counters["max_pending"] = maxPending;
+    state.counters["frames"] = emitted;
+    state.counters["dropped"] = double(droppedAfter - droppedBefore);
+}
+
+// The direct path: the same window, scene, view and items; the frames handed straight to the scene.
+void BM_DirectFrame(benchmark::State &state)
+{
+    Stage &stage = *g_stage;
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    std::array<QImage, 2> frames{QImage(width, height, QImage::Format_RGB32), QImage(width, height, QImage::Format_RGB32)};
+    frames[0].fill(Qt::darkCyan);
+    frames[1].fill(Qt::darkMagenta);
+    int index = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuSeconds();
+        QImage &frame = frames[size_t(++index % 2)];
+        std::memset(frame.bits(), index & 0xff, size_t(frame.bytesPerLine()));
+        stage.window->scene()->updateUnderlayImage(&frame);
+        const int before = stage.counter.paints;
+        QElapsedTimer timer;
+        timer.start();
+        while (stage.counter.paints == before && timer.elapsed() < 2000)
+            QCoreApplication::processEvents();
+        cpu += threadCpuSeconds() - cpuStart;
+    }
+    state.counters["gui_ms_per_frame"] = 1000.0 * cpu / double(state.iterations());
+}
+
+// Keeps each run's counters, for the comparison printed after the table.
+class CounterReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, std::map<std::string, double>> counters;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                for (const auto &[name, counter] : run.counters)
+                    counters[run.benchmark_name()][name] = counter.value;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_DirectFrame)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveVideo)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Stage stage;
+    if (!stage.make()) {
+        std::fprintf(stderr, "the camera plug-in did not open\n");
+        return 1;
+    }
+    g_stage = &stage;
+    CounterReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nlive / direct GUI-thread time per frame (goal <= 1.2), shown fps (goal >= 29.5 at 1080p),"
+                " most frames pending (goal <= 1)\n");
+    for (const char *size : {"w:1920/h:1080", "w:3840/h:2160"}) {
+        auto &live = reporter.counters["BM_LiveVideo/" + std::string(size) + "/iterations:1/manual_time"];
+        auto &direct = reporter.counters["BM_DirectFrame/" + std::string(size)];
+        if (live.empty() || direct.empty() || direct["gui_ms_per_frame"] <= 0)
+            continue;
+        std::printf("  %s  %5.2f  (%.2f ms / %.2f ms)  %5.1f fps  pending %.0f  dropped %.0f\n", size,
+                    live["gui_ms_per_frame"] / direct["gui_ms_per_frame"], live["gui_ms_per_frame"],
+                    direct["gui_ms_per_frame"], live["shown_fps"], live["max_pending"], live["dropped"]);
+    }
+    g_stage = nullptr;
+    return 0;
+}
