@@ -449,7 +449,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
     "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Config", "Shortcuts", "ToolBars",
-    "Components", "Template", "TemplateArea", "AsDXF",
+    "Components", "Template", "TemplateArea",
 };
 
 // Menu entries of the calibration menu that are commands, not files.
@@ -766,6 +766,9 @@ void MainWindow::connectSignals()
     connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));
     connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
     connect(act("SaveExImage"), &QAction::triggered, this, &MainWindow::saveImage_Ex);
+    // Both stay disabled as the menus make them; the export is reached through the slots.
+    connect(act("SaveDXF"), &QAction::triggered, this, &MainWindow::generateDxfEx);
+    connect(act("AsDXF"), &QAction::triggered, this, &MainWindow::generateDxf);
     for (QAction *recent : m_recentFileActions)
         connect(recent, &QAction::triggered, this, &MainWindow::openRecentDoc);
     // Queued, so the drop is over before a question or dialog comes up.

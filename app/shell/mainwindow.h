@@ -182,6 +182,11 @@ public slots:
     // with the items drawn; any other kind publishes an empty image.
     void streamHTTP(int kind);
     void about();
+    // DXF export of the shape items, of every measured item, and of either to a named file (an
+    // empty name asks for one); a file that cannot be written is reported and left as it was.
+    void generateDxf();
+    void generateDxfEx();
+    void saveDxf(QString name, bool mesures);
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);
