@@ -187,6 +187,8 @@ public slots:
     void generateDxf();
     void generateDxfEx();
     void saveDxf(QString name, bool mesures);
+    // The DXF selector, from the DXF folder; an accepted choice makes its folder the next start.
+    void guiDXFdialog();
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);

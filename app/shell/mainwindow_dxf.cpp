@@ -3,6 +3,8 @@
 #include "mainwindow.h"
 
 #include "calibration.h"
+#include "dxfdialog.h"
+#include "operatordialogs.h"
 #include "fileutils.h"
 #include "tools2dxf.h"
 #include "scene/askoperator.h"
@@ -66,4 +68,15 @@ void MainWindow::saveDxf(QString name, bool mesures)
         askOperator({QMessageBox::Warning, tr("DXF"),
                      tr("The drawing could not be written to %1; an existing file was left as it was.").arg(name),
                      QMessageBox::Ok, QMessageBox::NoButton});
+}
+
+void MainWindow::guiDXFdialog()
+{
+    if (!m_scene)
+        return;
+    QString folder = m_userSettings.lastDXFPath;
+    DXFdialog dialog(this, folder, m_scene->sceneRect());
+    connect(&dialog, &DXFdialog::openRequested, this, &MainWindow::readDoc);
+    if (execOperatorDialog(dialog) == QDialog::Accepted)
+        m_userSettings.lastDXFPath = dialog.currentFolder();
 }
