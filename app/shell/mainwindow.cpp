@@ -448,7 +448,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "GUIReadDoc", "GUIImportDoc", "V-Workshop", "Config", "Shortcuts", "ToolBars",
+    "V-Workshop", "Config", "Shortcuts", "ToolBars",
     "Components", "Template", "TemplateArea",
 };
 
@@ -768,6 +768,8 @@ void MainWindow::connectSignals()
     connect(act("SaveExImage"), &QAction::triggered, this, &MainWindow::saveImage_Ex);
     // Both stay disabled as the menus make them; the export is reached through the slots.
     connect(act("GUIReadDXF"), &QAction::triggered, this, &MainWindow::guiDXFdialog);
+    connect(act("GUIReadDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialog);
+    connect(act("GUIImportDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialogImport);
     connect(act("SaveDXF"), &QAction::triggered, this, &MainWindow::generateDxfEx);
     connect(act("AsDXF"), &QAction::triggered, this, &MainWindow::generateDxf);
     for (QAction *recent : m_recentFileActions)

@@ -189,6 +189,10 @@ public slots:
     void saveDxf(QString name, bool mesures);
     // The DXF selector, from the DXF folder; an accepted choice makes its folder the next start.
     void guiDXFdialog();
+    // The document selector from the document folder, to open (not while live video runs) or
+    // to import a document.
+    void guiCVNdialog();
+    void guiCVNdialogImport();
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);

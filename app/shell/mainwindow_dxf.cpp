@@ -1,8 +1,10 @@
-// The main window's DXF export: the scene's shape items, or all its measured items, as a drawing.
+// The main window's DXF export (the scene's shape items, or all its measured items, as a
+// drawing) and its DXF and document selectors.
 
 #include "mainwindow.h"
 
 #include "calibration.h"
+#include "cvndialog.h"
 #include "dxfdialog.h"
 #include "operatordialogs.h"
 #include "fileutils.h"
@@ -79,4 +81,24 @@ void MainWindow::guiDXFdialog()
     connect(&dialog, &DXFdialog::openRequested, this, &MainWindow::readDoc);
     if (execOperatorDialog(dialog) == QDialog::Accepted)
         m_userSettings.lastDXFPath = dialog.currentFolder();
+}
+
+void MainWindow::guiCVNdialog()
+{
+    if (!m_scene || (m_scene->videoRunning() && m_activeVideo))
+        return;
+    QString folder = m_userSettings.docPath;
+    CVNdialog dialog(this, folder, m_scene->sceneRect(), 0);
+    connect(&dialog, &CVNdialog::openRequested, this, &MainWindow::readDoc);
+    execOperatorDialog(dialog);
+}
+
+void MainWindow::guiCVNdialogImport()
+{
+    if (!m_scene)
+        return;
+    QString folder = m_userSettings.docPath;
+    CVNdialog dialog(this, folder, m_scene->sceneRect(), 1);
+    connect(&dialog, &CVNdialog::importRequested, this, qOverload<QString>(&MainWindow::importDoc));
+    execOperatorDialog(dialog);
 }

@@ -4,6 +4,8 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "scene/grouplayer.h"
+#include "shell/cvndialog.h"
 #include "shell/dxfdialog.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +164,59 @@ private slots:
         QCOMPARE(overlay->fileName(), folder + "/b.dxf");
         QCOMPARE(window->userSettings().lastDXFPath, folder);
         QVERIFY(m_questions.isEmpty());
+    }
+
+    void documentSelectorPreviewsAndOpens()
+    {
+        auto window = makeWindow();
+        window->setDocumentModified(false);
+        QString folder = m_home->filePath("docs");
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(QStringLiteral(OPTRIX_TEST_DATA "/documents/lineandcircle.cvn"), folder + "/a.cvn"));
+        writeFile(folder + "/b.cvn", "<?xml version=\"1.0\"?><OtherData><scene rect=\"0x0 10x10\"/></OtherData>");
+        writeFile(folder + "/c.txt", "text");
+        {
+            CVNdialog dialog(window.get(), folder, QRectF(0, 0, 640, 480), 0);
+            QCOMPARE(dialog.objectName(), QStringLiteral("DocumentDialog"));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Document Selector"));
+            QCOMPARE(dialog.files(), (QStringList{folder + "/a.cvn", folder + "/b.cvn"}));
+            QTRY_COMPARE(dialog.labelText(), folder + "/a.cvn");
+            QCOMPARE(dialog.items()->childItems().size(), 2);
+            QCOMPARE(dialog.background()->childItems().size(), 1);
+            QCOMPARE(dialog.scene()->sceneRect(), QRectF(0, 0, 320, 240));
+            // A foreign root is not shown: the preview and label stay.
+            QMetaObject::invokeMethod(&dialog, "right");
+            QCOMPARE(dialog.current(), 1);
+            QCOMPARE(dialog.labelText(), folder + "/a.cvn");
+            QCOMPARE(dialog.items()->childItems().size(), 2);
+            QVERIFY(!window->isWindowModified());
+            QVERIFY(window->scene()->items().size() > 0);
+            QSignalSpy opened(&dialog, &CVNdialog::openRequested);
+            QMetaObject::invokeMethod(&dialog, "left");
+            QMetaObject::invokeMethod(&dialog, "closingLOAD");
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first().first().toString(), folder + "/a.cvn");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        {
+            // Import mode previews the items without the background.
+            CVNdialog dialog(window.get(), folder, QRectF(0, 0, 640, 480), 1);
+            QTRY_COMPARE(dialog.labelText(), folder + "/a.cvn");
+            QCOMPARE(dialog.background()->childItems().size(), 0);
+            QCOMPARE(dialog.items()->childItems().size(), 2);
+            QSignalSpy imported(&dialog, &CVNdialog::importRequested);
+            QMetaObject::invokeMethod(&dialog, "closingCANCEL");
+            QCOMPARE(imported.size(), 0);
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        // From the menu: Load opens the document in the window.
+        window->userSettings().docPath = folder;
+        setExecOperatorDialogHandler([](QDialog& d) {
+            QMetaObject::invokeMethod(&d, "closingLOAD");
+            return d.result();
+        });
+        window->shortcutAction(QStringLiteral("GUIReadDoc"))->trigger();
+        QCOMPARE(window->currentFilePath(), folder + "/a.cvn");
     }
 
     void exportRefusals()
