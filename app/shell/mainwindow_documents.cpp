@@ -229,6 +229,10 @@ void MainWindow::importDoc()
 {
     if (!m_scene)
         return;
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        guiCVNdialogImport();
+        return;
+    }
     const QString proposal = defaultFilePath(documentsFolder(QStringLiteral("Optrix")), getCurrentFileName(),
                                              QStringLiteral(".cvn"));
     const QString name
