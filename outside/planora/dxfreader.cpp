@@ -378,6 +378,9 @@ private:
     {
         // Entities of a block on layer 0 take the layer of the insert.
         const std::string &name = (own == "0" && !inherited.empty()) ? inherited : own;
+        // Decoding a name is far dearer than looking it up: once per name.
+        if (const auto known = m_layerOf.find(name); known != m_layerOf.end())
+            return known->second;
         const QString decoded = m_decode(raw(name.empty() ? std::string("0") : name));
         int index = m_field.layerIndex(decoded);
         if (index < 0) {
@@ -388,6 +391,7 @@ private:
             l.pen = QPen(l.fileColor);
             index = m_field.addLayer(l);
         }
+        m_layerOf.emplace(name, index);
         return index;
     }
 
@@ -496,6 +500,7 @@ private:
     drawingField_impl &m_field;
     const textDecoder &m_decode;
     std::set<std::string> m_stack;
+    std::map<std::string, int> m_layerOf;
     long m_count = 0;
 };
 
@@ -511,7 +516,11 @@ std::vector<bool> polylineKinds(const QByteArray &bytes)
         qsizetype end = bytes.indexOf('\n', pos);
         if (end < 0)
             end = bytes.size();
-        const QByteArray line = bytes.mid(pos, end - pos).trimmed();
+        std::string_view line(bytes.constData() + pos, std::size_t(end - pos));
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+            line.remove_prefix(1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.remove_suffix(1);
         if (isCode) {
             codeZero = line == "0";
         } else if (codeZero) {
