@@ -12,6 +12,7 @@ packages=(
   poppler-utils ffmpeg socat curl xvfb xauth x11-apps x11-utils imagemagick xdotool
   fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
   python3-xlwt libbenchmark-dev xclip libgsl-dev
+  libdxflib-dev python3-ezdxf
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
   libudev-dev umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QGraphicsView>
 #include <QImage>
@@ -129,6 +130,18 @@ public:
     // and deleted later; the new one joins the items layer, selectable and movable, never locked.
     void setDxfOverlay(AbstractBaseItem* item);
     AbstractBaseItem* dxfOverlay() const { return m_dxfOverlay; }
+    // Replaces the DXF overlay by one made from the file; false, with a reason, when the file
+    // gives no drawing (the old overlay is gone either way, a refused one is not kept).
+    bool readDXF(QString path);
+    QString dxfError() const { return m_dxfError; }
+
+    // What the DXF export may write: shape or flatten items, or anything but annotations.
+    bool hasShapeItems() const;
+    bool hasMesurableItems() const;
+    // Hide what the export must not write (extended: all but annotations; else shapes only),
+    // and give every item back its own visibility afterwards.
+    void hideForDxfExport(bool extended);
+    void showAfterDxfExport(bool extended);
 
     ToolController& toolController() { return m_tools; }
     SceneSelection& selection() { return m_selection; }
@@ -294,6 +307,8 @@ private:
     QGraphicsLineItem* m_crossLine1 = nullptr;
     QGraphicsLineItem* m_crossLine2 = nullptr;
     AbstractBaseItem* m_dxfOverlay = nullptr; // not owned: an item of the items layer
+    QString m_dxfError;
+    QHash<QGraphicsItem*, bool> m_visibleBeforeExport;
     QColor m_firstColor = QColor(Qt::red);
     QColor m_secondColor = QColor(Qt::white);
     QFont m_fontCentroid;

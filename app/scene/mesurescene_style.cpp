@@ -445,7 +445,9 @@ void MesureScene::onObjectDelete(void* params, QString type, quint32 guid)
     Q_UNUSED(params);
     emit statusMessage(QStringLiteral("AutoDelete : ") + type);
     if (type == QLatin1String("DXFItem")) {
-        m_dxfOverlay = nullptr;
+        // An old overlay deleted late must not clear the pointer to its successor.
+        if (sender() && sender() == static_cast<QObject*>(m_dxfOverlay))
+            m_dxfOverlay = nullptr;
     } else if (type != QLatin1String("RectCalibItem")) {
         if (AbstractBaseItem* item = rowItem(guid)) {
             item->deleteLater();

@@ -450,8 +450,8 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "Config", "Shortcuts", "ToolBars",
-    "Components", "Template", "TemplateArea", "AsDXF",
+    "Config", "Shortcuts", "ToolBars",
+    "Components", "Template", "TemplateArea",
 };
 
 // Menu entries of the calibration menu that are commands, not files.
@@ -780,6 +780,12 @@ void MainWindow::connectSignals()
     connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));
     connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
     connect(act("SaveExImage"), &QAction::triggered, this, &MainWindow::saveImage_Ex);
+    // Both stay disabled as the menus make them; the export is reached through the slots.
+    connect(act("GUIReadDXF"), &QAction::triggered, this, &MainWindow::guiDXFdialog);
+    connect(act("GUIReadDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialog);
+    connect(act("GUIImportDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialogImport);
+    connect(act("SaveDXF"), &QAction::triggered, this, &MainWindow::generateDxfEx);
+    connect(act("AsDXF"), &QAction::triggered, this, &MainWindow::generateDxf);
     for (QAction *recent : m_recentFileActions)
         connect(recent, &QAction::triggered, this, &MainWindow::openRecentDoc);
     // Queued, so the drop is over before a question or dialog comes up.

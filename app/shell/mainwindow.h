@@ -194,6 +194,17 @@ public slots:
     // Toggles the enlarged working area around the picture; the next live frame refits the scene.
     void virtualWorkshop();
     void calibCheck();
+    // DXF export of the shape items, of every measured item, and of either to a named file (an
+    // empty name asks for one); a file that cannot be written is reported and left as it was.
+    void generateDxf();
+    void generateDxfEx();
+    void saveDxf(QString name, bool mesures);
+    // The DXF selector, from the DXF folder; an accepted choice makes its folder the next start.
+    void guiDXFdialog();
+    // The document selector from the document folder, to open (not while live video runs) or
+    // to import a document.
+    void guiCVNdialog();
+    void guiCVNdialogImport();
 
 private slots:
     void slotAcceptUserLogin(QString &identifier, QString &password, int &index, bool &enabled);

@@ -33,7 +33,7 @@
 namespace {
 
 // DXF overlays join these filters once the scene reads them.
-const char readFilter[] = "Document-Image ( (*.cvn *.png *.jpg *.jpeg *.tif *.tiff *.bmp)";
+const char readFilter[] = "Document-Image ( (*.cvn *.dxf *.png *.jpg *.jpeg *.tif *.tiff *.bmp)";
 const char liveReadFilter[] = "Overlay-Image ( (*.dxf )";
 
 QString lowerSuffix(const QString& path)
@@ -164,9 +164,8 @@ void MainWindow::openRecentDoc()
 
 void MainWindow::opReadDXF(QString name)
 {
-    askOperator({QMessageBox::Warning, tr("Loading file"),
-                 tr("DXF overlays are not available yet: %1 was not opened.").arg(name), QMessageBox::Ok,
-                 QMessageBox::NoButton});
+    if (m_scene && !m_scene->readDXF(name))
+        warnLoading(name, m_scene->dxfError());
 }
 
 void MainWindow::askExistingItems()
@@ -230,6 +229,10 @@ void MainWindow::importDoc()
 {
     if (!m_scene)
         return;
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        guiCVNdialogImport();
+        return;
+    }
     const QString proposal = defaultFilePath(documentsFolder(QStringLiteral("Optrix")), getCurrentFileName(),
                                              QStringLiteral(".cvn"));
     const QString name

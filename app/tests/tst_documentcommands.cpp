@@ -595,19 +595,20 @@ void tst_DocumentCommands::liveVideoOffersOnlyOverlays()
     QCOMPARE(window->currentFilePath(), fixtureDocument);
     QVERIFY(m_questions.isEmpty());
 
-    // A DXF overlay cannot be read yet: it says so and changes nothing.
+    // A DXF overlay that cannot be read says so, with its path, and changes nothing.
     window->readDoc(home() + QStringLiteral("/plan.dxf"));
     QCOMPARE(m_questions.size(), 1);
-    QVERIFY(m_questions.first().text.contains(QStringLiteral("DXF")));
+    QVERIFY(m_questions.first().text.contains(home() + QStringLiteral("/plan.dxf")));
+    QVERIFY(!window->scene()->dxfOverlay());
     QCOMPARE(window->currentFilePath(), fixtureDocument);
     window->setActiveVideo(nullptr);
     window->scene()->setVideoRunning(false);
     window->setDocumentModified(false);
 
-    // Without live video the filter offers documents and pictures, and no DXF until it is read.
+    // Without live video the filter offers documents, DXF drawings and pictures.
     window->opReadDoc();
     QCOMPARE(m_openFilters.last(),
-             QStringLiteral("Document-Image ( (*.cvn *.png *.jpg *.jpeg *.tif *.tiff *.bmp)"));
+             QStringLiteral("Document-Image ( (*.cvn *.dxf *.png *.jpg *.jpeg *.tif *.tiff *.bmp)"));
     QCOMPARE(m_openCaptions.last(), QStringLiteral("Select file"));
     QCOMPARE(m_openProposals.last(), window->userSettings().docPath + QStringLiteral("/lineandcircle.cvn"));
 }

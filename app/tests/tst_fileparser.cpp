@@ -352,6 +352,11 @@ void tst_FileParser::importAddsLockedItemsOnly()
     QCOMPARE(items.size(), 1 + classes.size());
     for (int i = 1; i < items.size(); ++i) {
         AbstractBaseItem* item = items.at(i);
+        // A DXF overlay is the document's overlay, which is never locked.
+        if (item->getType() == QLatin1String("DXFItem")) {
+            QVERIFY(!item->locked());
+            continue;
+        }
         const bool measure = item->getSubType() == ItemSubTypeMesure;
         QCOMPARE(item->locked(), !measure);
         if (!measure) {

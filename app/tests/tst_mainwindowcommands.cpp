@@ -253,9 +253,10 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
         }
     }
     // Menus first, then their submenus.
-    QCOMPARE(shown, (QStringList{"About", "Read Doc", "Import Doc", "Save Doc", "Save Image", "Instant Image", "Save PDF", "Print Doc", "Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "V-Workshop", "Exit",
+    QCOMPARE(shown, (QStringList{"About", "Read Doc", "Import Doc", "GUI Read Doc", "GUI Import Doc", "GUI Read DXF", "Save Doc", "Save Image", "Instant Image", "Save PDF", "Print Doc", "Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "V-Workshop", "Exit",
                                  "none", "none", "Rescan",
-                                 "Reset Selection", "Select All", "Duplicate", "Undelete Delete", "Show/Hide Text",
+                                 "Reset Selection", "Select All", "Duplicate", "ShapeArea-Template to DXF", "Undelete Delete",
+                                 "Show/Hide Text",
                                  "Create Notes",
                                  "FullScale", "FitScale", "Zoom+", "Zoom-",
                                  "ToolBar Show/Hide", "ToolBar Float/Fixed", "alternate View", "MM-Fullscreen", "V-Workshop",

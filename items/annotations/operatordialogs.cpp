@@ -45,14 +45,14 @@ void setOpenOperatorDialogHandler(OperatorDialogHandler handler)
 }
 
 bool askOperatorDouble(const QString& title, const QString& label, double value, double minimum,
-                       double maximum, double* answer)
+                       double maximum, double* answer, int decimals)
 {
     // The same dialog QInputDialog::getDouble builds, made here so that it can be answered.
     QInputDialog dialog;
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setInputMode(QInputDialog::DoubleInput);
-    dialog.setDoubleDecimals(1);
+    dialog.setDoubleDecimals(decimals);
     dialog.setDoubleRange(minimum, maximum);
     dialog.setDoubleValue(value);
     if (execOperatorDialog(dialog) != QDialog::Accepted)

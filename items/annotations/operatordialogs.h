@@ -19,7 +19,7 @@ void openOperatorDialog(QDialog& dialog);
 void setExecOperatorDialogHandler(OperatorDialogHandler handler);
 void setOpenOperatorDialogHandler(OperatorDialogHandler handler);
 
-// Asks for a number with one decimal in [minimum, maximum] through execOperatorDialog;
+// Asks for a number with `decimals` decimals in [minimum, maximum] through execOperatorDialog;
 // false when the operator cancels.
 bool askOperatorDouble(const QString& title, const QString& label, double value, double minimum,
-                       double maximum, double* answer);
+                       double maximum, double* answer, int decimals = 1);

@@ -24,6 +24,7 @@
 #include "circlenote.h"
 #include "crosshitem.h"
 #include "crossvitem.h"
+#include "dxfitem.h"
 #include "custom1.h"
 #include "etextitem.h"
 #include "ruleritem.h"
@@ -68,6 +69,7 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("StampItem"), &constructItem<StampItem> },
         { QStringLiteral("CrossHItem"), &constructItem<CrossHItem> },
         { QStringLiteral("CrossVItem"), &constructItem<CrossVItem> },
+        { QStringLiteral("DXFItem"), &constructItem<DXFItem> },
     };
     return table;
 }

@@ -1,0 +1,266 @@
+#include "dxfitem.h"
+#include "operatordialogs.h"
+#include "calibration.h"
+#include "scene/askoperator.h"
+#include "scene/globalcalibration.h"
+#include "scene/mesurescene.h"
+#include "scene/grouplayer.h"
+#include "shell/cvndialog.h"
+#include "shell/dxfdialog.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray squareDxf(double side)
+{
+    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n"
+           + QByteArray::number(side) + "\n20\n0\n10\n" + QByteArray::number(side) + "\n20\n" + QByteArray::number(side)
+           + "\n10\n0\n20\n" + QByteArray::number(side) + "\n0\nENDSEC\n0\nEOF\n";
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// The DXF selector and the main window's DXF commands, as the operator reaches them.
+class TestDxfCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QList<OperatorQuestion> m_questions;
+    QString m_saveAnswer;
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        MainWindow::setLoginScript([](LoginDialog* dialog) {
+            dialog->identifierBox->setEditText(QStringLiteral("admin"));
+            dialog->passwordEdit->setText(QString());
+            dialog->slotAcceptLogin();
+        });
+        auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+        m_questions.clear();
+        return window;
+    }
+    QString folderWith(const QStringList& names)
+    {
+        const QString folder = m_home->filePath(QStringLiteral("drawings%1").arg(names.size()));
+        QDir().mkpath(folder);
+        for (const QString& name : names)
+            writeFile(folder + '/' + name, squareDxf(10 + name.size()));
+        return folder;
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+        qputenv("HOME", m_home->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
+        m_questions.clear();
+        setAskOperatorHandler([this](const OperatorQuestion& q) {
+            m_questions << q;
+            return QMessageBox::Ok;
+        });
+        setAskSaveFileHandler([this](const QString&, const QString&, const QString&) { return m_saveAnswer; });
+    }
+    void cleanup()
+    {
+        MainWindow::setLoginScript({});
+        setAskOperatorHandler({});
+        setAskSaveFileHandler({});
+        setAskOpenFileHandler({});
+        setExecOperatorDialogHandler({});
+    }
+
+    void previewRect_data()
+    {
+        QTest::addColumn<QRectF>("main");
+        QTest::addColumn<QRectF>("preview");
+        QTest::newRow("640 x 480") << QRectF(0, 0, 640, 480) << QRectF(0, 0, 4.0 / 3 * 320, 180);
+        QTest::newRow("1000 x 1000") << QRectF(0, 0, 1000, 1000) << QRectF(0, 0, 320, 240);
+    }
+    void previewRect()
+    {
+        QFETCH(QRectF, main);
+        QFETCH(QRectF, preview);
+        QString none;
+        DXFdialog dialog(nullptr, none, main);
+        QCOMPARE(dialog.scene()->sceneRect(), preview);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("DXF Selector"));
+        QCOMPARE(dialog.objectName(), QStringLiteral("DXFDialog"));
+    }
+
+    void browsingListsDrawingsAndLeavesTheDocument()
+    {
+        auto window = makeWindow();
+        MesureScene* scene = window->scene();
+        globalCalibration->pixelsPerMM = 10;
+        const QString overlayFile = m_home->filePath("overlay.dxf");
+        writeFile(overlayFile, squareDxf(20));
+        QVERIFY(scene->readDXF(overlayFile));
+        AbstractBaseItem* overlay = scene->dxfOverlay();
+        window->setDocumentModified(false);
+
+        QString folder = folderWith({"b.DXF", "a.dxf", "c.txt"});
+        DXFdialog dialog(window.get(), folder, QRectF(0, 0, 640, 480));
+        QCOMPARE(dialog.files(), (QStringList{folder + "/a.dxf", folder + "/b.DXF"}));
+        QCOMPARE(dialog.labelText(), folder + "/a.dxf");
+        QVERIFY(dialog.preview() && dialog.preview()->scene() == dialog.scene());
+        QMetaObject::invokeMethod(&dialog, "right");
+        QMetaObject::invokeMethod(&dialog, "right");
+        QCOMPARE(dialog.current(), 1);
+        QCOMPARE(dialog.labelText(), folder + "/b.DXF");
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(&dialog, "left");
+        QCOMPARE(dialog.current(), 0);
+        // The preview is red and its own; the overlay keeps its colour and stays the overlay.
+        auto* preview = qobject_cast<DXFItem*>(dialog.preview());
+        QCOMPARE(preview->layerColor(0), QColor(Qt::red));
+        QVERIFY(preview->scene() != scene);
+        QCOMPARE(scene->dxfOverlay(), overlay);
+        QVERIFY(!window->isWindowModified());
+
+        // A second folder replaces the list.
+        QString other = folderWith({"z.dxf"});
+        QMetaObject::invokeMethod(&dialog, "openDirFolder", Q_ARG(QString&, other));
+        QCOMPARE(dialog.files(), QStringList{other + "/z.dxf"});
+        QCOMPARE(dialog.currentFolder(), other);
+    }
+
+    void loadOpensTheOverlayAndRemembersTheFolder()
+    {
+        auto window = makeWindow();
+        globalCalibration->pixelsPerMM = 10;
+        const QString folder = folderWith({"a.dxf", "b.dxf"});
+        window->userSettings().lastDXFPath = folder;
+        setExecOperatorDialogHandler([](QDialog& d) {
+            auto& selector = static_cast<DXFdialog&>(d);
+            QMetaObject::invokeMethod(&selector, "right");
+            QMetaObject::invokeMethod(&selector, "closingLOAD");
+            return selector.result();
+        });
+        QAction* action = window->shortcutAction(QStringLiteral("GUIReadDXF"));
+        QVERIFY(action->isVisible() && action->isEnabled());
+        action->trigger();
+        auto* overlay = qobject_cast<DXFItem*>(window->scene()->dxfOverlay());
+        QVERIFY(overlay);
+        QCOMPARE(overlay->fileName(), folder + "/b.dxf");
+        QCOMPARE(window->userSettings().lastDXFPath, folder);
+        QVERIFY(m_questions.isEmpty());
+    }
+
+    void documentSelectorPreviewsAndOpens()
+    {
+        auto window = makeWindow();
+        window->setDocumentModified(false);
+        QString folder = m_home->filePath("docs");
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(QStringLiteral(OPTRIX_TEST_DATA "/documents/lineandcircle.cvn"), folder + "/a.cvn"));
+        writeFile(folder + "/b.cvn", "<?xml version=\"1.0\"?><OtherData><scene rect=\"0x0 10x10\"/></OtherData>");
+        writeFile(folder + "/c.txt", "text");
+        {
+            CVNdialog dialog(window.get(), folder, QRectF(0, 0, 640, 480), 0);
+            QCOMPARE(dialog.objectName(), QStringLiteral("DocumentDialog"));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Document Selector"));
+            QCOMPARE(dialog.files(), (QStringList{folder + "/a.cvn", folder + "/b.cvn"}));
+            QTRY_COMPARE(dialog.labelText(), folder + "/a.cvn");
+            QCOMPARE(dialog.items()->childItems().size(), 2);
+            QCOMPARE(dialog.background()->childItems().size(), 1);
+            QCOMPARE(dialog.scene()->sceneRect(), QRectF(0, 0, 320, 240));
+            // A foreign root is not shown: the preview and label stay.
+            QMetaObject::invokeMethod(&dialog, "right");
+            QCOMPARE(dialog.current(), 1);
+            QCOMPARE(dialog.labelText(), folder + "/a.cvn");
+            QCOMPARE(dialog.items()->childItems().size(), 2);
+            QVERIFY(!window->isWindowModified());
+            QVERIFY(window->scene()->items().size() > 0);
+            QSignalSpy opened(&dialog, &CVNdialog::openRequested);
+            QMetaObject::invokeMethod(&dialog, "left");
+            QMetaObject::invokeMethod(&dialog, "closingLOAD");
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first().first().toString(), folder + "/a.cvn");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        {
+            // Import mode previews the items without the background.
+            CVNdialog dialog(window.get(), folder, QRectF(0, 0, 640, 480), 1);
+            QTRY_COMPARE(dialog.labelText(), folder + "/a.cvn");
+            QCOMPARE(dialog.background()->childItems().size(), 0);
+            QCOMPARE(dialog.items()->childItems().size(), 2);
+            QSignalSpy imported(&dialog, &CVNdialog::importRequested);
+            QMetaObject::invokeMethod(&dialog, "closingCANCEL");
+            QCOMPARE(imported.size(), 0);
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        // From the menu: Load opens the document in the window.
+        window->userSettings().docPath = folder;
+        setExecOperatorDialogHandler([](QDialog& d) {
+            QMetaObject::invokeMethod(&d, "closingLOAD");
+            return d.result();
+        });
+        window->shortcutAction(QStringLiteral("GUIReadDoc"))->trigger();
+        QCOMPARE(window->currentFilePath(), folder + "/a.cvn");
+    }
+
+    void exportRefusals()
+    {
+        auto window = makeWindow();
+        // Both commands are shown, disabled, and lead to the export.
+        for (const char* key : {"SaveDXF", "AsDXF"}) {
+            QAction* action = window->shortcutAction(QString::fromLatin1(key));
+            QVERIFY2(!action->isEnabled(), key);
+        }
+        window->generateDxf();
+        window->generateDxfEx();
+        QCOMPARE(m_questions.size(), 2);
+        QCOMPARE(m_questions.at(0).text, QStringLiteral("No Valid Object available !!!"));
+        QCOMPARE(m_questions.at(1).text, QStringLiteral("No Valid Object available !!!"));
+
+        m_questions.clear();
+        globalCalibration->circleRadiusAbs = globalCalibration->circleRadiusInPixels;
+        window->saveDxf(m_home->filePath("x.dxf"), true);
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions.first().text, QStringLiteral("No Valid Calibration available !!!"));
+        QVERIFY(!QFile::exists(m_home->filePath("x.dxf")));
+    }
+
+    void exportWritesTheNamedFileOrWarns()
+    {
+        auto window = makeWindow();
+        globalCalibration->circleRadiusAbs = globalCalibration->circleRadiusInPixels + 1;
+        const QString text = m_home->filePath("drawing.txt");
+        window->saveDxf(text, true);
+        QVERIFY(m_questions.isEmpty());
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("ENTITIES"));
+
+        // A target that cannot be written is reported with its path.
+        const QString unwritable = m_home->filePath("no/such/folder/drawing.dxf");
+        m_saveAnswer = unwritable;
+        window->saveDxf(QString(), true);
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY(m_questions.first().text.contains(unwritable));
+        QVERIFY(!QFile::exists(unwritable));
+    }
+};
+
+QTEST_MAIN(TestDxfCommands)
+#include "tst_dxfcommands.moc"

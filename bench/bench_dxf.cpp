@@ -1,0 +1,144 @@
+// Opening a DXF drawing of 100,000 entities beside a bare dxflib parse of the same text (the
+// check, the expansion and the layers should cost at most twice the parse), and painting the
+// overlay at 1920 x 1080 beside one prebuilt path of the same segments (at most 1.5 times).
+#include "drawingfield.h"
+#include "drawingimage.h"
+#include "dxf.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+// Lines, circles and arcs on four layers, as drawing programs write them.
+const QByteArray &drawing()
+{
+    static const QByteArray text = [] {
+        QByteArray out = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray layer = "L" + QByteArray::number(i % 4);
+            const double px = (i % 400) * 2.5, py = (i / 400) * 2.5;
+            const QByteArray x = QByteArray::number(px), y = QByteArray::number(py);
+            const QByteArray x2 = QByteArray::number(px + 1.5), y2 = QByteArray::number(py + 1.5);
+            switch (i % 3) {
+            case 0:
+                out += "0\nLINE\n8\n" + layer + "\n10\n" + x + "\n20\n" + y + "\n11\n" + x2 + "\n21\n" + y2 + "\n";
+                break;
+            case 1:
+                out += "0\nCIRCLE\n8\n" + layer + "\n10\n" + x + "\n20\n" + y + "\n40\n1\n";
+                break;
+            default:
+                out += "0\nARC\n8\n" + layer + "\n10\n" + x + "\n20\n" + y + "\n40\n1\n50\n10\n51\n200\n";
+            }
+        }
+        return out + "0\nENDSEC\n0\nEOF\n";
+    }();
+    return text;
+}
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "bench_dxf";
+    static char *argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+void BM_OpenDrawing(benchmark::State &state)
+{
+    const QByteArray &text = drawing();
+    drawingField_impl check;
+    if (!dxf::read(text, &check) || check.entities().size() != 100000) {
+        state.SkipWithError(qPrintable(check.errorString()));
+        return;
+    }
+    for (auto _ : state) {
+        drawingField_impl field;
+        benchmark::DoNotOptimize(dxf::read(text, &field));
+    }
+}
+BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond);
+
+void BM_DxflibParseOnly(benchmark::State &state)
+{
+    const std::string text = drawing().toStdString();
+    for (auto _ : state) {
+        DL_CreationAdapter adapter;
+        std::stringstream stream(text);
+        DL_Dxf parser;
+        benchmark::DoNotOptimize(parser.in(stream, &adapter));
+    }
+}
+BENCHMARK(BM_DxflibParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PaintOverlay(benchmark::State &state)
+{
+    ensureApp();
+    drawingField_impl field;
+    dxf::read(drawing(), &field);
+    drawingImage surface(1920, 1080, 0, 0, 0.001, QImage::Format_ARGB32);
+    double ox = 0, oy = 0, sw = 0, sh = 0;
+    surface.setScale(field.computeScale(ox, oy, sw, sh, 1920, 1080, 10.0), int(ox), int(oy));
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        surface.setPainter(&painter);
+        field.drawAllCell(&surface);
+        surface.resetPainter();
+    }
+}
+BENCHMARK(BM_PaintOverlay)->Unit(benchmark::kMillisecond);
+
+void BM_PaintPrebuiltPath(benchmark::State &state)
+{
+    ensureApp();
+    drawingField_impl field;
+    dxf::read(drawing(), &field);
+    // The same geometry as one path, drawn with the same transform and a cosmetic pen.
+    drawingImage surface(1920, 1080, 0, 0, 0.001, QImage::Format_ARGB32);
+    double ox = 0, oy = 0, sw = 0, sh = 0;
+    const double scale = field.computeScale(ox, oy, sw, sh, 1920, 1080, 10.0);
+    QPainterPath path;
+    for (const drawingEntity &e : field.entities()) {
+        if (e.type == QLatin1String("LINE")) {
+            path.moveTo(e.points[0]);
+            path.lineTo(e.points[1]);
+        } else {
+            const double r = std::hypot(e.u.x(), e.u.y());
+            const QRectF box(e.center.x() - r, e.center.y() - r, 2 * r, 2 * r);
+            const double start = e.t0 * 180 / M_PI, span = (e.t1 - e.t0) * 180 / M_PI;
+            path.arcMoveTo(box, -start);
+            path.arcTo(box, -start, -span);
+        }
+    }
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPen pen(Qt::red);
+    pen.setCosmetic(true);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(int(ox), int(oy));
+        painter.scale(scale, -scale);
+        painter.setPen(pen);
+        painter.drawPath(path);
+    }
+}
+BENCHMARK(BM_PaintPrebuiltPath)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
