@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gainmira_export.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -8,7 +7,7 @@
 // Three markers over one scale: black and white bound a span, grey is the current value.
 // Positions are pixels of the width they were set at; values are in range units. Signals come
 // only when a drag ends, never while it runs.
-class GAINMIRA_EXPORT AESLider : public QWidget {
+class AESLider : public QWidget {
   Q_OBJECT
 public:
   explicit AESLider(QWidget *parent = nullptr);

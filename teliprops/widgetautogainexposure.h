@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gainmira.h"
-#include "gainmira_export.h"
 #include "ui_widgetautogainexposure.h"
 
 #include <QDialog>
@@ -12,7 +11,7 @@ class AutoGainExposure;
 // Switches the automatic gain and exposure on and off, edits the driver's settings and, in
 // manual mode, the camera's gain and exposure. The driver is the host's; the dialog never
 // looks at frames and only shows what the host applied (adjustValues).
-class GAINMIRA_EXPORT widgetAutoGainExposure : public QDialog, public Ui::AE_Dialog {
+class widgetAutoGainExposure : public QDialog, public Ui::AE_Dialog {
   Q_OBJECT
 public:
   widgetAutoGainExposure(QWidget *parent, AutoGainExposure *driver);
