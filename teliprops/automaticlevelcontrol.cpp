@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+// Out of line, so that hosts find them in the library.
+AutomaticLevelControl::AutomaticLevelControl() = default;
+AutomaticLevelControl::AutomaticLevelControl(const AutomaticLevelControl &other) = default;
+AutomaticLevelControl &AutomaticLevelControl::operator=(const AutomaticLevelControl &other) = default;
 AutomaticLevelControl::~AutomaticLevelControl() = default;
 
 bool AutomaticLevelControl::SetALCType(EALCType type)

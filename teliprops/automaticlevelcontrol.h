@@ -19,9 +19,9 @@ enum EALCType : int32_t {
 // Not thread-safe on its own: AutoGainExposure adds the lock.
 class GAINMIRA_EXPORT AutomaticLevelControl {
 public:
-  AutomaticLevelControl() = default;
-  AutomaticLevelControl(const AutomaticLevelControl &) = default;
-  AutomaticLevelControl &operator=(const AutomaticLevelControl &) = default;
+  AutomaticLevelControl();
+  AutomaticLevelControl(const AutomaticLevelControl &other);
+  AutomaticLevelControl &operator=(const AutomaticLevelControl &other);
   virtual ~AutomaticLevelControl();
 
   bool SetALCType(EALCType type);

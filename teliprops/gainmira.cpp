@@ -43,20 +43,26 @@ void pinLibrary()
     dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE);
 }
 
-struct ExitCleanup {
-  ~ExitCleanup()
-  {
-    if (!QCoreApplication::instance())
-      return; // a Qt host already ended its application, and its windows with it
-    delete propertiesWindow.data();
-    delete gainExposureWindow.data();
-    if (ownApplication) {
-      delete QCoreApplication::instance();
-      ownApplication = false;
-    }
+// At exit: the windows, then the application we made. Qt's own statics die in the reverse order
+// of their making, so the clean-up is registered again after each window was first shown, to run
+// before whatever that showing created.
+void cleanUpAtExit()
+{
+  if (!QCoreApplication::instance())
+    return; // a Qt host already ended its application, and its windows with it
+  delete propertiesWindow.data();
+  delete gainExposureWindow.data();
+  if (ownApplication) {
+    ownApplication = false;
+    delete QCoreApplication::instance();
   }
-};
-ExitCleanup exitCleanup;
+}
+
+void registerCleanUp()
+{
+  if (ownApplication)
+    std::atexit(cleanUpAtExit);
+}
 
 // A Qt host's application serves as it is; one without widgets cannot show our windows. With no
 // display and no platform named, making an application would abort the host: make none.
@@ -106,6 +112,7 @@ uint8_t openProperties(CameraRecord *camera, int running, bool withCallbacks, Pa
     propertiesWindow->OnRefreshProp(running);
   }
   processAll();
+  registerCleanUp();
   return 1;
 }
 
@@ -181,6 +188,7 @@ uint8_t createAGE(void *, AutoGainExposure *controller)
   gainExposureWindow = new widgetAutoGainExposure(nullptr, controller);
   gainExposureWindow->show();
   processAll();
+  registerCleanUp();
   return 1;
 }
 
