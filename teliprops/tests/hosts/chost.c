@@ -195,11 +195,11 @@ int main(int argc, char **argv)
     ageFloat[6](controller, 1.0f);
     ageFloat[7](controller, 5000.0f);
     ageInt[2](controller, 8);
+    ageBool(controller, 1);
     CHECK(createAGE(NULL, controller) == 1, "createAGE");
     CHECK(createAGE(NULL, controller) == 0, "second gain and exposure window refused");
     registerExposure(manual, &manualCalls);
     registerGain(manual, &manualCalls);
-    ageBool(controller, 1);
 
     const uint32_t fw = 320, fh = 240;
     static unsigned char frame[320 * 240];
