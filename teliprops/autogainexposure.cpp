@@ -7,6 +7,35 @@
 namespace {
 
 // Offsets in size_t: a large frame's byte offsets pass 32 bits.
+// A row's sum fits 32 bits (up to 16,843,009 pixels of 255); the frame's total needs 64.
+template <int BytesPerPixel>
+void addRow(uint64_t sum[3], const unsigned char *p, uint32_t columns, uint32_t xStep)
+{
+  uint32_t row[3] = {0, 0, 0};
+  if (xStep == 1) {
+    // The common case, kept simple enough for the compiler to vectorise.
+    for (uint32_t c = 0; c < columns; ++c) {
+      row[0] += p[size_t(c) * BytesPerPixel];
+      if constexpr (BytesPerPixel > 1) {
+        row[1] += p[size_t(c) * BytesPerPixel + 1];
+        row[2] += p[size_t(c) * BytesPerPixel + 2];
+      }
+    }
+  } else {
+    for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {
+      row[0] += p[0];
+      if constexpr (BytesPerPixel > 1) {
+        row[1] += p[1];
+        row[2] += p[2];
+      }
+    }
+  }
+  sum[0] += row[0];
+  sum[1] += row[1];
+  sum[2] += row[2];
+}
+
+// Offsets in size_t: a large frame's byte offsets pass 32 bits.
 template <int BytesPerPixel>
 bool averageOf(_PIXELBGR24_ *pixel, const unsigned char *buffer, uint32_t stride, uint32_t x,
                uint32_t y, uint32_t width, uint32_t height, uint32_t xStep, uint32_t yStep)
@@ -16,16 +45,8 @@ bool averageOf(_PIXELBGR24_ *pixel, const unsigned char *buffer, uint32_t stride
   // 64-bit sums: 32 bits overflow past 16,843,009 pixels of 255.
   uint64_t sum[3] = {0, 0, 0};
   const unsigned char *row = buffer + size_t(stride) * y + size_t(x) * BytesPerPixel;
-  for (uint32_t r = 0; r < rows; ++r, row += size_t(stride) * yStep) {
-    const unsigned char *p = row;
-    for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {
-      sum[0] += p[0];
-      if constexpr (BytesPerPixel > 1) {
-        sum[1] += p[1];
-        sum[2] += p[2];
-      }
-    }
-  }
+  for (uint32_t r = 0; r < rows; ++r, row += size_t(stride) * yStep)
+    addRow<BytesPerPixel>(sum, row, columns, xStep);
   uint64_t count = uint64_t(rows) * columns;
   if (count == 0)
     count = 1;
@@ -52,6 +73,13 @@ bool peakOf(_PIXELBGR24_ *pixel, const unsigned char *buffer, uint32_t stride, u
   const unsigned char *row = buffer + size_t(stride) * y + size_t(x) * BytesPerPixel;
   for (uint32_t r = 0; r < rows; ++r, row += size_t(stride) * yStep) {
     const unsigned char *p = row;
+    if (BytesPerPixel == 1 && xStep == 1) {
+      uint8_t best = high[0];
+      for (uint32_t c = 0; c < columns; ++c)
+        best = p[c] > best ? p[c] : best;
+      high[0] = best;
+      continue;
+    }
     for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {
       if (p[0] > high[0])
         high[0] = p[0];
