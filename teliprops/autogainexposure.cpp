@@ -13,13 +13,21 @@ void addRow(uint64_t sum[3], const unsigned char *p, uint32_t columns, uint32_t 
 {
   uint32_t row[3] = {0, 0, 0};
   if (xStep == 1) {
-    // The common case, kept simple enough for the compiler to vectorise.
-    for (uint32_t c = 0; c < columns; ++c) {
-      row[0] += p[size_t(c) * BytesPerPixel];
-      if constexpr (BytesPerPixel > 1) {
-        row[1] += p[size_t(c) * BytesPerPixel + 1];
-        row[2] += p[size_t(c) * BytesPerPixel + 2];
+    // The common case, in blocks of 256 pixels whose sums fit 16 bits: narrow lanes, so the
+    // compiler's vector code adds many bytes at once.
+    for (uint32_t start = 0; start < columns; start += 256) {
+      const uint32_t end = columns - start < 256 ? columns : start + 256;
+      uint16_t block[3] = {0, 0, 0};
+      for (uint32_t c = start; c < end; ++c) {
+        block[0] = uint16_t(block[0] + p[size_t(c) * BytesPerPixel]);
+        if constexpr (BytesPerPixel > 1) {
+          block[1] = uint16_t(block[1] + p[size_t(c) * BytesPerPixel + 1]);
+          block[2] = uint16_t(block[2] + p[size_t(c) * BytesPerPixel + 2]);
+        }
       }
+      row[0] += block[0];
+      row[1] += block[1];
+      row[2] += block[2];
     }
   } else {
     for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {
