@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gainmira.h"
-#include "gainmira_export.h"
 #include "vuvo.h"
 
 #include <QDialog>
@@ -29,7 +28,7 @@ class QtEnumEditorFactory;
 // The properties window over a camera's GenICam tree: categories become groups, values become
 // typed properties with the camera's range, commands a two-entry choice. Edits go to the camera
 // and, when it takes them, to the host's callback; a refused value returns to the camera's.
-class GAINMIRA_EXPORT CPropertiesDlg : public QDialog
+class CPropertiesDlg : public QDialog
 {
     Q_OBJECT
 public:

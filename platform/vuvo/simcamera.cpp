@@ -1,5 +1,6 @@
 #include "simcamera.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -571,4 +572,31 @@ void SimCamera::setRunning(bool running)
 {
     std::lock_guard lock(m_mutex);
     m_running = running;
+}
+
+void SimCamera::setBrightness(double c)
+{
+    std::lock_guard lock(m_mutex);
+    m_brightness = c;
+}
+
+int32_t SimCamera::frame(int bitsPerPixel, uint32_t width, uint32_t height, uint32_t stride, unsigned char *buffer)
+{
+    const uint32_t bytes = bitsPerPixel == 8 ? 1 : bitsPerPixel == 24 ? 3 : bitsPerPixel == 32 ? 4 : 0;
+    if (!buffer || bytes == 0 || uint64_t(width) * bytes > stride)
+        return VUVO_ERR_ARGUMENT;
+    double gain = 0, exposure = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const size_t g = indexOf("Gain"), x = indexOf("ExposureTime");
+        if (g < m_nodes.size())
+            gain = m_nodes[g].floatValue;
+        if (x < m_nodes.size())
+            exposure = m_nodes[x].floatValue;
+        const double level = std::floor(m_brightness * gain * exposure);
+        const auto grey = static_cast<unsigned char>(std::clamp(std::isfinite(level) ? level : 0.0, 0.0, 255.0));
+        for (uint32_t y = 0; y < height; ++y)
+            std::memset(buffer + size_t(stride) * y, grey, size_t(width) * bytes);
+    }
+    return VUVO_OK;
 }

@@ -53,6 +53,8 @@ public:
     bool setValue(const std::string &node, const std::string &value);
     bool isRunning();
     void setRunning(bool running);
+    int32_t frame(int bitsPerPixel, uint32_t width, uint32_t height, uint32_t stride, unsigned char *buffer);
+    void setBrightness(double c);
 
 private:
     const SimNode *present(VuvoNode node) const;   // null for unknown or hidden nodes
@@ -67,6 +69,7 @@ private:
     std::vector<SimNode> m_defaults;
     std::vector<SimNode> m_userSet;
     bool m_running = false;
+    double m_brightness = 0.008;
     std::vector<vuvosim::WriteRecord> m_log;
     std::set<std::pair<vuvosim::Fault, std::string>> m_faults;
 };

@@ -1,6 +1,7 @@
 #include "vuvo.h"
 
 #include "simcamera.h"
+#include "vuvosimframe.h"
 
 #include <QFile>
 
@@ -214,3 +215,19 @@ void setRunning(VuvoCamera cam, bool running)
 }
 
 } // namespace vuvosim
+
+int32_t vuvoSimFrame(VuvoCamera cam, int bitsPerPixel, uint32_t width, uint32_t height, uint32_t stride,
+                     unsigned char *buffer)
+{
+    const auto c = find(cam);
+    return c ? c->frame(bitsPerPixel, width, height, stride, buffer) : VUVO_ERR_HANDLE;
+}
+
+int32_t vuvoSimSetBrightness(VuvoCamera cam, double c)
+{
+    const auto camera = find(cam);
+    if (!camera)
+        return VUVO_ERR_HANDLE;
+    camera->setBrightness(c);
+    return VUVO_OK;
+}

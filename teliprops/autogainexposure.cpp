@@ -1,0 +1,439 @@
+#include "autogainexposure.h"
+
+#include "gainmira.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Offsets in size_t: a large frame's byte offsets pass 32 bits.
+// A row's sum fits 32 bits (up to 16,843,009 pixels of 255); the frame's total needs 64.
+template <int BytesPerPixel>
+void addRow(uint64_t sum[3], const unsigned char *p, uint32_t columns, uint32_t xStep)
+{
+  uint32_t row[3] = {0, 0, 0};
+  if (xStep == 1) {
+    // The common case, in blocks of 256 pixels whose sums fit 16 bits: narrow lanes, so the
+    // compiler's vector code adds many bytes at once.
+    for (uint32_t start = 0; start < columns; start += 256) {
+      const uint32_t end = columns - start < 256 ? columns : start + 256;
+      uint16_t block[3] = {0, 0, 0};
+      for (uint32_t c = start; c < end; ++c) {
+        block[0] = uint16_t(block[0] + p[size_t(c) * BytesPerPixel]);
+        if constexpr (BytesPerPixel > 1) {
+          block[1] = uint16_t(block[1] + p[size_t(c) * BytesPerPixel + 1]);
+          block[2] = uint16_t(block[2] + p[size_t(c) * BytesPerPixel + 2]);
+        }
+      }
+      row[0] += block[0];
+      row[1] += block[1];
+      row[2] += block[2];
+    }
+  } else {
+    for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {
+      row[0] += p[0];
+      if constexpr (BytesPerPixel > 1) {
+        row[1] += p[1];
+        row[2] += p[2];
+      }
+    }
+  }
+  sum[0] += row[0];
+  sum[1] += row[1];
+  sum[2] += row[2];
+}
+
+// Offsets in size_t: a large frame's byte offsets pass 32 bits.
+template <int BytesPerPixel>
+bool averageOf(_PIXELBGR24_ *pixel, const unsigned char *buffer, uint32_t stride, uint32_t x,
+               uint32_t y, uint32_t width, uint32_t height, uint32_t xStep, uint32_t yStep)
+{
+  const uint32_t rows = height / yStep;
+  const uint32_t columns = width / xStep;
+  // 64-bit sums: 32 bits overflow past 16,843,009 pixels of 255.
+  uint64_t sum[3] = {0, 0, 0};
+  const unsigned char *row = buffer + size_t(stride) * y + size_t(x) * BytesPerPixel;
+  for (uint32_t r = 0; r < rows; ++r, row += size_t(stride) * yStep)
+    addRow<BytesPerPixel>(sum, row, columns, xStep);
+  uint64_t count = uint64_t(rows) * columns;
+  if (count == 0)
+    count = 1;
+  if constexpr (BytesPerPixel == 1) {
+    pixel->blue = pixel->green = pixel->red = uint8_t(sum[0] / count);
+  } else {
+    pixel->blue = uint8_t(sum[0] / count);
+    pixel->green = uint8_t(sum[1] / count);
+    pixel->red = uint8_t(sum[2] / count);
+  }
+  return true;
+}
+
+template <int BytesPerPixel>
+bool peakOf(_PIXELBGR24_ *pixel, const unsigned char *buffer, uint32_t stride, uint32_t x, uint32_t y,
+            uint32_t width, uint32_t height, uint32_t xStep, uint32_t yStep)
+{
+  const uint32_t rows = height / yStep;
+  const uint32_t columns = width / xStep;
+  // Peaks only rise from what the record holds: the caller clears it per frame.
+  uint8_t high[3] = {pixel->blue, pixel->green, pixel->red};
+  if constexpr (BytesPerPixel == 1)
+    high[0] = pixel->green;
+  const unsigned char *row = buffer + size_t(stride) * y + size_t(x) * BytesPerPixel;
+  for (uint32_t r = 0; r < rows; ++r, row += size_t(stride) * yStep) {
+    const unsigned char *p = row;
+    if (BytesPerPixel == 1 && xStep == 1) {
+      uint8_t best = high[0];
+      for (uint32_t c = 0; c < columns; ++c)
+        best = p[c] > best ? p[c] : best;
+      high[0] = best;
+      continue;
+    }
+    for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {
+      if (p[0] > high[0])
+        high[0] = p[0];
+      if constexpr (BytesPerPixel > 1) {
+        if (p[1] > high[1])
+          high[1] = p[1];
+        if (p[2] > high[2])
+          high[2] = p[2];
+      }
+    }
+  }
+  if constexpr (BytesPerPixel == 1) {
+    pixel->blue = pixel->green = pixel->red = high[0];
+  } else if (rows > 0) {
+    pixel->blue = high[0];
+    pixel->green = high[1];
+    pixel->red = high[2];
+  }
+  return true;
+}
+
+ComputeFunc functionFor(int algorithm, int bits)
+{
+  if (algorithm == 1)
+    return bits == 8 ? peak_ComputeFunc_Y8 : bits == 32 ? peak_ComputeFunc_32BGR : peak_ComputeFunc_24BGR;
+  return bits == 8 ? average_ComputeFunc_Y8 : bits == 32 ? average_ComputeFunc_32BGR : average_ComputeFunc_24BGR;
+}
+
+} // namespace
+
+bool average_ComputeFunc_Y8(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
+                            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
+                            uint32_t yStep)
+{
+  return averageOf<1>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
+}
+
+bool average_ComputeFunc_24BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t,
+                               uint32_t stride, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                               uint32_t xStep, uint32_t yStep)
+{
+  return averageOf<3>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
+}
+
+bool average_ComputeFunc_32BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t,
+                               uint32_t stride, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                               uint32_t xStep, uint32_t yStep)
+{
+  return averageOf<4>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
+}
+
+bool peak_ComputeFunc_Y8(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
+                         uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
+                         uint32_t yStep)
+{
+  return peakOf<1>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
+}
+
+bool peak_ComputeFunc_24BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
+                            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
+                            uint32_t yStep)
+{
+  return peakOf<3>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
+}
+
+bool peak_ComputeFunc_32BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
+                            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
+                            uint32_t yStep)
+{
+  return peakOf<4>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
+}
+
+// ---- QueueAverage
+
+QueueAverage::QueueAverage() = default;
+
+QueueAverage::~QueueAverage()
+{
+  std::lock_guard lock(m_mutex);
+  m_samples = {};
+}
+
+void QueueAverage::AddSample(float x)
+{
+  std::lock_guard lock(m_mutex);
+  const auto n = unsigned(m_samples.size());
+  if (n < m_size) {
+    m_mean = (float(n) * m_mean + x) / float(n + 1);
+    m_samples.push(x);
+    m_weighted = float(n + 1) * x + m_weighted;
+    m_sum = m_sum + x;
+    return;
+  }
+  const float oldest = m_samples.front();
+  m_samples.pop();
+  m_samples.push(x);
+  m_mean = m_mean + (x - oldest) / float(m_size);
+  m_weighted = float(m_samples.size()) * x - m_sum + m_weighted;
+  m_sum = x - oldest + m_sum;
+}
+
+void QueueAverage::SetNumPoints(unsigned n)
+{
+  std::lock_guard lock(m_mutex);
+  m_size = n < 1 ? 1 : n;
+  m_samples = {};
+  m_mean = m_sum = m_weighted = 0;
+}
+
+unsigned QueueAverage::GetNumPoints() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_size;
+}
+
+unsigned QueueAverage::GetFilledPoints() const
+{
+  std::lock_guard lock(m_mutex);
+  return unsigned(m_samples.size());
+}
+
+float QueueAverage::GetAverage() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_mean;
+}
+
+float QueueAverage::GetPlainSum() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_sum;
+}
+
+float QueueAverage::GetRawNumerator() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_weighted;
+}
+
+float QueueAverage::GetWeightedAverage() const
+{
+  std::lock_guard lock(m_mutex);
+  const uint64_t n = m_samples.size();
+  return m_weighted / float(n * (n + 1) / 2);
+}
+
+// ---- AutoGainExposure
+
+AutoGainExposure::AutoGainExposure()
+{
+  m_window.SetNumPoints(8);
+}
+
+AutoGainExposure::~AutoGainExposure() = default;
+
+bool AutoGainExposure::RunProcessing(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t a, uint32_t b,
+                                     uint32_t stride, uint32_t x, uint32_t y, uint32_t width,
+                                     uint32_t height, uint32_t xStep, uint32_t yStep)
+{
+  // One lock over the configuration read and the control step: the dialog's setters on the
+  // GUI thread wait for the frame.
+  std::lock_guard lock(m_mutex);
+  if (!m_autoExposure)
+    return false;
+  m_func(pixel, buffer, a, b, stride, x, y, width, height, xStep ? xStep : 1, yStep ? yStep : 1);
+  const float luminance = m_lumMode == LUM_Green
+      ? float(pixel->green)
+      : float(0.3 * pixel->red + 0.59 * pixel->green + 0.11 * pixel->blue);
+  m_window.AddSample(luminance);
+  ++m_frameCounter;
+  if (m_deferred) {
+    if (m_frameCounter < m_deferralCount)
+      return false;
+    m_frameCounter = 0;
+  }
+  return AutomaticLevelControl::Calculate(m_window.GetWeightedAverage());
+}
+
+void AutoGainExposure::Set_AutoExposure(bool on)
+{
+  std::lock_guard lock(m_mutex);
+  m_autoExposure = on;
+}
+
+void AutoGainExposure::Set_UseNumPhotos(bool on)
+{
+  std::lock_guard lock(m_mutex);
+  m_deferred = on;
+  m_frameCounter = 0;
+}
+
+void AutoGainExposure::Set_NumPhotosCount(int n)
+{
+  std::lock_guard lock(m_mutex);
+  m_frameCounter = 0;
+  m_deferralCount = n < 2 ? 2 : n;
+}
+
+void AutoGainExposure::Set_NumPhotos(int n)
+{
+  m_window.SetNumPoints(unsigned(n < 2 ? 2 : n));
+  std::lock_guard lock(m_mutex);
+  m_frameCounter = 0;
+}
+
+void AutoGainExposure::Set_AlgoUsed(int algorithm, int bitsPerPixel)
+{
+  std::lock_guard lock(m_mutex);
+  if (algorithm == m_algorithm || (algorithm != 0 && algorithm != 1))
+    return;
+  m_window.SetNumPoints(m_window.GetNumPoints());
+  m_frameCounter = 0;
+  m_algorithm = algorithm;
+  m_bits = bitsPerPixel == 8 || bitsPerPixel == 32 ? bitsPerPixel : 24;
+  m_func = functionFor(m_algorithm, m_bits);
+}
+
+bool AutoGainExposure::SetDefaultComputeFunc(int bitsPerPixel)
+{
+  std::lock_guard lock(m_mutex);
+  m_algorithm = 0;
+  if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
+    return false;
+  m_bits = bitsPerPixel;
+  m_func = functionFor(0, m_bits);
+  return true;
+}
+
+void AutoGainExposure::Set_ExternalComputeFunc(ComputeFunc f)
+{
+  std::lock_guard lock(m_mutex);
+  m_func = f ? f : functionFor(m_algorithm, m_bits);
+}
+
+void AutoGainExposure::Set_LumMode(LUMMode mode)
+{
+  std::lock_guard lock(m_mutex);
+  m_lumMode = mode;
+}
+
+bool AutoGainExposure::Get_AutoExposure() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_autoExposure;
+}
+
+bool AutoGainExposure::Get_UseNumPhotos() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_deferred;
+}
+
+int AutoGainExposure::Get_NumPhotosCount() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_deferralCount;
+}
+
+int AutoGainExposure::Get_AlgoUsed() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_algorithm;
+}
+
+int AutoGainExposure::Get_BitsPerPixel() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_bits;
+}
+
+ComputeFunc AutoGainExposure::Get_CurrentFunc() const
+{
+  std::lock_guard lock(m_mutex);
+  return m_func;
+}
+
+#define GAINMIRA_LOCKED(type, call, params, args)                                                    \
+  type AutoGainExposure::call params                                                               \
+  {                                                                                                \
+    std::lock_guard lock(m_mutex);                                                                 \
+    return AutomaticLevelControl::call args;                                                       \
+  }
+#define GAINMIRA_LOCKED_GET(type, call)                                                              \
+  type AutoGainExposure::call() const                                                              \
+  {                                                                                                \
+    std::lock_guard lock(m_mutex);                                                                 \
+    return AutomaticLevelControl::call();                                                          \
+  }
+
+GAINMIRA_LOCKED(bool, SetALCType, (EALCType v), (v))
+GAINMIRA_LOCKED(bool, SetSetpoint, (int v), (v))
+GAINMIRA_LOCKED(bool, SetThreshold, (double v), (v))
+GAINMIRA_LOCKED(bool, SetKGain, (double v), (v))
+GAINMIRA_LOCKED(bool, SetKExposure, (double v), (v))
+GAINMIRA_LOCKED(bool, SetMinGain, (float v), (v))
+GAINMIRA_LOCKED(bool, SetMaxGain, (float v), (v))
+GAINMIRA_LOCKED(bool, SetMinExposure, (float v), (v))
+GAINMIRA_LOCKED(bool, SetMaxExposure, (float v), (v))
+GAINMIRA_LOCKED(bool, SetMinAbsExposure, (float v), (v))
+GAINMIRA_LOCKED(bool, SetMaxAbsExposure, (float v), (v))
+GAINMIRA_LOCKED(bool, SetCurrentGain, (float v), (v))
+GAINMIRA_LOCKED(bool, SetCurrentExposure, (float v), (v))
+GAINMIRA_LOCKED(bool, Calculate, (float v), (v))
+GAINMIRA_LOCKED_GET(EALCType, GetALCType)
+GAINMIRA_LOCKED_GET(int, GetSetPoint)
+GAINMIRA_LOCKED_GET(double, GetThreshold)
+GAINMIRA_LOCKED_GET(double, GetKGain)
+GAINMIRA_LOCKED_GET(double, GetKExposure)
+GAINMIRA_LOCKED_GET(float, GetMinGain)
+GAINMIRA_LOCKED_GET(float, GetMaxGain)
+GAINMIRA_LOCKED_GET(float, GetMinExposure)
+GAINMIRA_LOCKED_GET(float, GetMaxExposure)
+GAINMIRA_LOCKED_GET(float, GetMinAbsExposure)
+GAINMIRA_LOCKED_GET(float, GetMaxAbsExposure)
+GAINMIRA_LOCKED_GET(float, GetCurrentGain)
+GAINMIRA_LOCKED_GET(float, GetCurrentExposure)
+GAINMIRA_LOCKED_GET(float, GetPrevGain)
+GAINMIRA_LOCKED_GET(float, GetPrevExposure)
+GAINMIRA_LOCKED_GET(bool, IsGainChanged)
+GAINMIRA_LOCKED_GET(bool, IsExposureChanged)
+
+// ---- 3 x 3 grid of measuring cells
+
+void AGEroi(int region, int *width, int *height, int *top, int *left)
+{
+  if (!width || !height || !top || !left)
+    return;
+  const int w = *width;
+  const int h = *height;
+  const int tw = std::abs(2 * w / 3 - w / 3);
+  const int th = std::abs(2 * h / 3 - h / 3);
+  int l = 2, t = 2, r = tw - 1, b = th - 1;
+  switch (region) {
+  case 1: l = tw; t = 2; r = 2 * tw - 3; b = th - 1; break;
+  case 2: l = 2 * tw; t = 2; r = 3 * tw - 3; b = th - 1; break;
+  case 3: l = 2; t = th; r = tw - 1; b = 2 * th - 3; break;
+  case 4: l = tw + 2; t = th + 2; r = 2 * tw - 1; b = 2 * th - 1; break;
+  case 5: l = 2 * tw + 2; t = th + 2; r = 3 * tw - 1; b = 2 * th - 1; break;
+  case 6: l = 2; t = 2 * th; r = tw - 1; b = 3 * th - 3; break;
+  case 7: l = tw + 2; t = 2 * th + 2; r = 2 * tw - 1; b = 3 * th - 1; break;
+  case 8: l = 2 * tw + 2; t = 2 * th + 2; r = 3 * tw - 1; b = 3 * th - 1; break;
+  case 9: l = 2; t = 2; r = w - 1; b = h - 1; break;
+  default: break;
+  }
+  *width = r - l + 1;
+  *height = b - t + 1;
+  *top = t;
+  *left = l;
+}
