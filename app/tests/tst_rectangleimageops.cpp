@@ -91,6 +91,8 @@ private slots:
     void snapshotBecomesPicture();
     void unwritableFolderWarnsAndBuildsNothing();
     void pictureUnderTheBoxIsTheFirstHoldingIt();
+    void pictureMatchesBecomeRectanglesInTheScene();
+    void pictureCompareOutlinesMeasureTheirArea();
 };
 
 void tst_RectangleImageOps::matchingFindsTheOtherCopies_data()
@@ -214,6 +216,65 @@ void tst_RectangleImageOps::pictureUnderTheBoxIsTheFirstHoldingIt()
     box->templateFinderPix(record);
     std::sort(record.rects.begin(), record.rects.end(), [](const QRectF& l, const QRectF& r) { return l.x() < r.x(); });
     QCOMPARE(record.rects, (QList<QRectF>{QRectF(20, 20, 30, 20), QRectF(250, 150, 30, 20)}));
+}
+
+// The picture overlay's own searches, answered by the scene as the menu asks.
+void tst_RectangleImageOps::pictureMatchesBecomeRectanglesInTheScene()
+{
+    const cv::Mat patch = noise(50, 40, 28);
+    const QList<QPoint> places{QPoint(20, 30), QPoint(220, 60), QPoint(380, 280)};
+    DrawingHarness h(QImage{});
+    const QImage underlay = withCopies(places, patch);
+    h.scene->setUnderlayImage(&underlay, QPointF(50, 30));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("patch.png"));
+    QVERIFY(fromMat(patch).save(file));
+    _AUTOPOINTPARAMS record;
+    record.text = file;
+    record.point = QPointF(300, 250);
+    auto* picture = qobject_cast<PixmapItem*>(sceneToolCreate(QStringLiteral("PixmapItem"), nullptr, nextItemId(), &record));
+    h.scene->fixUpPrimitive(picture);
+    h.scene->addPrimitive(picture);
+    picture->applyPictureChoice(4);
+    const QList<QRectF> rects = builtRectangles(h, picture);
+    QCOMPARE(rects, (QList<QRectF>{QRectF(70, 60, 50, 40), QRectF(270, 90, 50, 40), QRectF(430, 310, 50, 40)}));
+}
+
+void tst_RectangleImageOps::pictureCompareOutlinesMeasureTheirArea()
+{
+    const QImage original = fromMat(noise(320, 240, 29));
+    QImage altered = original.copy();
+    {
+        QPainter p(&altered);
+        p.fillRect(QRect(40, 30, 60, 40), Qt::white);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRect(180, 120, 70, 50));
+    }
+    DrawingHarness h(altered);
+    h.host.settings[QStringLiteral("MaxObjects")] = 128;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("original.png"));
+    QVERIFY(original.save(file));
+    _AUTOPOINTPARAMS record;
+    record.text = file;
+    record.point = QPointF(160, 120);
+    auto* picture = qobject_cast<PixmapItem*>(sceneToolCreate(QStringLiteral("PixmapItem"), nullptr, nextItemId(), &record));
+    h.scene->fixUpPrimitive(picture);
+    h.scene->addPrimitive(picture);
+    picture->applyPictureChoice(5);
+    QList<AbstractBaseItem*> polygons;
+    for (AbstractBaseItem* item : h.items())
+        if (item->getType() == QLatin1String("PolygonShapeItem"))
+            polygons << item;
+    QCOMPARE(polygons.size(), 2);
+    for (AbstractBaseItem* polygon : std::as_const(polygons)) {
+        std::vector<cv::Point2f> outline;
+        for (const QPointF& p : polygon->mline())
+            outline.emplace_back(float(p.x()), float(p.y()));
+        const double area = cv::contourArea(outline);
+        QVERIFY(area > 1000);
+        QCOMPARE(polygon->accessmesureP(5), area);
+    }
 }
 
 QTEST_MAIN(tst_RectangleImageOps)

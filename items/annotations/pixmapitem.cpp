@@ -64,8 +64,11 @@ PixmapItem::PixmapItem(QGraphicsItem* parent, int id, void* params)
     m_points << QPointF(0, 0) << QPointF(0, 0);
 
     const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    if (!record || record->text.isEmpty())
+    if (!record || record->text.isEmpty()) {
+        // Not placed yet, but never without a picture: what it stores reads back the same.
+        showPixmap(QPixmap());
         return;
+    }
     m_creationStarted = true;
     loadPicture(record->text);
     setPos(record->point);
