@@ -302,6 +302,11 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
     case 4608:
         fixup();
         record.point = sceneRect().center();
+        // No snapshot file (the source has warned): no picture either.
+        if (record.text.isEmpty()) {
+            building = false;
+            break;
+        }
         if (AbstractBaseItem* pixmap = createDerived(*this, "PixmapItem", record)) {
             fixUpPrimitive(pixmap);
             addPrimitive(pixmap);

@@ -2,6 +2,7 @@
 #include "aboutdlg.h"
 #include "mainwindowhosts.h"
 #include "mainwindowprocesshost.h"
+#include "mainwindowimageshost.h"
 
 #include "csvreader.h"
 #include "fileutils.h"
@@ -103,6 +104,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     , m_sceneHost(std::make_unique<MainWindowSceneHost>(*this))
     , m_tableHost(std::make_unique<MainWindowTableHost>(*this))
     , m_processHost(std::make_unique<MainWindowProcessHost>(*this))
+    , m_imagesHost(std::make_unique<MainWindowImagesHost>(*this))
     , m_config(new UserConfig(m_settingsContext.get(), language, this))
     , m_userSettings(m_config->userSettings)
 {
@@ -684,6 +686,8 @@ void MainWindow::createOptionalToolBars()
         if constexpr (std::is_same_v<Panel, ToolBarHardness> || std::is_same_v<Panel, ToolBarMultiFocus>
                       || std::is_same_v<Panel, ToolBarWShade>)
             member = new Panel(this, index, m_mainView, m_scene, m_processHost.get());
+        else if constexpr (std::is_same_v<Panel, ToolbarImages>)
+            member = new Panel(this, index, m_mainView, m_scene, m_imagesHost.get());
         else
             member = new Panel(this, index, m_mainView, m_scene);
         m_cameraDock->insertPage(index, member, title);

@@ -15,6 +15,7 @@
 class GraphicsView;
 class LoginDialog;
 class MainWindowProcessHost;
+class MainWindowImagesHost;
 class MainWindowSceneHost;
 class MainWindowSettingsContext;
 class MainWindowTableHost;
@@ -305,6 +306,7 @@ private:
     std::unique_ptr<MainWindowSceneHost> m_sceneHost;
     std::unique_ptr<MainWindowTableHost> m_tableHost;
     std::unique_ptr<MainWindowProcessHost> m_processHost;
+    std::unique_ptr<MainWindowImagesHost> m_imagesHost;
     UserConfig *m_config = nullptr;
     UserSettings &m_userSettings;
     int m_applicationMode = 2;

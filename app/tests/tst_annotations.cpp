@@ -189,9 +189,9 @@ void TestAnnotations::factoryOffersTheAnnotations_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("made");
     for (const char* name : {"eTextItem", "ArrowItem", "Arrow2Item", "CircleNote", "Custom1", "RulerItem", "StampItem",
-                             "CrossHItem", "CrossVItem"})
+                             "CrossHItem", "CrossVItem", "PixmapItem"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char* name : {"SmileyItem", "PixmapItem", "VideoItem"})
+    for (const char* name : {"SmileyItem", "VideoItem"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 

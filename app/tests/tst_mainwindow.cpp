@@ -496,8 +496,10 @@ void tst_MainWindow::cameraPageStaysLastThroughRebuild()
     window->rebuildOptionalToolBars();
     QCOMPARE(pageTitles(window->cameraDock()),
              (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus", "Camera"}));
-    // The image library's folders survive the rebuild.
-    QCOMPARE(window->imagesBar()->folders, (QStringList{"/data/a", "/data/b"}));
+    // The image library's folders survive the rebuild, after the user's image and user folders.
+    const QStringList folders = window->imagesBar()->folders;
+    QCOMPARE(folders.mid(folders.size() - 2), (QStringList{"/data/a", "/data/b"}));
+    QCOMPARE(folders.first(), window->userSettings().imagePath);
 
     QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, nullptr)));
     QCOMPARE(pageTitles(window->cameraDock()), (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus"}));

@@ -426,13 +426,14 @@ void TestShapeTools::rectangleCircles()
     rect->fixupForTransform(in, 8200, nullptr);
     QCOMPARE(in.radius1, 15.0);
 
-    // Until the image operations join, the conversion menu holds the circles only.
     QMenu menu;
     rect->fillTransformMenu(&menu);
     QStringList texts;
     for (QAction* a : menu.actions())
-        texts << a->text() + '=' + a->data().toString();
-    QCOMPARE(texts, QStringList({"none=-1", "toInCircle=8200", "toOutCircle=4104"}));
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + '=' + a->data().toString());
+    QCOMPARE(texts, QStringList({"none=-1", "toInCircle=8200", "toOutCircle=4104", "-", "imageMatching=16416",
+                                 "pixmapMatching=24608", "-", "snapImageSelection...=1", "snapPixMapSelection...=2",
+                                 "-", "transfert2PixMap=3"}));
     QSignalSpy asked(rect, qOverload<void*, int, bool>(&AbstractBaseItem::transformIndex));
     rect->applyTransformChoice(-1);
     QCOMPARE(asked.size(), 1);

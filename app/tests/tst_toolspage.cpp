@@ -4,6 +4,7 @@
 #include "dockpages/widgetdashstyle.h"
 #include "dockpages/widgetlinewidth.h"
 #include "itemfactory.h"
+#include "operatordialogs.h"
 #include "results/tableview.h"
 #include "scene/askoperator.h"
 #include "scene/grouplayer.h"
@@ -85,12 +86,15 @@ void tst_ToolsPage::init()
     qputenv("HOME", m_home->path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
     setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
+    // The picture overlay asks for its file on release: cancelled, it keeps its default picture.
+    setExecOperatorDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
 }
 
 void tst_ToolsPage::cleanup()
 {
     MainWindow::setLoginScript({});
     setAskOperatorHandler({});
+    setExecOperatorDialogHandler({});
 }
 
 std::unique_ptr<MainWindow> tst_ToolsPage::makeWindow()
@@ -193,7 +197,9 @@ void tst_ToolsPage::pickAndDraw()
             QVERIFY(left);
             QVERIFY2(left->getType() != className, qPrintable(made));
         }
-        QCOMPARE(scene->mode(), editionMode == 3 || collector ? QStringLiteral("Select") : name);
+        // The picture overlay is finished by its file choice and always goes back to "Select".
+        const bool backToSelect = editionMode == 3 || collector || className == QLatin1String("PixmapItem");
+        QCOMPARE(scene->mode(), backToSelect ? QStringLiteral("Select") : name);
         if (editionMode == 1)
             page->setSelect();
     }

@@ -1,6 +1,7 @@
 #include "operatordialogs.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 
 namespace {
@@ -59,5 +60,22 @@ bool askOperatorDouble(const QString& title, const QString& label, double value,
         return false;
     if (answer)
         *answer = dialog.doubleValue();
+    return true;
+}
+
+bool askOperatorFile(bool save, const QString& caption, const QString& folder, const QString& filter,
+                     QString* answer)
+{
+    QFileDialog dialog(nullptr, caption, folder, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (execOperatorDialog(dialog) != QDialog::Accepted)
+        return false;
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return false;
+    if (answer)
+        *answer = chosen;
     return true;
 }

@@ -23,3 +23,8 @@ void setOpenOperatorDialogHandler(OperatorDialogHandler handler);
 // false when the operator cancels.
 bool askOperatorDouble(const QString& title, const QString& label, double value, double minimum,
                        double maximum, double* answer, int decimals = 1);
+
+// Asks for a file with Qt's own file dialog (never the native one, so that a handler can answer it)
+// through execOperatorDialog; false when the operator cancels or chooses nothing.
+bool askOperatorFile(bool save, const QString& caption, const QString& folder, const QString& filter,
+                     QString* answer);

@@ -17,13 +17,13 @@
 namespace {
 
 const char* const classes[] = {"eTextItem", "ArrowItem", "Arrow2Item", "CircleNote", "Custom1",
-                               "RulerItem", "StampItem", "CrossHItem", "CrossVItem"};
+                               "RulerItem", "StampItem", "CrossHItem", "CrossVItem", "PixmapItem"};
 
 const char* const attributes[] = {
     "guidname", "locked",  "generated", "textuse", "linkname", "pos",    "color",    "bgColor",
     "text",     "html",    "font-size", "font-family", "rotation", "alpha", "start",  "end",
     "begin",    "rect",    "radius1",   "centroid", "form",    "defUnits", "markers", "width",
-    "style",    "font1",   "font2",     "textPos",  "mesureIndex"};
+    "style",    "font1",   "font2",     "textPos",  "mesureIndex", "opacity", "path", "pixmap"};
 
 } // namespace
 

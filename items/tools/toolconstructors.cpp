@@ -27,6 +27,7 @@
 #include "dxfitem.h"
 #include "custom1.h"
 #include "etextitem.h"
+#include "pixmapitem.h"
 #include "ruleritem.h"
 #include "stampitem.h"
 
@@ -64,6 +65,7 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("ArrowItem"), &constructItem<ArrowItem> },
         { QStringLiteral("Arrow2Item"), &constructItem<Arrow2Item> },
         { QStringLiteral("CircleNote"), &constructItem<CircleNote> },
+        { QStringLiteral("PixmapItem"), &constructItem<PixmapItem> },
         { QStringLiteral("Custom1"), &constructItem<Custom1> },
         { QStringLiteral("RulerItem"), &constructItem<RulerItem> },
         { QStringLiteral("StampItem"), &constructItem<StampItem> },
