@@ -1,6 +1,8 @@
 #include "csvreader.h"
 #include "ui_csvreader.h"
 
+#include "csvtext.h"
+
 #include "fileutils.h"
 #include "mainwindow.h"
 
@@ -39,7 +41,6 @@ CsvReader::CsvReader(QWidget *parent, QString startPath, QChar delimiter)
 
 CsvReader::~CsvReader()
 {
-    qDeleteAll(m_pendingRow);
     delete m_form;
 }
 
@@ -65,65 +66,34 @@ bool CsvReader::readCsvFile(QString path)
     // headers without sections, so the view shows nothing.
     m_model = new QStandardItemModel(this);
     // Cells of a last line that ended inside quotes or on the delimiter belong to no later file.
-    qDeleteAll(m_pendingRow);
     m_pendingRow.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         attachModel();
         return false;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove(QLatin1Char('\r'));
-    QString cell;
-    const QChar lineFeed(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == m_delimiter) {
-            checkString(cell, m_delimiter);
-        } else if (c == lineFeed) {
-            checkString(cell, lineFeed);
-        } else if (i == text.size() - 1) {
-            cell += c;
-            checkString(cell, QChar(0));
-        } else {
-            cell += c;
-        }
-    }
+    const QList<QStringList> rows = CsvText::parse(QString::fromUtf8(file.readAll()), m_delimiter);
+    for (const QStringList &row : rows)
+        appendRow(row);
     attachModel();
     return true;
 }
 
 void CsvReader::checkString(QString &cell, QChar ended)
 {
-    if (cell.count(QLatin1Char('"')) % 2 == 1) {
-        cell += ended;
-        return;
-    }
-    if (cell.size() >= 2 && cell.startsWith(QLatin1Char('"')) && cell.endsWith(QLatin1Char('"')))
-        cell = cell.mid(1, cell.size() - 2);
-    cell.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    m_pendingRow.append(new QStandardItem(cell));
-    if (ended != m_delimiter) {
-        m_model->appendRow(m_pendingRow);
-        m_pendingRow.clear();
-    }
-    cell.clear();
+    QList<QStringList> rows;
+    CsvText::endCell(cell, ended, m_delimiter, m_pendingRow, rows);
+    for (const QStringList &row : rows)
+        appendRow(row);
 }
 
-QString CsvReader::csvLine(const QStringList &cells, QChar delimiter)
+void CsvReader::appendRow(const QStringList &cells)
 {
-    QStringList out;
-    out.reserve(cells.size());
-    for (const QString &cell : cells) {
-        const bool quote = cell.contains(delimiter) || cell.contains(QLatin1Char('"'))
-            || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-        if (quote)
-            out << QLatin1Char('"') + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\""))
-                    + QLatin1Char('"');
-        else
-            out << cell;
-    }
-    return out.join(delimiter);
+    QList<QStandardItem *> items;
+    items.reserve(cells.size());
+    for (const QString &cell : cells)
+        items.append(new QStandardItem(cell));
+    m_model->appendRow(items);
 }
 
 bool CsvReader::writeCsvFile(QString path, QAbstractItemView *view)
@@ -139,7 +109,7 @@ bool CsvReader::writeCsvFile(QString path, QAbstractItemView *view)
             QStringList cells;
             for (int column = 0; column < model->columnCount(); ++column)
                 cells << model->index(row, column).data(Qt::DisplayRole).toString();
-            text += csvLine(cells, m_delimiter) + QLatin1Char('\n');
+            text += CsvText::line(cells, m_delimiter) + QLatin1Char('\n');
         }
     }
     if (path.isEmpty() || !SafeSave::writeFile(path, text.toUtf8())) {
@@ -158,8 +128,12 @@ void CsvReader::on_action_Open_triggered()
     const QString name = QFileDialog::getOpenFileName(this, tr("Open CSV - XLS  file"), m_startPath,
                                                       QStringLiteral("FILE (*.csv *.xls)"), nullptr,
                                                       QFileDialog::DontUseNativeDialog);
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+void CsvReader::openFile(const QString &name)
+{
     m_currentFile = name;
     m_isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
     if (m_isCsv) {

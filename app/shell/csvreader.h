@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemView;
 class QStandardItem;
@@ -25,6 +26,9 @@ public:
 
     // Loads a CSV file into a new table; the current file and Save stay as they are.
     bool readCsvFile(QString path);
+    // What Open does once a file is chosen: a .csv file through readCsvFile, any other as a
+    // workbook (a warning when no sheet could be read); it becomes the current file.
+    void openFile(const QString &name);
     // Writes the view's table (this window's when null) to path (the current file when empty);
     // false, after a warning, when the file could not be written.
     bool writeCsvFile(QString path, QAbstractItemView *view = nullptr);
@@ -35,10 +39,6 @@ public:
     QString currentFile() const { return m_currentFile; }
     QStandardItemModel *model() const { return m_model; }
     bool modified() const { return m_modified; }
-
-    // One line of the table as written: cells holding the delimiter, a quote, CR or LF are
-    // quoted with inner quotes doubled; plain cells are written as they are.
-    static QString csvLine(const QStringList &cells, QChar delimiter);
 
 signals:
     void csvStarted();
@@ -56,11 +56,12 @@ protected slots:
 
 private:
     void newModel();
+    void appendRow(const QStringList &cells);
     // Shows m_model in the table and follows its edits.
     void attachModel();
 
     Ui::CsvReader *m_form = nullptr;
-    QList<QStandardItem *> m_pendingRow;
+    QStringList m_pendingRow;
     QStandardItemModel *m_model = nullptr;
     QString m_startPath;
     QString m_currentFile;

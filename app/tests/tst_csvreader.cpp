@@ -1,6 +1,9 @@
+#include "calibration.h"
+#include "excelexport.h"
 #include "scene/askoperator.h"
 #include "shell/csvreader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +13,7 @@
 #include <QStandardPaths>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +58,10 @@ private slots:
     void plainTableWrittenUnquoted();
     void writeIntoMissingFolderWarns();
     void quitWithEditsAsks();
+    void workbooksShowTheirTexts_data();
+    void workbooksShowTheirTexts();
+    void unreadableWorkbookWarns_data();
+    void unreadableWorkbookWarns();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -246,4 +254,94 @@ void tst_CsvReader::quitWithEditsAsks()
 }
 
 QTEST_MAIN(tst_CsvReader)
+// Workbooks of our own export and of an office program open as the table they hold.
+void tst_CsvReader::workbooksShowTheirTexts_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<Rows>("rows");
+    QTest::newRow("results export") << "generateExcel"
+                                    << Rows{{QString::fromUtf8("\u00b5m")},
+                                            {"NAME", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2", "AREA",
+                                             "PERIMETER", "RADIUS1", "RADIUS2", "CUSTOM"},
+                                            {"LineItem1", "12.5", "0", "0", "0", "0", "0", "0", "0", "0"}};
+    QTest::newRow("LibreOffice") << "soffice"
+                                 << Rows{{"Name", "Length", "Note"},
+                                         {"LineItem1", "12.5", QString::fromUtf8("x;y \u00e9")}};
+}
+
+void tst_CsvReader::workbooksShowTheirTexts()
+{
+    QFETCH(QString, writer);
+    QFETCH(Rows, rows);
+    const QString path = m_dir->filePath("book.xls");
+    if (writer == "generateExcel") {
+        QTableWidget table(1, 11);
+        table.setItem(0, 0, new QTableWidgetItem("LineItem1"));
+        table.setItem(0, 1, new QTableWidgetItem("1"));
+        table.setItem(0, 2, new QTableWidgetItem("12.50*mm"));
+        Calibration calibration(Calibration::DesktopMetrics{});
+        calibration.calibrationUnitName = QString::fromUtf8("\u00b5m");
+        QVERIFY(generateExcel(&table, &calibration, path));
+    } else {
+        const QString soffice = QStandardPaths::findExecutable(writer);
+        if (soffice.isEmpty()) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                QFAIL("soffice is not installed (scripts/setup.sh installs it)");
+            QSKIP("soffice is not installed (scripts/setup.sh installs it)");
+        }
+        QVERIFY(put(m_dir->filePath("book.csv"), QString::fromUtf8("Name,Length,Note\nLineItem1,12.5,\"x;y \u00e9\"\n").toUtf8()));
+        QProcess office;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_dir->path());
+        office.setProcessEnvironment(env);
+        office.start(soffice, {"-env:UserInstallation=file://" + m_dir->filePath("profile"), "--headless",
+                               "--infilter=CSV:44,34,76", "--convert-to", "xls", "--outdir", m_dir->path(),
+                               m_dir->filePath("book.csv")});
+        QVERIFY(office.waitForFinished(180000));
+        QVERIFY2(QFile::exists(path), office.readAllStandardError().constData());
+    }
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(path);
+    QVERIFY2(m_questions.isEmpty(), m_questions.isEmpty() ? "" : qPrintable(m_questions.first().text));
+    QCOMPARE(editor.currentFile(), path);
+    Rows shown = rowsOf(editor.model());
+    // The export's unit row has one cell; the table pads it with empty ones.
+    for (QStringList &cells : shown)
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+    QCOMPARE(shown, rows);
+    QVERIFY(!editor.modified());
+}
+
+// A file no sheet can be read from leaves an empty table and says so.
+void tst_CsvReader::unreadableWorkbookWarns_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    // 16.7 million slots for two cells: refused, not allocated.
+    QTest::newRow("cell at (65535, 255)")
+        << QByteArray("import sys, xlwt\n"
+                      "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+                      "s.write(0, 0, 'first'); s.write(65535, 255, 1.5)\n"
+                      "b.save(sys.argv[1])\n");
+    QTest::newRow("not a workbook") << QByteArray("import sys\nopen(sys.argv[1], 'w').write('a;b\\n')\n");
+}
+
+void tst_CsvReader::unreadableWorkbookWarns()
+{
+    QFETCH(QByteArray, script);
+    const QString path = m_dir->filePath("bad.xls");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), path});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(path);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_questions.first().text,
+             QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(editor.model()->rowCount(), 0);
+    QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
+}
+
 #include "tst_csvreader.moc"
