@@ -414,13 +414,13 @@ void streamingCopy(void *destination, const void *source, int length)
         std::memcpy(out, in, size_t(length));
         return;
     }
+    // No software prefetch: the hardware prefetcher follows the linear source by itself, and
+    // prefetching each block ahead measured slower than memcpy.
     constexpr int block = 4096;
     const int blocks = length / block;
     for (int b = 0; b < blocks; ++b) {
         const char *s = in + qsizetype(b) * block;
         char *d = out + qsizetype(b) * block;
-        for (int i = 32; i < block; i += 32)
-            _mm_prefetch(s + i, _MM_HINT_NTA);
         for (int i = 0; i < block; i += 32) {
             const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i *>(s + i));
             const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i *>(s + i + 16));
