@@ -207,6 +207,7 @@ private slots:
     void videoDeviceToolBarSupport(QAction *action);
     void emailToSupport();
     void FunctorsApp();
+    void ConfigApp();
     void helpPdfMenuUpdate();
     void helpPdfMenuApp(QAction *action);
     void text2speechDialog();
