@@ -448,7 +448,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Shortcuts", "ToolBars",
+    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "ToolBars",
     "Components", "Template", "TemplateArea", "AsDXF",
 };
 
@@ -762,6 +762,7 @@ void MainWindow::connectSignals()
     connect(act("Email"), &QAction::triggered, this, &MainWindow::emailToSupport);
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
     connect(act("Config"), &QAction::triggered, this, &MainWindow::ConfigApp);
+    connect(act("Shortcuts"), &QAction::triggered, this, &MainWindow::ShortcutsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
     connect(act("ReadDoc"), &QAction::triggered, this, &MainWindow::opReadDoc);
     connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));

@@ -208,6 +208,7 @@ private slots:
     void emailToSupport();
     void FunctorsApp();
     void ConfigApp();
+    void ShortcutsApp();
     void helpPdfMenuUpdate();
     void helpPdfMenuApp(QAction *action);
     void text2speechDialog();

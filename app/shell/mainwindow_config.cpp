@@ -5,6 +5,7 @@
 #include "calibration.h"
 #include "commonparams.h"
 #include "config/coresettings.h"
+#include "config/settings.h"
 #include "results/tableview.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
@@ -53,4 +54,16 @@ void MainWindow::ConfigApp()
     if (restart)
         askOperator({QMessageBox::Warning, tr("ConfigApp"), tr("You need to restart application to apply changes"),
                      QMessageBox::Ok, QMessageBox::NoButton});
+}
+
+void MainWindow::ShortcutsApp()
+{
+    auto *dialog = new settings(this, &m_config->shortcutGroups);
+    const int result = dialog->exec();
+    delete dialog;
+    if (result != QDialog::Accepted)
+        return;
+    m_config->applyShortcuts();
+    askOperator({QMessageBox::Warning, tr("Settings"), tr("Shortcuts Updated"), QMessageBox::Ok,
+                 QMessageBox::NoButton});
 }
