@@ -448,8 +448,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "ToolBars",
-    "Components", "Template", "TemplateArea", "AsDXF",
+    "GUIReadDoc", "GUIImportDoc", "GUIReadDXF", "V-Workshop", "Template", "TemplateArea", "AsDXF",
 };
 
 // Menu entries of the calibration menu that are commands, not files.
@@ -763,6 +762,8 @@ void MainWindow::connectSignals()
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
     connect(act("Config"), &QAction::triggered, this, &MainWindow::ConfigApp);
     connect(act("Shortcuts"), &QAction::triggered, this, &MainWindow::ShortcutsApp);
+    connect(act("ToolBars"), &QAction::triggered, this, &MainWindow::ToolbarsApp);
+    connect(act("Components"), &QAction::triggered, this, &MainWindow::ComponentsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
     connect(act("ReadDoc"), &QAction::triggered, this, &MainWindow::opReadDoc);
     connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));

@@ -209,6 +209,8 @@ private slots:
     void FunctorsApp();
     void ConfigApp();
     void ShortcutsApp();
+    void ToolbarsApp();
+    void ComponentsApp();
     void helpPdfMenuUpdate();
     void helpPdfMenuApp(QAction *action);
     void text2speechDialog();

@@ -4,13 +4,16 @@
 
 #include "calibration.h"
 #include "commonparams.h"
+#include "config/componentsdialog.h"
 #include "config/coresettings.h"
 #include "config/settings.h"
+#include "config/toolbarsdialog.h"
 #include "results/tableview.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "systemfigures.h"
+#include "video/videopluginloader.h"
 
 void MainWindow::ConfigApp()
 {
@@ -66,4 +69,23 @@ void MainWindow::ShortcutsApp()
     m_config->applyShortcuts();
     askOperator({QMessageBox::Warning, tr("Settings"), tr("Shortcuts Updated"), QMessageBox::Ok,
                  QMessageBox::NoButton});
+}
+
+void MainWindow::ToolbarsApp()
+{
+    auto *dialog = new toolbarsdialog(this, &m_userSettings);
+    const int result = dialog->exec();
+    delete dialog;
+    if (result == QDialog::Accepted)
+        rebuildOptionalToolBars();
+}
+
+void MainWindow::ComponentsApp()
+{
+    auto *dialog = new componentsdialog(this, VideoPluginLoader::instance());
+    const int result = dialog->exec();
+    delete dialog;
+    if (result == QDialog::Accepted)
+        askOperator({QMessageBox::Warning, tr("Components"), tr("You need to restart application to apply changes"),
+                     QMessageBox::Ok, QMessageBox::NoButton});
 }

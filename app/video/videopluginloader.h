@@ -20,8 +20,10 @@ public:
     int count() const override;
     QString pluginNameAt(int i) const override;
     QStringList dependentModulesAt(int i) const override;
+    QString pluginPathAt(int i) const override { return m_paths.value(i); }
     VideoInterface *pluginAt(int i) const;
-    QStringList excludeList() const { return m_excludeList; }
+    QStringList excludeList() const override { return m_excludeList; }
+    void setExcludeList(const QStringList &list) override { m_excludeList = list; }
 
 private:
     explicit VideoPluginLoader(const QStringList &excludeList);
@@ -29,4 +31,5 @@ private:
 
     QStringList m_excludeList;
     QList<VideoInterface *> m_plugins;
+    QStringList m_paths;  // beside m_plugins
 };
