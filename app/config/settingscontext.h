@@ -32,6 +32,12 @@ public:
     virtual int count() const = 0;
     virtual QString pluginNameAt(int i) const = 0;
     virtual QStringList dependentModulesAt(int i) const = 0;
+    // The absolute path ("/" separators) the i-th plug-in was loaded from; empty when unknown.
+    virtual QString pluginPathAt(int i) const = 0;
+    // Substrings of the paths skipped when the loader was made; read and replaced by the
+    // components dialog, saved with the user's text file.
+    virtual QStringList excludeList() const = 0;
+    virtual void setExcludeList(const QStringList &list) = 0;
 };
 
 // What the user configuration reads from the running program (scene, results table, calibration,

@@ -452,8 +452,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
 const char *const unbuiltCommands[] = {
-    "Config", "Shortcuts", "ToolBars",
-    "Components", "Template", "TemplateArea",
+    "Template", "TemplateArea",
 };
 
 // Menu entries of the calibration menu that are commands, not files.
@@ -779,6 +778,10 @@ void MainWindow::connectSignals()
     connect(act("About"), &QAction::triggered, this, &MainWindow::about);
     connect(act("Email"), &QAction::triggered, this, &MainWindow::emailToSupport);
     connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
+    connect(act("Config"), &QAction::triggered, this, &MainWindow::ConfigApp);
+    connect(act("Shortcuts"), &QAction::triggered, this, &MainWindow::ShortcutsApp);
+    connect(act("ToolBars"), &QAction::triggered, this, &MainWindow::ToolbarsApp);
+    connect(act("Components"), &QAction::triggered, this, &MainWindow::ComponentsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
     connect(act("ReadDoc"), &QAction::triggered, this, &MainWindow::opReadDoc);
     connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));

@@ -242,6 +242,10 @@ private slots:
     void videoDeviceToolBarSupport(QAction *action);
     void emailToSupport();
     void FunctorsApp();
+    void ConfigApp();
+    void ShortcutsApp();
+    void ToolbarsApp();
+    void ComponentsApp();
     void helpPdfMenuUpdate();
     void helpPdfMenuApp(QAction *action);
     void text2speechDialog();

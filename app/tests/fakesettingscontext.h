@@ -16,6 +16,11 @@ public:
     int count() const override { return int(plugins.size()); }
     QString pluginNameAt(int i) const override { return plugins.value(i).first; }
     QStringList dependentModulesAt(int i) const override { return plugins.value(i).second; }
+    QStringList paths;
+    QStringList excluded;
+    QString pluginPathAt(int i) const override { return paths.value(i); }
+    QStringList excludeList() const override { return excluded; }
+    void setExcludeList(const QStringList &list) override { excluded = list; }
 };
 
 class FakeSettingsContext : public SettingsContext

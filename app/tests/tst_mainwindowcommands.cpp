@@ -260,7 +260,7 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
                                  "Create Notes",
                                  "FullScale", "FitScale", "Zoom+", "Zoom-",
                                  "ToolBar Show/Hide", "ToolBar Float/Fixed", "alternate View", "MM-Fullscreen", "V-Workshop",
-                                 "Functors", "Select Tools", "Select Points", "Select GenPoints", "Select Notes",
+                                 "Config", "Shortcuts", "Functors", "ToolBars", "Video_Interfaces", "Select Tools", "Select Points", "Select GenPoints", "Select Notes",
                                  "Select Mesures", "Clear Tools", "Clear Constructors", "Clear Notes",
                                  "Reset", "Left", "Right", "Center", "ParentCenter",
                                  "Reset Centroid Text", "English"}));

@@ -31,7 +31,7 @@ public:
     VideoInterface *findPlugin(const QString &name) const;
     // Absolute file paths; "" for an unknown plug-in, an index out of range or an unknown name.
     QString pluginPath(VideoInterface *plugin) const;
-    QString pluginPathAt(int i) const;
+    QString pluginPathAt(int i) const override;
     QString pluginPathByName(const QString &name) const;
     const QMap<VideoInterface *, QString> &pluginPaths() const { return m_pluginPaths; }
     // Whether the pointer is a loaded plug-in; compares only, never reads through it.
@@ -40,9 +40,9 @@ public:
     // Stops, closes and deletes every plug-in in load order, then forgets them.
     void unloadAll();
 
-    QStringList excludeList() const { return m_excludeList; }
+    QStringList excludeList() const override { return m_excludeList; }
     // Takes effect at the next start: loading happens once.
-    void setExcludeList(const QStringList &list) { m_excludeList = list; }
+    void setExcludeList(const QStringList &list) override { m_excludeList = list; }
 
 private:
     explicit VideoPluginLoader(const QStringList &excludeList);

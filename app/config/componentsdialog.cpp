@@ -1,0 +1,63 @@
+#include "componentsdialog.h"
+
+#include "settingscontext.h"
+
+#include <QListWidget>
+#include <QToolButton>
+
+namespace {
+
+QString fileNamePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+componentsdialog::componentsdialog(QWidget *parent, CameraPluginList *plugins)
+    : twolistsdialog(parent, {"ComponentsDialog", "ComponentsDialog", QSize(629, 464), "CustomizeVideo Components",
+                              "Discarded Components", "Detected Components", "Reset", QSize(16, 16), QSize(16, 16)})
+    , m_plugins(plugins)
+{
+    reset();
+}
+
+void componentsdialog::reset()
+{
+    forgetRemembered();
+    BasicLists->clear();
+    currentLists->clear();
+    for (int i = 0; i < m_plugins->count(); ++i)
+        currentLists->addItem(fileNamePart(m_plugins->pluginPathAt(i)));
+    for (const QString &entry : m_plugins->excludeList())
+        BasicLists->addItem(fileNamePart(entry));
+}
+
+void componentsdialog::left()
+{
+    if (!m_remembered || m_remembered->listWidget() != currentLists)
+        return;
+    BasicLists->addItem(m_remembered->text());
+    delete m_remembered;
+    m_remembered = nullptr;
+    toolButtonLEFT->setEnabled(false);
+}
+
+void componentsdialog::right()
+{
+    if (!m_remembered || m_remembered->listWidget() != BasicLists)
+        return;
+    currentLists->addItem(m_remembered->text());
+    delete m_remembered;
+    m_remembered = nullptr;
+    toolButtonRIGHT->setEnabled(false);
+}
+
+void componentsdialog::closingOK()
+{
+    QStringList excluded;
+    for (int i = 0; i < BasicLists->count(); ++i)
+        excluded << BasicLists->item(i)->text();
+    m_plugins->setExcludeList(excluded);
+    accept();
+}
