@@ -405,7 +405,8 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     if (!background.isNull() && m_hasBackground && !importMode) {
         bool ok = true;
         const QVariant pos = stringToVariant(background.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok);
-        scene->setUnderlayImage(&m_background, pos.toPointF());
+        // The parser's decoded picture is not kept: the underlay takes its pixels as they are.
+        scene->takeUnderlayImage(std::exchange(m_background, QImage()), pos.toPointF());
     }
     m_background = QImage();
     m_hasBackground = false;

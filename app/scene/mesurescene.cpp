@@ -229,9 +229,14 @@ void MesureScene::setUnderlayImage(const QImage* image, QPointF pos)
 {
     if (!image)
         return;
+    takeUnderlayImage(QImage(*image), pos);
+}
+
+void MesureScene::takeUnderlayImage(QImage&& image, QPointF pos)
+{
     qDeleteAll(m_backgroundLayer->childItems());
 
-    auto* underlay = new QGraphicsPixmapItem(QPixmap::fromImage(*image));
+    auto* underlay = new QGraphicsPixmapItem(QPixmap::fromImage(std::move(image)));
     underlay->setTransformationMode(Qt::SmoothTransformation);
     underlay->setPos(pos);
     underlay->setParentItem(m_backgroundLayer);

@@ -118,6 +118,9 @@ public:
 
     // Calibration context, scene style and, for drawing tools, the scene's signal connections.
     void attachPrimitive(AbstractBaseItem* item);
+    // setUnderlayImage from a picture the caller gives up: its pixels become the underlay's
+    // without a copy.
+    void takeUnderlayImage(QImage&& image, QPointF pos = QPointF(0, 0));
     // The two halves of attachPrimitive for a document being read: the calibration context (from
     // the document's calibration and rectangle, not yet the scene's) with the scene style, then
     // later, once the item is the scene's, the signal connections.
