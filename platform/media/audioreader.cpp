@@ -39,23 +39,16 @@ bool AudioReader::open(const std::string& utf8Path)
 {
     close();
     m_error.clear();
-    AVFormatContext* context = nullptr;
-    int r = avformat_open_input(&context, utf8Path.c_str(), nullptr, nullptr);
-    if (r < 0)
-        return fail(errorText("the file cannot be opened", r));
-    m_input.reset(context);
-    r = avformat_find_stream_info(context, nullptr);
+    const AVCodec* codec = nullptr;
+    std::string why;
+    int r = openBestStream(nullptr, utf8Path.c_str(), AVMEDIA_TYPE_AUDIO,
+                           {"the file cannot be opened", "the file holds no sound", "no decoder for the sound"},
+                           m_input, &codec, &why);
     if (r < 0) {
         close();
-        return fail(errorText("the file's streams cannot be read", r));
+        return fail(why);
     }
-    const AVCodec* codec = nullptr;
-    r = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (r < 0 || !codec) {
-        close();
-        return fail(r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the sound"
-                                                   : "the file holds no sound");
-    }
+    AVFormatContext* context = m_input.get();
     m_stream = r;
     AVStream* stream = context->streams[m_stream];
     const AVCodecParameters* par = stream->codecpar;

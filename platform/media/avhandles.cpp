@@ -13,6 +13,32 @@ std::string errorText(const char* step, int code)
     return std::string(step) + ": " + text;
 }
 
+int openBestStream(AVFormatContext* context, const char* url, AVMediaType type, const StreamTexts& texts,
+                   InputPtr& input, const AVCodec** codec, std::string* error)
+{
+    // avformat_open_input frees the context itself when it fails.
+    int r = avformat_open_input(&context, url, nullptr, nullptr);
+    if (r < 0) {
+        *error = errorText(texts.cannotOpen, r);
+        return -1;
+    }
+    input.reset(context);
+    r = avformat_find_stream_info(context, nullptr);
+    if (r < 0) {
+        input.reset();
+        *error = errorText("the file's streams cannot be read", r);
+        return -1;
+    }
+    *codec = nullptr;
+    r = av_find_best_stream(context, type, -1, -1, codec, 0);
+    if (r < 0 || !*codec) {
+        input.reset();
+        *error = r == AVERROR_DECODER_NOT_FOUND ? texts.noDecoder : texts.noStream;
+        return -1;
+    }
+    return r;
+}
+
 AVPixelFormat toAvPixelFormat(PixelLayout layout)
 {
     switch (layout) {

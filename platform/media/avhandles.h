@@ -31,6 +31,20 @@ using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 // FFmpeg's text for an error code, with the step that failed in front.
 std::string errorText(const char* step, int code);
 
+// Texts for the steps of openBestStream that fail.
+struct StreamTexts
+{
+    const char* cannotOpen;
+    const char* noStream;
+    const char* noDecoder;
+};
+
+// Opens the input (the context may be one made for custom I/O, or null), reads its streams and
+// finds the best stream of the type with its decoder; the input's owner takes the context. The
+// stream's index, or -1 with the reason in *error (the input then closed).
+int openBestStream(AVFormatContext* context, const char* url, AVMediaType type, const StreamTexts& texts,
+                   InputPtr& input, const AVCodec** codec, std::string* error);
+
 // Packed pixel layouts the writer and the scalers take, in memory order.
 enum class PixelLayout { BGRA, BGR24, RGB24 };
 AVPixelFormat toAvPixelFormat(PixelLayout layout);

@@ -116,25 +116,17 @@ bool VideoReader::openMemory(const uint8_t* data, size_t size)
 
 bool VideoReader::openInput(AVFormatContext* context, const char* url)
 {
-    // avformat_open_input frees the context itself when it fails.
-    int r = avformat_open_input(&context, url, nullptr, nullptr);
-    if (r < 0) {
-        close();
-        return fail(errorText("the file cannot be opened as a video", r));
-    }
-    m_input.reset(context);
-    r = avformat_find_stream_info(context, nullptr);
-    if (r < 0) {
-        close();
-        return fail(errorText("the file's streams cannot be read", r));
-    }
     const AVCodec* codec = nullptr;
-    r = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (r < 0 || !codec) {
+    std::string why;
+    int r = openBestStream(context, url, AVMEDIA_TYPE_VIDEO,
+                           {"the file cannot be opened as a video", "the file holds no video stream",
+                            "no decoder for the video stream"},
+                           m_input, &codec, &why);
+    if (r < 0) {
         close();
-        return fail(r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the video stream"
-                                                   : "the file holds no video stream");
+        return fail(why);
     }
+    context = m_input.get();
     m_stream = r;
     AVStream* stream = context->streams[m_stream];
     const AVCodecParameters* par = stream->codecpar;
