@@ -129,6 +129,9 @@ ReadResult readReply(ViscaLink *link, unsigned char header, const QDeadlineTimer
             }
             break;
         }
+        // a camera that never stops sending must not hold the caller past the deadline
+        if (deadline.hasExpired())
+            return ReadResult::TimedOut;
         char chunk[64];
         const qint64 got = link->port.read(chunk, sizeof chunk);
         if (got < 0)
