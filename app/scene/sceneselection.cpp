@@ -190,6 +190,21 @@ void SceneSelection::deleteSelection()
     m_scene.setModified();
 }
 
+void SceneSelection::removeKeepingSnapshots(const QList<AbstractBaseItem*>& items)
+{
+    m_undeleteList.clear();
+    for (AbstractBaseItem* item : items) {
+        DomUndoObject snapshot;
+        snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
+        snapshot.name = item->getType();
+        item->toXml(snapshot.element);
+        m_undeleteList << snapshot;
+        item->deleteLater();
+        emit m_scene.removeRow(item);
+        removeLinkedText(item);
+    }
+}
+
 void SceneSelection::clearObjects()
 {
     selectWhere([](const AbstractBaseItem* i) { return i->getSubType() == ItemSubTypeTool; }, false);

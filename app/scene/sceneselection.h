@@ -22,6 +22,8 @@ public:
     // The delete command of the tool bar and the table: deletes and returns to "Select".
     void deleteCommand();
     void undeletePrevSelection();
+    // Removes the given items, rows and all, kept for one undelete in place of the last deletion.
+    void removeKeepingSnapshots(const QList<AbstractBaseItem*>& items);
     void cloneSelection();
     void resetSelection();
     void clearItems();

@@ -69,6 +69,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <initializer_list>
 
 #include <cstdio>
 
@@ -451,8 +452,7 @@ const FixedAction fixedActionsAfterRecent[] = {
 };
 
 // Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
-const char *const unbuiltCommands[] = {
-    "Template", "TemplateArea",
+const std::initializer_list<const char *> unbuiltCommands = {
 };
 
 // Menu entries of the calibration menu that are commands, not files.

@@ -4,6 +4,9 @@
 #include "autopointparams.h"
 #include "calibration.h"
 #include "fakescenehost.h"
+#include "flattenparams.h"
+#include "hovereventitem.h"
+#include "itemfactory.h"
 #include "imagecheck.h"
 #include "itemconstructors.h"
 #include "results/tableview.h"
@@ -24,6 +27,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -183,6 +187,7 @@ private Q_SLOTS:
     void refusedCalibrationIsKeptWithWarning();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void fuzzSeedsRead();
 
 private:
     void populate(MesureScene& scene, const QStringList& classes);
@@ -229,7 +234,20 @@ void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
 {
     for (int i = 0; i < classes.size(); ++i) {
         _AUTOPOINTPARAMS record = recordFor(i);
-        AbstractBaseItem* item = sceneToolCreate(classes.at(i), nullptr, nextItemId(), &record);
+        // A composite is made from items of its own record: a box, a circle and a polygon.
+        FlattenParams flatten;
+        std::vector<std::unique_ptr<AbstractBaseItem>> sources;
+        void* params = &record;
+        if (classes.at(i) == QLatin1String("FlattenItem")) {
+            for (const char* name : {"RectangleItem", "CircleItem", "PolygonItem"}) {
+                _AUTOPOINTPARAMS source = recordFor(i + int(sources.size()));
+                sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(name), nullptr, 0, &source));
+                flatten.items << sources.back().get();
+            }
+            flatten.rect = QRectF(5, 6, 150, 120);
+            params = &flatten;
+        }
+        AbstractBaseItem* item = sceneToolCreate(classes.at(i), nullptr, nextItemId(), params);
         if (!item)
             item = sceneMesureCreate(classes.at(i), nullptr, nextItemId(), &record);
         QVERIFY2(item, qPrintable(classes.at(i)));
@@ -641,6 +659,32 @@ void tst_FileParser::failedSaveKeepsOldFile()
     else
         QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), missingFolder ? 0 : 1);
+}
+
+// The document fuzz target starts from these: each reads, and what was read writes back.
+void tst_FileParser::fuzzSeedsRead()
+{
+    const QDir seeds(QStringLiteral(OPTRIX_FUZZ_SEEDS));
+    const QStringList names = seeds.entryList({QStringLiteral("*.cvn")}, QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names) {
+        QFile file(seeds.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        MesureScene scene(&m_host);
+        MesureScene::setMainScene(&scene);
+        FileParser parser;
+        QVERIFY2(parser.parseDocument(&file, &scene), qPrintable(name + ": " + parser.errorString()));
+        QDomDocument doc;
+        parser.buildDocument(doc, &scene);
+        QVERIFY(!doc.documentElement().isNull());
+        for (AbstractBaseItem* item : itemsOf(scene)) {
+            // Read back locked, with locked handgrips.
+            if (item->locked())
+                for (HoverEventItem* h : item->handgripItems())
+                    QVERIFY2(h->lockstate(), qPrintable(name + " " + item->getGUIDname()));
+        }
+        MesureScene::setMainScene(nullptr);
+    }
 }
 
 QTEST_MAIN(tst_FileParser)

@@ -255,7 +255,7 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
     // Menus first, then their submenus.
     QCOMPARE(shown, (QStringList{"About", "Read Doc", "Import Doc", "GUI Read Doc", "GUI Import Doc", "GUI Read DXF", "Save Doc", "Save Image", "Instant Image", "Save PDF", "Print Doc", "Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "V-Workshop", "Exit",
                                  "none", "none", "Rescan",
-                                 "Reset Selection", "Select All", "Duplicate", "ShapeArea-Template to DXF", "Undelete Delete",
+                                 "Reset Selection", "Select All", "Duplicate", "Create Template", "Create ShapeArea Template", "ShapeArea-Template to DXF", "Undelete Delete",
                                  "Show/Hide Text",
                                  "Create Notes",
                                  "FullScale", "FitScale", "Zoom+", "Zoom-",

@@ -1,5 +1,6 @@
 #include "drawingharness.h"
 
+#include "flattenitem.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "results/itemregistry.h"
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void deleteWithNothingSelectedForgetsTheSnapshots();
     void deleteCommandReturnsToSelect();
     void cloneIsNamedAndMoved();
+    void templateOfShapesThenUndelete();
+    void templateWithoutShapesKeepsTheLastDeletion();
+    void flattenFollowsDelOnTemplate_data();
+    void flattenFollowsDelOnTemplate();
     void lockedItemStaysLockedAfterCloneAndUndelete_data();
     void lockedItemStaysLockedAfterCloneAndUndelete();
     void clearing_data();
@@ -297,6 +302,139 @@ void TestSceneSelection::deleteCommandReturnsToSelect()
     QCOMPARE(DrawingHarness::rows().size(), 0);
     QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
     QCOMPARE(h.scene->activeItem(), nullptr);
+}
+
+namespace {
+
+// A shape area as the detections make it: an outline polygon with a row.
+AbstractBaseItem* addShapeArea(DrawingHarness& h, QPointF at)
+{
+    _AUTOPOINTPARAMS record;
+    record.size = _AUTOPOINTPARAMS::FilledSize;
+    record.points = {at, at + QPointF(60, 0), at + QPointF(30, 40)};
+    AbstractBaseItem* item = sceneToolCreate(QStringLiteral("PolygonShapeItem"), nullptr, nextItemId(), &record);
+    if (!item)
+        return nullptr;
+    item->computeMesures(nullptr);
+    h.scene->addPrimitive(item);
+    emit h.scene->addRow(item);
+    return item;
+}
+
+FlattenItem* compositeOf(const DrawingHarness& h)
+{
+    for (AbstractBaseItem* item : h.items())
+        if (auto* composite = qobject_cast<FlattenItem*>(item))
+            return composite;
+    return nullptr;
+}
+
+} // namespace
+
+void TestSceneSelection::templateOfShapesThenUndelete()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* line = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    AbstractBaseItem* a = addShapeArea(h, QPointF(100, 100));
+    AbstractBaseItem* b = addShapeArea(h, QPointF(300, 200));
+    QVERIFY(line && a && b);
+    const QStringList shapeNames{a->getGUIDname(), b->getGUIDname()};
+    QCOMPARE(DrawingHarness::rows().size(), 3);
+    h.host.modified = false;
+
+    h.scene->CreateTemplateObject();
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 2);
+    FlattenItem* composite = compositeOf(h);
+    QVERIFY(composite);
+    QCOMPARE(composite->polys().size(), 2);
+    QVERIFY(composite->lines().isEmpty());
+    QCOMPARE(composite->pen().color(), h.scene->getPen().color());
+    // The outline gets no row; the shapes' rows went with them.
+    QCOMPARE(rowNames(), QStringList{line->getGUIDname()});
+    QCOMPARE(h.scene->selection().undeleteList().size(), 2);
+    QVERIFY(h.host.modified);
+    QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
+    QVERIFY(h.scene->selectedItems().isEmpty());
+
+    h.scene->undeletePrevSelection();
+    DrawingHarness::settle();
+    QCOMPARE(h.items().size(), 4);
+    QVERIFY(compositeOf(h));
+    QStringList back = names(h).mid(2);
+    QCOMPARE(back, shapeNames);
+    QCOMPARE(rowNames(), (QStringList{line->getGUIDname()} + shapeNames));
+    checkRowsMatchItems(h);
+}
+
+void TestSceneSelection::templateWithoutShapesKeepsTheLastDeletion()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* a = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(drawLine(h, QPointF(50, 150), QPointF(150, 150)));
+    QVERIFY(a);
+    const QString name = a->getGUIDname();
+    a->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+
+    h.scene->CreateTemplateObject();
+    QVERIFY(!compositeOf(h));
+    QCOMPARE(h.scene->selection().undeleteList().size(), 1);
+    h.scene->undeletePrevSelection();
+    QVERIFY(names(h).contains(name));
+    QCOMPARE(h.items().size(), 2);
+}
+
+void TestSceneSelection::flattenFollowsDelOnTemplate_data()
+{
+    QTest::addColumn<int>("delOnTemplate");
+    QTest::newRow("keep the tools") << 0;
+    QTest::newRow("remove the tools") << 1;
+}
+
+void TestSceneSelection::flattenFollowsDelOnTemplate()
+{
+    QFETCH(int, delOnTemplate);
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    h.host.settings.insert(QStringLiteral("delOnTemplate"), delOnTemplate);
+    AbstractBaseItem* gone = drawLine(h, QPointF(50, 300), QPointF(150, 300));
+    AbstractBaseItem* line = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(gone && line && draw(h, QStringLiteral("PointItem"), {QPointF(200, 200)}));
+    QVERIFY(draw(h, QStringLiteral("StampItem"), {QPointF(400, 100)}));
+    const QString goneName = gone->getGUIDname();
+    gone->setSelected(true);
+    h.scene->deleteSelection();
+    DrawingHarness::settle();
+    const QStringList before = names(h);
+    const QStringList rowsBefore = rowNames();
+
+    h.scene->CreateFlattenObject();
+    DrawingHarness::settle();
+    FlattenItem* composite = compositeOf(h);
+    QVERIFY(composite);
+    QCOMPARE(composite->lines().size(), 1);
+    QCOMPARE(composite->circles().size(), 1);
+    QVERIFY(composite->rects().isEmpty());
+    if (delOnTemplate == 0) {
+        QCOMPARE(names(h), before + QStringList{composite->getGUIDname()});
+        QCOMPARE(rowNames(), rowsBefore);
+        // The earlier deletion is still the one to undo.
+        QCOMPARE(h.scene->selection().undeleteList().size(), 1);
+        h.scene->undeletePrevSelection();
+        QVERIFY(names(h).contains(goneName));
+    } else {
+        QCOMPARE(h.items().size(), 2); // the stamp and the outline
+        QVERIFY(DrawingHarness::rows().isEmpty());
+        QCOMPARE(h.scene->selection().undeleteList().size(), 2);
+        h.scene->undeletePrevSelection();
+        QCOMPARE(rowNames(), rowsBefore);
+        QVERIFY(!names(h).contains(goneName));
+    }
+    checkRowsMatchItems(h);
 }
 
 void TestSceneSelection::cloneIsNamedAndMoved()

@@ -25,6 +25,7 @@
 #include "crosshitem.h"
 #include "crossvitem.h"
 #include "dxfitem.h"
+#include "flattenitem.h"
 #include "custom1.h"
 #include "etextitem.h"
 #include "pixmapitem.h"
@@ -72,6 +73,7 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("CrossHItem"), &constructItem<CrossHItem> },
         { QStringLiteral("CrossVItem"), &constructItem<CrossVItem> },
         { QStringLiteral("DXFItem"), &constructItem<DXFItem> },
+        { QStringLiteral("FlattenItem"), &constructItem<FlattenItem> },
     };
     return table;
 }
