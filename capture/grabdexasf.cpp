@@ -69,6 +69,7 @@ struct GrabdexASFPrivate
     std::unique_ptr<AudioInput> audio;
     std::unique_ptr<AsfRecording> recording;
     QPointer<AsfPreview> preview;
+    AsfRecording::PacketTap tap;   // every encoded packet, for a network server
     uint32_t previewMode = 0;
     bool running = false;
     bool finished = false;
@@ -256,6 +257,7 @@ long Grabdex_ASF::OnInitGrabdex_ASF(QWidget *window, _MAIN_PARAMETERS_ *paramete
     setup.captureWidth = d->measuredWidth;
     setup.captureHeight = d->measuredHeight;
     setup.path = d->path;
+    d->recording->setPacketTap(d->tap);
     if (!d->recording->open(setup)) {
         d->failure = d->recording->error();
         d->recording.reset();
@@ -383,6 +385,9 @@ void Grabdex_ASF::setFreeSpaceQuery(std::function<int64_t(const std::string &)> 
 }
 
 long Grabdex_ASF::DestroyGraph(unsigned short *) { return 0; }
+
+void Grabdex_ASF::setPacketTap(std::function<void(const AVPacket *, int)> tap) { d->tap = std::move(tap); }
+const AsfRecording *Grabdex_ASF::recording() const { return d->recording.get(); }
 
 int EnumDevices(std::vector<std::u16string> *videoDevices, std::vector<std::u16string> *audioDevices)
 {
