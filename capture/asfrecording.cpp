@@ -502,13 +502,21 @@ bool AsfRecording::open(const Setup &setup)
         return false;
     }
     d->packet.reset(av_packet_alloc());
-    if (!d->openFile() || !d->openVideo() || (setup.profile.sound && !d->openAudio()))
+    // A set-up that fails leaves no file behind: what the file held is gone anyway.
+    const auto fail = [this, &setup] {
+        if (d->fileOpen) {
+            d->closeFile();
+            ::unlink(setup.path.c_str());
+        }
         return false;
+    };
+    if (!d->openFile() || !d->openVideo() || (setup.profile.sound && !d->openAudio()))
+        return fail();
     const int r = avformat_write_header(d->format.get(), nullptr);
     if (r < 0 || d->writeErrno) {
         d->setError(d->writeErrno ? "writing \"" + setup.path + "\" failed: " + errnoText(d->writeErrno)
                                   : media::errorText("the file header", r));
-        return false;
+        return fail();
     }
     d->dataStart = avio_tell(d->io);
     d->reserve = reserveFor(setup.profile);

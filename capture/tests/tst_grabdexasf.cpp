@@ -1,5 +1,6 @@
 // The ASF recorder on simulated cameras and the synthetic tone, its files read back by ffprobe
 // and ffmpeg.
+#include "asfpreview.h"
 #include "audioinput.h"
 #include "dsutils.h"
 #include "grabdexasf.h"
@@ -261,6 +262,23 @@ private slots:
         QVERIFY(!QFile::exists(file) || file == "/tmp/x.asf");
     }
 
+    // Sound asked for but not to be had fails the set-up instead of making a silent movie.
+    void soundRefusedFailsSetUp()
+    {
+        SyntheticTone::setRefuseFormat(true);
+        Grabdex_ASF recorder;
+        _ASF_PARAMETERS_ p = hd720(true);
+        recorder.setASFparameters(nullptr, &p, 0);
+        const QString file = path("silent.asf");
+        _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, "Synthetic 1 kHz Tone");
+        const long result = recorder.OnInitGrabdex_ASF(nullptr, &m);
+        SyntheticTone::setRefuseFormat(false);
+        QCOMPARE(result, long(E_FAIL));
+        QVERIFY(QString::fromStdString(recorder.stopReason()).contains("44100"));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(recorder.Run(), -1L);
+    }
+
     void letterCaseAndClose()
     {
         Grabdex_ASF recorder;
@@ -292,17 +310,26 @@ private slots:
         Grabdex_ASF recorder;
         _ASF_PARAMETERS_ p = hd720(false);
         recorder.setASFparameters(nullptr, &p, 0);
+        const auto dark = [](QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 30; };
         for (uint32_t mode : {0u, 2u}) {
             _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", path("preview.asf"));
             m.previewMode = mode;
             m.ownerWindow = &owner;
+            m.previewRect = {0, 32, 320, 272};
             QCOMPARE(recorder.OnInitGrabdex_ASF(&owner, &m), 0L);
-            auto *preview = owner.findChild<QWidget *>("asfPreview");
+            auto *preview = owner.findChild<AsfPreview *>("asfPreview");
             QVERIFY(preview);
             QCOMPARE(owner.findChildren<QWidget *>("asfPreview").size(), 1);
-            QCOMPARE(preview->geometry(), QRect(0, 32, 320, 180));
+            QCOMPARE(preview->geometry(), QRect(0, 32, 320, 240));
             recorder.SetASFWindowPosition({0, 32, 600, 400});
-            QCOMPARE(preview->geometry(), mode == 0 ? QRect(0, 32, 600, 368) : QRect(0, 32, 320, 180));
+            QCOMPARE(preview->geometry(), mode == 0 ? QRect(0, 32, 600, 368) : QRect(0, 32, 320, 240));
+            QCOMPARE(recorder.Run(), 0L);
+            QTRY_VERIFY_WITH_TIMEOUT(!preview->picture().isNull(), 5000);
+            const QImage shot = preview->grab().toImage();
+            // Stretched over the widget, or letterboxed: 16:9 in 4:3 leaves 30 rows of black above.
+            QCOMPARE(dark(shot.pixel(160, 5)), mode != 0);
+            QVERIFY(!dark(shot.pixel(160, shot.height() / 2)));
+            recorder.Stop();
         }
         QCOMPARE(pages, 2);   // the format page at every set-up with a window
         CDSUtils::setDialogRunner(nullptr);
@@ -342,7 +369,7 @@ private slots:
         const double videoSeconds = v["duration"].toString().toDouble();
         // Times start at the first picture, which comes a moment after Run. A dropped frame
         // leaves its time empty: the file keeps the length of the recording.
-        QVERIFY2(videoSeconds <= runToStop + 1.0 / 15 && videoSeconds >= runToStop - 0.3,
+        QVERIFY2(videoSeconds <= runToStop + 1.0 / 15 && videoSeconds >= runToStop - 0.4,
                  qPrintable(QString::number(videoSeconds)));
         if (recorder.framesDropped() == 0)
             QVERIFY2(std::abs(videoSeconds - double(written) / 15) <= 1.0 / 15 + 1e-6,

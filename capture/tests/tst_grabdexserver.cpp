@@ -121,6 +121,14 @@ private slots:
         QCOMPARE(server.OnInitGrabdex_SERVER(p.get()), 0L);
         QCOMPARE(server.videoDeviceNames(), std::u16string(u"Simulated CameraSimulated Camera"));
         QCOMPARE(server.audioDeviceNames(), std::u16string(u"Synthetic 1 kHz ToneSynthetic 1 kHz Tone"));
+        // A request without its end within 8 KiB is cut off.
+        QTcpSocket endless;
+        endless.connectToHost("127.0.0.1", 9000);
+        QVERIFY(endless.waitForConnected(5000));
+        endless.write(QByteArray(9000, 'a'));
+        QTRY_VERIFY_WITH_TIMEOUT(endless.state() == QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(server.clientCount(), 0);
+
         Grabdex_SERVER other;
         auto q = parameters(m_dir.filePath("b.asf"), 9000);
         QVERIFY(other.OnInitGrabdex_SERVER(q.get()) != 0);

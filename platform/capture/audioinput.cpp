@@ -1,5 +1,6 @@
 #include "audioinput.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -51,13 +52,29 @@ struct SyntheticTone::Impl
     bool stopRequested = false;
 };
 
+namespace {
+std::atomic<bool> refuseFormat{false};
+}
+
 SyntheticTone::SyntheticTone() : d(std::make_unique<Impl>()) {}
+
+void SyntheticTone::setRefuseFormat(bool refuse) { refuseFormat = refuse; }
+
+bool SyntheticTone::supportsRecordingFormat() { return !refuseFormat; }
+
+std::string SyntheticTone::lastError() const
+{
+    return refuseFormat ? "the sound input \"" + std::string(kName) + "\" does not record 44100 Hz stereo 16-bit"
+                        : std::string();
+}
 
 SyntheticTone::~SyntheticTone() { stop(); }
 
 bool SyntheticTone::start(AudioSink sink)
 {
     stop();
+    if (refuseFormat)
+        return false;
     d->stopRequested = false;
     d->thread = std::thread([this, sink = std::move(sink)] {
         constexpr size_t chunk = kSampleRate / 100;

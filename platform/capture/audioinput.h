@@ -47,9 +47,12 @@ public:
     SyntheticTone();
     ~SyntheticTone() override;
     std::string name() const override { return kName; }
+    // Tests make the tone refuse the recording format, as a device without it would.
+    static void setRefuseFormat(bool refuse);
+    bool supportsRecordingFormat() override;
     bool start(AudioSink sink) override;
     void stop() override;
-    std::string lastError() const override { return {}; }
+    std::string lastError() const override;
 
 private:
     struct Impl;
