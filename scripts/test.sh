@@ -13,11 +13,11 @@ cmake --build build-tsan --target tst_capturestress tst_grabdex tst_v4l2device t
 TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure \
   -R '^tst_(capturestress|grabdex|v4l2device|colorspaceconverter|videoencoders|videodecoders|videofileplayer)$'
-# The codecs, the video-file player and the image filters and splines under AddressSanitizer,
-# leaks included.
+# The codecs, the video-file player, the image filters and splines and the VISCA replies under
+# AddressSanitizer, leaks included.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOPTRIX_SANITIZE=ON >/dev/null
 cmake --build build-asan --target tst_videoencoders tst_videodecoders tst_videofileplayer \
-  tst_imagefilters tst_imginterpolator tst_bspline tst_splines tst_curveedit
+  tst_imagefilters tst_imginterpolator tst_bspline tst_splines tst_curveedit tst_visca
 ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure \
-  -R '^tst_(videoencoders|videodecoders|videofileplayer|imagefilters|imginterpolator|bspline|splines|curveedit)$'
+  -R '^tst_(videoencoders|videodecoders|videofileplayer|imagefilters|imginterpolator|bspline|splines|curveedit|visca)$'

@@ -17,8 +17,22 @@ int comPortNumber(const QString &location)
         return 255;
     const int k = m.captured(2).toInt();
     const QString kind = m.captured(1);
-    const int number = kind == QLatin1String("S") ? k + 1 : kind == QLatin1String("USB") ? 33 + k : 65 + k;
-    return number <= 255 ? number : 255;
+    if (kind == QLatin1String("S"))
+        return k < 32 ? k + 1 : 255;
+    if (kind == QLatin1String("USB"))
+        return k < 32 ? 33 + k : 255;
+    return k < 190 ? 65 + k : 255;
+}
+
+QString deviceForComPortNumber(int number)
+{
+    if (number >= 1 && number <= 32)
+        return QStringLiteral("/dev/ttyS%1").arg(number - 1);
+    if (number >= 33 && number <= 64)
+        return QStringLiteral("/dev/ttyUSB%1").arg(number - 33);
+    if (number >= 65 && number <= 254)
+        return QStringLiteral("/dev/ttyACM%1").arg(number - 65);
+    return {};
 }
 
 static bool opensExclusively(const QString &location)

@@ -40,6 +40,8 @@ public:
             return QStringLiteral("python3 is not installed");
         if (!dir.isValid())
             return QStringLiteral("no temporary folder");
+        stop();
+        QFile::remove(logPath());
         setSettings(QJsonObject());
         socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(camPort()),
                                               QStringLiteral("pty,raw,echo=0,link=%1").arg(hostPort())});

@@ -14,6 +14,8 @@ class tst_SerialPorts : public QObject
 private slots:
     void comPortNumber_data();
     void comPortNumber();
+    void deviceForComPortNumber_data();
+    void deviceForComPortNumber();
     void listsOpenablePortsInNumberOrder();
 };
 
@@ -27,7 +29,12 @@ void tst_SerialPorts::comPortNumber_data()
     QTest::newRow("ttyUSB0") << "/dev/ttyUSB0" << 33;
     QTest::newRow("ttyUSB10") << "/dev/ttyUSB10" << 43;
     QTest::newRow("ttyACM0") << "/dev/ttyACM0" << 65;
+    QTest::newRow("ttyACM189") << "/dev/ttyACM189" << 254;
     QTest::newRow("ttyACM190") << "/dev/ttyACM190" << 255;
+    // past its block a number would name a device of the next kind
+    QTest::newRow("ttyS32 beyond") << "/dev/ttyS32" << 255;
+    QTest::newRow("ttyUSB31") << "/dev/ttyUSB31" << 64;
+    QTest::newRow("ttyUSB32 beyond") << "/dev/ttyUSB32" << 255;
     QTest::newRow("ttyACM191 beyond") << "/dev/ttyACM191" << 255;
     QTest::newRow("pty link") << "/tmp/x/host" << 255;
     QTest::newRow("ttyS without number") << "/dev/ttyS" << 255;
@@ -40,6 +47,34 @@ void tst_SerialPorts::comPortNumber()
     QFETCH(QString, location);
     QFETCH(int, number);
     QCOMPARE(SerialPorts::comPortNumber(location), number);
+}
+
+// "COM=n" back to the device; every listed number goes round the naming rule unchanged.
+void tst_SerialPorts::deviceForComPortNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("1") << 1 << "/dev/ttyS0";
+    QTest::newRow("7") << 7 << "/dev/ttyS6";
+    QTest::newRow("32") << 32 << "/dev/ttyS31";
+    QTest::newRow("33") << 33 << "/dev/ttyUSB0";
+    QTest::newRow("36") << 36 << "/dev/ttyUSB3";
+    QTest::newRow("64") << 64 << "/dev/ttyUSB31";
+    QTest::newRow("65") << 65 << "/dev/ttyACM0";
+    QTest::newRow("254") << 254 << "/dev/ttyACM189";
+    QTest::newRow("255: any other path") << 255 << "";
+    QTest::newRow("0") << 0 << "";
+    QTest::newRow("negative") << -3 << "";
+    QTest::newRow("1000") << 1000 << "";
+}
+
+void tst_SerialPorts::deviceForComPortNumber()
+{
+    QFETCH(int, number);
+    QFETCH(QString, device);
+    QCOMPARE(SerialPorts::deviceForComPortNumber(number), device);
+    if (!device.isEmpty())
+        QCOMPARE(SerialPorts::comPortNumber(device), number);
 }
 
 // Pty links named like system ports sort by their numbers; a held port and a missing path are
