@@ -6,6 +6,7 @@
 #include "framebufferpool.h"
 #include "programfolders.h"
 #include "safesave.h"
+#include "selector.h"
 #include "grabdex.h"
 #include "qtcallbackimpl.h"
 #include "serialports.h"
@@ -57,9 +58,16 @@ QString fileDialog(bool save, const QString &caption, const QString &start, cons
 
 GrabdexCamera::AskFile s_askFile = fileDialog;
 
-bool noPort(QWidget *, QString &, int &) { return false; }
+bool askSelector(QWidget *, QString &name, int &number)
+{
+    bool chosen = false;
+    // The dialog deletes itself when it closes.
+    auto *dialog = new selector(&name, &number, &chosen);
+    dialog->exec();
+    return chosen;
+}
 
-GrabdexCamera::AskPort s_askPort = noPort;
+GrabdexCamera::AskPort s_askPort = askSelector;
 
 void execDialog(QDialog *dialog) { dialog->exec(); }
 
@@ -116,7 +124,7 @@ void GrabdexCamera::setAskApply(AskApply ask) { s_askApply = ask ? ask : applyQu
 
 void GrabdexCamera::setAskFile(AskFile ask) { s_askFile = ask ? ask : fileDialog; }
 
-void GrabdexCamera::setAskPort(AskPort ask) { s_askPort = ask ? ask : noPort; }
+void GrabdexCamera::setAskPort(AskPort ask) { s_askPort = ask ? ask : askSelector; }
 
 void GrabdexCamera::setRunDialog(RunDialog run) { s_runDialog = run ? run : execDialog; }
 
@@ -350,11 +358,11 @@ bool GrabdexCamera::openDevice(void *calibration, QString &imagePath, QString de
         // Only a port the operator confirmed from the list is tried; closing the choice is "none".
         QString name = m_comPortName;
         int number = m_comPortNumber;
-        if (s_askPort(this, name, number)) {
-            m_comPortName = name;
-            m_comPortNumber = number;
+        const bool chosen = s_askPort(this, name, number);
+        m_comPortName = name;
+        m_comPortNumber = number;
+        if (chosen)
             sonyVisca();
-        }
         applyCameraSettings(calibration, false);
         announceImage();
     }

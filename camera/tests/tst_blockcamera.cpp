@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLibrary>
 #include <QPluginLoader>
@@ -101,6 +102,16 @@ private:
     template<class T> T *child(const char *name) { return plugin()->findChild<T *>(QLatin1String(name)); }
     bool call(const char *slot) { return QMetaObject::invokeMethod(plugin(), slot); }
     bool openWith(int model);
+    // The second fixed packet is only written, its answer not awaited: it may reach the camera's
+    // log a moment after the connect returned.
+    void waitForShuttle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_cam.packets().contains(QStringLiteral("81 01 01 EE 03 FF")) && clock.elapsed() < 3000)
+            QThread::msleep(5);
+        QThread::msleep(20);
+    }
     // The window's own record as a fresh calibration receives it (getCameraInfos would first
     // refresh it from the capture device's properties).
     cameraInfos windowRecord()
@@ -175,6 +186,7 @@ bool tst_BlockCamera::openWith(int model)
     m_cam.setSettings({{"model", model}});
     QString path;
     const bool opened = plugin()->openDevice(nullptr, path, QString());
+    waitForShuttle();
     m_cam.clearLog();
     s_warnings.clear();
     return opened && child<QToolButton>("zoomInButton")->isEnabled();
@@ -205,6 +217,7 @@ void tst_BlockCamera::connectNamesTheModel()
     QString path;
     VideoInterface *p = plugin();
     QVERIFY(p->openDevice(nullptr, path, QString()));
+    waitForShuttle();
     const cameraInfos infos = windowRecord();
     QCOMPARE(infos.cameraModel, name);
     // Without a settings inquiry the count stays the capture device's.
@@ -264,6 +277,7 @@ void tst_BlockCamera::silentPortIsGivenBackAndRetried()
     child<QAction>("blockCameraAction")->trigger();
     QVERIFY(child<QToolButton>("zoomInButton")->isEnabled());
     QCOMPARE(s_warnings, QStringList({"OSD OFF", "Shuttle OFF"}));
+    waitForShuttle();
 }
 
 void tst_BlockCamera::zoomInTwiceSendsOnce()
