@@ -220,11 +220,14 @@ GrabdexCamera::GrabdexCamera()
     m_zoomInButton = new QToolButton(this);
     m_zoomInButton->setObjectName(QStringLiteral("zoomInButton"));
     m_zoomInButton->setStatusTip(tr("Sony ZoomIn"));
+    // Shown while the module carries no icons.
+    m_zoomInButton->setText(tr("Sony ZoomIn"));
     connect(m_zoomInButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomIn);
     connect(m_zoomInButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_zoomOutButton = new QToolButton(this);
     m_zoomOutButton->setObjectName(QStringLiteral("zoomOutButton"));
     m_zoomOutButton->setStatusTip(tr("Sony ZoomOut"));
+    m_zoomOutButton->setText(tr("Sony ZoomOut"));
     connect(m_zoomOutButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomOut);
     connect(m_zoomOutButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_focusSlider = new QSlider(Qt::Horizontal, this);
