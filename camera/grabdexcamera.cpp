@@ -546,7 +546,10 @@ bool GrabdexCamera::runCommand(QString command)
 
 bool GrabdexCamera::getCameraInfos(cameraInfos *out)
 {
-    settingsFromCamera();
+    // A block camera's settings use the same value slots as the capture device's properties:
+    // while one is connected with its settings read, the record is the block camera's.
+    if (!(m_blockCameraConnected && isSettingsModel()))
+        settingsFromCamera();
     if (m_blockCameraConnected) {
         PostGetZoom();
         PostGetFocus();

@@ -238,6 +238,14 @@ void tst_BlockCamera::connectNamesTheModel()
 
     child<QAction>("blockCameraAction")->trigger();
     QCOMPARE(s_dialogs, dialog.isEmpty() ? QStringList() : QStringList({dialog}));
+
+    // What the host is told: a settings model's values stay the block camera's (the capture
+    // device's properties would land in the same slots); other models report the device's.
+    cameraInfos reported;
+    QVERIFY(p->getCameraInfos(&reported));
+    QCOMPARE(reported.count, settings ? 27 : 32);
+    if (settings)
+        QCOMPARE(reported.values[15], 0xC0); // the camera's blue gain
 }
 
 void tst_BlockCamera::comPortByTheNamingRule()
