@@ -6,11 +6,18 @@
 #include "framebufferpool.h"
 #include "programfolders.h"
 #include "safesave.h"
+#include "selector.h"
 #include "grabdex.h"
 #include "qtcallbackimpl.h"
+#include "serialports.h"
+#include "zoomara.h"
+#include "zoomelle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QSplashScreen>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -51,6 +58,61 @@ QString fileDialog(bool save, const QString &caption, const QString &start, cons
 
 GrabdexCamera::AskFile s_askFile = fileDialog;
 
+bool askSelector(QWidget *, QString &name, int &number)
+{
+    bool chosen = false;
+    // The dialog deletes itself when it closes.
+    auto *dialog = new selector(&name, &number, &chosen);
+    dialog->exec();
+    return chosen;
+}
+
+GrabdexCamera::AskPort s_askPort = askSelector;
+
+void execDialog(QDialog *dialog) { dialog->exec(); }
+
+GrabdexCamera::RunDialog s_runDialog = execDialog;
+
+void timerSchedule(int ms, QObject *context, std::function<void()> action)
+{
+    QTimer::singleShot(ms, context, std::move(action));
+}
+
+GrabdexCamera::Schedule s_schedule = timerSchedule;
+
+int s_splashTime = 5000;
+
+struct BlockCameraModel
+{
+    uint32_t number;
+    const char *name;
+    bool settings;
+};
+
+// The block cameras this window knows; the four with settings have a settings dialog.
+constexpr BlockCameraModel kModels[] = {
+    {1127, "FCB-EV-7500", true}, {1135, "FCB-EV-7520", true}, {1801, "FCB-ER-8530", true},
+    {1802, "FCB-ER-8550", true}, {1098, "FCB-H10", false},    {1099, "FCB-H11", false},
+    {1119, "FCB-EV-6300", false},
+};
+
+const BlockCameraModel *findModel(uint32_t number)
+{
+    for (const BlockCameraModel &m : kModels)
+        if (m.number == number)
+            return &m;
+    return nullptr;
+}
+
+constexpr unsigned char kOn = 2;
+constexpr unsigned char kOff = 3;
+constexpr int kFlip = 7;
+constexpr int kMirror = 8;
+constexpr int kPictureEffect = 9;
+constexpr unsigned char kBinaryEffect = 4;
+constexpr int kFocusNear = 4096;
+constexpr int kFocusFar = 61440;
+
 const QString kNoCamera = QStringLiteral("Connexion Failed : No Camera !");
 const QString kGameCapture = QStringLiteral("Game Capture 4K60");
 
@@ -61,6 +123,32 @@ void GrabdexCamera::setAskOperator(AskOperator ask) { s_ask = ask ? ask : warnin
 void GrabdexCamera::setAskApply(AskApply ask) { s_askApply = ask ? ask : applyQuestion; }
 
 void GrabdexCamera::setAskFile(AskFile ask) { s_askFile = ask ? ask : fileDialog; }
+
+void GrabdexCamera::setAskPort(AskPort ask) { s_askPort = ask ? ask : askSelector; }
+
+void GrabdexCamera::setRunDialog(RunDialog run) { s_runDialog = run ? run : execDialog; }
+
+void GrabdexCamera::setSchedule(Schedule schedule) { s_schedule = schedule ? std::move(schedule) : timerSchedule; }
+
+void GrabdexCamera::setSplashTime(int ms) { s_splashTime = qMax(0, ms); }
+
+extern "C" Q_DECL_EXPORT void camvex_setAskPort(GrabdexCamera::AskPort ask) { GrabdexCamera::setAskPort(ask); }
+
+extern "C" Q_DECL_EXPORT void camvex_setRunDialog(GrabdexCamera::RunDialog run) { GrabdexCamera::setRunDialog(run); }
+
+// A plain function pointer, so a host can hand in its clock by name.
+extern "C" Q_DECL_EXPORT void camvex_setSchedule(void (*schedule)(int ms, QObject *context, std::function<void()> *action))
+{
+    if (!schedule) {
+        GrabdexCamera::setSchedule(nullptr);
+        return;
+    }
+    GrabdexCamera::setSchedule([schedule](int ms, QObject *context, std::function<void()> action) {
+        schedule(ms, context, &action);
+    });
+}
+
+extern "C" Q_DECL_EXPORT void camvex_setSplashTime(int ms) { GrabdexCamera::setSplashTime(ms); }
 
 extern "C" Q_DECL_EXPORT void camvex_setAskApply(GrabdexCamera::AskApply ask) { GrabdexCamera::setAskApply(ask); }
 
@@ -77,6 +165,7 @@ GrabdexCamera::GrabdexCamera()
       m_engine(std::make_unique<Grabdex>()), m_callback(std::make_unique<QtCallBackImpl>()),
       m_display(1920, 1080, QImage::Format_RGB32)
 {
+    m_iface.port_fd = -1;
     m_camera->focus = 53248.0;
     m_display.fill(Qt::black);
 
@@ -114,19 +203,60 @@ GrabdexCamera::GrabdexCamera()
     m_mirrorCombo->addItems({tr("none"), tr("Horizontal"), tr("Vertical"), tr("Both")});
     m_mirrorCombo->setCurrentIndex(2);
     connect(m_mirrorCombo, &QComboBox::currentIndexChanged, this, &GrabdexCamera::setMirror);
+    m_blockCameraAction = new QAction(tr("&Sony Bloc"), this);
+    m_blockCameraAction->setObjectName(QStringLiteral("blockCameraAction"));
+    m_blockCameraAction->setStatusTip(tr("Sony Bloc..."));
+    connect(m_blockCameraAction, &QAction::triggered, this, &GrabdexCamera::sonyVisca);
+    m_speedAction = new QAction(tr("Speed"), this);
+    m_speedAction->setObjectName(QStringLiteral("speedAction"));
+    m_speedAction->setStatusTip(tr("Zoom Speed"));
+    m_zoomSpeedSpinBox = new QSpinBox(this);
+    m_zoomSpeedSpinBox->setObjectName(QStringLiteral("zoomSpeedSpinBox"));
+    m_zoomSpeedSpinBox->setRange(1, 7);
+    m_zoomSpeedSpinBox->setSingleStep(1);
+    m_zoomSpeedSpinBox->setValue(m_zoomSpeed);
+    m_zoomSpeedSpinBox->setStatusTip(tr("Zoom Speed"));
+    connect(m_zoomSpeedSpinBox, &QSpinBox::valueChanged, this, &GrabdexCamera::speedSpinBox);
     m_zoomInButton = new QToolButton(this);
+    m_zoomInButton->setObjectName(QStringLiteral("zoomInButton"));
     m_zoomInButton->setStatusTip(tr("Sony ZoomIn"));
+    // Shown while the module carries no icons.
+    m_zoomInButton->setText(tr("Sony ZoomIn"));
+    connect(m_zoomInButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomIn);
+    connect(m_zoomInButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_zoomOutButton = new QToolButton(this);
+    m_zoomOutButton->setObjectName(QStringLiteral("zoomOutButton"));
     m_zoomOutButton->setStatusTip(tr("Sony ZoomOut"));
+    m_zoomOutButton->setText(tr("Sony ZoomOut"));
+    connect(m_zoomOutButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomOut);
+    connect(m_zoomOutButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_focusSlider = new QSlider(Qt::Horizontal, this);
-    m_focusSlider->setRange(4096, 61440);
+    m_focusSlider->setObjectName(QStringLiteral("focusSlider"));
+    m_focusSlider->setRange(kFocusNear, kFocusFar);
     m_focusSlider->setSingleStep(2);
     m_focusSlider->setMaximumWidth(96);
     m_focusSlider->setValue(53248);
+    connect(m_focusSlider, &QSlider::sliderPressed, this, &GrabdexCamera::SetFocus);
     m_focusOnePushAction = new QAction(tr("&Sony FocusOnePush"), this);
+    m_focusOnePushAction->setObjectName(QStringLiteral("focusOnePushAction"));
     m_focusOnePushAction->setStatusTip(tr("Sony FocusOnePush..."));
+    connect(m_focusOnePushAction, &QAction::triggered, this, &GrabdexCamera::sonyFocusOnePush);
+    const auto modeAction = [this](const char *text, const char *tip, const char *name, void (GrabdexCamera::*slot)()) {
+        auto *action = new QAction(tr(text), this);
+        action->setObjectName(QLatin1String(name));
+        action->setStatusTip(tr(tip));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_flipAction = modeAction("&Flip", "Flip", "flipAction", &GrabdexCamera::sonyFlip);
+    m_mirrorAction = modeAction("&Mirror", "Mirror", "mirrorAction", &GrabdexCamera::sonyMirror);
+    m_binaryAction = modeAction("&Binary", "Binary", "binaryAction", &GrabdexCamera::sonyBinary);
     m_zoomInButton->setEnabled(false);
     m_zoomOutButton->setEnabled(false);
+    m_flipAction->setEnabled(false);
+    m_mirrorAction->setEnabled(false);
+    m_binaryAction->setEnabled(false);
+    m_zoomSpeedSpinBox->setEnabled(false);
     m_pinCaptureAction = new QAction(tr("pinCapture"), this);
     m_pinCaptureAction->setStatusTip(tr("Show the pinCapture"));
     m_pinFilterAction = new QAction(tr("pinFilter"), this);
@@ -150,9 +280,13 @@ GrabdexCamera::GrabdexCamera()
     m_cameraToolBar->addSeparator();
     m_cameraToolBar->addWidget(m_mirrorCombo);
     m_cameraToolBar->addSeparator();
+    m_cameraToolBar->addAction(m_blockCameraAction);
+    m_cameraToolBar->addSeparator();
     m_cameraToolBar->addWidget(m_focusSlider);
     m_cameraToolBar->addAction(m_focusOnePushAction);
     m_cameraToolBar->addSeparator();
+    m_cameraToolBar->addAction(m_speedAction);
+    m_cameraToolBar->addWidget(m_zoomSpeedSpinBox);
     m_cameraToolBar->addWidget(m_zoomOutButton);
     m_cameraToolBar->addWidget(m_zoomInButton);
     m_cameraToolBar->addSeparator();
@@ -176,6 +310,7 @@ GrabdexCamera::~GrabdexCamera()
     m_timer->stop();
     m_timer.reset();
     emit quitting(this);
+    closeViscaLink();
     // The engine joins its capture thread here, so no frame reaches the callback or the buffers
     // after this line.
     m_engine->OnCloseGrabdex();
@@ -215,13 +350,22 @@ bool GrabdexCamera::openDevice(void *calibration, QString &imagePath, QString de
             warn(tr("Connexion Failed : No Camera !"));
             emit errored(this, 1);
         } else {
+            if (m_blockCameraConnected)
+                applyCameraSettings(calibration, false);
             m_announceDevice = true;
             result = true;
         }
     }
-    // The block-camera link (port choice and connection) is not made by this window yet, so the
-    // camera stays without one.
     if (!m_blockCameraConnected) {
+        m_viscaStatus = 0;
+        // Only a port the operator confirmed from the list is tried; closing the choice is "none".
+        QString name = m_comPortName;
+        int number = m_comPortNumber;
+        const bool chosen = s_askPort(this, name, number);
+        m_comPortName = name;
+        m_comPortNumber = number;
+        if (chosen)
+            sonyVisca();
         applyCameraSettings(calibration, false);
         announceImage();
     }
@@ -240,10 +384,11 @@ bool GrabdexCamera::openDevice(void *calibration, QString &imagePath, QString de
     return result;
 }
 
-bool GrabdexCamera::applyCameraSettings(void *calibration, bool)
+bool GrabdexCamera::applyCameraSettings(void *calibration, bool skipLens)
 {
     if (!calibration)
         return true;
+    m_blockCameraAction->setEnabled(false);
     // Only the embedded camera record is touched, through the shared declaration.
     cameraInfos &state = static_cast<Calibration *>(calibration)->cameraState;
     const QString keptModel = state.cameraModel;
@@ -252,15 +397,46 @@ bool GrabdexCamera::applyCameraSettings(void *calibration, bool)
     state.moduleName = m_camera->moduleName;
     state.cameraModel = m_camera->cameraModel;
     state.cameraSerial = m_camera->cameraSerial;
+    bool applied = false;
     if (state.count >= 1) {
-        if (checkCameraModel(keptModel))
+        if (checkCameraModel(keptModel)) {
             setCameraValues(&state);
+            applied = true;
+        }
     } else if (m_camera->count >= 1) {
         getCameraValues(&state);
         state.count = m_camera->count;
     }
-    // Zoom, focus and block-camera settings go out over the serial link, which this window does
-    // not make yet.
+    if (m_blockCameraConnected && !skipLens) {
+        {
+            const QSignalBlocker zoomIn(m_zoomInButton);
+            const QSignalBlocker zoomOut(m_zoomOutButton);
+            VISCA_set_zoom_value(&m_iface, &m_viscaCamera, uint32_t(m_camera->zoom));
+            VISCA_set_focus_value(&m_iface, &m_viscaCamera, uint32_t(m_camera->focus));
+        }
+        {
+            const QSignalBlocker blocker(m_focusSlider);
+            m_focusSlider->setValue(int(m_camera->focus));
+        }
+        // Values of a camera that is not a block camera start at 100 or more.
+        const qint32 *v = m_camera->values;
+        if (applied && isSettingsModel() && v[0] < 100) {
+            if (!apply_infosSony(m_camera.get(), &m_iface, &m_viscaCamera))
+                warn(tr("Some camera settings not applied"));
+            int index = 0;
+            if (v[kMirror] == kOn && v[kFlip] == kOn)
+                index = 1;
+            else if (v[kMirror] == kOff && v[kFlip] == kOn)
+                index = 3;
+            else if (v[kMirror] == kOn && v[kFlip] == kOff)
+                index = 2;
+            if (m_mirrorCombo->currentIndex() == index)
+                setMirror(index);
+            else
+                m_mirrorCombo->setCurrentIndex(index);
+        }
+    }
+    m_blockCameraAction->setEnabled(true);
     return true;
 }
 
@@ -333,12 +509,51 @@ bool GrabdexCamera::runCommand(QString command)
     // block-camera commands need the serial link.
     if (!m_blockCameraConnected)
         return false;
+    if (command == QLatin1String("UP")) {
+        if (m_zoomInButton->isEnabled())
+            sonyZoomIn();
+    } else if (command == QLatin1String("DOWN")) {
+        if (m_zoomOutButton->isEnabled())
+            sonyZoomOut();
+    } else if (command == QLatin1String("NONE")) {
+        if (m_zoomInButton->isEnabled())
+            sonyZoomStop();
+    } else if (command == QLatin1String("LEFT") || command == QLatin1String("RIGHT")) {
+        // Moves the slider only; the camera follows when the operator presses it.
+        if (m_focusSlider->isEnabled()) {
+            double &focus = m_camera->focus;
+            focus = command == QLatin1String("LEFT") ? qMax(focus - 256, double(kFocusNear))
+                                                     : qMin(focus + 256, double(kFocusFar));
+            m_focusSlider->setValue(int(focus));
+        }
+    } else if (command == QLatin1String("AUTO")) {
+        if (m_focusOnePushAction->isEnabled())
+            sonyFocusOnePush();
+    } else if (command == QLatin1String("Flip")) {
+        sonyFlip();
+    } else if (command == QLatin1String("Mirror")) {
+        sonyMirror();
+    } else if (command == QLatin1String("GrayLevel")) {
+        sonyBinary();
+    } else if (command == QLatin1String("OptimizeVideo")) {
+        if (check_REGISTER_VIDEO_SIGNAL(&m_iface, &m_viscaCamera) == 1)
+            warn(tr("Restart Application & Camera !!!"));
+    } else if (command == QLatin1String("Focus_Interpolate")) {
+        m_focusInterpolate = true;
+    }
     return true;
 }
 
 bool GrabdexCamera::getCameraInfos(cameraInfos *out)
 {
-    settingsFromCamera();
+    // A block camera's settings use the same value slots as the capture device's properties:
+    // while one is connected with its settings read, the record is the block camera's.
+    if (!(m_blockCameraConnected && isSettingsModel()))
+        settingsFromCamera();
+    if (m_blockCameraConnected) {
+        PostGetZoom();
+        PostGetFocus();
+    }
     const cameraInfos &c = *m_camera;
     out->size = c.size;
     out->moduleName = c.moduleName;
@@ -362,7 +577,9 @@ void GrabdexCamera::closeApp()
 {
     emit quitting(this);
     stopVideo();
-    m_blockCameraConnected = false;
+    if (m_blockCameraConnected)
+        VISCA_set_focus_auto(&m_iface, &m_viscaCamera, kOn);
+    closeViscaLink();
     close();
 }
 
@@ -419,7 +636,309 @@ void GrabdexCamera::toMesures()
 
 void GrabdexCamera::setMirror(int index)
 {
-    QtCallBackImpl::setMirrorAxis(m_blockCameraConnected || index <= 0 ? -1 : index - 1);
+    if (!m_blockCameraConnected) {
+        QtCallBackImpl::setMirrorAxis(index <= 0 ? -1 : index - 1);
+        return;
+    }
+    // The camera mirrors instead of the frame path.
+    QtCallBackImpl::setMirrorAxis(-1);
+    struct Step
+    {
+        uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char);
+        int value;
+        unsigned char mode;
+    };
+    static const Step pairs[4][2] = {
+        {{VISCA_set_flip, kFlip, kOff}, {VISCA_set_mirror, kMirror, kOff}},
+        {{VISCA_set_mirror, kMirror, kOn}, {VISCA_set_flip, kFlip, kOn}},
+        {{VISCA_set_mirror, kMirror, kOn}, {VISCA_set_flip, kFlip, kOff}},
+        {{VISCA_set_flip, kFlip, kOn}, {VISCA_set_mirror, kMirror, kOff}},
+    };
+    if (index < 0 || index > 3)
+        return;
+    for (const Step &step : pairs[index])
+        if (!sendMode(step.command, step.value, step.mode))
+            return;
+}
+
+bool GrabdexCamera::sendMode(uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char), int index,
+                             unsigned char mode)
+{
+    if (command(&m_iface, &m_viscaCamera, mode) != viscaOk) {
+        linkLost();
+        return false;
+    }
+    m_camera->values[index] = mode;
+    return true;
+}
+
+bool GrabdexCamera::isSettingsModel() const
+{
+    const BlockCameraModel *model = findModel(m_viscaCamera.model);
+    return model && model->settings;
+}
+
+void GrabdexCamera::sonyVisca()
+{
+    if (m_blockCameraConnected || VISCA_is_open(&m_iface))
+        showSettingsDialog();
+    else
+        connectBlockCamera();
+}
+
+void GrabdexCamera::connectBlockCamera()
+{
+    const auto finish = [this] { enableBlockCameraControls(m_blockCameraConnected); };
+    if (VISCA_open_serial(&m_iface, reinterpret_cast<const char16_t *>(m_comPortName.utf16())) != viscaOk) {
+        finish();
+        return;
+    }
+    m_viscaCamera.address = 1;
+    m_camera->comPort = SerialPorts::comPortNumber(m_comPortName);
+    bool answered = VISCA_clear(&m_iface, &m_viscaCamera) == viscaOk;
+    if (answered) {
+        m_viscaStatus = viscaFailed;
+        for (int attempt = 0; attempt < 10 && m_viscaStatus != viscaOk; ++attempt)
+            m_viscaStatus = VISCA_get_camera_info(&m_iface, &m_viscaCamera);
+        answered = m_viscaStatus != viscaFailed;
+    }
+    if (!answered) {
+        // A port without a camera is given back, so that the next try starts afresh.
+        closeViscaLink();
+        warn(tr("no camera answered on %1").arg(m_comPortName));
+        finish();
+        return;
+    }
+    const BlockCameraModel *model = findModel(m_viscaCamera.model);
+    m_blockCameraConnected = true;
+    m_viscaStatus = VISCA_set_dzoom_mode(&m_iface, &m_viscaCamera, 3);
+    m_viscaStatus = VISCA_set_ICR_OFF(&m_iface, &m_viscaCamera);
+    m_viscaStatus = VISCA_set_colorExtend_mode(&m_iface, &m_viscaCamera, 3);
+    m_camera->cameraModel = model ? QString::fromLatin1(model->name) : QStringLiteral("Unknown");
+    uint16_t position = 0;
+    m_viscaStatus = VISCA_get_zoom_value(&m_iface, &m_viscaCamera, &position);
+    m_camera->zoom = position;
+    m_viscaStatus = VISCA_set_focus_auto(&m_iface, &m_viscaCamera, kOff);
+    m_viscaStatus = VISCA_get_focus_value(&m_iface, &m_viscaCamera, &position);
+    m_camera->focus = position;
+    m_viscaStatus = VISCA_set_zoom_tele_speed(&m_iface, &m_viscaCamera, 6);
+    m_viscaStatus = VISCA_set_zoom_wide_speed(&m_iface, &m_viscaCamera, 6);
+    unsigned char mode = 0;
+    m_viscaStatus = VISCA_get_flip(&m_iface, &m_viscaCamera, &mode);
+    m_camera->values[kFlip] = mode;
+    m_viscaStatus = VISCA_get_mirror(&m_iface, &m_viscaCamera, &mode);
+    m_camera->values[kMirror] = mode;
+    m_viscaStatus = VISCA_get_picture_effect(&m_iface, &m_viscaCamera, &mode);
+    m_camera->values[kPictureEffect] = mode;
+    if (model && model->settings) {
+        get_infosSony(m_camera.get(), &m_iface, &m_viscaCamera);
+        m_camera->count = 27;
+    }
+    // Two settings this window needs that the library has no call for: the camera's own menu
+    // off the picture, and the shuttle off.
+    const auto sendFixed = [this](std::initializer_list<unsigned char> bytes, const QString &text) {
+        m_viscaCamera.address = 1;
+        _VISCA_packet packet{};
+        for (const unsigned char b : bytes)
+            packet.bytes[packet.length++] = b;
+        m_viscaStatus = _VISCA_write_packet_data(&m_iface, &m_viscaCamera, &packet);
+        m_viscaStatus = _VISCA_get_reply(&m_iface, &m_viscaCamera);
+        warn(text);
+    };
+    sendFixed({0x81, 0x01, 0x04, 0x74, 0x3F, 0xFF}, tr("OSD OFF"));
+    sendFixed({0x81, 0x01, 0x01, 0xEE, 0x03, 0xFF}, tr("Shuttle OFF"));
+    finish();
+}
+
+void GrabdexCamera::enableBlockCameraControls(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_zoomInButton), static_cast<QWidget *>(m_zoomOutButton),
+                       static_cast<QWidget *>(m_zoomSpeedSpinBox)})
+        w->setEnabled(on);
+    for (QAction *a : {m_flipAction, m_mirrorAction, m_binaryAction, m_focusOnePushAction})
+        a->setEnabled(on);
+}
+
+void GrabdexCamera::showSettingsDialog()
+{
+    std::unique_ptr<QDialog> dialog;
+    const qint32 zoomEnabled = m_zoomInButton->isEnabled();
+    switch (m_viscaCamera.model) {
+    case 1127:
+    case 1135:
+        dialog = std::make_unique<Zoomelle>(this, m_camera.get(), &m_iface, &m_viscaCamera, zoomEnabled);
+        break;
+    case 1801:
+    case 1802:
+        dialog = std::make_unique<Zoomara>(this, m_camera.get(), &m_iface, &m_viscaCamera, zoomEnabled);
+        break;
+    default:
+        return;
+    }
+    s_runDialog(dialog.get());
+}
+
+void GrabdexCamera::closeViscaLink()
+{
+    if (VISCA_is_open(&m_iface))
+        VISCA_close_serial(&m_iface);
+    m_iface = {};
+    m_iface.port_fd = -1;
+    m_viscaCamera = {};
+    m_blockCameraConnected = false;
+    m_zooming = false;
+    m_focusOnePush = false;
+}
+
+void GrabdexCamera::linkLost()
+{
+    closeViscaLink();
+    if (m_state == 1) {
+        m_state = 0;
+        m_engine->Stop();
+        emit stopped(this);
+        refreshControls();
+    }
+    m_blockCameraAction->setEnabled(false);
+    enableBlockCameraControls(false);
+    refreshControls();
+    warn(tr("COM LAYER OR CAMERA IS LOST : TERMINATE MODULE NOW !"));
+    emit errored(this, 255);
+}
+
+void GrabdexCamera::speedSpinBox(int speed) { m_zoomSpeed = speed; }
+
+void GrabdexCamera::setZoom(int position)
+{
+    if (!m_blockCameraConnected || m_zooming)
+        return;
+    m_camera->zoom = position;
+    if (VISCA_set_zoom_value(&m_iface, &m_viscaCamera, uint32_t(position)) == viscaOk)
+        emit zoomchange(this, m_camera->zoom);
+    else
+        linkLost();
+    // The camera takes a while to settle after a jump; the operator is told to wait. Paint and
+    // frames go on meanwhile, input waits.
+    QSplashScreen splash(QPixmap(QStringLiteral(":/ZENTRA2/images/splash.png")));
+    splash.show();
+    splash.showMessage(tr("Loading Camera Settings \nPlease wait..."), Qt::AlignBottom, Qt::white);
+    QEventLoop wait;
+    QTimer::singleShot(s_splashTime, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    splash.hide();
+}
+
+void GrabdexCamera::sonyZoomIn()
+{
+    if (!m_blockCameraConnected || m_zooming)
+        return;
+    m_zooming = true;
+    if (VISCA_set_zoom_tele_speed(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
+        linkLost();
+}
+
+void GrabdexCamera::sonyZoomOut()
+{
+    if (!m_blockCameraConnected || m_zooming)
+        return;
+    m_zooming = true;
+    if (VISCA_set_zoom_wide_speed(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
+        linkLost();
+}
+
+void GrabdexCamera::sonyZoomStop()
+{
+    if (!m_blockCameraConnected)
+        return;
+    m_zooming = false;
+    if (VISCA_set_zoom_stop(&m_iface, &m_viscaCamera) == viscaOk)
+        s_schedule(1000, this, [this] { PostGetZoom(); });
+    else
+        linkLost();
+}
+
+void GrabdexCamera::PostGetZoom()
+{
+    uint16_t position = 0;
+    // The first answer after a move can still be on its way; the second is the settled one.
+    VISCA_get_zoom_value(&m_iface, &m_viscaCamera, &position);
+    if (VISCA_get_zoom_value(&m_iface, &m_viscaCamera, &position) != viscaOk)
+        return;
+    m_camera->zoom = position;
+    emit zoomchange(this, m_camera->zoom);
+}
+
+void GrabdexCamera::FocusInterpolate() { m_focusInterpolate = true; }
+
+void GrabdexCamera::SetFocus() { setFocus(m_focusSlider->value()); }
+
+void GrabdexCamera::setFocus(int position)
+{
+    m_camera->focus = position;
+    if (!m_blockCameraConnected || m_focusOnePush)
+        return;
+    if (VISCA_set_focus_value(&m_iface, &m_viscaCamera, uint32_t(position)) == viscaOk)
+        emit focuschange(this, m_camera->focus);
+    else
+        linkLost();
+}
+
+void GrabdexCamera::setRealFocus()
+{
+    if (!m_blockCameraConnected || m_focusOnePush)
+        return;
+    if (VISCA_set_focus_value(&m_iface, &m_viscaCamera, uint32_t(m_camera->focus)) == viscaOk)
+        emit focuschange(this, m_camera->focus);
+    else
+        linkLost();
+}
+
+void GrabdexCamera::sonyFocusOnePush()
+{
+    if (!m_blockCameraConnected)
+        return;
+    m_focusOnePush = true;
+    if (VISCA_set_focus_one_push(&m_iface, &m_viscaCamera) == viscaOk)
+        s_schedule(10000, this, [this] { PostGetFocus(); });
+    else
+        linkLost();
+}
+
+void GrabdexCamera::PostGetFocus()
+{
+    m_focusOnePush = false;
+    uint16_t position = 0;
+    VISCA_get_focus_value(&m_iface, &m_viscaCamera, &position);
+    if (VISCA_get_focus_value(&m_iface, &m_viscaCamera, &position) != viscaOk)
+        return;
+    m_camera->focus = position;
+    emit focuschange(this, m_camera->focus);
+    const QSignalBlocker blocker(m_focusSlider);
+    m_focusSlider->setValue(position);
+}
+
+void GrabdexCamera::sonyFlip()
+{
+    if (m_blockCameraConnected)
+        sendMode(VISCA_set_flip, kFlip, m_camera->values[kFlip] == kOff ? kOn : kOff);
+}
+
+void GrabdexCamera::sonyMirror()
+{
+    if (m_blockCameraConnected)
+        sendMode(VISCA_set_mirror, kMirror, m_camera->values[kMirror] == kOn ? kOff : kOn);
+}
+
+void GrabdexCamera::sonyBinary()
+{
+    if (m_blockCameraConnected)
+        sendMode(VISCA_set_picture_effect, kPictureEffect, m_camera->values[kPictureEffect] != kBinaryEffect ? kBinaryEffect : 0);
+}
+
+void GrabdexCamera::sonyLowLatency()
+{
+    if (m_blockCameraConnected && VISCA_set_register(&m_iface, &m_viscaCamera, 0x75, 1) != viscaOk)
+        linkLost();
 }
 
 bool GrabdexCamera::checkCameraModel(const QString &model)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "videointerface.h"
+#include "visca.h"
 
+#include <functional>
 #include <memory>
 
 class FrameBufferPool;
 class Grabdex;
 class QAction;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QSlider;
@@ -63,6 +66,19 @@ public:
     using AskFile = QString (*)(bool save, const QString &caption, const QString &start, const QString &filter);
     static void setAskFile(AskFile ask);
 
+    // The serial port of the block camera: true when the operator confirmed a listed port, whose
+    // device name or path and number are then set.
+    using AskPort = bool (*)(QWidget *owner, QString &name, int &number);
+    static void setAskPort(AskPort ask);
+    // Modal dialogs of the block camera run through here; tests close them at once.
+    using RunDialog = void (*)(QDialog *dialog);
+    static void setRunDialog(RunDialog run);
+    // The delayed read-backs after a zoom stop or a one-push focus: tests advance their own clock.
+    using Schedule = std::function<void(int ms, QObject *context, std::function<void()> action)>;
+    static void setSchedule(Schedule schedule);
+    // How long setZoom's splash stays up.
+    static void setSplashTime(int ms);
+
     bool checkCameraModel(const QString &model);
 
 private slots:
@@ -74,6 +90,23 @@ private slots:
     void stopVideo();
     void toMesures();
     void setMirror(int index);
+    void sonyVisca();
+    void speedSpinBox(int speed);
+    void setZoom(int position);
+    void sonyZoomIn();
+    void sonyZoomOut();
+    void sonyZoomStop();
+    void FocusInterpolate();
+    void SetFocus();
+    void setFocus(int position);
+    void setRealFocus();
+    void sonyFocusOnePush();
+    void PostGetFocus();
+    void PostGetZoom();
+    void sonyFlip();
+    void sonyMirror();
+    void sonyBinary();
+    void sonyLowLatency();
     void CameraToXML();
     void CameraFromXML();
     void settingsFromCamera();
@@ -89,6 +122,15 @@ private:
     void refreshControls();
     void announceImage();
     QString currentDevice() const;
+    void connectBlockCamera();
+    void enableBlockCameraControls(bool on);
+    void showSettingsDialog();
+    void closeViscaLink();
+    void linkLost();
+    // Sends one on/off setting and stores it as a settings value only when the camera took it.
+    bool sendMode(uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char), int index,
+                  unsigned char mode);
+    bool isSettingsModel() const;
 
     QAction *m_startAction = nullptr;
     QAction *m_stopAction = nullptr;
@@ -101,9 +143,15 @@ private:
     QComboBox *m_deviceCombo = nullptr;
     QComboBox *m_formatCombo = nullptr;
     QComboBox *m_mirrorCombo = nullptr;
+    QAction *m_blockCameraAction = nullptr;
+    QAction *m_speedAction = nullptr;
+    QSpinBox *m_zoomSpeedSpinBox = nullptr;
     QToolButton *m_zoomInButton = nullptr;
     QToolButton *m_zoomOutButton = nullptr;
     QAction *m_focusOnePushAction = nullptr;
+    QAction *m_flipAction = nullptr;
+    QAction *m_mirrorAction = nullptr;
+    QAction *m_binaryAction = nullptr;
     QSlider *m_focusSlider = nullptr;
     QToolBar *m_cameraToolBar = nullptr;
     QLabel *m_statusLabel = nullptr;
@@ -121,6 +169,15 @@ private:
     bool m_isIDS = false;
     bool m_announceDevice = false;
     qint32 m_state = 0;
-    bool m_blockCameraConnected = false;
     int m_zoomSpeed = 4;
+    // The block camera's serial link (the port's file name or path, and its COM-style number).
+    QString m_comPortName = QStringLiteral("ttyS3");
+    int m_comPortNumber = 1;
+    _VISCA_interface m_iface{};
+    _VISCA_camera m_viscaCamera{};
+    uint32_t m_viscaStatus = 0;
+    bool m_blockCameraConnected = false;
+    bool m_zooming = false;
+    bool m_focusOnePush = false;
+    bool m_focusInterpolate = false;
 };

@@ -11,6 +11,7 @@
 #include "views/graphicsview.h"
 #include "videointerface.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -471,7 +473,20 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     window->userSettings().videoBarArea = Qt::BottomToolBarArea;
     const double zoom = globalCalibration->cameraState.zoom;
     const double focus = globalCalibration->cameraState.focus;
+    // The block camera's port question comes first; the operator closes it: no block camera.
+    int portQuestions = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&portQuestions] {
+        if (QWidget *modal = QApplication::activeModalWidget();
+            modal && modal->windowTitle() == QLatin1String("Visca Config")) {
+            ++portQuestions;
+            modal->close();
+        }
+    });
+    closer.start(20);
     choose(window.get(), QStringLiteral("Camvex"));
+    closer.stop();
+    QCOMPARE(portQuestions, 1);
     QVERIFY(window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QStringLiteral("Camvex"));
     QCOMPARE(window->userSettings().CAMERA, QStringLiteral("Simulated Camera"));

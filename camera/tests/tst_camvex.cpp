@@ -105,6 +105,10 @@ void tst_Camvex::initTestCase()
     QVERIFY(setApply && setFile);
     setApply(recordQuestion);
     setFile(answerFile);
+    // No block camera here: the port question is answered with none.
+    auto setAskPort = reinterpret_cast<void (*)(bool (*)(QWidget *, QString &, int &))>(library.resolve("camvex_setAskPort"));
+    QVERIFY(setAskPort);
+    setAskPort([](QWidget *, QString &, int &) { return false; });
     QVERIFY(!qEnvironmentVariableIsEmpty("OPTRIX_HOME"));
 }
 
