@@ -13,6 +13,9 @@
 #include "scene/grouplayer.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "hovereventitem.h"
+#include "programfolders.h"
+#include "smileyitem.h"
 
 #include <QDomDocument>
 #include <QHashSeed>
@@ -208,6 +211,8 @@ void tst_FileParser::init()
     MesureScene::setMainScene(m_scene.get());
     m_underlay = photoImage(96, 64);
     m_scene->setUnderlayImage(&m_underlay, QPointF(13.5, -7));
+    // The default stamp, so that a new stamp is stored by the path of a picture that exists.
+    QVERIFY(photoImage(24, 16).save(ProgramFolders::folder(QStringLiteral("Smileys")) + QStringLiteral("/nota.png")));
     m_scene->setSceneRect(QRectF(-20, -10, 300, 200));
     m_asked.clear();
     setAskOperatorHandler([this](const OperatorQuestion& q) {
@@ -229,10 +234,15 @@ void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
 {
     for (int i = 0; i < classes.size(); ++i) {
         _AUTOPOINTPARAMS record = recordFor(i);
-        AbstractBaseItem* item = sceneToolCreate(classes.at(i), nullptr, nextItemId(), &record);
+        // "Class+embedded": a stamp that carries its picture rather than a path.
+        const QString name = classes.at(i).section(QLatin1Char('+'), 0, 0);
+        AbstractBaseItem* item = sceneToolCreate(name, nullptr, nextItemId(), &record);
         if (!item)
-            item = sceneMesureCreate(classes.at(i), nullptr, nextItemId(), &record);
+            item = sceneMesureCreate(name, nullptr, nextItemId(), &record);
         QVERIFY2(item, qPrintable(classes.at(i)));
+        if (classes.at(i).endsWith(QLatin1String("+embedded")))
+            if (auto* stamp = qobject_cast<SmileyItem*>(item))
+                stamp->setPictureImage(photoImage(21, 13));
         // Values as a finished drawing has them: computed with the calibration the item took.
         item->computeMesures(nullptr);
         scene.addPrimitive(item);
@@ -248,6 +258,7 @@ void tst_FileParser::roundTrip_data()
     QStringList twice = all;
     std::reverse(twice.begin(), twice.end());
     QTest::newRow("every class, twice, in two orders") << all + twice;
+    QTest::newRow("SmileyItem with its picture") << QStringList{"SmileyItem+embedded"};
 }
 
 void tst_FileParser::roundTrip()
@@ -362,6 +373,9 @@ void tst_FileParser::importAddsLockedItemsOnly()
         if (!measure) {
             QVERIFY(item->flags() & QGraphicsItem::ItemIsSelectable);
             QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable));
+            // A locked item's handgrips refuse drags too.
+            for (HoverEventItem* grip : item->handgripItems())
+                QVERIFY2(grip->lockstate(), qPrintable(item->getType()));
         }
     }
     QVERIFY(!items.first()->locked());

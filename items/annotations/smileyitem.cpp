@@ -66,8 +66,9 @@ SmileyItem::SmileyItem(QGraphicsItem* parent, int id, void*)
     updateHandgrips();
 
     m_points << QPointF(0, 0) << QPointF(0, 0);
-    // Not placed yet, but never without a picture: what it stores reads back the same.
-    m_core.show(QPixmap());
+    // Not placed yet, but never without a picture; it is the default stamp's, by path, so that
+    // what it stores reads back the same.
+    loadPicture(QString());
 }
 
 SmileyItem::~SmileyItem() = default;
