@@ -18,6 +18,7 @@
 #include "textedit.h"
 #include "textitem.h"
 #include "textitemdialog.h"
+#include "videoitem.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -157,6 +158,8 @@ private Q_SLOTS:
     void crossHairPositionAndLock();
     void crossVerticalFollowsX();
 
+    void magnifierShowsLiveUnderlay();
+
     void textPlacedAndErased();
     void linkedTextFollowsLine();
     void linkedNameShowsLiterally();
@@ -189,10 +192,8 @@ void TestAnnotations::factoryOffersTheAnnotations_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("made");
     for (const char* name : {"eTextItem", "ArrowItem", "Arrow2Item", "CircleNote", "Custom1", "RulerItem", "StampItem",
-                             "CrossHItem", "CrossVItem", "PixmapItem"})
+                             "CrossHItem", "CrossVItem", "PixmapItem", "SmileyItem", "VideoItem"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char* name : {"SmileyItem", "VideoItem"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
 void TestAnnotations::factoryOffersTheAnnotations()
@@ -785,6 +786,32 @@ void TestAnnotations::renamedRowReachesLinkedText()
     QCOMPARE(text.getLinkName(), QStringLiteral("gauge"));
     QVERIFY(text.text().startsWith(QStringLiteral("gauge dist1:")));
     removeLinkedText(line);
+}
+
+void TestAnnotations::magnifierShowsLiveUnderlay()
+{
+    // Grey x / 8 across; the view shows the scene at zoom 1.
+    QImage ramp(1000, 480, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x)
+            ramp.setPixel(x, y, qRgb(std::min(255, x / 8), std::min(255, x / 8), std::min(255, x / 8)));
+    h->scene->setUnderlayImage(&ramp);
+    auto* magnifier = drawn<VideoItem>(*h, QStringLiteral("VideoItem"), {QPointF(200, 100), QPointF(400, 260)});
+    QVERIFY(magnifier);
+    QCOMPARE(magnifier->window(), QRectF(200, 100, 200, 200));
+    QVERIFY(h->rows().isEmpty()); // an annotation has no row
+    h->scene->clearSelection();
+    DrawingHarness::settle();
+    // Factor 4: the central 100 px (250 to 350) twice enlarged.
+    auto grey = [this](int x, int y) { return qGray(h->view.grab().toImage().pixel(x, y)); };
+    for (int c : {10, 100, 190})
+        QVERIFY2(std::abs(grey(200 + c, 200) - (250 + c / 2) / 8) <= 2, qPrintable(QString::number(c)));
+    // A new frame shows at the next repaint.
+    QImage next = ramp;
+    next.fill(QColor(30, 30, 30));
+    h->scene->updateUnderlayImage(&next);
+    DrawingHarness::settle();
+    QCOMPARE(grey(300, 200), 30);
 }
 
 QTEST_MAIN(TestAnnotations)

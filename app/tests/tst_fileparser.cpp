@@ -16,6 +16,9 @@
 #include "scene/grouplayer.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "hovereventitem.h"
+#include "programfolders.h"
+#include "smileyitem.h"
 
 #include <QDomDocument>
 #include <QHashSeed>
@@ -213,6 +216,8 @@ void tst_FileParser::init()
     MesureScene::setMainScene(m_scene.get());
     m_underlay = photoImage(96, 64);
     m_scene->setUnderlayImage(&m_underlay, QPointF(13.5, -7));
+    // The default stamp, so that a new stamp is stored by the path of a picture that exists.
+    QVERIFY(photoImage(24, 16).save(ProgramFolders::folder(QStringLiteral("Smileys")) + QStringLiteral("/nota.png")));
     m_scene->setSceneRect(QRectF(-20, -10, 300, 200));
     m_asked.clear();
     setAskOperatorHandler([this](const OperatorQuestion& q) {
@@ -234,23 +239,28 @@ void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
 {
     for (int i = 0; i < classes.size(); ++i) {
         _AUTOPOINTPARAMS record = recordFor(i);
+        // "Class+embedded": a stamp that carries its picture rather than a path.
+        const QString name = classes.at(i).section(QLatin1Char('+'), 0, 0);
         // A composite is made from items of its own record: a box, a circle and a polygon.
         FlattenParams flatten;
         std::vector<std::unique_ptr<AbstractBaseItem>> sources;
         void* params = &record;
-        if (classes.at(i) == QLatin1String("FlattenItem")) {
-            for (const char* name : {"RectangleItem", "CircleItem", "PolygonItem"}) {
-                _AUTOPOINTPARAMS source = recordFor(i + int(sources.size()));
-                sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(name), nullptr, 0, &source));
+        if (name == QLatin1String("FlattenItem")) {
+            for (const char* source : {"RectangleItem", "CircleItem", "PolygonItem"}) {
+                _AUTOPOINTPARAMS sourceRecord = recordFor(i + int(sources.size()));
+                sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(source), nullptr, 0, &sourceRecord));
                 flatten.items << sources.back().get();
             }
             flatten.rect = QRectF(5, 6, 150, 120);
             params = &flatten;
         }
-        AbstractBaseItem* item = sceneToolCreate(classes.at(i), nullptr, nextItemId(), params);
+        AbstractBaseItem* item = sceneToolCreate(name, nullptr, nextItemId(), params);
         if (!item)
-            item = sceneMesureCreate(classes.at(i), nullptr, nextItemId(), &record);
+            item = sceneMesureCreate(name, nullptr, nextItemId(), &record);
         QVERIFY2(item, qPrintable(classes.at(i)));
+        if (classes.at(i).endsWith(QLatin1String("+embedded")))
+            if (auto* stamp = qobject_cast<SmileyItem*>(item))
+                stamp->setPictureImage(photoImage(21, 13));
         // Values as a finished drawing has them: computed with the calibration the item took.
         item->computeMesures(nullptr);
         scene.addPrimitive(item);
@@ -266,6 +276,7 @@ void tst_FileParser::roundTrip_data()
     QStringList twice = all;
     std::reverse(twice.begin(), twice.end());
     QTest::newRow("every class, twice, in two orders") << all + twice;
+    QTest::newRow("SmileyItem with its picture") << QStringList{"SmileyItem+embedded"};
 }
 
 void tst_FileParser::roundTrip()
@@ -380,6 +391,9 @@ void tst_FileParser::importAddsLockedItemsOnly()
         if (!measure) {
             QVERIFY(item->flags() & QGraphicsItem::ItemIsSelectable);
             QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable));
+            // A locked item's handgrips refuse drags too.
+            for (HoverEventItem* grip : item->handgripItems())
+                QVERIFY2(grip->lockstate(), qPrintable(item->getType()));
         }
     }
     QVERIFY(!items.first()->locked());

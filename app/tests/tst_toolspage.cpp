@@ -88,6 +88,8 @@ void tst_ToolsPage::init()
     setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
     // The picture overlay asks for its file on release: cancelled, it keeps its default picture.
     setExecOperatorDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    // The picture stamp offers its pictures on release: dismissed, it keeps its default picture.
+    setExecOperatorMenuHandler([](QMenu&) -> QAction* { return nullptr; });
 }
 
 void tst_ToolsPage::cleanup()
@@ -95,6 +97,7 @@ void tst_ToolsPage::cleanup()
     MainWindow::setLoginScript({});
     setAskOperatorHandler({});
     setExecOperatorDialogHandler({});
+    setExecOperatorMenuHandler({});
 }
 
 std::unique_ptr<MainWindow> tst_ToolsPage::makeWindow()
@@ -197,8 +200,12 @@ void tst_ToolsPage::pickAndDraw()
             QVERIFY(left);
             QVERIFY2(left->getType() != className, qPrintable(made));
         }
-        // The picture overlay is finished by its file choice and always goes back to "Select".
-        const bool backToSelect = editionMode == 3 || collector || className == QLatin1String("PixmapItem");
+        // The picture overlay, the stamp and the magnifier are finished by their release and always go
+        // back to "Select".
+        const bool finishedByRelease = className == QLatin1String("PixmapItem")
+                                       || className == QLatin1String("SmileyItem")
+                                       || className == QLatin1String("VideoItem");
+        const bool backToSelect = editionMode == 3 || collector || finishedByRelease;
         QCOMPARE(scene->mode(), backToSelect ? QStringLiteral("Select") : name);
         if (editionMode == 1)
             page->setSelect();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 
 namespace {
 
@@ -18,7 +19,25 @@ OperatorDialogHandler& openHandler()
     return handler;
 }
 
+OperatorMenuHandler& menuHandler()
+{
+    static OperatorMenuHandler handler;
+    return handler;
+}
+
 } // namespace
+
+QAction* execOperatorMenu(QMenu& menu, const QPoint& at)
+{
+    if (menuHandler())
+        return menuHandler()(menu);
+    return menu.exec(at);
+}
+
+void setExecOperatorMenuHandler(OperatorMenuHandler handler)
+{
+    menuHandler() = std::move(handler);
+}
 
 int execOperatorDialog(QDialog& dialog)
 {

@@ -2,7 +2,10 @@
 
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QString;
 
 // Every dialog an annotation shows the operator (values, positions, the text editor, the colour
@@ -15,9 +18,16 @@ int execOperatorDialog(QDialog& dialog);
 // Shows the dialog without blocking (open); a handler may answer at once instead.
 void openOperatorDialog(QDialog& dialog);
 
+// A pop-up menu the operator chooses from: the handler returns the chosen action or null.
+using OperatorMenuHandler = std::function<QAction*(QMenu& menu)>;
+
+// Runs the menu at a global position (exec) and returns the chosen action, null when dismissed.
+QAction* execOperatorMenu(QMenu& menu, const QPoint& at);
+
 // An empty handler brings back the real dialogs.
 void setExecOperatorDialogHandler(OperatorDialogHandler handler);
 void setOpenOperatorDialogHandler(OperatorDialogHandler handler);
+void setExecOperatorMenuHandler(OperatorMenuHandler handler);
 
 // Asks for a number with `decimals` decimals in [minimum, maximum] through execOperatorDialog;
 // false when the operator cancels.

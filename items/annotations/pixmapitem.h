@@ -1,11 +1,11 @@
 #pragma once
 
 #include "abstractbaseitem.h"
+#include "picturecore.h"
 
 #include <QImage>
 #include <QPixmap>
 
-class QGraphicsPixmapItem;
 class QMenu;
 
 // A picture laid over the scene, centred on the item's position and scaled uniformly. The
@@ -45,11 +45,11 @@ public:
     void setPictureImage(const QImage& image);
     void scaleToSize(const QSizeF& size);
 
-    QRectF naturalRect() const { return m_natural; }
-    QString picturePath() const { return m_path; }
-    float pictureOpacity() const { return m_opacity; }
+    QRectF naturalRect() const { return m_core.naturalRect(); }
+    QString picturePath() const { return m_core.path(); }
+    float pictureOpacity() const { return m_core.opacity(); }
     // The scale of the picture (1 at its natural size).
-    double pictureScale() const;
+    double pictureScale() const { return m_core.scale(); }
 
     // Context menu: entries and choice.
     void fillPictureMenu(QMenu* menu);
@@ -71,12 +71,7 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    void showPixmap(const QPixmap& pixmap);
-    void placeCorners();
     bool templateUsable() const;
 
-    QGraphicsPixmapItem* m_picture = nullptr;
-    QRectF m_natural;
-    QString m_path;
-    float m_opacity = 1.0f;
+    PictureCore m_core;
 };

@@ -4,3 +4,4 @@
 #include "ellipseequations.h"
 #include "geometry1.h"
 #include "geometry2.h"
+#include "drawing.h"

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPainter>
 #include <QStringList>
 #include <QStyleOptionGraphicsItem>
@@ -25,6 +26,9 @@ public:
 
     QList<QLineF> lines;
     QList<Text> texts;
+    // Paths other than single lines, and the pixmaps drawn, in device coordinates.
+    QList<QPainterPath> paths;
+    int pixmaps = 0;
     int otherShapes = 0;
 
     PaintRecorder()
@@ -42,6 +46,8 @@ public:
     {
         lines.clear();
         texts.clear();
+        paths.clear();
+        pixmaps = 0;
         otherShapes = 0;
         QPainter painter(this);
         QStyleOptionGraphicsItem option;
@@ -120,11 +126,17 @@ private:
         {
             if (path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo())
                 m_owner->lines << m_transform.map(QLineF(path.elementAt(0), path.elementAt(1)));
-            else
+            else {
+                m_owner->paths << m_transform.map(path);
                 ++m_owner->otherShapes;
+            }
         }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++m_owner->otherShapes; }
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++m_owner->otherShapes; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override
+        {
+            ++m_owner->pixmaps;
+            ++m_owner->otherShapes;
+        }
         Type type() const override { return QPaintEngine::User; }
 
     private:

@@ -27,6 +27,7 @@ public:
         return (turn * QTransform::fromTranslate(offset.x(), offset.y())).inverted();
     }
     QImage getUnderlayImage() override { return underlay; }
+    QPixmap getUnderlayPixmap() override { return underlay.isNull() ? QPixmap() : QPixmap::fromImage(underlay); }
     QImage copyFromUnderlayImage(int x, int y, int width, int height) override
     {
         const QRect part = QRect(x, y, width, height).intersected(underlay.rect());

@@ -30,7 +30,9 @@
 #include "etextitem.h"
 #include "pixmapitem.h"
 #include "ruleritem.h"
+#include "smileyitem.h"
 #include "stampitem.h"
+#include "videoitem.h"
 
 // Drawing tools and annotations; a class joins with one line once it exists.
 const QHash<QString, ItemConstructor>& toolConstructors()
@@ -67,6 +69,8 @@ const QHash<QString, ItemConstructor>& toolConstructors()
         { QStringLiteral("Arrow2Item"), &constructItem<Arrow2Item> },
         { QStringLiteral("CircleNote"), &constructItem<CircleNote> },
         { QStringLiteral("PixmapItem"), &constructItem<PixmapItem> },
+        { QStringLiteral("SmileyItem"), &constructItem<SmileyItem> },
+        { QStringLiteral("VideoItem"), &constructItem<VideoItem> },
         { QStringLiteral("Custom1"), &constructItem<Custom1> },
         { QStringLiteral("RulerItem"), &constructItem<RulerItem> },
         { QStringLiteral("StampItem"), &constructItem<StampItem> },

@@ -1,0 +1,138 @@
+// The magnifier's repaint over a 1080p and a 4K underlay, beside the bare work it cannot avoid in
+// the same run: the same source rectangle copied out of the underlay pixmap and scaled smoothly to
+// the window. The ratios magnifier / reference are printed at the end (goal: within 1.3x).
+// Run with QT_QPA_PLATFORM=offscreen.
+#include "testscene.h"
+#include "tooldriver.h"
+#include "videoitem.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionGraphicsItem>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A scene whose underlay is a pixmap, as the program's scene keeps it.
+class PixmapScene : public TestScene
+{
+public:
+    QPixmap underlay;
+    QPixmap getUnderlayPixmap() override { return underlay; }
+    QImage getUnderlayImage() override { return underlay.toImage(); }
+    QPointF getUnderlayOffset() override { return QPointF(0, 0); }
+};
+
+QPixmap frame(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+    }
+    return QPixmap::fromImage(image);
+}
+
+struct Setup
+{
+    PixmapScene scene;
+    std::unique_ptr<VideoItem> item;
+    QImage target;
+
+    Setup(int width, int height, int side)
+    {
+        scene.underlay = frame(width, height);
+        const QPointF corner(width / 2 - side / 2, height / 2 - side / 2);
+        item.reset(qobject_cast<VideoItem*>(
+            tooldriver::draw(scene, QStringLiteral("VideoItem"), {corner, corner + QPointF(side, side)})));
+        target = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    }
+    ~Setup()
+    {
+        if (item)
+            scene.removeItem(item.get());
+    }
+};
+
+void BM_MagnifierPaint(benchmark::State& state)
+{
+    Setup s(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    QStyleOptionGraphicsItem option;
+    for (auto _ : state) {
+        QPainter painter(&s.target);
+        painter.translate(-s.item->window().topLeft());
+        s.item->paint(&painter, &option, nullptr);
+        painter.end();
+        benchmark::DoNotOptimize(s.target.constBits());
+    }
+}
+
+void BM_CopyAndScale(benchmark::State& state)
+{
+    Setup s(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    const QRect source = s.item->sourceRect(QPointF(0, 0)).toRect();
+    const QSize size = s.item->window().size().toSize();
+    for (auto _ : state) {
+        const QPixmap scaled
+            = s.scene.underlay.copy(source).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.cacheKey());
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_MagnifierPaint)
+    ->ArgNames({"w", "h", "side"})
+    ->ArgsProduct({{1920}, {1080}, {300, 800}})
+    ->ArgsProduct({{3840}, {2160}, {300, 800}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyAndScale)
+    ->ArgNames({"w", "h", "side"})
+    ->ArgsProduct({{1920}, {1080}, {300, 800}})
+    ->ArgsProduct({{3840}, {2160}, {300, 800}})
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nmagnifier paint / copy and smooth scale (goal: within 1.3x)\n");
+    for (const char* size : {"w:1920/h:1080", "w:3840/h:2160"}) {
+        for (const char* side : {"side:300", "side:800"}) {
+            const std::string suffix = std::string("/") + size + "/" + side;
+            const auto ours = reporter.times.find("BM_MagnifierPaint" + suffix);
+            const auto bare = reporter.times.find("BM_CopyAndScale" + suffix);
+            if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
+                std::printf("  %s %-9s %6.2f\n", size, side, ours->second / bare->second);
+        }
+    }
+    return 0;
+}

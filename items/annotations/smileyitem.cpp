@@ -1,0 +1,306 @@
+#include "smileyitem.h"
+
+#include "commonparams.h"
+#include "hovereventitem.h"
+#include "operatordialogs.h"
+#include "programfolders.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+struct PictureList
+{
+    QStringList names;
+    QStringList paths;
+};
+
+PictureList& pictureList()
+{
+    static PictureList list;
+    return list;
+}
+
+// Every file of the folder, hidden ones too, without following links; names ignore case in order.
+void fillPictureList()
+{
+    PictureList& list = pictureList();
+    if (!list.names.isEmpty())
+        return;
+    const QDir folder(SmileyItem::pictureFolder());
+    const QFileInfoList entries
+        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        list.names << entry.fileName();
+        list.paths << entry.absoluteFilePath();
+    }
+}
+
+} // namespace
+
+SmileyItem::SmileyItem(QGraphicsItem* parent, int id, void*)
+    : AbstractBaseItem(parent, 1, nullptr)
+    , m_core(this, m_points, m_handgrips, [this] { prepareGeometryChange(); })
+{
+    m_subType = ItemSubTypeAnnotation;
+    m_type = QString::fromLatin1(metaObject()->className());
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+
+    fillPictureList();
+
+    m_handgrips << new HoverEventItem(this, this, 0, HoverEventItem::Point)
+                << new HoverEventItem(this, this, 1, HoverEventItem::Point);
+    updateHandgrips();
+
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+    // Not placed yet, but never without a picture; it is the default stamp's, by path, so that
+    // what it stores reads back the same.
+    loadPicture(QString());
+}
+
+SmileyItem::~SmileyItem() = default;
+
+AbstractBaseItem* SmileyItem::clone(int id)
+{
+    auto* copy = new SmileyItem(nullptr, id, nullptr);
+    copyDataTo(copy);
+    return copy;
+}
+
+QString SmileyItem::pictureFolder()
+{
+    const QString folder = ::getCommonParams(QString::fromLatin1(CommonParamsKey::SmileyPath)).toString();
+    return folder.isEmpty() ? ProgramFolders::path(QStringLiteral("Smileys")) : folder;
+}
+
+QString SmileyItem::defaultPicture()
+{
+    return ProgramFolders::path(QStringLiteral("Smileys/nota.png"));
+}
+
+QStringList SmileyItem::pictureNames()
+{
+    return pictureList().names;
+}
+
+QStringList SmileyItem::picturePaths()
+{
+    return pictureList().paths;
+}
+
+void SmileyItem::forgetPictureList()
+{
+    pictureList() = PictureList();
+}
+
+QString SmileyItem::localPicture(const QString& path)
+{
+    // Either separator: the stored path may come from Windows.
+    const QString name = path.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    const QFileInfo local(QDir(pictureFolder()), name);
+    return local.isFile() && local.isReadable() ? local.absoluteFilePath() : QString();
+}
+
+void SmileyItem::loadPicture(const QString& path)
+{
+    m_core.load(path.isEmpty() ? defaultPicture() : path);
+}
+
+void SmileyItem::setPictureImage(const QImage& image)
+{
+    m_core.setImage(image);
+    m_embedded = true;
+}
+
+void SmileyItem::scaleToSize(const QSizeF& size)
+{
+    m_core.scaleToSize(size);
+}
+
+QImage SmileyItem::pictureImage() const
+{
+    return m_core.child()->pixmap().toImage();
+}
+
+QRectF SmileyItem::boundingRect() const
+{
+    return m_core.boundingRect();
+}
+
+void SmileyItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    m_core.paintFrame(painter, isSelected());
+}
+
+void SmileyItem::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (m_creationStarted)
+        return;
+    loadPicture(QString());
+    m_core.press(event->scenePos());
+    m_creationStarted = true;
+}
+
+void SmileyItem::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    m_core.growTo(event->scenePos());
+}
+
+AbstractBaseItem::typModeEdition SmileyItem::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    edit();
+    return 3;
+}
+
+bool SmileyItem::endEdition()
+{
+    return m_core.endEdition();
+}
+
+void SmileyItem::fillChooserMenu(QMenu* menu)
+{
+    const QStringList names = pictureNames();
+    const QStringList paths = picturePaths();
+    const int n = int(std::min(names.size(), paths.size()));
+    for (int i = 0; i < n; ++i)
+        createMenuAction(menu, QIcon(paths.at(i)), names.at(i), false, nullptr, i);
+    createMenuAction(menu, QIcon(), QStringLiteral("..."), false, nullptr, n);
+}
+
+void SmileyItem::applyChooserChoice(int data)
+{
+    const QStringList paths = picturePaths();
+    const int n = int(std::min(pictureNames().size(), paths.size()));
+    if (data >= 0 && data < n) {
+        m_embedded = false;
+        loadPicture(paths.at(data));
+        scaleToSize(m_core.naturalRect().size());
+        return;
+    }
+    if (data != n)
+        return;
+    QString file;
+    if (!askOperatorFile(false, tr("Select one image to add in the scene"),
+                         getCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), QVariant()).toString(),
+                         QStringLiteral("*png *jpg *jpeg *tiff *bmp"), &file))
+        return;
+    m_embedded = true;
+    loadPicture(file);
+    scaleToSize(m_core.naturalRect().size());
+}
+
+void SmileyItem::edit()
+{
+    if (m_previewed)
+        return;
+    QMenu menu;
+    fillChooserMenu(&menu);
+    if (QAction* chosen = execOperatorMenu(menu, QCursor::pos()))
+        applyChooserChoice(chosen->data().toInt());
+}
+
+void SmileyItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    edit();
+}
+
+void SmileyItem::updatePoint(const QPointF& p)
+{
+    if (auto* handgrip = qobject_cast<HoverEventItem*>(sender()))
+        m_core.handgripMoved(handgrip, p);
+}
+
+void SmileyItem::fillPictureMenu(QMenu* menu)
+{
+    const QIcon none;
+    createMenuAction(menu, none, tr("1:1"), false, nullptr, 0);
+    createMenuAction(menu, none, tr("16x16"), false, nullptr, 1);
+    createMenuAction(menu, none, tr("32x32"), false, nullptr, 2);
+    createMenuAction(menu, none, tr("64x64"), false, nullptr, 3);
+    createMenuAction(menu, none, tr("128x128"), false, nullptr, 4);
+    menu->addSeparator();
+    createMenuAction(menu, none, tr("transparence"), false, nullptr, 5);
+}
+
+void SmileyItem::applyPictureChoice(int data)
+{
+    switch (data) {
+    case 0: scaleToSize(m_core.naturalRect().size()); break;
+    case 1: scaleToSize(QSizeF(16, 16)); break;
+    case 2: scaleToSize(QSizeF(32, 32)); break;
+    case 3: scaleToSize(QSizeF(64, 64)); break;
+    case 4: scaleToSize(QSizeF(128, 128)); break;
+    case 5: m_core.toggleOpacity(); break;
+    default: break;
+    }
+}
+
+void SmileyItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    QMenu menu;
+    fillPictureMenu(&menu);
+    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
+        applyPictureChoice(chosen->data().toInt());
+}
+
+bool SmileyItem::toXml(QDomElement& e) const
+{
+    commonWriteXML(e);
+    m_core.writeGeometry(e);
+    if (m_embedded) {
+        e.setAttribute(QStringLiteral("path"), QString());
+        e.setAttribute(QStringLiteral("pixmap"), m_core.pictureText());
+    } else {
+        e.setAttribute(QStringLiteral("path"), m_core.path());
+    }
+    return true;
+}
+
+bool SmileyItem::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    m_core.readGeometry(e);
+
+    const QString path = e.attribute(QStringLiteral("path"));
+    if (path.isEmpty()) {
+        const QImage stored = PictureCore::storedImage(e);
+        if (!stored.isNull()) {
+            setPictureImage(stored);
+        } else {
+            m_embedded = false;
+            loadPicture(QString());
+        }
+    } else {
+        m_embedded = false;
+        QPixmap pixmap = PictureCore::readPicture(path);
+        QString shown = path;
+        if (pixmap.isNull()) {
+            const QString local = localPicture(path);
+            if (!local.isEmpty()) {
+                shown = local;
+                pixmap = PictureCore::readPicture(local);
+            }
+        }
+        m_core.setPath(shown);
+        m_core.show(pixmap);
+    }
+    m_core.finishRead();
+    setLockstate(locked());
+    return true;
+}
