@@ -37,6 +37,26 @@ inline bool ensure32(QImage& img)
     return !img.isNull();
 }
 
+// The caller's picture to work on as ARGB32: taken over without a copy when it already is one,
+// so its memory takes the result. img is null afterwards.
+inline QImage takeArgb32(QImage& img)
+{
+    if (img.format() == QImage::Format_ARGB32) {
+        QImage work = std::move(img);
+        img = QImage();
+        return work;
+    }
+    const QImage work = img.convertToFormat(QImage::Format_ARGB32);
+    img = QImage();
+    return work;
+}
+
+// What converting an ARGB32 word to premultiplied ARGB32 gives.
+inline QRgb premultipliedWord(QRgb p)
+{
+    return qAlpha(p) == 255 ? p : qPremultiply(p);
+}
+
 inline QImage argb32Of(const QImage& img)
 {
     return img.format() == QImage::Format_ARGB32 ? img : img.convertToFormat(QImage::Format_ARGB32);

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace filterops;
 
 namespace {
@@ -79,6 +83,27 @@ inline QRgb packFloats(const float* acc, float weight, bool renormalise)
         | channelOf(acc[1], weight, renormalise) << 8 | channelOf(acc[0], weight, renormalise);
 }
 
+// Full-kernel sums of n pixels to words: truncated(sum + 0.5) per channel, at most 255.
+void packRow(const float* acc, QRgb* dst, int n)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Sums lie in 0..256, so the saturating packs give the same bytes as the scalar clamp.
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (; x + 4 <= n; x += 4) {
+        const float* a = acc + 4 * x;
+        const __m128i p0 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a), half));
+        const __m128i p1 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a + 4), half));
+        const __m128i p2 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a + 8), half));
+        const __m128i p3 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a + 12), half));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), bytes);
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = packFloats(acc + 4 * x, 1.0f, false);
+}
+
 // One image row through the kernel, as blurLine does with stride 1, the full-kernel stretch
 // done channel-interleaved so the compiler keeps it in vector registers. Same sums in the same
 // order, so the same words.
@@ -105,8 +130,7 @@ void blurRow(const float* k, int w, const QRgb* src, QRgb* dst, int n, std::vect
             for (int i = 0; i < len; ++i)
                 a[i] += kj * s[i];
         }
-        for (int x = innerBegin; x < innerEnd; ++x)
-            dst[x] = packFloats(acc.data() + 4 * x, 1.0f, false);
+        packRow(acc.data() + 4 * innerBegin, dst + innerBegin, innerEnd - innerBegin);
     }
     for (int x = 0; x < n; ++x) {
         if (x == innerBegin)
@@ -124,31 +148,6 @@ void blurRow(const float* k, int w, const QRgb* src, QRgb* dst, int n, std::vect
             weight += kj;
         }
         dst[x] = packFloats(sum, weight, true);
-    }
-}
-
-// The column pass: every column through blurLine, reading the row pass's words, one output row
-// at a time so that memory is walked along rows.
-void blurColumns(const float* k, int w, const QImage& src, QImage& dst)
-{
-    const int width = src.width(), n = src.height();
-    const int count = 4 * width;
-    std::vector<float> acc(static_cast<size_t>(count));
-    for (int y = 0; y < n; ++y) {
-        const Span s = spanAt(y, w, n);
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        float weight = 0;
-        for (int j = s.j0; j <= s.j1; ++j) {
-            const float kj = k[s.k0 + j - s.j0];
-            const uchar* b = src.constScanLine(j);
-            float* a = acc.data();
-            for (int i = 0; i < count; ++i)
-                a[i] += kj * float(b[i]);
-            weight += kj;
-        }
-        QRgb* d = row(dst, y);
-        for (int x = 0; x < width; ++x)
-            d[x] = packFloats(acc.data() + 4 * x, weight, s.renormalise);
     }
 }
 
@@ -373,44 +372,48 @@ void filterBlur(QImage& img, int radius)
     if (radius <= 0 || img.isNull() || img.width() < 2 * radius)
         return;
     ensure32(img);
+    const bool alpha = img.hasAlphaChannel();
     const int w = img.width(), h = img.height();
-    // Sums over unpremultiplied channels.
-    QImage plain(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* s = row(std::as_const(img), y);
-        QRgb* d = row(plain, y);
-        for (int x = 0; x < w; ++x)
-            d[x] = unpremultiply(s[x]);
-    }
-    QImage out(w, h, img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    // Column sums of the window rows, kept running from row to row: the same sums as adding
-    // the window rows afresh for every output row.
+    uchar* base = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    // Unpremultiplied rows of the window and the one leaving it, so each result row can go
+    // straight into the picture's own row.
+    const int ringRows = std::min(2 * radius + 2, h);
+    std::vector<QRgb> ring(size_t(ringRows) * size_t(w));
+    auto slot = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(w); };
+    // Column sums of the window rows, kept running from row to row: the same sums as adding the
+    // window rows afresh for every output row.
     std::vector<quint32> cols(size_t(4) * size_t(w), 0);
-    auto addRow = [&](int y, int sign) {
-        const uchar* b = plain.constScanLine(y);
+    int loaded = 0;
+    auto add = [&](int y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(base + y * stride);
+        QRgb* r = slot(y);
+        for (int x = 0; x < w; ++x)
+            r[x] = unpremultiply(s[x]);
+        const uchar* b = reinterpret_cast<const uchar*>(r);
         quint32* c = cols.data();
-        if (sign > 0)
-            for (int i = 0; i < 4 * w; ++i)
-                c[i] += b[i];
-        else
-            for (int i = 0; i < 4 * w; ++i)
-                c[i] -= b[i];
+        for (int i = 0; i < 4 * w; ++i)
+            c[i] += b[i];
     };
-    for (int y = 0; y <= std::min(h - 1, radius); ++y)
-        addRow(y, 1);
+    auto remove = [&](int y) {
+        const uchar* b = reinterpret_cast<const uchar*>(slot(y));
+        quint32* c = cols.data();
+        for (int i = 0; i < 4 * w; ++i)
+            c[i] -= b[i];
+    };
     for (int y = 0; y < h; ++y) {
-        if (y > 0) {
-            if (y + radius < h)
-                addRow(y + radius, 1);
-            if (y - radius - 1 >= 0)
-                addRow(y - radius - 1, -1);
-        }
+        for (; loaded <= std::min(h - 1, y + radius); ++loaded)
+            add(loaded);
+        if (y - radius - 1 >= 0)
+            remove(y - radius - 1);
         const quint64 rows = quint64(std::min(h - 1, y + radius) - std::max(0, y - radius) + 1);
-        QRgb* d = row(out, y);
+        QRgb* d = reinterpret_cast<QRgb*>(base + y * stride);
         quint64 total[4] = {0, 0, 0, 0};
         for (int x = 0; x <= std::min(w - 1, radius); ++x)
             for (int c = 0; c < 4; ++c)
                 total[c] += cols[size_t(4 * x + c)];
+        quint64 lastArea = 0;
+        double inv = 0;
         for (int x = 0; x < w; ++x) {
             if (x > 0) {
                 if (x + radius < w)
@@ -421,8 +424,11 @@ void filterBlur(QImage& img, int radius)
                         total[c] -= cols[size_t(4 * (x - radius - 1) + c)];
             }
             const quint64 area = rows * quint64(std::min(w - 1, x + radius) - std::max(0, x - radius) + 1);
+            if (area != lastArea) {
+                lastArea = area;
+                inv = 1.0 / double(area);
+            }
             // Integer quotient by way of a reciprocal, corrected to the exact one.
-            const double inv = 1.0 / double(area);
             uint ch[4];
             for (int c = 0; c < 4; ++c) {
                 quint64 q = quint64(double(total[c]) * inv);
@@ -432,28 +438,59 @@ void filterBlur(QImage& img, int radius)
                     ++q;
                 ch[c] = uint(q);
             }
-            d[x] = ch[3] << 24 | ch[2] << 16 | ch[1] << 8 | ch[0];
+            const QRgb p = ch[3] << 24 | ch[2] << 16 | ch[1] << 8 | ch[0];
+            // Without an alpha channel the result is RGB32: opaque.
+            d[x] = alpha ? premultipliedWord(p) : (p | 0xff000000u);
         }
     }
-    finishPremultiplied(img, out);
+    img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void filterGaussianBlur(QImage& img, float radius, float sigma)
 {
     if (sigma == 0 || img.isNull())
         return;
-    const QImage src = argb32Of(img);
-    const std::vector<float> kernel = blurKernel(radius, sigma, widthCap(src));
+    QImage work = takeArgb32(img);
+    const std::vector<float> kernel = blurKernel(radius, sigma, widthCap(work));
     const int kw = int(kernel.size());
-    const int w = src.width(), h = src.height();
-    QImage pass(w, h, QImage::Format_ARGB32);
-    std::vector<float> line, acc;
-    for (int y = 0; y < h; ++y)
-        blurRow(kernel.data(), kw, row(src, y), row(pass, y), w, line, acc);
-    // Columns read the row pass's result and write apart from it, never values just written.
-    QImage out(w, h, QImage::Format_ARGB32);
-    blurColumns(kernel.data(), kw, pass, out);
-    finishPremultiplied(img, out);
+    const int w = work.width(), h = work.height();
+    uchar* base = work.bits();
+    const qsizetype stride = work.bytesPerLine();
+    // The row pass keeps the rows the column window needs; the column pass reads only those,
+    // never a value it has written, and its result row replaces a source row already used.
+    const int ringRows = std::min(kw, h);
+    std::vector<QRgb> ring(size_t(ringRows) * size_t(w));
+    auto slot = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(w); };
+    std::vector<float> line, rowAcc, acc(size_t(4) * size_t(w));
+    const int count = 4 * w;
+    int done = 0;
+    for (int y = 0; y < h; ++y) {
+        const Span s = spanAt(y, kw, h);
+        for (; done <= s.j1; ++done)
+            blurRow(kernel.data(), kw, reinterpret_cast<const QRgb*>(base + done * stride), slot(done), w, line,
+                    rowAcc);
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        float weight = 0;
+        for (int j = s.j0; j <= s.j1; ++j) {
+            const float kj = kernel[size_t(s.k0 + j - s.j0)];
+            const uchar* b = reinterpret_cast<const uchar*>(slot(j));
+            float* a = acc.data();
+            for (int i = 0; i < count; ++i)
+                a[i] += kj * float(b[i]);
+            weight += kj;
+        }
+        QRgb* d = reinterpret_cast<QRgb*>(base + y * stride);
+        if (s.renormalise) {
+            for (int x = 0; x < w; ++x)
+                d[x] = packFloats(acc.data() + 4 * x, weight, true);
+        } else {
+            packRow(acc.data(), d, w);
+        }
+        for (int x = 0; x < w; ++x)
+            d[x] = premultipliedWord(d[x]);
+    }
+    work.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    img = std::move(work);
 }
 
 void filterSharpen(QImage& img, int radius)
@@ -504,24 +541,40 @@ void filterEdge(QImage& img)
     const int w = img.width(), h = img.height();
     if (w < 3 || h < 3)
         return;
-    const QImage src = argb32Of(img);
-    QImage out(w, h, QImage::Format_ARGB32);
+    QImage work = takeArgb32(img);
+    uchar* base = work.bits();
+    const qsizetype stride = work.bytesPerLine();
+    const int bytes = 4 * w;
+    // The source rows above and at y, kept before the result replaces them.
+    std::vector<uchar> above(static_cast<size_t>(bytes)), here(static_cast<size_t>(bytes));
+    std::copy(base, base + bytes, here.begin());
+    std::copy(base, base + bytes, above.begin());
     for (int y = 0; y < h; ++y) {
-        const uchar* t = src.constScanLine(std::max(0, y - 1));
-        const uchar* m = src.constScanLine(y);
-        const uchar* b = src.constScanLine(std::min(h - 1, y + 1));
-        uchar* d = out.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int l = 4 * std::max(0, x - 1), c = 4 * x, r = 4 * std::min(w - 1, x + 1);
-            for (int ch = 0; ch < 3; ++ch) {
-                const int gx = (t[r + ch] + 2 * m[r + ch] + b[r + ch]) - (t[l + ch] + 2 * m[l + ch] + b[l + ch]);
-                const int gy = (t[l + ch] + 2 * t[c + ch] + t[r + ch]) - (b[l + ch] + 2 * b[c + ch] + b[r + ch]);
-                d[c + ch] = uchar(std::min(std::abs(gx) + std::abs(gy), 255));
-            }
-            d[c + 3] = 255;
+        const uchar* t = above.data();
+        const uchar* m = here.data();
+        const uchar* b = y + 1 < h ? base + (y + 1) * stride : here.data();
+        uchar* d = base + y * stride;
+        auto magnitude = [&](int l, int c, int r) {
+            const int gx = (t[r] + 2 * m[r] + b[r]) - (t[l] + 2 * m[l] + b[l]);
+            const int gy = (t[l] + 2 * t[c] + t[r]) - (b[l] + 2 * b[c] + b[r]);
+            return uchar(std::min(std::abs(gx) + std::abs(gy), 255));
+        };
+        // Inner bytes in one flat loop, alpha included and overwritten below.
+        for (int i = 4; i < bytes - 4; ++i)
+            d[i] = magnitude(i - 4, i, i + 4);
+        for (int ch = 0; ch < 3; ++ch) {
+            d[ch] = magnitude(ch, ch, ch + 4);
+            d[bytes - 4 + ch] = magnitude(bytes - 8 + ch, bytes - 4 + ch, bytes - 4 + ch);
         }
+        for (int i = 3; i < bytes; i += 4)
+            d[i] = 255;
+        std::swap(above, here);
+        if (y + 1 < h)
+            std::copy(b, b + bytes, here.begin());
     }
-    finishPremultiplied(img, out, true);
+    // Opaque throughout: premultiplied as it stands.
+    work.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    img = std::move(work);
 }
 
 void filterAntialias(QImage& img)

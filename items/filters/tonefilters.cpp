@@ -246,7 +246,7 @@ void filterEqualize(QImage& img)
 {
     if (img.isNull())
         return;
-    QImage work = argb32Of(img);
+    QImage work = takeArgb32(img);
     const int w = work.width(), h = work.height();
     std::array<quint64, 256> hr{}, hg{}, hb{};
     for (int y = 0; y < h; ++y) {
@@ -263,13 +263,23 @@ void filterEqualize(QImage& img)
         quint64 run = 0;
         for (size_t i = 0; i < 256; ++i)
             c[i] = run += hist[i];
-        Table t;
+        std::array<uint, 256> t;
         for (size_t i = 0; i < 256; ++i)
-            t[i] = c[255] != c[0] ? uchar((c[i] - c[0]) * 255 / (c[255] - c[0])) : uchar(i);
+            t[i] = c[255] != c[0] ? uint((c[i] - c[0]) * 255 / (c[255] - c[0])) : uint(i);
         return t;
     };
-    mapColours(work, table(hb), table(hg), table(hr));
-    finishPremultiplied(img, work);
+    const std::array<uint, 256> mr = table(hr), mg = table(hg), mb = table(hb);
+    // Mapped and premultiplied in one walk, into the picture's own memory.
+    for (int y = 0; y < h; ++y) {
+        QRgb* p = row(work, y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb v = p[x];
+            p[x] = premultipliedWord((v & 0xff000000u) | mr[size_t(qRed(v))] << 16 | mg[size_t(qGreen(v))] << 8
+                                     | mb[size_t(qBlue(v))]);
+        }
+    }
+    work.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    img = std::move(work);
 }
 
 void filterDesaturate(QImage& img, float amount)

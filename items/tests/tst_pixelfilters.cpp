@@ -135,6 +135,9 @@ private slots:
     void gaussianBlurIsTwoPasses();
     void gaussianBlurHugeWidthIsCapped();
     void kernelWidths();
+    void translucentResultsPremultipliedAsQtDoes();
+    void callersOtherCopyUntouched_data();
+    void callersOtherCopyUntouched();
     void contrastAndEqualizeOverTwentyMegapixels_data();
     void contrastAndEqualizeOverTwentyMegapixels();
     void distortionsAtZeroMoveNothing_data();
@@ -368,6 +371,66 @@ void tst_PixelFilters::gaussianBlurHugeWidthIsCapped()
     filterGaussianBlur(image, 0.0f, 1e6f); // a width search bounded by the picture
     QVERIFY(!image.isNull());
     QVERIFY(timer.elapsed() < 20000);
+}
+
+void tst_PixelFilters::translucentResultsPremultipliedAsQtDoes()
+{
+    cv::Mat m = randomOpaque(35, 19, 53);
+    cv::RNG(9).fill(m.reshape(1).colRange(0, 1), cv::RNG::UNIFORM, 0, 256); // every 4th byte: alpha
+    const QImage straight = imageOf(m);
+
+    // Gaussian: the two line passes over straight ARGB32, then Qt's premultiplication.
+    QImage image = straight;
+    filterGaussianBlur(image, 2.0f, 1.0f);
+    int width = 5;
+    const QImage gaussian =
+        blurByLines(straight, filterops::gaussianKernel1D(width, 1.0f)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(image, gaussian);
+
+    // Box blur of a premultiplied picture: means of the truncating unpremultiplied values.
+    const QImage premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cv::Mat plain(m.size(), CV_8UC4);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y))[x];
+            const int a = qAlpha(p);
+            plain.at<cv::Vec4b>(y, x) = a == 0 ? cv::Vec4b(0, 0, 0, 0)
+                                               : cv::Vec4b(uchar(qBlue(p) * 255 / a), uchar(qGreen(p) * 255 / a),
+                                                           uchar(qRed(p) * 255 / a), uchar(a));
+        }
+    cv::Mat sums, counts;
+    cv::boxFilter(plain, sums, CV_32S, cv::Size(5, 5), cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+    cv::boxFilter(cv::Mat(m.size(), CV_8UC1, cv::Scalar(1)), counts, CV_32S, cv::Size(5, 5), cv::Point(-1, -1),
+                  false, cv::BORDER_CONSTANT);
+    QImage means(m.cols, m.rows, QImage::Format_ARGB32);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x) {
+            const cv::Vec4i s = sums.at<cv::Vec4i>(y, x);
+            const int n = counts.at<int>(y, x);
+            means.setPixel(x, y, qRgba(s[2] / n, s[1] / n, s[0] / n, s[3] / n));
+        }
+    image = premultiplied;
+    filterBlur(image, 2);
+    QCOMPARE(image, means.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+void tst_PixelFilters::callersOtherCopyUntouched_data()
+{
+    QTest::addColumn<int>("which");
+    for (int i = 0; i < allFilters().size(); ++i)
+        QTest::newRow(qPrintable(allFilters()[i].first)) << i;
+}
+
+void tst_PixelFilters::callersOtherCopyUntouched()
+{
+    QFETCH(int, which);
+    // Filters write the result into the picture's memory: never into memory it shares.
+    const QImage original = imageOf(randomOpaque(13, 11, 59));
+    const QImage keep = original.copy();
+    QImage image = original;
+    allFilters()[which].second(image);
+    QCOMPARE(original, keep);
 }
 
 void tst_PixelFilters::kernelWidths()
