@@ -369,7 +369,7 @@ QRgb PixelInterpolator::sample(float x, float y) const
 
 void filterBlur(QImage& img, int radius)
 {
-    if (radius <= 0 || img.isNull() || img.width() < 2 * radius)
+    if (radius <= 0 || img.isNull() || img.width() < 2 * qint64(radius))
         return;
     ensure32(img);
     const bool alpha = img.hasAlphaChannel();
@@ -385,6 +385,8 @@ void filterBlur(QImage& img, int radius)
     // window rows afresh for every output row.
     std::vector<quint32> cols(size_t(4) * size_t(w), 0);
     int loaded = 0;
+    quint64 tableArea = 0;
+    std::vector<uchar> quotients;
     auto add = [&](int y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(base + y * stride);
         QRgb* r = slot(y);
@@ -412,6 +414,17 @@ void filterBlur(QImage& img, int radius)
         for (int x = 0; x <= std::min(w - 1, radius); ++x)
             for (int c = 0; c < 4; ++c)
                 total[c] += cols[size_t(4 * x + c)];
+        // Inside the picture every window has the same area: its quotients come from a table.
+        const quint64 innerArea = rows * quint64(2 * radius + 1);
+        if (innerArea != tableArea) {
+            tableArea = innerArea;
+            quotients.clear();
+            if (innerArea * 255 < (quint64(1) << 22)) {
+                quotients.resize(size_t(innerArea * 255 + 1));
+                for (size_t t = 0; t < quotients.size(); ++t)
+                    quotients[t] = uchar(t / innerArea);
+            }
+        }
         quint64 lastArea = 0;
         double inv = 0;
         for (int x = 0; x < w; ++x) {
@@ -428,8 +441,15 @@ void filterBlur(QImage& img, int radius)
                 lastArea = area;
                 inv = 1.0 / double(area);
             }
-            // Integer quotient by way of a reciprocal, corrected to the exact one.
             uint ch[4];
+            if (area == tableArea && !quotients.empty()) {
+                for (int c = 0; c < 4; ++c)
+                    ch[c] = quotients[size_t(total[c])];
+                const QRgb p = ch[3] << 24 | ch[2] << 16 | ch[1] << 8 | ch[0];
+                d[x] = alpha ? premultipliedWord(p) : (p | 0xff000000u);
+                continue;
+            }
+            // Integer quotient by way of a reciprocal, corrected to the exact one.
             for (int c = 0; c < 4; ++c) {
                 quint64 q = quint64(double(total[c]) * inv);
                 if (q * area > total[c])
@@ -456,27 +476,34 @@ void filterGaussianBlur(QImage& img, float radius, float sigma)
     const int w = work.width(), h = work.height();
     uchar* base = work.bits();
     const qsizetype stride = work.bytesPerLine();
-    // The row pass keeps the rows the column window needs; the column pass reads only those,
-    // never a value it has written, and its result row replaces a source row already used.
+    // The row pass keeps the rows the column window needs, as the floats of its 8-bit words;
+    // the column pass reads only those, never a value it has written, and its result row
+    // replaces a source row already used.
     const int ringRows = std::min(kw, h);
-    std::vector<QRgb> ring(size_t(ringRows) * size_t(w));
-    auto slot = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(w); };
-    std::vector<float> line, rowAcc, acc(size_t(4) * size_t(w));
     const int count = 4 * w;
+    std::vector<float> ring(size_t(ringRows) * size_t(count));
+    auto slot = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(count); };
+    std::vector<float> line, rowAcc, acc(static_cast<size_t>(count));
+    std::vector<QRgb> words(static_cast<size_t>(w));
     int done = 0;
     for (int y = 0; y < h; ++y) {
         const Span s = spanAt(y, kw, h);
-        for (; done <= s.j1; ++done)
-            blurRow(kernel.data(), kw, reinterpret_cast<const QRgb*>(base + done * stride), slot(done), w, line,
+        for (; done <= s.j1; ++done) {
+            blurRow(kernel.data(), kw, reinterpret_cast<const QRgb*>(base + done * stride), words.data(), w, line,
                     rowAcc);
+            const uchar* b = reinterpret_cast<const uchar*>(words.data());
+            float* f = slot(done);
+            for (int i = 0; i < count; ++i)
+                f[i] = float(b[i]);
+        }
         std::fill(acc.begin(), acc.end(), 0.0f);
         float weight = 0;
         for (int j = s.j0; j <= s.j1; ++j) {
             const float kj = kernel[size_t(s.k0 + j - s.j0)];
-            const uchar* b = reinterpret_cast<const uchar*>(slot(j));
+            const float* f = slot(j);
             float* a = acc.data();
             for (int i = 0; i < count; ++i)
-                a[i] += kj * float(b[i]);
+                a[i] += kj * f[i];
             weight += kj;
         }
         QRgb* d = reinterpret_cast<QRgb*>(base + y * stride);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 // The filters checked against OpenCV doing the same sums on opaque pictures of odd sizes.
 namespace {
@@ -279,6 +280,8 @@ void tst_PixelFilters::blurNarrowerThanWindowIsUnchanged()
     QImage image = before;
     filterBlur(image, 5);
     QCOMPARE(image.format(), QImage::Format_RGB32);
+    QCOMPARE(image, before);
+    filterBlur(image, std::numeric_limits<int>::max()); // twice the radius overflowed an int
     QCOMPARE(image, before);
 }
 
