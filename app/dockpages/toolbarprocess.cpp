@@ -210,8 +210,8 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
             m_processingsMenu->addSeparator();
         addBuiltIn(name);
     }
-    // "Despekle" joins with the despeckle filter of the item library.
     m_processingsMenu->addSeparator();
+    addBuiltIn(QT_TR_NOOP("Despekle"));
     addBuiltIn(QT_TR_NOOP("Invert"));
     addBuiltIn(QT_TR_NOOP("Blank"));
     m_processingsMenu->addSeparator();

@@ -193,6 +193,7 @@ protected Q_SLOTS:
     void PieMenuSupportDown();
     void PieMenuSupportDownDown();
     void opInvert();
+    void opDespekle();
     void opBlank();
     void opPROTANOPIA();
     void opDEUTERANOPIA();

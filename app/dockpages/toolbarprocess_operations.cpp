@@ -12,6 +12,7 @@
 #include "comparison.h"
 #include "imagehistogram.h"
 #include "itemfactory.h"
+#include "pixelfilters.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
 #include "segmentation.h"
@@ -56,6 +57,7 @@ bool ToolBarProcess::runBuiltIn(const QString& text)
     using Slot = void (ToolBarProcess::*)();
     static const std::pair<const char*, Slot> operations[] = {
         {QT_TR_NOOP("Invert"), &ToolBarProcess::opInvert},
+        {QT_TR_NOOP("Despekle"), &ToolBarProcess::opDespekle},
         {QT_TR_NOOP("Blank"), &ToolBarProcess::opBlank},
         {QT_TR_NOOP("Gamma_Levels"), &ToolBarProcess::opGammaLevels},
         {QT_TR_NOOP("Tresh_Levels"), &ToolBarProcess::opTreshLevels},
@@ -96,6 +98,11 @@ void ToolBarProcess::simpleOperation(const std::function<void(QImage&)>& change,
 void ToolBarProcess::opInvert()
 {
     simpleOperation([](QImage& image) { image.invertPixels(QImage::InvertRgb); });
+}
+
+void ToolBarProcess::opDespekle()
+{
+    simpleOperation([](QImage& image) { filterDespeckle(image); });
 }
 
 void ToolBarProcess::opBlank()

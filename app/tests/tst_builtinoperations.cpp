@@ -6,6 +6,7 @@
 #include "imagecheck.h"
 #include "imagehistogram.h"
 #include "itemfactory.h"
+#include "pixelfilters.h"
 #include "processingfactory.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -84,6 +85,7 @@ private slots:
     void menuEntries();
     void functorFilterByUntranslatedName();
     void invertAndCancel();
+    void despeckleAndCancel();
     void blankKeepsTheMode();
     void autoSegmentIsMeanShift();
     void colourBlindViewsAndCancel();
@@ -171,8 +173,7 @@ void tst_BuiltInOperations::menuEntries()
         else
             names << action->text();
     }
-    // The despeckle entry waits for its filter.
-    QCOMPARE(names, (QStringList{"Gamma_Levels", "Tresh_Levels", "AutoSegment", "Voronoi", "Invert", "Blank",
+    QCOMPARE(names, (QStringList{"Gamma_Levels", "Tresh_Levels", "AutoSegment", "Voronoi", "Despekle", "Invert", "Blank",
                                  "PROTANOPIA", "DEUTERANOPIA", "TRITANOPIA"}));
     QCOMPARE(separators, 5);
     QVERIFY(!panel->toolButtonCROP->isHidden());
@@ -206,6 +207,25 @@ void tst_BuiltInOperations::invertAndCancel()
     QCOMPARE(maxDifference(colours(got), expected), 0.0);
     QCOMPARE(maxDifference(alpha(got), alpha(toMat(before))), 0.0);
     QVERIFY(panel->toolButtonCANCEL->isEnabled());
+    QTest::mouseClick(panel->toolButtonCANCEL, Qt::LeftButton);
+    QCOMPARE(shown(), before);
+}
+
+void tst_BuiltInOperations::despeckleAndCancel()
+{
+    // A dark speck inside the orange disc.
+    const QPoint speck(224, 144);
+    m_photo.setPixel(speck, qRgb(0, 0, 0));
+    m_scene->setUnderlayImage(&m_photo, QPointF(0, 0));
+    auto panel = makePanel();
+    const QImage before = shown();
+    pick(panel.get(), "Despekle");
+    QImage expected = before;
+    filterDespeckle(expected);
+    QCOMPARE(shown(), expected.convertToFormat(QImage::Format_RGB32));
+    const QRgb raised = shown().pixel(speck);
+    QVERIFY(qRed(raised) > 0 && qGreen(raised) > 0 && qBlue(raised) > 0);
+    QCOMPARE(m_host.status(), QStringLiteral("Select"));
     QTest::mouseClick(panel->toolButtonCANCEL, Qt::LeftButton);
     QCOMPARE(shown(), before);
 }

@@ -274,7 +274,7 @@ void tst_ProcessRuns::menusFollowTheFunctorMap_data()
     // The panel's own operations follow, separators (empty texts) before groups; the two before
     // the colour groups stay whatever the map.
     const QStringList allOwn{"", "Gamma_Levels", "", "Tresh_Levels", "", "AutoSegment", "", "Voronoi", "",
-                             "Invert", "Blank", "", "PROTANOPIA", "DEUTERANOPIA", "TRITANOPIA"};
+                             "Despekle", "Invert", "Blank", "", "PROTANOPIA", "DEUTERANOPIA", "TRITANOPIA"};
     QTest::newRow("empty map shows all") << QMap<QString, int>() << allFilters + QStringList{"Extra"} + allOwn
                                          << allDetections + QStringList{"ExtraFinder"};
     QTest::newRow("one detection") << QMap<QString, int>{{"Circle", 1}} << QStringList{"Extra", "", ""}
@@ -296,7 +296,7 @@ void tst_ProcessRuns::menusFollowTheFunctorMap()
     QCOMPARE(texts(panel.processingsMenu()), processings);
     QCOMPARE(texts(panel.detectionsMenu()), detections);
     QCOMPARE(panel.processings().size(),
-             processings.size() - processings.count(QString()) - (functors.isEmpty() ? 9 : 0) + detections.size());
+             processings.size() - processings.count(QString()) - (functors.isEmpty() ? 10 : 0) + detections.size());
     QCOMPARE(panel.toolButtonTRESHOLD->menu(), panel.processingsMenu());
     QCOMPARE(panel.toolButtonAUTOCIRCLE->menu(), panel.detectionsMenu());
     QVERIFY(!panel.toolButtonRUN->isEnabled());
