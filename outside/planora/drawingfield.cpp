@@ -94,6 +94,12 @@ void drawingField_impl::addEntity(drawingEntity &&e)
     m_pathsBuilt = false;
 }
 
+void drawingField_impl::setEntities(std::vector<drawingEntity> &&entities)
+{
+    m_entities = std::move(entities);
+    m_pathsBuilt = false;
+}
+
 void drawingField_impl::clear()
 {
     m_layers.clear();
