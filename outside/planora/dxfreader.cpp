@@ -689,7 +689,8 @@ bool open(const QString &path, drawingField_impl *field)
         field->setError(file.errorString());
         return false;
     }
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    // Read what is there: asking for the limit would reserve 256 MiB for every drawing.
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > maxFileSize) {
         field->setError(QStringLiteral("larger than 256 MiB"));
         return false;
