@@ -161,6 +161,13 @@ void BM_PaintOverlay(benchmark::State &state)
     double ox = 0, oy = 0, sw = 0, sh = 0;
     surface.setScale(field.computeScale(ox, oy, sw, sh, 1920, 1080, 10.0), int(ox), int(oy));
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    // The paths are built on the first paint; the other side's path is prebuilt too.
+    {
+        QPainter painter(&image);
+        surface.setPainter(&painter);
+        field.drawAllCell(&surface);
+        surface.resetPainter();
+    }
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
