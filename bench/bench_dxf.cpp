@@ -1,6 +1,8 @@
 // Opening a DXF drawing of 100,000 entities beside a bare dxflib parse of the same text (the
 // check, the expansion and the layers should cost at most twice the parse), and painting the
 // overlay at 1920 x 1080 beside one prebuilt path of the same segments (at most 1.5 times).
+// The drawing comes twice: a plain text made here, and one that ezdxf writes (R2000, with
+// handles, owners and subclass markers), when python3-ezdxf is installed.
 #include "drawingfield.h"
 #include "drawingimage.h"
 #include "dxf.h"
@@ -9,9 +11,12 @@
 #include <dl_dxf.h>
 
 #include <QGuiApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +51,72 @@ const QByteArray &drawing()
     return text;
 }
 
+// Lines, circles, arcs and bulged light polylines on four layers, 100,000 in all.
+const QByteArray &ezdxfDrawing()
+{
+    static const QByteArray text = [] {
+        const char *script = R"(
+import sys
+import ezdxf
+doc = ezdxf.new("R2000")
+doc.header["$INSUNITS"] = 4
+for n in range(4):
+    doc.layers.add(f"L{n}", color=n + 1)
+msp = doc.modelspace()
+for i in range(100000):
+    layer = {"layer": f"L{i % 4}"}
+    x, y = (i % 400) * 2.5, (i // 400) * 2.5
+    kind = i % 4
+    if kind == 0:
+        msp.add_line((x, y), (x + 1.5, y + 1.5), dxfattribs=layer)
+    elif kind == 1:
+        msp.add_circle((x, y), 1, dxfattribs=layer)
+    elif kind == 2:
+        msp.add_arc((x, y), 1, 10, 200, dxfattribs=layer)
+    else:
+        msp.add_lwpolyline([(x, y, 0, 0, 0.5), (x + 1, y, 0, 0, 0), (x + 1, y + 1, 0, 0, 0)], format="xyseb", close=True, dxfattribs=layer)
+doc.saveas(sys.argv[1])
+)";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+        if (!python.waitForFinished(300000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return text;
+}
+
+void openDrawing(benchmark::State &state, const QByteArray &text)
+{
+    drawingField_impl check;
+    if (text.isEmpty() || !dxf::read(text, &check) || check.entities().size() != 100000) {
+        state.SkipWithError(text.isEmpty() ? "no drawing (python3-ezdxf missing?)" : qPrintable(check.errorString()));
+        return;
+    }
+    for (auto _ : state) {
+        drawingField_impl field;
+        benchmark::DoNotOptimize(dxf::read(text, &field));
+    }
+}
+
+void parseOnly(benchmark::State &state, const QByteArray &drawingText)
+{
+    if (drawingText.isEmpty()) {
+        state.SkipWithError("no drawing (python3-ezdxf missing?)");
+        return;
+    }
+    const std::string text = drawingText.toStdString();
+    for (auto _ : state) {
+        DL_CreationAdapter adapter;
+        std::stringstream stream(text);
+        DL_Dxf parser;
+        benchmark::DoNotOptimize(parser.in(stream, &adapter));
+    }
+}
+
 void ensureApp()
 {
     static int argc = 1;
@@ -59,30 +130,27 @@ void ensureApp()
 
 void BM_OpenDrawing(benchmark::State &state)
 {
-    const QByteArray &text = drawing();
-    drawingField_impl check;
-    if (!dxf::read(text, &check) || check.entities().size() != 100000) {
-        state.SkipWithError(qPrintable(check.errorString()));
-        return;
-    }
-    for (auto _ : state) {
-        drawingField_impl field;
-        benchmark::DoNotOptimize(dxf::read(text, &field));
-    }
+    openDrawing(state, drawing());
 }
 BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond);
 
 void BM_DxflibParseOnly(benchmark::State &state)
 {
-    const std::string text = drawing().toStdString();
-    for (auto _ : state) {
-        DL_CreationAdapter adapter;
-        std::stringstream stream(text);
-        DL_Dxf parser;
-        benchmark::DoNotOptimize(parser.in(stream, &adapter));
-    }
+    parseOnly(state, drawing());
 }
 BENCHMARK(BM_DxflibParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_OpenEzdxfDrawing(benchmark::State &state)
+{
+    openDrawing(state, ezdxfDrawing());
+}
+BENCHMARK(BM_OpenEzdxfDrawing)->Unit(benchmark::kMillisecond);
+
+void BM_DxflibParseOnlyEzdxf(benchmark::State &state)
+{
+    parseOnly(state, ezdxfDrawing());
+}
+BENCHMARK(BM_DxflibParseOnlyEzdxf)->Unit(benchmark::kMillisecond);
 
 void BM_PaintOverlay(benchmark::State &state)
 {
@@ -93,6 +161,13 @@ void BM_PaintOverlay(benchmark::State &state)
     double ox = 0, oy = 0, sw = 0, sh = 0;
     surface.setScale(field.computeScale(ox, oy, sw, sh, 1920, 1080, 10.0), int(ox), int(oy));
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    // The paths are built on the first paint; the other side's path is prebuilt too.
+    {
+        QPainter painter(&image);
+        surface.setPainter(&painter);
+        field.drawAllCell(&surface);
+        surface.resetPainter();
+    }
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);

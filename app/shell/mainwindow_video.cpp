@@ -135,8 +135,10 @@ void MainWindow::forgetActiveVideo()
 
 void MainWindow::disconnectSnapshotSaved()
 {
+    // Only that connection runs from the signal to the plug-in; this form also costs a plug-in
+    // without the slot no warning.
     if (m_activeVideo)
-        disconnect(this, SIGNAL(snapshotSaved(long, QString)), m_activeVideo, SLOT(_snapshotSaved(long, QString)));
+        disconnect(this, &MainWindow::snapshotSaved, m_activeVideo, nullptr);
 }
 
 void MainWindow::videoAction(QAction *action)

@@ -1,5 +1,7 @@
 #include "drawingharness.h"
 
+#include "autopointparams.h"
+#include "scene/itemidcounter.h"
 #include "tools2dxf.h"
 
 #include <QFile>
@@ -40,6 +42,21 @@ AbstractBaseItem* drawn(DrawingHarness& h, const QString& mode, const QList<QPoi
     return items.isEmpty() ? nullptr : items.last();
 }
 
+// An outline as the image comparison makes it: from its points, not drawn.
+AbstractBaseItem* detectedOutline(DrawingHarness& h, const QPolygonF& points)
+{
+    _AUTOPOINTPARAMS record;
+    record.size = _AUTOPOINTPARAMS::FilledSize;
+    record.points = QList<QPointF>(points.cbegin(), points.cend());
+    AbstractBaseItem* item = sceneToolCreate(QStringLiteral("PolygonShapeItem"), nullptr, nextItemId(), &record);
+    if (!item || !item->endEdition()) {
+        delete item;
+        return nullptr;
+    }
+    h.scene->addPrimitive(item);
+    return item;
+}
+
 QStringList types(const QJsonObject& file)
 {
     QStringList out;
@@ -63,35 +80,69 @@ private slots:
             QSKIP("python3-ezdxf is not installed (scripts/setup.sh installs it)");
     }
 
+    void itemsBecomeEntitiesAtSceneCoordinates_data()
+    {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<bool>("shapesOnly");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"LineItem", "CircleItem", "PolygonShapeItem"};
+        QTest::newRow("line") << QStringList{"LineItem"} << false << QStringList{"LINE"};
+        QTest::newRow("circle") << QStringList{"CircleItem"} << false << QStringList{"CIRCLE"};
+        QTest::newRow("polygon shape") << QStringList{"PolygonShapeItem"} << false << QStringList{"POLYLINE"};
+        QTest::newRow("all items") << all << false << QStringList{"CIRCLE", "LINE", "POLYLINE"};
+        QTest::newRow("shape export holds the shape only") << all << true << QStringList{"POLYLINE"};
+    }
+
     void itemsBecomeEntitiesAtSceneCoordinates()
     {
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, shapesOnly);
+        QFETCH(QStringList, expected);
+        const QList<QPointF> linePath{QPointF(100, 100), QPointF(300, 100)};
+        // An outline as a detection leaves it, off the pixel grid.
+        const QPolygonF outline{QPointF(120.5, 320), QPointF(260, 330.25), QPointF(240, 420), QPointF(130, 400)};
         DrawingHarness h;
-        AbstractBaseItem* line = drawn(h, QStringLiteral("LineItem"), {QPointF(100, 100), QPointF(300, 100)});
-        AbstractBaseItem* circle = drawn(h, QStringLiteral("CircleItem"), {QPointF(400, 300), QPointF(450, 300)});
-        QVERIFY(line && circle && line != circle);
+        AbstractBaseItem* circle = nullptr;
+        for (const QString& kind : kinds) {
+            AbstractBaseItem* item = nullptr;
+            if (kind == "LineItem")
+                item = drawn(h, kind, linePath);
+            else if (kind == "CircleItem")
+                item = circle = drawn(h, kind, {QPointF(400, 300), QPointF(450, 300)});
+            else
+                item = detectedOutline(h, outline);
+            QVERIFY2(item && item->getType() == kind, qPrintable(kind));
+        }
         for (AbstractBaseItem* item : h.items())
             item->setTextUsage(false);
-        const QString path = m_dir.filePath("items.dxf");
-        h.scene->hideForDxfExport(true);
+        const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".dxf");
+        h.scene->hideForDxfExport(!shapesOnly);
         QCOMPARE(tools2DXF(path, h.scene.get()), 0);
-        h.scene->showAfterDxfExport(true);
+        h.scene->showAfterDxfExport(!shapesOnly);
         const QJsonObject file = readBack(path);
         QCOMPARE(file.value("errors").toInt(-1), 0);
         QCOMPARE(file.value("insunits").toInt(-1), 0);
         QStringList found = types(file);
         found.sort();
-        QCOMPARE(found, (QStringList{"CIRCLE", "LINE"}));
+        QCOMPARE(found, expected);
         const double height = h.scene->sceneRect().height();
+        auto near = [height](const QJsonValue& point, QPointF scene) {
+            return std::fabs(point[0].toDouble() - scene.x()) < 0.01
+                   && std::fabs(point[1].toDouble() - (height - scene.y())) < 0.01;
+        };
         for (const QJsonValue& v : file.value("entities").toArray()) {
             const QJsonObject e = v.toObject();
+            const QJsonArray p = e.value("points").toArray();
             if (e.value("type") == "LINE") {
-                const QJsonArray p = e.value("points").toArray();
-                QVERIFY(std::fabs(p[0][0].toDouble() - 100) < 0.01 && std::fabs(p[0][1].toDouble() - (height - 100)) < 0.01);
-                QVERIFY(std::fabs(p[1][0].toDouble() - 300) < 0.01 && std::fabs(p[1][1].toDouble() - (height - 100)) < 0.01);
+                QVERIFY(near(p[0], linePath[0]) && near(p[1], linePath[1]));
+            } else if (e.value("type") == "CIRCLE") {
+                QVERIFY2(near(e.value("center"), circle->mapToScene(circle->centroid())),
+                         qPrintable(QString::number(e.value("center")[0].toDouble())));
             } else {
-                const QPointF c = circle->mapToScene(circle->centroid());
-                QVERIFY2(std::fabs(e.value("center")[0].toDouble() - c.x()) < 0.01, qPrintable(QString::number(e.value("center")[0].toDouble())));
-                QVERIFY(std::fabs(e.value("center")[1].toDouble() - (height - c.y())) < 0.01);
+                QVERIFY(e.value("closed").toBool());
+                QCOMPARE(p.size(), outline.size());
+                for (qsizetype i = 0; i < outline.size(); ++i)
+                    QVERIFY2(near(p[i], outline[i]), qPrintable(QStringLiteral("vertex %1: %2, %3").arg(i).arg(p[i][0].toDouble()).arg(p[i][1].toDouble())));
             }
         }
     }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void videoAction_data();
     void videoAction();
     void choosingTheSamePluginAgainRefitsOnItsFirstFrame();
+    void snapshotNumbersReachOnlyAnOpenPluginWithTheSlot();
     void framesReplaceTheUnderlay();
     void nullSenderStoresASnapshot();
     void snapshotOverItemsAsks_data();
@@ -63,7 +65,7 @@ private slots:
 private:
     // The window over a loader holding the test plug-in "TestCam" (one copy) or the program
     // folder's own plug-ins.
-    std::unique_ptr<MainWindow> makeWindow(bool camvex = false);
+    std::unique_ptr<MainWindow> makeWindow(bool camvex = false, const QString &excluded = QStringLiteral("TestCamB.so"));
     VideoInterface *plugin() const { return VideoPluginLoader::instance()->findPlugin(m_pluginName); }
     QAction *deviceEntry(MainWindow *window, const QString &text) const;
     void choose(MainWindow *window, const QString &text);
@@ -91,6 +93,8 @@ void tst_VideoCommands::init()
     m_questions.clear();
     m_answers.clear();
     qApp->setProperty("testcam.log", QStringList());
+    // Wiring to a plug-in that lacks a slot or signal must be avoided, not attempted.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
     setAskOperatorHandler([this](const OperatorQuestion &q) {
         m_questions << q;
         return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
@@ -104,11 +108,11 @@ void tst_VideoCommands::cleanup()
     VideoPluginLoader::destroy();
 }
 
-std::unique_ptr<MainWindow> tst_VideoCommands::makeWindow(bool camvex)
+std::unique_ptr<MainWindow> tst_VideoCommands::makeWindow(bool camvex, const QString &excluded)
 {
     m_pluginName = camvex ? QStringLiteral("Camvex") : QStringLiteral("TestCam");
     VideoPluginLoader::destroy();
-    VideoPluginLoader *loader = VideoPluginLoader::instance({QStringLiteral("TestCamB.so")});
+    VideoPluginLoader *loader = VideoPluginLoader::instance({excluded});
     loader->loadPlugins(camvex ? QFileInfo(QStringLiteral(CAMVEX_PATH)).absolutePath()
                                : QStringLiteral(OPTRIX_TEST_PLUGIN_DIR));
     MainWindow::setLoginScript([](LoginDialog *dialog) {
@@ -235,6 +239,24 @@ void tst_VideoCommands::choosingTheSamePluginAgainRefitsOnItsFirstFrame()
     emit plugin()->streamimage(plugin(), &larger);
     QCOMPARE(window->mainView()->sceneRect(), QRectF(0, 0, 320, 240));
     QCOMPARE(window->scene()->getUnderlayImage().size(), QSize(400, 300));
+}
+
+void tst_VideoCommands::snapshotNumbersReachOnlyAnOpenPluginWithTheSlot()
+{
+    auto window = makeWindow(false, QStringLiteral("TestCamA.so"));
+    emit window->snapshotSaved(1, QStringLiteral("/s/snap1.png"));
+    QCOMPARE(log(), QStringList());
+    choose(window.get(), QStringLiteral("TestCam"));
+    emit window->snapshotSaved(2, QStringLiteral("/s/snap2.png"));
+    QCOMPARE(log().mid(1), (QStringList{"B:snapshot 2 /s/snap2.png"}));
+    choose(window.get(), QStringLiteral("Close"));
+    emit window->snapshotSaved(3, QStringLiteral("/s/snap3.png"));
+    QCOMPARE(log().mid(1), (QStringList{"B:snapshot 2 /s/snap2.png", "B:stop"}));
+    // Opened again, it hears each number once.
+    choose(window.get(), QStringLiteral("TestCam"));
+    choose(window.get(), QStringLiteral("TestCam"));
+    emit window->snapshotSaved(4, QStringLiteral("/s/snap4.png"));
+    QCOMPARE(log().mid(3).filter(QStringLiteral("snapshot")), (QStringList{"B:snapshot 4 /s/snap4.png"}));
 }
 
 void tst_VideoCommands::framesReplaceTheUnderlay()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using dxfgeometry::conic;
 
@@ -94,6 +95,12 @@ void drawingField_impl::addEntity(drawingEntity &&e)
     m_pathsBuilt = false;
 }
 
+void drawingField_impl::setEntities(std::vector<drawingEntity> &&entities)
+{
+    m_entities = std::move(entities);
+    m_pathsBuilt = false;
+}
+
 void drawingField_impl::clear()
 {
     m_layers.clear();
@@ -161,10 +168,33 @@ double drawingField_impl::updateScale(QPointF max, QPointF min, double &ox, doub
     return scale;
 }
 
+namespace {
+
+// About how many path elements an entity makes: the paths are sized once, since growing a
+// path of a large drawing copies it again and again.
+std::int64_t pathElements(const drawingEntity &e)
+{
+    constexpr std::int64_t curve = 1 + 3 * 4; // a move and up to four quarter turns
+    if (isConic(e.type))
+        return curve;
+    std::int64_t n = std::int64_t(e.points.size()) + 1;
+    for (double bulge : e.bulges)
+        n += bulge != 0.0 ? curve : 0;
+    return n;
+}
+
+} // namespace
+
 void drawingField_impl::buildPaths() const
 {
     m_paths.assign(m_layers.size(), QPainterPath());
     m_points.assign(m_layers.size(), {});
+    std::vector<std::int64_t> sizes(m_layers.size(), 0);
+    for (const drawingEntity &e : m_entities)
+        if (e.layer >= 0 && e.layer < int(sizes.size()) && !isText(e.type) && e.type != QLatin1String("POINT"))
+            sizes[std::size_t(e.layer)] += pathElements(e);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        m_paths[i].reserve(int(std::min<std::int64_t>(sizes[i], 1 << 26)));
     QFont font;
     font.setPixelSize(100);
     const double cap = std::max(1.0, QFontMetricsF(font).capHeight());

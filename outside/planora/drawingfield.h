@@ -71,6 +71,7 @@ public:
     int addLayer(const layer &l);
     int layerIndex(const QString &name) const;
     void addEntity(drawingEntity &&e);
+    void setEntities(std::vector<drawingEntity> &&entities);
     void clear();
 
 private:

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace dxf {
@@ -19,6 +20,8 @@ struct Pair {
     int code;
     std::string_view value;
     std::size_t line; // 1-based line of the code
+    double real = 0;           // for real codes
+    std::int64_t integer = 0;  // for integer codes
 };
 
 std::string_view trimmed(std::string_view s)
@@ -94,24 +97,19 @@ bool checkEntity(const std::vector<Pair> &pairs, std::size_t begin, std::size_t 
     for (std::size_t i = begin + 1; i < end; ++i) {
         const Pair &p = pairs[i];
         if (p.code >= 10 && p.code <= 48) {
-            double v = 0;
-            parseReal(p.value, v);
-            if (std::fabs(v) > maxCoordinate) {
+            if (std::fabs(p.real) > maxCoordinate) {
                 reason = at(p.line) + "value out of range in " + std::string(type);
                 return false;
             }
         } else if (p.code >= 50 && p.code <= 58) {
-            double v = 0;
-            parseReal(p.value, v);
-            if (std::fabs(v) > maxAngle) {
+            if (std::fabs(p.real) > maxAngle) {
                 reason = at(p.line) + "angle out of range in " + std::string(type);
                 return false;
             }
         }
         if (!isCountCode(type, p.code))
             continue;
-        std::int64_t count = 0;
-        parseInteger(p.value, count);
+        const std::int64_t count = p.integer;
         const auto left = static_cast<std::int64_t>(end - i - 1);
         if (count < 0 || count > left) {
             reason = at(p.line) + "count " + std::to_string(count) + " in " + std::string(type)
@@ -133,6 +131,94 @@ bool checkEntity(const std::vector<Pair> &pairs, std::size_t begin, std::size_t 
     return true;
 }
 
+// Follows the pairs as they come and checks each entity of the BLOCKS and ENTITIES sections
+// when it ends, holding only that entity's pairs.
+class entityTracker
+{
+public:
+    void add(const Pair &p)
+    {
+        if (m_failed)
+            return;
+        if (m_sectionPending) {
+            m_sectionPending = false;
+            if (p.code == 2) {
+                m_open = false;
+                const std::string_view name = trimmed(p.value);
+                m_inGeometry = name == "ENTITIES" || name == "BLOCKS";
+                return;
+            }
+        }
+        if (p.code != 0) {
+            if (m_open)
+                m_entity.push_back(p);
+            return;
+        }
+        finish();
+        const std::string_view v = trimmed(p.value);
+        if (v == "SECTION") {
+            // A section name must follow; without one SECTION counts as any other pair.
+            m_sectionPending = true;
+        } else if (v == "ENDSEC") {
+            m_inGeometry = false;
+            return;
+        }
+        if (!m_inGeometry)
+            return;
+        m_open = true;
+        m_entity.clear();
+        m_entity.push_back(p);
+    }
+    // The first entity refused, if any.
+    bool end(std::string &reason)
+    {
+        finish();
+        if (m_failed)
+            reason = m_reason;
+        return !m_failed;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_open || m_failed)
+            return;
+        m_open = false;
+        m_failed = !checkEntity(m_entity, 0, m_entity.size(), m_reason);
+    }
+
+    std::vector<Pair> m_entity;
+    std::string m_reason;
+    bool m_open = false;
+    bool m_inGeometry = false; // BLOCKS or ENTITIES
+    bool m_sectionPending = false;
+    bool m_failed = false;
+};
+
+class lineReader
+{
+public:
+    explicit lineReader(std::string_view text) : m_text(text) {}
+    bool next(std::string_view &line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const char *begin = m_text.data() + m_pos;
+        const auto *nl = static_cast<const char *>(std::memchr(begin, '\n', m_text.size() - m_pos));
+        const std::size_t length = nl ? std::size_t(nl - begin) : m_text.size() - m_pos;
+        line = std::string_view(begin, length);
+        m_pos += nl ? length + 1 : length;
+        ++m_number;
+        return true;
+    }
+    std::size_t number() const { return m_number; } // 1-based number of the last line read
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::size_t m_number = 0;
+};
+
 } // namespace
 
 bool precheck(std::string_view text, std::string &reason)
@@ -141,17 +227,16 @@ bool precheck(std::string_view text, std::string &reason)
         reason = "binary DXF is not supported";
         return false;
     }
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t nl = text.find('\n', pos);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-        if (end - pos >= maxLine) {
-            reason = at(lines.size() + 1) + "longer than 1,000 bytes";
-            return false;
+    // An over-long line anywhere is refused before anything else.
+    {
+        lineReader lines(text);
+        std::string_view l;
+        while (lines.next(l)) {
+            if (l.size() >= maxLine) {
+                reason = at(lines.number()) + "longer than 1,000 bytes";
+                return false;
+            }
         }
-        lines.push_back(text.substr(pos, end - pos));
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
     }
     // After EOF, blank lines and an end-of-file mark may follow.
     auto isPadding = [](std::string_view s) {
@@ -161,77 +246,54 @@ bool precheck(std::string_view text, std::string &reason)
         return true;
     };
 
-    std::vector<Pair> pairs;
-    pairs.reserve(lines.size() / 2);
+    // Pair errors come before entity errors, wherever they stand in the file.
+    entityTracker entities;
+    lineReader lines(text);
     bool sawEof = false;
-    std::size_t i = 0;
-    for (; i < lines.size(); i += 2) {
-        if (sawEof)
+    while (!sawEof) {
+        std::string_view codeLine, value;
+        if (!lines.next(codeLine))
             break;
-        if (i + 1 >= lines.size()) {
-            if (isPadding(lines[i]))
+        const std::size_t line = lines.number();
+        if (!lines.next(value)) {
+            if (isPadding(codeLine))
                 break;
-            reason = at(i + 1) + "the file ends inside a code/value pair";
+            reason = at(line) + "the file ends inside a code/value pair";
             return false;
         }
         std::int64_t code = -1;
-        if (!parseInteger(lines[i], code) || code < 0 || code > maxCode) {
-            reason = at(i + 1) + "not a group code (0-1071)";
+        if (!parseInteger(codeLine, code) || code < 0 || code > maxCode) {
+            reason = at(line) + "not a group code (0-1071)";
             return false;
         }
-        const int c = static_cast<int>(code);
-        const std::string_view value = lines[i + 1];
-        if (isRealCode(c)) {
-            double v = 0;
-            if (!parseReal(value, v)) {
-                reason = at(i + 2) + "not a finite number";
+        Pair p{static_cast<int>(code), value, line};
+        if (isRealCode(p.code)) {
+            if (!parseReal(value, p.real)) {
+                reason = at(line + 1) + "not a finite number";
                 return false;
             }
-        } else if (isIntegerCode(c)) {
-            std::int64_t v = 0;
-            if (!parseInteger(value, v) || v < INT32_MIN || v > UINT32_MAX) {
-                reason = at(i + 2) + "not an integer";
+        } else if (isIntegerCode(p.code)) {
+            if (!parseInteger(value, p.integer) || p.integer < INT32_MIN || p.integer > UINT32_MAX) {
+                reason = at(line + 1) + "not an integer";
                 return false;
             }
         }
-        pairs.push_back({c, value, i + 1});
-        if (c == 0 && trimmed(value) == "EOF")
+        entities.add(p);
+        if (p.code == 0 && trimmed(value) == "EOF")
             sawEof = true;
     }
     if (!sawEof) {
         reason = "no EOF at the end of the file";
         return false;
     }
-    for (; i < lines.size(); ++i) {
-        if (!isPadding(lines[i])) {
-            reason = at(i + 1) + "data after EOF";
+    std::string_view rest;
+    while (lines.next(rest)) {
+        if (!isPadding(rest)) {
+            reason = at(lines.number()) + "data after EOF";
             return false;
         }
     }
-
-    bool inGeometry = false; // BLOCKS or ENTITIES
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        if (pairs[k].code != 0)
-            continue;
-        const std::string_view v = trimmed(pairs[k].value);
-        if (v == "SECTION" && k + 1 < pairs.size() && pairs[k + 1].code == 2) {
-            const std::string_view name = trimmed(pairs[k + 1].value);
-            inGeometry = name == "ENTITIES" || name == "BLOCKS";
-            continue;
-        }
-        if (v == "ENDSEC") {
-            inGeometry = false;
-            continue;
-        }
-        if (!inGeometry)
-            continue;
-        std::size_t end = k + 1;
-        while (end < pairs.size() && pairs[end].code != 0)
-            ++end;
-        if (!checkEntity(pairs, k, end, reason))
-            return false;
-    }
-    return true;
+    return entities.end(reason);
 }
 
 } // namespace dxf

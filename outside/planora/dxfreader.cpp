@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace dxf {
 
@@ -34,13 +35,39 @@ QString raw(const std::string &s)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-struct rawEntity {
-    drawingEntity e;
-    std::string layer;
+// Layer names as the file spells them, each once; entities and inserts refer to them by number
+// until the expansion gives them the field's layers.
+class layerNames
+{
+public:
+    static constexpr int empty = 0; // no layer named
+    static constexpr int zero = 1;  // layer "0"
+
+    layerNames() : m_names{std::string(), std::string("0")}, m_ids{{std::string(), empty}, {std::string("0"), zero}} {}
+    int id(const std::string &name)
+    {
+        // Entities mostly follow others of their layer.
+        if (name == m_names[m_last])
+            return m_last;
+        const auto found = m_ids.find(name);
+        if (found != m_ids.end())
+            return m_last = found->second;
+        m_names.push_back(name);
+        m_ids.emplace(name, int(m_names.size()) - 1);
+        return m_last = int(m_names.size()) - 1;
+    }
+    const std::string &name(int id) const { return m_names[std::size_t(id)]; }
+    std::size_t size() const { return m_names.size(); }
+
+private:
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, int> m_ids;
+    int m_last = empty;
 };
 
 struct rawInsert {
-    std::string name, layer;
+    std::string name;
+    int layer = layerNames::empty;
     QPointF at;
     double sx = 1, sy = 1, angle = 0;
     int cols = 1, rows = 1;
@@ -49,7 +76,7 @@ struct rawInsert {
 
 struct rawBlock {
     QPointF base;
-    std::vector<rawEntity> entities;
+    std::vector<drawingEntity> entities; // layer: a number of layerNames
     std::vector<rawInsert> inserts;
 };
 
@@ -65,6 +92,7 @@ class reader final : public DL_CreationAdapter
 public:
     rawBlock model;
     std::map<std::string, rawBlock> blocks;
+    layerNames layers;
     std::vector<rawLayer> layerTable;
     int insunits = 0;
     std::string version, codepage;
@@ -93,14 +121,14 @@ public:
         m_target = &model;
         m_pending = nullptr;
     }
-    void addPoint(const DL_PointData &d) override { add("POINT").points = {QPointF(d.x, d.y)}; }
+    void addPoint(const DL_PointData &d) override { add(QStringLiteral("POINT")).points = {QPointF(d.x, d.y)}; }
     void addLine(const DL_LineData &d) override
     {
-        add("LINE").points = {QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)};
+        add(QStringLiteral("LINE")).points = {QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)};
     }
     void addArc(const DL_ArcData &d) override
     {
-        drawingEntity &e = add("ARC");
+        drawingEntity &e = add(QStringLiteral("ARC"));
         circle(e, d.cx, d.cy, d.radius);
         e.t0 = d.angle1 * pi / 180;
         e.t1 = d.angle2 * pi / 180;
@@ -109,13 +137,13 @@ public:
     }
     void addCircle(const DL_CircleData &d) override
     {
-        drawingEntity &e = add("CIRCLE");
+        drawingEntity &e = add(QStringLiteral("CIRCLE"));
         circle(e, d.cx, d.cy, d.radius);
         e.t1 = 2 * pi;
     }
     void addEllipse(const DL_EllipseData &d) override
     {
-        drawingEntity &e = add("ELLIPSE");
+        drawingEntity &e = add(QStringLiteral("ELLIPSE"));
         e.center = QPointF(d.cx, d.cy);
         e.u = QPointF(d.mx, d.my);
         e.v = QPointF(-d.my, d.mx) * d.ratio;
@@ -135,7 +163,7 @@ public:
         m_skipVertices = false;
         const bool light = m_polylines < lightPolylines.size() && lightPolylines[m_polylines];
         ++m_polylines;
-        drawingEntity &e = add(light ? "LWPOLYLINE" : "POLYLINE");
+        drawingEntity &e = add(light ? QStringLiteral("LWPOLYLINE") : QStringLiteral("POLYLINE"));
         e.closed = d.flags & 1;
         m_pending = &e;
     }
@@ -148,7 +176,7 @@ public:
     }
     void addSpline(const DL_SplineData &d) override
     {
-        drawingEntity &e = add("SPLINE");
+        drawingEntity &e = add(QStringLiteral("SPLINE"));
         e.degree = int(d.degree);
         e.closed = d.flags & 1;
         m_pending = &e;
@@ -175,7 +203,7 @@ public:
         m_pending = nullptr;
         rawInsert i;
         i.name = upper(d.name);
-        i.layer = attributes.getLayer();
+        i.layer = layers.id(attributes.getLayer());
         i.at = QPointF(d.ipx, d.ipy);
         i.sx = d.sx;
         i.sy = d.sy;
@@ -184,14 +212,14 @@ public:
         i.rows = std::max(1, d.rows);
         i.colSpacing = d.colSp;
         i.rowSpacing = d.rowSp;
-        m_target->inserts.push_back(i);
+        m_target->inserts.push_back(std::move(i));
     }
-    void addTrace(const DL_TraceData &d) override { corners("TRACE", d, true); }
-    void addSolid(const DL_SolidData &d) override { corners("SOLID", d, true); }
-    void add3dFace(const DL_3dFaceData &d) override { corners("3DFACE", d, false); }
+    void addTrace(const DL_TraceData &d) override { corners(QStringLiteral("TRACE"), d, true); }
+    void addSolid(const DL_SolidData &d) override { corners(QStringLiteral("SOLID"), d, true); }
+    void add3dFace(const DL_3dFaceData &d) override { corners(QStringLiteral("3DFACE"), d, false); }
     void addText(const DL_TextData &d) override
     {
-        drawingEntity &e = add("TEXT");
+        drawingEntity &e = add(QStringLiteral("TEXT"));
         // Aligned texts are placed by their second point.
         const bool aligned = d.hJustification != 0 || d.vJustification != 0;
         e.points = {aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy)};
@@ -202,7 +230,7 @@ public:
     void addMTextChunk(const std::string &text) override { m_chunks += text; }
     void addMText(const DL_MTextData &d) override
     {
-        drawingEntity &e = add("MTEXT");
+        drawingEntity &e = add(QStringLiteral("MTEXT"));
         e.points = {QPointF(d.ipx, d.ipy)};
         e.text = raw(m_chunks + d.text);
         m_chunks.clear();
@@ -236,7 +264,7 @@ private:
         e.v = QPointF(0, r);
     }
     template <typename D>
-    void corners(const char *type, const D &d, bool swapped)
+    void corners(const QString &type, const D &d, bool swapped)
     {
         drawingEntity &e = add(type);
         // SOLID and TRACE list their corners as 1, 2, 4, 3.
@@ -250,14 +278,13 @@ private:
             e.points.pop_back();
         e.closed = true;
     }
-    drawingEntity &add(const char *type)
+    drawingEntity &add(const QString &type)
     {
-        rawEntity r;
-        r.e.type = QString::fromLatin1(type);
-        r.layer = attributes.getLayer();
-        m_target->entities.push_back(std::move(r));
+        drawingEntity &e = m_target->entities.emplace_back();
+        e.type = type;
+        e.layer = layers.id(attributes.getLayer());
         m_pending = nullptr;
-        return m_target->entities.back().e;
+        return e;
     }
 
     rawBlock *m_target = &model;
@@ -362,27 +389,57 @@ bool isSimilarity(const QTransform &t)
 class expander
 {
 public:
-    expander(const reader &r, drawingField_impl &field, const textDecoder &decode)
-        : m_reader(r), m_field(field), m_decode(decode)
+    expander(reader &r, drawingField_impl &field, const textDecoder &decode)
+        : m_reader(r), m_field(field), m_decode(decode), m_fieldLayer(r.layers.size(), -1)
     {
     }
 
     bool run(QString &error)
     {
         const double k = unitFactor(m_reader.insunits);
-        return expand(m_reader.model, QTransform::fromScale(k, k), std::string(), 0, error);
+        const QTransform t = QTransform::fromScale(k, k);
+        // The model is expanded once: its entities are placed where they stand and handed over.
+        std::vector<drawingEntity> &model = m_reader.model.entities;
+        const placement where(t);
+        for (drawingEntity &e : model) {
+            if (++m_count > maxExpanded) {
+                error = QStringLiteral("the drawing expands to more than 2,000,000 entities");
+                return false;
+            }
+            place(e, where, layerNames::empty);
+        }
+        m_field.setEntities(std::move(model));
+        return expandInserts(m_reader.model, t, layerNames::empty, 0, error);
     }
 
 private:
-    int layerFor(const std::string &own, const std::string &inherited)
+    struct placement {
+        explicit placement(const QTransform &transform)
+            : t(transform),
+              linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0),
+              det(t.m11() * t.m22() - t.m12() * t.m21()),
+              similar(isSimilarity(t)),
+              lengthScale(std::sqrt(std::fabs(det))),
+              rotation(std::atan2(t.m12(), t.m11()) * 180 / pi)
+        {
+        }
+        QTransform t, linear;
+        double det;
+        bool similar;
+        double lengthScale, rotation;
+    };
+
+    int layerFor(int own, int inherited)
     {
         // Entities of a block on layer 0 take the layer of the insert.
-        const std::string &name = (own == "0" && !inherited.empty()) ? inherited : own;
+        const int id = (own == layerNames::zero && inherited != layerNames::empty) ? inherited : own;
         // Decoding a name is far dearer than looking it up: once per name.
-        if (const auto known = m_layerOf.find(name); known != m_layerOf.end())
-            return known->second;
+        int &index = m_fieldLayer[std::size_t(id)];
+        if (index >= 0)
+            return index;
+        const std::string &name = m_reader.layers.name(id);
         const QString decoded = m_decode(raw(name.empty() ? std::string("0") : name));
-        int index = m_field.layerIndex(decoded);
+        index = m_field.layerIndex(decoded);
         if (index < 0) {
             layer l;
             l.name = decoded;
@@ -391,51 +448,56 @@ private:
             l.pen = QPen(l.fileColor);
             index = m_field.addLayer(l);
         }
-        m_layerOf.emplace(name, index);
         return index;
     }
 
-    bool expand(const rawBlock &block, const QTransform &t, const std::string &inheritedLayer, int depth,
-                QString &error)
+    // Brings an entity of the file (its layer a number of layerNames) into the drawing.
+    void place(drawingEntity &e, const placement &where, int inheritedLayer)
     {
-        const double det = t.m11() * t.m22() - t.m12() * t.m21();
-        const bool similar = isSimilarity(t);
-        const double lengthScale = std::sqrt(std::fabs(det));
-        const double rotation = std::atan2(t.m12(), t.m11()) * 180 / pi;
-        const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
-        for (const rawEntity &r : block.entities) {
+        e.layer = layerFor(e.layer, inheritedLayer);
+        const bool polyline = e.type == QLatin1String("LWPOLYLINE") || e.type == QLatin1String("POLYLINE");
+        if (polyline && !where.similar)
+            flattenBulges(e);
+        for (QPointF &p : e.points)
+            p = where.t.map(p);
+        for (QPointF &p : e.controls)
+            p = where.t.map(p);
+        e.center = where.t.map(e.center);
+        e.u = where.linear.map(e.u);
+        e.v = where.linear.map(e.v);
+        if (where.det < 0)
+            for (double &b : e.bulges)
+                b = -b;
+        if (e.type == QLatin1String("TEXT") || e.type == QLatin1String("MTEXT")) {
+            e.text = m_decode(e.text);
+            if (e.type == QLatin1String("MTEXT"))
+                e.text = plainMText(e.text);
+            e.height *= where.lengthScale;
+            e.angle += where.rotation;
+        }
+        if (e.type == QLatin1String("SPLINE")) {
+            if (!e.controls.empty())
+                e.points = dxfgeometry::evaluateSpline(e.degree, e.controls, e.knots, e.weights);
+        }
+    }
+
+    bool expand(const rawBlock &block, const QTransform &t, int inheritedLayer, int depth, QString &error)
+    {
+        const placement where(t);
+        for (const drawingEntity &r : block.entities) {
             if (++m_count > maxExpanded) {
                 error = QStringLiteral("the drawing expands to more than 2,000,000 entities");
                 return false;
             }
-            drawingEntity e = r.e;
-            e.layer = layerFor(r.layer, inheritedLayer);
-            const bool polyline = e.type == QLatin1String("LWPOLYLINE") || e.type == QLatin1String("POLYLINE");
-            if (polyline && !similar)
-                flattenBulges(e);
-            for (QPointF &p : e.points)
-                p = t.map(p);
-            for (QPointF &p : e.controls)
-                p = t.map(p);
-            e.center = t.map(e.center);
-            e.u = linear.map(e.u);
-            e.v = linear.map(e.v);
-            if (det < 0)
-                for (double &b : e.bulges)
-                    b = -b;
-            if (e.type == QLatin1String("TEXT") || e.type == QLatin1String("MTEXT")) {
-                e.text = m_decode(e.text);
-                if (e.type == QLatin1String("MTEXT"))
-                    e.text = plainMText(e.text);
-                e.height *= lengthScale;
-                e.angle += rotation;
-            }
-            if (e.type == QLatin1String("SPLINE")) {
-                if (!e.controls.empty())
-                    e.points = dxfgeometry::evaluateSpline(e.degree, e.controls, e.knots, e.weights);
-            }
+            drawingEntity e = r;
+            place(e, where, inheritedLayer);
             m_field.addEntity(std::move(e));
         }
+        return expandInserts(block, t, inheritedLayer, depth, error);
+    }
+
+    bool expandInserts(const rawBlock &block, const QTransform &t, int inheritedLayer, int depth, QString &error)
+    {
         for (const rawInsert &i : block.inserts) {
             const auto found = m_reader.blocks.find(i.name);
             if (found == m_reader.blocks.end())
@@ -449,7 +511,7 @@ private:
                 return false;
             }
             m_stack.insert(i.name);
-            const std::string layerName = (i.layer == "0" && !inheritedLayer.empty()) ? inheritedLayer : i.layer;
+            const int layerId = (i.layer == layerNames::zero && inheritedLayer != layerNames::empty) ? inheritedLayer : i.layer;
             for (int row = 0; row < i.rows; ++row) {
                 for (int col = 0; col < i.cols; ++col) {
                     if (++m_count > maxExpanded) {
@@ -462,7 +524,7 @@ private:
                     local.translate(col * i.colSpacing, row * i.rowSpacing);
                     local.scale(i.sx, i.sy);
                     local.translate(-found->second.base.x(), -found->second.base.y());
-                    if (!expand(found->second, local * t, layerName, depth + 1, error))
+                    if (!expand(found->second, local * t, layerId, depth + 1, error))
                         return false;
                 }
             }
@@ -496,21 +558,31 @@ private:
         e.bulges.assign(e.points.size(), 0.0);
     }
 
-    const reader &m_reader;
+    reader &m_reader;
     drawingField_impl &m_field;
     const textDecoder &m_decode;
     std::set<std::string> m_stack;
-    std::map<std::string, int> m_layerOf;
+    std::vector<int> m_fieldLayer; // per number of layerNames, once known
     long m_count = 0;
 };
 
-// For each POLYLINE or LWPOLYLINE of the file in order, whether it is the light kind. The text
-// has passed the check, so it is made of code/value line pairs.
-std::vector<bool> polylineKinds(const QByteArray &bytes)
+// What dxflib does not tell: for each POLYLINE or LWPOLYLINE of the file in order, whether it
+// is the light kind; and how many entities of the kinds we keep the ENTITIES section holds (at
+// most), so that they are stored without moving. The text has passed the check, so it is made
+// of code/value line pairs.
+struct fileScan {
+    std::vector<bool> lightPolylines;
+    std::size_t modelEntities = 0;
+};
+
+fileScan scan(const QByteArray &bytes)
 {
-    std::vector<bool> kinds;
+    static const std::set<std::string_view> kept = {"POINT", "LINE", "ARC", "CIRCLE", "ELLIPSE",
+                                                    "POLYLINE", "LWPOLYLINE", "SPLINE", "TRACE",
+                                                    "SOLID", "3DFACE", "TEXT", "MTEXT"};
+    fileScan out;
     qsizetype pos = 0;
-    bool codeZero = false;
+    bool codeZero = false, codeTwo = false, sectionStart = false, inEntities = false;
     bool isCode = true;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
@@ -523,16 +595,26 @@ std::vector<bool> polylineKinds(const QByteArray &bytes)
             line.remove_suffix(1);
         if (isCode) {
             codeZero = line == "0";
+            codeTwo = line == "2";
         } else if (codeZero) {
+            sectionStart = line == "SECTION";
+            if (line == "ENDSEC")
+                inEntities = false;
             if (line == "LWPOLYLINE")
-                kinds.push_back(true);
+                out.lightPolylines.push_back(true);
             else if (line == "POLYLINE")
-                kinds.push_back(false);
+                out.lightPolylines.push_back(false);
+            if (inEntities && kept.count(line))
+                ++out.modelEntities;
+        } else {
+            if (sectionStart && codeTwo)
+                inEntities = line == "ENTITIES";
+            sectionStart = false;
         }
         isCode = !isCode;
         pos = end + 1;
     }
-    return kinds;
+    return out;
 }
 
 } // namespace
@@ -548,7 +630,10 @@ bool read(const QByteArray &bytes, drawingField_impl *field)
         return false;
     }
     reader r;
-    r.lightPolylines = polylineKinds(bytes);
+    fileScan found = scan(bytes);
+    r.lightPolylines = std::move(found.lightPolylines);
+    // More would be refused by the expansion anyway.
+    r.model.entities.reserve(std::min<std::size_t>(found.modelEntities, maxExpanded + 1));
     try {
         std::stringstream stream(bytes.toStdString());
         DL_Dxf parser;
@@ -604,7 +689,8 @@ bool open(const QString &path, drawingField_impl *field)
         field->setError(file.errorString());
         return false;
     }
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    // Read what is there: asking for the limit would reserve 256 MiB for every drawing.
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > maxFileSize) {
         field->setError(QStringLiteral("larger than 256 MiB"));
         return false;

@@ -1,6 +1,7 @@
 // A camera plug-in for the loader and video-command tests. Built twice under different file names
-// (TESTCAM_TAG tells the copies apart); both report the name "TestCam". Tests steer it through
-// dynamic properties of its object and read what it was asked in the application's "testcam.log".
+// (TESTCAM_TAG tells the copies apart); both report the name "TestCam", only B takes the main
+// window's snapshot numbers. Tests steer it through dynamic properties of its object and read
+// what it was asked in the application's "testcam.log".
 #include "videointerface.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,12 @@ public:
         out->size = 264;
         return true;
     }
+
+#ifdef TESTCAM_SNAPSHOT_SLOT
+public slots:
+    // The main window's snapshot numbers, for a plug-in that takes them.
+    void _snapshotSaved(long number, QString path) { log(QStringLiteral("snapshot %1 %2").arg(number).arg(path)); }
+#endif
 
 private:
     static void log(const QString &entry)
