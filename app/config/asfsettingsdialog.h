@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/asfparameters.h"
+#include "grabdexasf.h"
 
 #include <QDialog>
 

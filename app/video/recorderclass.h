@@ -1,6 +1,6 @@
 #pragma once
 
-#include "asfparameters.h"
+#include "grabdexasf.h"
 #include "durationalarm.h"
 #include "recorderengine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "asfparameters.h"
+#include "grabdexasf.h"
 
 #include <QRect>
 #include <QString>
