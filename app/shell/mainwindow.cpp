@@ -42,6 +42,7 @@
 #include "dockpages/widgetdashstyle.h"
 #include "dockpages/widgetlinewidth.h"
 #include "dockpages/toolbarwshade.h"
+#include "video/recorderclass.h"
 #include "video/videopluginloader.h"
 
 #include <QAction>
@@ -543,8 +544,7 @@ void MainWindow::createMenus()
         m_videoDeviceMenu->addAction(tr("none"));
     } else {
         m_videoDeviceMenu->addSeparator();
-        // Offered once the recorder window exists.
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"))->setVisible(false);
+        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
         m_videoDeviceMenu->addSeparator();
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
@@ -1270,6 +1270,32 @@ void MainWindow::openCsvEditor(const QString &path, QChar delimiter)
     m_csvEditor->raise();
 }
 
+recorderClass *MainWindow::recorderWindow() const
+{
+    return m_recorderWindow;
+}
+
+void MainWindow::startRecorder()
+{
+    if (tableview *table = resultsTable(); table && table->isVisible())
+        table->hide();
+    if (m_alternateViewWindow && m_alternateViewWindow->isVisible())
+        m_alternateViewWindow->hide();
+    hide();
+}
+
+void MainWindow::stopRecorder()
+{
+    show();
+    if (!m_recorderWindow)
+        return;
+    disconnect(m_recorderWindow, &recorderClass::recorderStarted, this, &MainWindow::startRecorder);
+    disconnect(m_recorderWindow, &recorderClass::recorderStopped, this, &MainWindow::stopRecorder);
+    // The recorder's own signal is still being delivered: it goes at the next turn of the loop.
+    m_recorderWindow->deleteLater();
+    m_recorderWindow = nullptr;
+}
+
 void MainWindow::CsvStopped()
 {
     if (!m_csvEditor)
@@ -1416,6 +1442,7 @@ void MainWindow::CleanUP()
     delete m_streamServer;
     m_streamServer = nullptr;
     delete m_csvEditor;
+    delete m_recorderWindow;
     // The preview works on the printer: it goes first.
     delete m_printPreviewDialog;
     m_printPreviewDialog = nullptr;
