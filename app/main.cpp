@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -45,6 +46,10 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // A file size limit makes a write fail (EFBIG), which the writers report; the default action
+    // of the signal would kill the program with a recording half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Held until everything else is gone, so a second start never overlaps a closing window.
     SingleInstance instance;
     if (!instance.tryAcquire())

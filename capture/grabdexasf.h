@@ -8,6 +8,8 @@
 #include <vector>
 
 class QWidget;
+class AsfRecording;
+struct AVPacket;
 struct GrabdexASFPrivate;
 
 // Encoding settings of a recording: eleven 32-bit fields. Flags count only when they equal 1.
@@ -95,6 +97,11 @@ protected:
     int EnumDevice(unsigned short *name, int video);
 
 private:
+    friend class Grabdex_SERVER;
+    // Every encoded packet (stream 0 video, 1 audio) on the encoder thread; set before the set-up.
+    void setPacketTap(std::function<void(const AVPacket *, int)> tap);
+    const AsfRecording *recording() const;
+
     GrabdexASFPrivate *d;
 };
 

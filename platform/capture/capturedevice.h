@@ -29,6 +29,7 @@ struct CaptureFormat
     uint32_t intervalNumerator = 1;   // seconds per frame as a fraction
     uint32_t intervalDenominator = 30;
     uint32_t bytesPerLine = 0;        // filled by the device once set; 0 for compressed formats
+    uint32_t bitRate = 0;             // bits per second when the device states one, else 0
 
     double fps() const { return intervalNumerator ? double(intervalDenominator) / intervalNumerator : 0.0; }
     bool sameFormat(const CaptureFormat &o) const { return fourcc == o.fourcc && width == o.width && height == o.height; }
