@@ -2,12 +2,16 @@
 #include "config/asfsettingsdialog.h"
 #include "scene/askoperator.h"
 #include "video/recorderclass.h"
+#include "dsutils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +44,8 @@ private slots:
     void closingWhileRecordingStopsAndExits();
     void destructionStopsTheEngine();
     void resizeMovesThePreview();
+    void realEngineOffersTheFormatPageAtEachRun();
+    void overLongMoviePathFailsTheSetUp();
 
 private:
     std::unique_ptr<recorderClass> makeWindow();
@@ -364,6 +370,66 @@ void tst_RecorderWindow::resizeMovesThePreview()
     window->resize(800, 600);
     QTRY_VERIFY(!m_log->positions.isEmpty());
     QCOMPARE(m_log->positions.last(), (QList<int>{0, 32, 800, 600}));
+}
+
+// The capture engine on the simulated camera: the format page comes at every run, and each run
+// writes its own movie.
+void tst_RecorderWindow::realEngineOffersTheFormatPageAtEachRun()
+{
+    qputenv("OPTRIX_CAPTURE", "simulated");
+    recorderClass::setEngineFactory({});
+    recorderClass::setClock({});
+    int pages = 0;
+    CDSUtils::setDialogRunner([&pages](QDialog &) {
+        ++pages;
+        return int(QDialog::Accepted);
+    });
+    auto window = makeWindow();
+    QVERIFY2(window->windowTitle().startsWith(QStringLiteral("Tool QtGrabdex_ASF : ")), qPrintable(window->windowTitle()));
+    window->show();
+    for (int i = 0; i < 2; ++i) {
+        window->run();
+        QVERIFY2(window->isRecording(), qPrintable(window->windowTitle()));
+        QTest::qWait(1200);
+        window->stop();
+    }
+    CDSUtils::setDialogRunner({});
+    QCOMPARE(pages, 2);
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    for (const char *name : {"/movie0.asf", "/movie1.asf"}) {
+        const QString path = movies + QLatin1String(name);
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                               "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
+        if (!probe.waitForFinished(20000))
+            QSKIP("ffprobe did not run");
+        const QStringList answer = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+        QCOMPARE(answer.value(0), QStringLiteral("wmv2"));
+        QVERIFY2(answer.value(1).toInt() >= 1, qPrintable(answer.join(',')));
+    }
+}
+
+// A movie path that does not fit the engine's field fails the set-up instead of being cut into
+// another file's name.
+void tst_RecorderWindow::overLongMoviePathFailsTheSetUp()
+{
+    qputenv("OPTRIX_CAPTURE", "simulated");
+    recorderClass::setEngineFactory({});
+    CDSUtils::setDialogRunner([](QDialog &) { return int(QDialog::Accepted); });
+    QString home = m_home->path();
+    while (home.size() < 260)
+        home += QStringLiteral("/folder-of-a-deep-home-path");
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", home.toUtf8());
+    auto window = makeWindow();
+    window->run();
+    CDSUtils::setDialogRunner({});
+    QCOMPARE(window->windowTitle(), QStringLiteral("Unexpected Error : Quit Application"));
+    QCOMPARE(enabled(window.get()), brokenControls);
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QVERIFY(movies.startsWith(home));
+    QVERIFY(QDir(movies).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(tst_RecorderWindow)
