@@ -42,6 +42,7 @@
 #include "dockpages/widgetdashstyle.h"
 #include "dockpages/widgetlinewidth.h"
 #include "dockpages/toolbarwshade.h"
+#include "video/recorderclass.h"
 #include "video/videopluginloader.h"
 
 #include <QAction>
@@ -451,10 +452,6 @@ const FixedAction fixedActionsAfterRecent[] = {
     {"TextHS", QT_TRANSLATE_NOOP("MainWindow", "Show/Hide Text"), QT_TRANSLATE_NOOP("MainWindow", "Show/Hide Text"), nullptr},
 };
 
-// Entries whose commands other work brings; they stay out of sight, keeping their keys, until then.
-const std::initializer_list<const char *> unbuiltCommands = {
-};
-
 // Menu entries of the calibration menu that are commands, not files.
 enum CalibrationCommand { CalibrationRescan = 1, CalibrationDelete = 2 };
 
@@ -543,8 +540,7 @@ void MainWindow::createMenus()
         m_videoDeviceMenu->addAction(tr("none"));
     } else {
         m_videoDeviceMenu->addSeparator();
-        // Offered once the recorder window exists.
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"))->setVisible(false);
+        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
         m_videoDeviceMenu->addSeparator();
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
@@ -619,21 +615,6 @@ void MainWindow::createMenus()
     m_languageMenu->addActions(m_languageList);
     m_utilsMenu->addMenu(m_languageMenu);
 
-    hideUnbuiltEntries();
-}
-
-void MainWindow::hideUnbuiltEntries()
-{
-    for (const char *key : unbuiltCommands)
-        if (QAction *action = m_shortcutActions.value(QString::fromLatin1(key)))
-            action->setVisible(false);
-    // A submenu whose entries are all out of sight goes with them.
-    for (QMenu *menu : {m_selectSubMenu}) {
-        bool anyShown = false;
-        for (QAction *action : menu->actions())
-            anyShown = anyShown || (!action->isSeparator() && action->isVisible());
-        menu->menuAction()->setVisible(anyShown);
-    }
 }
 
 void MainWindow::createToolBarDock()
@@ -1270,6 +1251,32 @@ void MainWindow::openCsvEditor(const QString &path, QChar delimiter)
     m_csvEditor->raise();
 }
 
+recorderClass *MainWindow::recorderWindow() const
+{
+    return m_recorderWindow;
+}
+
+void MainWindow::startRecorder()
+{
+    if (tableview *table = resultsTable(); table && table->isVisible())
+        table->hide();
+    if (m_alternateViewWindow && m_alternateViewWindow->isVisible())
+        m_alternateViewWindow->hide();
+    hide();
+}
+
+void MainWindow::stopRecorder()
+{
+    show();
+    if (!m_recorderWindow)
+        return;
+    disconnect(m_recorderWindow, &recorderClass::recorderStarted, this, &MainWindow::startRecorder);
+    disconnect(m_recorderWindow, &recorderClass::recorderStopped, this, &MainWindow::stopRecorder);
+    // The recorder's own signal is still being delivered: it goes at the next turn of the loop.
+    m_recorderWindow->deleteLater();
+    m_recorderWindow = nullptr;
+}
+
 void MainWindow::CsvStopped()
 {
     if (!m_csvEditor)
@@ -1416,6 +1423,7 @@ void MainWindow::CleanUP()
     delete m_streamServer;
     m_streamServer = nullptr;
     delete m_csvEditor;
+    delete m_recorderWindow;
     // The preview works on the printer: it goes first.
     delete m_printPreviewDialog;
     m_printPreviewDialog = nullptr;

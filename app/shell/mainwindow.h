@@ -36,6 +36,7 @@ class QMenu;
 class QPrinter;
 class QPrintPreviewDialog;
 class CsvReader;
+class recorderClass;
 class QSplashScreen;
 class QToolBar;
 class QUrl;
@@ -98,6 +99,8 @@ public:
     QPrinter *printer() const { return m_printer; }
     QPrintPreviewDialog *printPreviewDialog() const { return m_printPreviewDialog; }
     CsvReader *csvEditor() const;
+    // The ASF recorder window while it is open; the main window stays hidden meanwhile.
+    recorderClass *recorderWindow() const;
     // Shows the one CSV/XLS editor, made with the table window as parent for the path and
     // delimiter when there is none.
     void openCsvEditor(const QString &path, QChar delimiter);
@@ -152,6 +155,8 @@ public slots:
     void changedText2Speech(QLocale locale);
     void CsvStarted();
     void CsvStopped();
+    void startRecorder();
+    void stopRecorder();
     void callPDFhelp();
     void UpdateUI(int index);
     void UpdateUI();
@@ -290,7 +295,6 @@ private:
     void disconnectSnapshotSaved();
     // A frame or report from something the loader no longer holds is ignored.
     bool fromLoadedPlugin(void *sender) const;
-    void hideUnbuiltEntries();
     void deleteCurrentCalibrationFile();
     void askExistingItems();
     // False, after a warning and with nothing changed, when the file holds no readable picture.
@@ -353,6 +357,7 @@ private:
     QPrinter *m_printer = nullptr;
     QPrintPreviewDialog *m_printPreviewDialog = nullptr;
     QPointer<CsvReader> m_csvEditor;
+    QPointer<recorderClass> m_recorderWindow;
     SecondWindow *m_secondWindow = nullptr;
     StreamServer *m_streamServer = nullptr;
     LoginDialog *m_loginDialog = nullptr;

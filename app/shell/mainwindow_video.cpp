@@ -11,7 +11,9 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "shell/csvreader.h"
 #include "systemnotifier.h"
+#include "video/recorderclass.h"
 #include "video/videopluginloader.h"
 #include "views/alternateview.h"
 #include "views/graphicsview.h"
@@ -146,9 +148,29 @@ void MainWindow::videoAction(QAction *action)
     if (!action)
         return;
     const QString text = action->text();
-    // The recorder window is not part of this program yet; its entry is not offered.
-    if (text == tr("Recorder"))
+    if (text == tr("Recorder")) {
+        if (m_activeVideo) {
+            disconnectSnapshotSaved();
+            m_activeVideo->closeDevice();
+        }
+        forgetActiveVideo();
+        createMenuBars({});
+        m_userSettings.VIDEO.clear();
+        m_userSettings.CAMERA.clear();
+        if (m_csvEditor) {
+            disconnect(m_csvEditor, nullptr, this, nullptr);
+            m_csvEditor->close();
+            delete m_csvEditor;
+        }
+        // One recorder at a time: the entry is out of reach while the main window is hidden.
+        delete m_recorderWindow;
+        m_recorderWindow = new recorderClass(this);
+        connect(m_recorderWindow, &recorderClass::recorderStarted, this, &MainWindow::startRecorder);
+        connect(m_recorderWindow, &recorderClass::recorderStopped, this, &MainWindow::stopRecorder);
+        m_recorderWindow->showRecorder();
+        UpdateUI(0);
         return;
+    }
     if (text == tr("Close")) {
         if (m_activeVideo) {
             disconnectSnapshotSaved();

@@ -1,12 +1,15 @@
 #include "boxitem.h"
+#include "fakerecorderengine.h"
 #include "scene/grouplayer.h"
 #include "calibration.h"
+#include "results/tableview.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "systemnotifier.h"
+#include "video/recorderclass.h"
 #include "video/videopluginloader.h"
 #include "views/graphicsview.h"
 #include "videointerface.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -57,6 +61,9 @@ private slots:
     void cleanUpCutsThePluginsFirst();
     void virtualWorkshopRefitsTheNextFrame();
     void camvexOnTheSimulatedCamera();
+    void recorderHidesTheWindowUntilExit_data();
+    void recorderHidesTheWindowUntilExit();
+    void recorderOpenAtTheCleanUpIsStopped();
     void deviceRemoval_data();
     void deviceRemoval();
     void powerReportsReachTheTitle();
@@ -76,6 +83,7 @@ private:
     QList<OperatorQuestion> m_questions;
     QList<QMessageBox::StandardButton> m_answers;
     QString m_pluginName = QStringLiteral("TestCam");
+    std::shared_ptr<FakeRecorderLog> m_recorderLog;
 };
 
 void tst_VideoCommands::initTestCase()
@@ -95,6 +103,8 @@ void tst_VideoCommands::init()
     qApp->setProperty("testcam.log", QStringList());
     // Wiring to a plug-in that lacks a slot or signal must be avoided, not attempted.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
+    m_recorderLog = std::make_shared<FakeRecorderLog>();
+    recorderClass::setEngineFactory([this] { return std::make_unique<FakeRecorderEngine>(m_recorderLog); });
     setAskOperatorHandler([this](const OperatorQuestion &q) {
         m_questions << q;
         return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
@@ -105,6 +115,7 @@ void tst_VideoCommands::cleanup()
 {
     MainWindow::setLoginScript({});
     setAskOperatorHandler({});
+    recorderClass::setEngineFactory({});
     VideoPluginLoader::destroy();
 }
 
@@ -169,6 +180,8 @@ void tst_VideoCommands::videoAction_data()
                                               << "Help" << QStringList{"A:open  %1", "A:close"};
     QTest::newRow("close without a camera") << QStringList{"Close"} << false << false << "" << "" << "Help"
                                             << QStringList();
+    QTest::newRow("recorder closes the camera") << QStringList{"TestCam", "Recorder"} << false << false << "" << ""
+                                                << "Help" << QStringList{"A:open  %1", "A:close"};
     QTest::newRow("reopen hands over the model") << QStringList{"TestCam", "TestCam"} << false << true << "TestCam"
                                                  << model << "Help"
                                                  << QStringList{"A:open  %1", "A:stop", "A:open TestModel A %1"};
@@ -491,7 +504,7 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
 {
     auto window = makeWindow(true);
     QVERIFY(deviceEntry(window.get(), QStringLiteral("Camvex")));
-    QVERIFY(!deviceEntry(window.get(), QStringLiteral("Recorder")));
+    QVERIFY(deviceEntry(window.get(), QStringLiteral("Recorder")));
     window->userSettings().videoBarArea = Qt::BottomToolBarArea;
     const double zoom = globalCalibration->cameraState.zoom;
     const double focus = globalCalibration->cameraState.focus;
@@ -533,6 +546,63 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     QVERIFY(!window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QString());
     QVERIFY(!bar->isVisibleTo(window.get()));
+}
+
+void tst_VideoCommands::recorderHidesTheWindowUntilExit_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("Exit") << false;
+    QTest::newRow("closed by the window manager while recording") << true;
+}
+
+// The main window steps aside for the recorder and comes back when it ends; the recorder goes
+// at the next turn of the event loop, not inside its own signal.
+void tst_VideoCommands::recorderHidesTheWindowUntilExit()
+{
+    QFETCH(bool, byClosing);
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->tableView();
+    choose(window.get(), QStringLiteral("TestCam"));
+    choose(window.get(), QStringLiteral("Recorder"));
+    QPointer<recorderClass> recorder = window->recorderWindow();
+    QVERIFY(recorder);
+    QCOMPARE(recorder->parentWidget(), window.get());
+    QVERIFY(recorder->isVisible());
+    QVERIFY(!window->isVisible());
+    QVERIFY(!resultsTable()->isVisible());
+    QVERIFY(!window->activeVideo());
+
+    if (byClosing) {
+        recorder->run();
+        QVERIFY(recorder->isRecording());
+        QVERIFY(recorder->close());
+        QCOMPARE(m_recorderLog->calls.mid(2), (QStringList{"run", "stop"}));
+    } else {
+        QMenu *file = recorder->menuBar()->actions().value(0)->menu();
+        file->actions().constLast()->trigger();
+    }
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->recorderWindow());
+    QVERIFY(recorder); // still delivering its signal
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!recorder);
+    QVERIFY(!m_recorderLog->engineAlive);
+
+    // A second recorder starts afresh.
+    choose(window.get(), QStringLiteral("Recorder"));
+    QVERIFY(window->recorderWindow());
+    QVERIFY(!window->isVisible());
+}
+
+void tst_VideoCommands::recorderOpenAtTheCleanUpIsStopped()
+{
+    auto window = makeWindow();
+    choose(window.get(), QStringLiteral("Recorder"));
+    window->recorderWindow()->run();
+    window->CleanUP();
+    QCOMPARE(m_recorderLog->calls.mid(3), (QStringList{"stop", "delete"}));
 }
 
 void tst_VideoCommands::deviceRemoval_data()
