@@ -38,8 +38,19 @@ def main():
         first = read_line(probe)
         assert first.startswith('ready'), first
 
-        # The events are paced: the socket umockdev delivers them on holds only a few at a time
-        # (net.unix.max_dgram_qlen), and a burst loses the rest.
+        # The events are paced and read in step: the socket umockdev delivers them on holds only a
+        # few at a time (net.unix.max_dgram_qlen), and a probe held up by a busy machine would
+        # lose the rest. Each event that must be heard is read before the next is made, so at most
+        # the silent ones before it wait in the socket.
+        lines = []
+
+        def heard():
+            try:
+                lines.append(read_line(probe))
+            except AssertionError:
+                print('read so far:', lines)
+                raise
+
         def add(*args):
             time.sleep(0.1)
             return testbed.add_device(*args)
@@ -49,26 +60,28 @@ def main():
             testbed.uevent(syspath, 'remove')
 
         usb = add('usb', 'usb1/1-1', None, ['idVendor', '046d'], ['DEVTYPE', 'usb_device'])
+        heard()
         interface = add('usb', '1-1:1.0', usb, [], ['DEVTYPE', 'usb_interface'])
         capture = add('video4linux', 'video0', interface, ['name', 'Cam'],
                       ['DEVNAME', '/dev/video0', 'ID_V4L_CAPABILITIES', ':capture:'])
+        heard()
         metadata = add('video4linux', 'video1', interface, ['name', 'Cam'],
                        ['DEVNAME', '/dev/video1', 'ID_V4L_CAPABILITIES', ':'])
         serial = add('tty', 'ttyUSB0', interface, [], ['DEVNAME', '/dev/ttyUSB0'])
+        heard()
         console = add('tty', 'tty1', None, [], ['DEVNAME', '/dev/tty1'])
         virtual = add('net', 'veth0', None, ['address', '02:00:00:00:00:01'], ['INTERFACE', 'veth0'])
-        for syspath in (capture, metadata, serial, console, virtual):
-            remove(syspath)
-        # A last arrival marks the end: everything before it has been read by then.
+        remove(capture)
+        heard()
+        remove(metadata)
+        remove(serial)
+        heard()
+        remove(console)
+        remove(virtual)
+        # A last arrival marks the end: a word from any silent device would come before it.
         add('usb', 'usb1/1-9', None, [], ['DEVTYPE', 'usb_device'])
+        heard()
 
-        lines = []
-        try:
-            while not lines or lines[-1] != 'arrived USB 1-9':
-                lines.append(read_line(probe))
-        except AssertionError:
-            print('read so far:', lines)
-            raise
         expected = ['arrived USB 1-1', 'arrived CAPTURE video0', 'arrived COM ttyUSB0',
                     'removed CAPTURE video0', 'removed COM ttyUSB0', 'arrived USB 1-9']
         if lines != expected:
