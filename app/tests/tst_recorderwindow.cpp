@@ -4,6 +4,7 @@
 #include "video/recorderclass.h"
 #include "dsutils.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
 
 // The recorder window over a scripted engine and a hand-moved clock.
@@ -42,6 +44,7 @@ private slots:
     void settingsReachTheNextRun();
     void endedByTheEngineTellsTheOperator();
     void closingWhileRecordingStopsAndExits();
+    void windowDestroyedByAnotherClientStopsAndExits();
     void destructionStopsTheEngine();
     void resizeMovesThePreview();
     void realEngineOffersTheFormatPageAtEachRun();
@@ -351,6 +354,33 @@ void tst_RecorderWindow::closingWhileRecordingStopsAndExits()
     QCOMPARE(m_log->calls.last(), QStringLiteral("stop"));
     QVERIFY(!window->isRecording());
     QCOMPARE(stopped.count(), 1);
+}
+
+void tst_RecorderWindow::windowDestroyedByAnotherClientStopsAndExits()
+{
+    auto window = makeWindow();
+    window->showRecorder();
+    window->run();
+    QSignalSpy stopped(window.get(), &recorderClass::recorderStopped);
+    // The display's notice, as the X server words it: another window's first, then ours.
+    auto notice = [](quint32 destroyed) {
+        QByteArray event(32, '\0');
+        event[0] = char(17);
+        std::memcpy(event.data() + 8, &destroyed, sizeof destroyed);
+        return event;
+    };
+    qintptr result = 0;
+    QByteArray other = notice(quint32(window->winId()) + 1);
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", other.data(), &result);
+    QCoreApplication::processEvents();
+    QVERIFY(window->isRecording());
+    QCOMPARE(stopped.count(), 0);
+
+    QByteArray ours = notice(quint32(window->winId()));
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", ours.data(), &result);
+    QTRY_COMPARE(stopped.count(), 1);
+    QCOMPARE(m_log->calls.last(), QStringLiteral("stop"));
+    QVERIFY(!window->isRecording());
 }
 
 void tst_RecorderWindow::destructionStopsTheEngine()

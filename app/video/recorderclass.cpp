@@ -3,8 +3,10 @@
 #include "config/asfsettingsdialog.h"
 #include "scene/askoperator.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -12,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -35,6 +39,40 @@ constexpr int menuBand = 32;
 
 std::unique_ptr<RecorderEngine> makeGrabdexRecorderEngine();
 
+// Another X client may destroy the recorder's window outright (no close request reaches Qt,
+// which keeps a window that is gone): the movie would go on growing behind a hidden main window.
+// The display's "destroyed" notice for the window is taken as a close.
+class RecorderWindowWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit RecorderWindowWatch(std::function<WId()> window, std::function<void()> gone)
+        : m_window(std::move(window)), m_gone(std::move(gone))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        // X11 wire layout of a DestroyNotify event: type in byte 0 (high bit: sent by a
+        // client), the destroyed window as a 32-bit value at byte 8.
+        constexpr unsigned char destroyNotify = 17;
+        const auto *bytes = static_cast<const unsigned char *>(message);
+        if ((bytes[0] & 0x7f) != destroyNotify)
+            return false;
+        quint32 destroyed = 0;
+        std::memcpy(&destroyed, bytes + 8, sizeof destroyed);
+        const WId ours = m_window();
+        if (ours != 0 && destroyed == ours)
+            m_gone();
+        return false;
+    }
+
+private:
+    std::function<WId()> m_window;
+    std::function<void()> m_gone;
+};
+
 void recorderClass::setEngineFactory(RecorderEngineFactory factory)
 {
     engineFactory() = std::move(factory);
@@ -56,6 +94,10 @@ recorderClass::recorderClass(QWidget *parent, Qt::WindowFlags flags)
     resize(960, 540);
 
     asfRecorder = engineFactory() ? engineFactory()() : makeGrabdexRecorderEngine();
+    m_windowWatch = std::make_unique<RecorderWindowWatch>(
+        [this] { return testAttribute(Qt::WA_WState_Created) ? internalWinId() : WId(0); },
+        [this] { QMetaObject::invokeMethod(this, &recorderClass::windowGone, Qt::QueuedConnection); });
+    QCoreApplication::instance()->installNativeEventFilter(m_windowWatch.get());
     const QRect frame = geometry();
     previewLeft = frame.left();
     previewTop = frame.top();
@@ -85,6 +127,7 @@ recorderClass::recorderClass(QWidget *parent, Qt::WindowFlags flags)
 
 recorderClass::~recorderClass()
 {
+    QCoreApplication::instance()->removeNativeEventFilter(m_windowWatch.get());
     timer->stop();
     // The engine finishes the file (trailer, index) before it lets go of it.
     if (asfRecorder)
@@ -298,8 +341,13 @@ void recorderClass::closeEvent(QCloseEvent *event)
 {
     // A window manager may close the window although it offers no close button: the movie is
     // finished and the owner takes over as after "Exit", instead of a hidden window recording on.
+    event->accept();
+    windowGone();
+}
+
+void recorderClass::windowGone()
+{
     if (recording)
         stop();
-    event->accept();
     quit();
 }

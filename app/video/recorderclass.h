@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QTimer;
+class RecorderWindowWatch;
 
 // A window of its own that records a capture device, with sound on request, into ASF movies
 // under a live preview. Each recording goes to the next free "movie<n>.asf" of the movies
@@ -60,6 +61,7 @@ private:
     void initRecording();
     void setIdleTitle();
     QString nextMovieFile();
+    void windowGone();
 
     QAction *exitAction = nullptr;
     QAction *runAction = nullptr;
@@ -83,4 +85,5 @@ private:
     bool recording = false;
     QString m_currentFile;
     DurationAlarmClass::Ticks m_runStarted = 0;
+    std::unique_ptr<RecorderWindowWatch> m_windowWatch;
 };
