@@ -59,6 +59,44 @@ const bool hasAvx2 = [] {
 }();
 #endif
 
+// One-byte pixels: the vector unit's sum of absolute differences against zero adds eight bytes
+// into a 64-bit lane in one step.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint32_t sumRow8Avx2(const unsigned char *p, uint32_t columns, uint32_t &c)
+{
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sum0 = zero, sum1 = zero;
+  for (; columns - c >= 64; c += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + c));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + c + 32));
+    sum0 = _mm256_add_epi64(sum0, _mm256_sad_epu8(a, zero));
+    sum1 = _mm256_add_epi64(sum1, _mm256_sad_epu8(b, zero));
+  }
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), _mm256_add_epi64(sum0, sum1));
+  return uint32_t(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+}
+#endif
+
+uint32_t sumRow8(const unsigned char *p, uint32_t columns)
+{
+  uint32_t sum = 0, c = 0;
+#if defined(__x86_64__)
+  if (hasAvx2)
+    sum = sumRow8Avx2(p, columns, c);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  for (; columns - c >= 16; c += 16)
+    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c)), zero));
+  sum += uint32_t(_mm_cvtsi128_si64(lanes) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+#endif
+  for (; c < columns; ++c)
+    sum += p[c];
+  return sum;
+}
+
 void addRow32(uint32_t row[3], const unsigned char *p, uint32_t columns)
 {
   static_assert(std::endian::native == std::endian::little, "blue is the word's low byte");
@@ -109,7 +147,9 @@ template <int BytesPerPixel>
 void addRow(uint64_t sum[3], const unsigned char *p, uint32_t columns, uint32_t xStep)
 {
   uint32_t row[3] = {0, 0, 0};
-  if (BytesPerPixel == 4 && xStep == 1) {
+  if (BytesPerPixel == 1 && xStep == 1) {
+    row[0] = sumRow8(p, columns);
+  } else if (BytesPerPixel == 4 && xStep == 1) {
     addRow32(row, p, columns);
   } else if (xStep == 1) {
     // The common case, in blocks of 256 pixels whose sums fit 16 bits: narrow lanes, so the
