@@ -11,7 +11,7 @@ packages=(
   libopencv-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   poppler-utils ffmpeg socat curl xvfb xauth x11-apps x11-utils imagemagick xdotool
   fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
-  python3-xlwt libbenchmark-dev xclip libgsl-dev
+  python3-xlwt libbenchmark-dev xclip libgsl-dev libglib2.0-dev
   libdxflib-dev python3-ezdxf
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux

@@ -2,9 +2,144 @@
 
 #include "gainmira.h"
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+// Four-byte pixels, side by side: one 32-bit word each. Blue and red add up in the two 16-bit
+// halves of one word; green comes out of the plain sum of the words less that, since the fourth
+// byte's share only carries upwards, above green's 16 bits. Up to 256 pixels per sum keep every
+// half below 65,536, so the sums are exact. A mask and two additions per pixel.
+void addWords(uint32_t row[3], uint32_t blueRed, uint32_t all)
+{
+  row[0] += blueRed & 0xFFFFu;
+  row[1] += ((all - blueRed) >> 8) & 0xFFFFu;
+  row[2] += blueRed >> 16;
+}
+
+#if defined(__x86_64__)
+// The same with 256-bit vectors, where the processor has them: 16 lanes, 4,096 pixels a round.
+// Returns the pixels it took, a multiple of 16.
+__attribute__((target("avx2"))) uint32_t addRow32Avx2(uint32_t row[3], const unsigned char *p,
+                                                      uint32_t columns)
+{
+  const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
+  uint32_t c = 0;
+  while (columns - c >= 16) {
+    const uint32_t steps = (columns - c) / 16 < 256 ? (columns - c) / 16 : 256;
+    __m256i blueRed0 = _mm256_setzero_si256(), blueRed1 = blueRed0, all0 = blueRed0, all1 = blueRed0;
+    for (uint32_t i = 0; i < steps; ++i, c += 16) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + size_t(c) * 4));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + size_t(c) * 4 + 32));
+      blueRed0 = _mm256_add_epi32(blueRed0, _mm256_and_si256(a, mask));
+      blueRed1 = _mm256_add_epi32(blueRed1, _mm256_and_si256(b, mask));
+      all0 = _mm256_add_epi32(all0, a);
+      all1 = _mm256_add_epi32(all1, b);
+    }
+    alignas(32) uint32_t blueRed[16], all[16];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(blueRed), blueRed0);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(blueRed + 8), blueRed1);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(all), all0);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(all + 8), all1);
+    for (int k = 0; k < 16; ++k)
+      addWords(row, blueRed[k], all[k]);
+  }
+  return c;
+}
+
+// Read while the library loads, possibly before the compiler's own start-up code has looked.
+const bool hasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// One-byte pixels: the vector unit's sum of absolute differences against zero adds eight bytes
+// into a 64-bit lane in one step.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint32_t sumRow8Avx2(const unsigned char *p, uint32_t columns, uint32_t &c)
+{
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sum0 = zero, sum1 = zero;
+  for (; columns - c >= 64; c += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + c));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + c + 32));
+    sum0 = _mm256_add_epi64(sum0, _mm256_sad_epu8(a, zero));
+    sum1 = _mm256_add_epi64(sum1, _mm256_sad_epu8(b, zero));
+  }
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), _mm256_add_epi64(sum0, sum1));
+  return uint32_t(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+}
+#endif
+
+uint32_t sumRow8(const unsigned char *p, uint32_t columns)
+{
+  uint32_t sum = 0, c = 0;
+#if defined(__x86_64__)
+  if (hasAvx2)
+    sum = sumRow8Avx2(p, columns, c);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  for (; columns - c >= 16; c += 16)
+    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c)), zero));
+  sum += uint32_t(_mm_cvtsi128_si64(lanes) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+#endif
+  for (; c < columns; ++c)
+    sum += p[c];
+  return sum;
+}
+
+void addRow32(uint32_t row[3], const unsigned char *p, uint32_t columns)
+{
+  static_assert(std::endian::native == std::endian::little, "blue is the word's low byte");
+  uint32_t c = 0;
+#if defined(__x86_64__)
+  if (hasAvx2)
+    c = addRow32Avx2(row, p, columns);
+#endif
+#if defined(__SSE2__)
+  // Eight lanes, one pixel each per step: 256 steps, 2,048 pixels, before the lanes are read.
+  const __m128i mask = _mm_set1_epi32(0x00FF00FF);
+  while (columns - c >= 8) {
+    const uint32_t steps = (columns - c) / 8 < 256 ? (columns - c) / 8 : 256;
+    __m128i blueRed0 = _mm_setzero_si128(), blueRed1 = blueRed0, all0 = blueRed0, all1 = blueRed0;
+    for (uint32_t i = 0; i < steps; ++i, c += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + size_t(c) * 4));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + size_t(c) * 4 + 16));
+      blueRed0 = _mm_add_epi32(blueRed0, _mm_and_si128(a, mask));
+      blueRed1 = _mm_add_epi32(blueRed1, _mm_and_si128(b, mask));
+      all0 = _mm_add_epi32(all0, a);
+      all1 = _mm_add_epi32(all1, b);
+    }
+    alignas(16) uint32_t blueRed[8], all[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(blueRed), blueRed0);
+    _mm_store_si128(reinterpret_cast<__m128i *>(blueRed + 4), blueRed1);
+    _mm_store_si128(reinterpret_cast<__m128i *>(all), all0);
+    _mm_store_si128(reinterpret_cast<__m128i *>(all + 4), all1);
+    for (int k = 0; k < 8; ++k)
+      addWords(row, blueRed[k], all[k]);
+  }
+#endif
+  for (; c < columns;) {
+    const uint32_t end = columns - c < 256 ? columns : c + 256;
+    uint32_t blueRed = 0, all = 0;
+    for (; c < end; ++c) {
+      uint32_t word;
+      std::memcpy(&word, p + size_t(c) * 4, sizeof word);
+      blueRed += word & 0x00FF00FFu;
+      all += word;
+    }
+    addWords(row, blueRed, all);
+  }
+}
 
 // Offsets in size_t: a large frame's byte offsets pass 32 bits.
 // A row's sum fits 32 bits (up to 16,843,009 pixels of 255); the frame's total needs 64.
@@ -12,7 +147,11 @@ template <int BytesPerPixel>
 void addRow(uint64_t sum[3], const unsigned char *p, uint32_t columns, uint32_t xStep)
 {
   uint32_t row[3] = {0, 0, 0};
-  if (xStep == 1) {
+  if (BytesPerPixel == 1 && xStep == 1) {
+    row[0] = sumRow8(p, columns);
+  } else if (BytesPerPixel == 4 && xStep == 1) {
+    addRow32(row, p, columns);
+  } else if (xStep == 1) {
     // The common case, in blocks of 256 pixels whose sums fit 16 bits: narrow lanes, so the
     // compiler's vector code adds many bytes at once.
     for (uint32_t start = 0; start < columns; start += 256) {

@@ -5,7 +5,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <cmath>
 #include <vector>
+
+Q_DECLARE_METATYPE(cv::Scalar)
 
 // The driver: window, deferral, selection of the measuring function, the measuring functions
 // against OpenCV on the same pixels, and the grid of measuring cells.
@@ -23,6 +26,8 @@ private slots:
   void computeAgainstOpenCv_data();
   void computeAgainstOpenCv();
   void narrowRectangle();
+  void meanAtTheLimits_data();
+  void meanAtTheLimits();
   void largeWhiteFrameAverages255();
   void cells_data();
   void cells();
@@ -250,6 +255,56 @@ void tst_AutoGainExposure::narrowRectangle()
   peak_ComputeFunc_32BGR(&px, frame.data(), 0, 0, 12, 0, 0, 4, 2, 1, 3);
   QCOMPARE(px.blue, uint8_t(5));
   QCOMPARE(px.red, uint8_t(7));
+}
+
+void tst_AutoGainExposure::meanAtTheLimits_data()
+{
+  // The 32-bit mean adds blue and red in the halves of one word and takes green from the plain
+  // sum of the words: full bytes beside empty ones show a carry into the neighbour, long rows
+  // one past the length a sum may run. Short rows and odd starts reach the pixels left over
+  // after the vector steps, of both depths.
+  QTest::addColumn<int>("bytesPerPixel");
+  QTest::addColumn<cv::Scalar>("fill"); // blue, green, red, fourth byte; -1: random 0-255
+  QTest::addColumn<int>("width");
+  const struct {
+    const char *name;
+    int bytesPerPixel;
+    cv::Scalar fill;
+  } fills[] = {{"white", 4, {255, 255, 255, 255}},
+               {"blue and fourth byte full", 4, {255, 0, 0, 255}},
+               {"green and fourth byte full", 4, {0, 255, 0, 255}},
+               {"red only", 4, {0, 0, 255, 0}},
+               {"blue and red full", 4, {255, 0, 255, 0}},
+               {"random", 4, {-1, -1, -1, -1}},
+               {"grey 255", 1, {255}},
+               {"grey random", 1, {-1}}};
+  for (const auto &fill : fills)
+    for (int width : {23, 5013}) {
+      const QByteArray name = QByteArray(fill.name) + ", " + QByteArray::number(width) + " wide";
+      QTest::newRow(name.constData()) << fill.bytesPerPixel << fill.fill << width;
+    }
+}
+
+void tst_AutoGainExposure::meanAtTheLimits()
+{
+  QFETCH(int, bytesPerPixel);
+  QFETCH(cv::Scalar, fill);
+  QFETCH(int, width);
+  cv::Mat frame(5, width, CV_8UC(bytesPerPixel));
+  if (fill[0] < 0)
+    cv::RNG(width).fill(frame, cv::RNG::UNIFORM, 0, 256);
+  else
+    frame.setTo(fill);
+  // Rows 1 to 3 from column 1: an odd start, and a frame edge on each side.
+  const cv::Mat view = frame(cv::Rect(1, 1, width - 1, 3));
+  const cv::Scalar mean = cv::mean(view);
+  const auto average = bytesPerPixel == 1 ? average_ComputeFunc_Y8 : average_ComputeFunc_32BGR;
+  _PIXELBGR24_ px{};
+  QVERIFY(average(&px, frame.data, 0, 0, uint32_t(frame.step), 1, 1, uint32_t(width - 1), 3, 1, 1));
+  const int channel = bytesPerPixel == 1 ? 0 : 1;
+  QCOMPARE(int(px.blue), int(std::floor(mean[0])));
+  QCOMPARE(int(px.green), int(std::floor(mean[channel])));
+  QCOMPARE(int(px.red), int(std::floor(mean[2 * channel])));
 }
 
 void tst_AutoGainExposure::largeWhiteFrameAverages255()

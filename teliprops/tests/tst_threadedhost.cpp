@@ -11,8 +11,10 @@
 #include <vector>
 
 // A host thread measures frames at about 200 a second while the GUI thread moves every control
-// of the dialog. Meant for the ThreadSanitizer build (OPTRIX_TSAN); in the plain build it checks
-// that the values stay usable.
+// of the dialog. Meant for the ThreadSanitizer build (OPTRIX_TSAN), where it runs with its own
+// suppressions (tsan-threadedhost.supp): only what Qt's uninstrumented code does inside itself
+// is passed over, so a race between the dialog's slots and the frame is reported. In the plain
+// build it checks that the values stay usable.
 class tst_ThreadedHost : public QObject {
   Q_OBJECT
 private slots:
@@ -55,7 +57,8 @@ void tst_ThreadedHost::framesWhileTheControlsMove()
     }
   });
 
-  for (int round = 0; round < 40; ++round) {
+  // A race shows only when a frame falls inside a setter: many short rounds give it the chance.
+  for (int round = 0; round < 120; ++round) {
     dialog.MethosBox->setCurrentIndex(round % 6);
     dialog.AlgoBox->setCurrentIndex(round % 2);
     dialog.NumPoollSlider->setValue(2 + round % 20);
@@ -70,9 +73,17 @@ void tst_ThreadedHost::framesWhileTheControlsMove()
     dialog.rangeSlider()->changeWhite(40000 - round * 10);
     dialog.AEcheckBox->setChecked(round % 4 != 3); // manual now and then: gain and exposure by hand
     dialog.GainSpinBox->setValue(1 + round % 10);
+    dialog.GainSlider->setValue(1500 + 10 * round);
     dialog.ExpoSlider->setValue(1000 + round * 100);
+    dialog.ExpospinBox->setValue(2000 + round * 50);
+    dialog.NumPoolspinBox->setValue(3 + round % 30);
+    dialog.DefferedspinBox->setValue(3 + round % 7);
+    dialog.PointspinBox->setValue(90 + round % 50);
+    dialog.rangeSlider()->changeCurpos(3000 + round * 10);
     dialog.adjustValues();
-    QTest::qWait(5);
+    if (round % 10 == 9)
+      dialog.resetValues();
+    QTest::qWait(2);
   }
   stop = true;
   host.join();
