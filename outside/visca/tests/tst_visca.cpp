@@ -47,6 +47,7 @@ private slots:
     void malformedInquiryRepliesFail_data();
     void malformedInquiryRepliesFail();
     void silenceEndsAtTheTimeout();
+    void chatterEndsAtTheTimeout();
     void guiRunsWhileInquiriesTimeOut();
     void callDuringAWaitFailsAtOnce();
     void closingEndsAPendingWait();
@@ -323,6 +324,21 @@ void tst_Visca::malformedInquiryRepliesFail()
     unsigned char flip = 9;
     QCOMPARE(VISCA_get_flip(&iface, &camera, &flip), viscaFailed);
     QCOMPARE(flip, 9);
+}
+
+// A camera that keeps sending bytes that never make a reply: the call still ends at its
+// deadline, long before the camera stops.
+void tst_Visca::chatterEndsAtTheTimeout()
+{
+    cam.setMode("chatter");
+    QVERIFY(openLink());
+    iface.reply_timeout_ms = 300;
+    QElapsedTimer clock;
+    clock.start();
+    uint16_t position = 7;
+    QCOMPARE(VISCA_get_zoom_value(&iface, &camera, &position), viscaFailed);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(position, 7);
 }
 
 void tst_Visca::silenceEndsAtTheTimeout()

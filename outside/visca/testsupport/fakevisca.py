@@ -13,6 +13,7 @@ Every packet that arrives (bytes up to 0xFF) is appended to LOG as one line of u
           "split"     the reply one byte at a time, 5 ms apart
           "long"      40 bytes from the right header without 0xFF, then the reply
           "longonly"  the 40 bytes and no reply
+          "chatter"   3 s of bytes that never make a reply (no header, no 0xFF), and no reply
   "model": 1801       the model number of the version inquiry (09 00 02)
   "refuse": ["0104 63"]  packets whose hex (without the address byte and 0xFF) starts with one of
                       these get an error reply after their ACK, in any answering mode
@@ -169,6 +170,11 @@ def main():
                 os.write(fd, bytes([ADDRESS_REPLY]) + bytes([0x01] * 39))
                 if mode == "longonly":
                     continue
+            if mode == "chatter":
+                end = time.monotonic() + 3.0
+                while time.monotonic() < end:
+                    os.write(fd, bytes([0x01] * 64))
+                continue
             if mode == "garbage" and replies:
                 # noise, a stray end byte, then a reply from another address
                 os.write(fd, bytes([0x00, 0x13, 0x37, 0xFF, 0xA0, 0x50, 0x01, 0xFF]))
