@@ -1,9 +1,12 @@
 // Live video in the main window: the camera plug-in on its simulated camera (1080p30 and 4K30)
 // delivers frames through the window's frame slot into the main view, repainted with 100 line
 // items over the picture, beside the direct path of bench_underlay in the same run and the same
-// window: the same frames handed to the scene's updateUnderlayImage and the view repainted.
-// Reported per size: frames shown per second, GUI-thread CPU time per shown frame for both paths
-// and their ratio, the most frames ever waiting for a paint, and the plug-in's dropped frames.
+// window: the same frames handed to the scene's updateUnderlayImage and the view repainted, in
+// the view's state the live path paints in. The direct path runs twice: frames back to back, and
+// frames at the camera's rate from a timer, timed as the live path is.
+// Reported per size: frames shown per second, GUI-thread CPU time per shown frame for each path
+// and the live path's ratio to each direct one, the most frames ever waiting for a paint, and
+// the plug-in's dropped frames.
 // Goals: ratio <= 1.2, >= 29.5 shown frames per second at 1080p, never more than one pending.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "scene/askoperator.h"
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLibrary>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,6 +95,13 @@ struct Stage
                 scene.fixUpPrimitive(line);
             }
         }
+        // No block camera on the bench: the camera window's port question is answered with none.
+        QLibrary camvex(VideoPluginLoader::instance()->pluginPathByName(QStringLiteral("Camvex")));
+        auto setAskPort = reinterpret_cast<void (*)(bool (*)(QWidget *, QString &, int &))>(
+            camvex.resolve("camvex_setAskPort"));
+        if (!setAskPort)
+            return false;
+        setAskPort([](QWidget *, QString &, int &) { return false; });
         QAction choose(QStringLiteral("Camvex"));
         QMetaObject::invokeMethod(window.get(), "videoAction", Q_ARG(QAction *, &choose));
         camera = window->activeVideo();
@@ -178,21 +189,44 @@ void BM_LiveVideo(benchmark::State &state)
 }
 
 // The direct path: the same window, scene, view and items; the frames handed straight to the scene.
-void BM_DirectFrame(benchmark::State &state)
+// The view is put as the live path shows it: the camera's announcement of the size sets the
+// scene's rectangle and the view's scale (1:1), as it does before the camera starts.
+bool prepareDirect(benchmark::State &state, std::array<QImage, 2> &frames)
 {
     Stage &stage = *g_stage;
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    std::array<QImage, 2> frames{QImage(width, height, QImage::Format_RGB32), QImage(width, height, QImage::Format_RGB32)};
+    if (!stage.chooseFormat(width, height)) {
+        state.SkipWithError("the simulated camera offers no such format");
+        return false;
+    }
+    QCoreApplication::processEvents();
+    frames = {QImage(width, height, QImage::Format_RGB32), QImage(width, height, QImage::Format_RGB32)};
     frames[0].fill(Qt::darkCyan);
     frames[1].fill(Qt::darkMagenta);
+    return true;
+}
+
+// Hands over the next frame, one row changed.
+void nextDirectFrame(std::array<QImage, 2> &frames, int &index)
+{
+    QImage &frame = frames[size_t(++index % 2)];
+    std::memset(frame.bits(), index & 0xff, size_t(frame.bytesPerLine()));
+    g_stage->window->scene()->updateUnderlayImage(&frame);
+}
+
+// Frames back to back: each handed over as soon as the last one was painted.
+void BM_DirectFrame(benchmark::State &state)
+{
+    Stage &stage = *g_stage;
+    std::array<QImage, 2> frames;
+    if (!prepareDirect(state, frames))
+        return;
     int index = 0;
     double cpu = 0;
     for (auto _ : state) {
         const double cpuStart = threadCpuSeconds();
-        QImage &frame = frames[size_t(++index % 2)];
-        std::memset(frame.bits(), index & 0xff, size_t(frame.bytesPerLine()));
-        stage.window->scene()->updateUnderlayImage(&frame);
+        nextDirectFrame(frames, index);
         const int before = stage.counter.paints;
         QElapsedTimer timer;
         timer.start();
@@ -201,6 +235,39 @@ void BM_DirectFrame(benchmark::State &state)
         cpu += threadCpuSeconds() - cpuStart;
     }
     state.counters["gui_ms_per_frame"] = 1000.0 * cpu / double(state.iterations());
+}
+
+// Frames at the camera's rate (30 per second, from a timer), timed as the live path is: the GUI
+// thread's time over the run per frame painted. Between two frames the event loop sleeps, as it
+// does with the camera, so each paint starts with what sleeping costs (caches, idle threads).
+void BM_DirectPaced(benchmark::State &state)
+{
+    Stage &stage = *g_stage;
+    std::array<QImage, 2> frames;
+    if (!prepareDirect(state, frames))
+        return;
+    int index = 0;
+    QTimer camera;
+    camera.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&camera, &QTimer::timeout, [&] { nextDirectFrame(frames, index); });
+    camera.start(1000 / 30);
+    runEvents(1.0);
+    const int paintsBefore = stage.counter.paints;
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        runEvents(10.0);
+        wall = timer.nsecsElapsed() * 1e-9;
+        cpu = threadCpuSeconds() - cpuStart;
+        state.SetIterationTime(wall);
+    }
+    camera.stop();
+    const int shown = stage.counter.paints - paintsBefore;
+    state.counters["shown_fps"] = shown / wall;
+    state.counters["gui_ms_per_frame"] = shown > 0 ? 1000.0 * cpu / shown : 0.0;
 }
 
 // Keeps each run's counters, for the comparison printed after the table.
@@ -222,6 +289,13 @@ public:
 } // namespace
 
 BENCHMARK(BM_DirectFrame)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectPaced)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveVideo)
     ->ArgNames({"w", "h"})
     ->Args({1920, 1080})
@@ -244,16 +318,21 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nlive / direct GUI-thread time per frame (goal <= 1.2), shown fps (goal >= 29.5 at 1080p),"
-                " most frames pending (goal <= 1)\n");
+    std::printf("\nlive / direct GUI-thread time per frame (goal <= 1.2) against frames back to back and against\n"
+                "frames at the camera's rate; shown fps (goal >= 29.5 at 1080p), most frames pending (goal <= 1)\n");
     for (const char *size : {"w:1920/h:1080", "w:3840/h:2160"}) {
         auto &live = reporter.counters["BM_LiveVideo/" + std::string(size) + "/iterations:1/manual_time"];
         auto &direct = reporter.counters["BM_DirectFrame/" + std::string(size)];
-        if (live.empty() || direct.empty() || direct["gui_ms_per_frame"] <= 0)
+        auto &paced = reporter.counters["BM_DirectPaced/" + std::string(size) + "/iterations:1/manual_time"];
+        if (live.empty() || direct.empty() || paced.empty() || direct["gui_ms_per_frame"] <= 0
+            || paced["gui_ms_per_frame"] <= 0)
             continue;
-        std::printf("  %s  %5.2f  (%.2f ms / %.2f ms)  %5.1f fps  pending %.0f  dropped %.0f\n", size,
-                    live["gui_ms_per_frame"] / direct["gui_ms_per_frame"], live["gui_ms_per_frame"],
-                    direct["gui_ms_per_frame"], live["shown_fps"], live["max_pending"], live["dropped"]);
+        std::printf("  %s  back to back %5.2f (%.2f ms / %.2f ms)  paced %5.2f (%.2f ms / %.2f ms)  %5.1f fps  pending %.0f"
+                    "  dropped %.0f\n",
+                    size, live["gui_ms_per_frame"] / direct["gui_ms_per_frame"], live["gui_ms_per_frame"],
+                    direct["gui_ms_per_frame"], live["gui_ms_per_frame"] / paced["gui_ms_per_frame"],
+                    live["gui_ms_per_frame"], paced["gui_ms_per_frame"], live["shown_fps"], live["max_pending"],
+                    live["dropped"]);
     }
     g_stage = nullptr;
     return 0;

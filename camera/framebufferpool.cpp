@@ -12,21 +12,40 @@ int FrameBufferPool::copyIn(const uint8_t *frame, long length, int width, int he
         return -1;
     }
     std::lock_guard guard(m_lock);
+    // The newest frame is kept for the snapshot while another buffer is free; among the others a
+    // buffer whose pixels no receiver shares any more comes first, then the longest unwritten, so
+    // a steady stream fills the same buffers again instead of taking new memory for every frame.
     int target = -1;
-    // The newest frame is kept for the snapshot while another buffer is free.
+    int targetRank = -1;
     for (int i = 0; i < kBuffers; ++i) {
-        if (!m_inFlight[size_t(i)] && (target < 0 || target == m_newest))
+        if (m_inFlight[size_t(i)])
+            continue;
+        const QImage &buffer = m_buffers[size_t(i)];
+        const int rank = (i != m_newest ? 2 : 0) + (buffer.isNull() || buffer.isDetached() ? 1 : 0);
+        if (rank > targetRank || (rank == targetRank && m_written[size_t(i)] < m_written[size_t(target)])) {
             target = i;
+            targetRank = rank;
+        }
     }
     if (target < 0) {
         ++m_dropped;
         return -1;
     }
     QImage &image = m_buffers[size_t(target)];
-    if (image.width() != width || image.height() != rows)
+    if (!image.isDetached() || image.width() != width || image.height() != rows) {
+        // A receiver still holds these pixels (the picture on screen): they stay as they are and
+        // the frame goes to new memory, without first copying the old pixels across.
         image = QImage(width, rows, QImage::Format_RGB32);
-    // bits() separates the pixels from any copy a receiver kept.
+    } else {
+        // The receiver let go of these pixels on another thread: its last reads of them come
+        // before the writes below.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
     uchar *out = image.bits();
+    if (!out) {  // no memory for the frame
+        ++m_dropped;
+        return -1;
+    }
     const qint64 lineBytes = qint64(width) * 4;
     if (image.bytesPerLine() == stride) {
         std::memcpy(out, frame, size_t(stride * rows));
@@ -35,6 +54,7 @@ int FrameBufferPool::copyIn(const uint8_t *frame, long length, int width, int he
             std::memcpy(out + qint64(y) * image.bytesPerLine(), frame + y * stride, size_t(lineBytes));
     }
     m_inFlight[size_t(target)] = true;
+    m_written[size_t(target)] = ++m_frameCount;
     m_newest = target;
     return target;
 }

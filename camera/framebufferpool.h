@@ -11,7 +11,8 @@
 // The frames between the capture thread and the GUI thread. The capture thread copies a frame
 // into a free buffer and hands its index over; the GUI thread shows it and gives it back. A
 // buffer handed over is never written or replaced until it comes back, so a receiver never sees
-// a torn frame; with no free buffer the frame is dropped and counted.
+// a torn frame; pixels a receiver keeps after giving the buffer back (by a shared QImage copy) are
+// never written either. With no free buffer the frame is dropped and counted.
 class FrameBufferPool
 {
 public:
@@ -36,6 +37,8 @@ private:
     mutable std::mutex m_lock;
     std::array<QImage, kBuffers> m_buffers;
     std::array<bool, kBuffers> m_inFlight{};
+    std::array<quint64, kBuffers> m_written{};  // the frame count when each was last filled
+    quint64 m_frameCount = 0;
     int m_newest = -1;
     std::atomic<quint64> m_dropped{0};
     std::atomic<quint64> m_rejected{0};

@@ -6,8 +6,10 @@
 #include <opencv2/core.hpp>
 
 #include <QImage>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -69,6 +71,7 @@ private slots:
     void damagedFramesAreRefused();
     void bufferWithTheReceiverIsNeverWritten();
     void snapshotStaysPut();
+    void keptPixelsStayPutAndFreedBuffersAreRefilled();
     void sizeChangeKeepsBuffersInFlight();
 };
 
@@ -163,6 +166,54 @@ void tst_FramePath::snapshotStaysPut()
     }
     QCOMPARE(shot.constBits()[0], uint8_t(10));
     QCOMPARE(path.pool.snapshot().constBits()[0], uint8_t(25));
+}
+
+// A view keeps a shared copy of the frame it shows after giving the buffer back, and lags a
+// frame behind: those pixels never change, and the pool fills the buffers it let go of again
+// rather than taking new memory for each frame.
+void tst_FramePath::keptPixelsStayPutAndFreedBuffersAreRefilled()
+{
+    QtCallBackImpl::setMirrorAxis(-1);
+    Path path(32, 16);
+    std::vector<uint8_t> frame(size_t(32 * 16 * 4));
+    const auto holds = [](const QImage &image, int value) {
+        return std::all_of(image.constBits(), image.constBits() + image.sizeInBytes(),
+                           [value](uchar b) { return b == uint8_t(value); });
+    };
+    QImage shown;
+    int shownValue = 0;
+    QImage heldLonger;  // another receiver keeps one frame across several others
+    int heldValue = 0;
+    QSet<qint64> pixelMemory;
+    int value = 0;
+    for (int round = 0; round < 8; ++round) {
+        // Two frames arrive before the view takes the first.
+        const size_t first = path.delivered.size();
+        for (int k = 0; k < 2; ++k) {
+            std::fill(frame.begin(), frame.end(), uint8_t(++value));
+            path.callback.OnFrame(value, frame.data(), long(frame.size()));
+            QVERIFY2(shown.isNull() || holds(shown, shownValue), "the picture on screen was written");
+        }
+        QCOMPARE(path.delivered.size(), first + 2);
+        for (size_t d = first; d < first + 2; ++d) {
+            shown = *path.pool.image(path.delivered[d]);
+            shownValue = value - 1 + int(d - first);
+            QVERIFY(holds(shown, shownValue));
+            pixelMemory.insert(shown.cacheKey() >> 32);  // the pixels' memory, not its changes
+            path.pool.release(path.delivered[d]);
+        }
+        if (round == 1) {
+            heldLonger = shown;
+            heldValue = shownValue;
+        } else if (round == 5) {
+            QVERIFY(holds(heldLonger, heldValue));
+            heldLonger = QImage();
+        }
+    }
+    QCOMPARE(path.pool.dropped(), quint64(0));
+    // The three buffers, and once new memory for the buffer whose pixels were held longer.
+    QVERIFY2(pixelMemory.size() <= FrameBufferPool::kBuffers + 1, qPrintable(QString::number(pixelMemory.size())));
+    QCOMPARE(path.pool.snapshot().constBits()[0], uint8_t(value));
 }
 
 void tst_FramePath::sizeChangeKeepsBuffersInFlight()
