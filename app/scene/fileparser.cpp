@@ -138,11 +138,9 @@ QByteArray fromBase64(const QByteArray& text, LargeBlock* block)
 // Pictures and files this large go into blocks of their own (see LargeBlock).
 constexpr qint64 largeBlockBytes = qint64(1) << 20;
 
-DecodedPicture decodePicture(const QByteArray& base64)
+DecodedPicture decodeImage(QByteArray bytes)
 {
     DecodedPicture result;
-    LargeBlock block;
-    QByteArray bytes = fromBase64(base64, &block);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -168,6 +166,12 @@ DecodedPicture decodePicture(const QByteArray& base64)
         result.failure = reader.errorString();
     }
     return result;
+}
+
+DecodedPicture decodePicture(const QByteArray& base64)
+{
+    LargeBlock block;
+    return decodeImage(fromBase64(base64, &block));
 }
 
 // What is left to read of the device; a large file goes into `block`.
@@ -347,8 +351,9 @@ bool FileParser::checkDevice(QIODevice* device)
     m_predecoded.reset();
     discardPreparedItems();
 
-    LargeBlock fileBlock;
-    const QByteArray raw = readRemaining(device, &fileBlock);
+    // The file's bytes go as soon as neither the parse nor the base64 decoding needs them.
+    auto fileBlock = std::make_shared<LargeBlock>();
+    QByteArray raw = readRemaining(device, fileBlock.get());
     // A large underlay decodes on another thread while the rest of the file is parsed; the
     // tree then holds a marker in its place.
     qsizetype textStart = 0;
@@ -356,9 +361,17 @@ bool FileParser::checkDevice(QIODevice* device)
     std::future<DecodedPicture> pending;
     QByteArray tree;
     if (findPlainBackground(raw, &textStart, &textEnd)) {
-        // No copy: raw outlives the decoding, which is joined before this function returns.
-        const QByteArray text = QByteArray::fromRawData(raw.constData() + textStart, textEnd - textStart);
-        pending = std::async(std::launch::async, [text] { return decodePicture(text); });
+        // No copy: the decoding holds the file's bytes (raw, and the block raw may point into)
+        // until its base64 is decoded.
+        QByteArray text = QByteArray::fromRawData(raw.constData() + textStart, textEnd - textStart);
+        pending = std::async(std::launch::async, [text, owner = raw, block = fileBlock]() mutable {
+            LargeBlock decoded;
+            const QByteArray bytes = fromBase64(text, &decoded);
+            text = QByteArray();
+            owner = QByteArray();
+            block.reset();
+            return decodeImage(bytes);
+        });
         tree = raw.left(textStart) + QByteArray(DecodedMarker.data(), DecodedMarker.size()) + raw.mid(textEnd);
     }
 
@@ -370,6 +383,8 @@ bool FileParser::checkDevice(QIODevice* device)
         const QDomElement background = childElement(childElement(document.documentElement(), ioQDom::sceneTag),
                                                     ioQDom::backgroundTag);
         if (background.text() == DecodedMarker) {
+            raw = QByteArray();
+            fileBlock.reset();
             // The main thread builds the items while the picture decodes.
             prepareItems(document.documentElement());
             m_predecoded = std::make_shared<DecodedPicture>(pending.get());
