@@ -123,7 +123,8 @@ QByteArray fromBase64(const QByteArray& text, LargeBlock* block)
         const qsizetype count = i + 1 == pieces ? groups - from : step;
         const char* in = text.constData() + from * 4;
         char* out = decoded.data() + from * 3;
-        parts.push_back(std::async(std::launch::async, [in, count, out] { return decodeBase64Groups(in, count * 4, out); }));
+        parts.push_back(std::async(std::launch::async,
+                                   [in, count, out] { return decodeBase64Groups(in, count * 4, out); }));
     }
     bool strict = true;
     for (auto& part : parts)
@@ -155,9 +156,9 @@ DecodedPicture decodeImage(QByteArray bytes)
     if (size.isValid()) {
         const QImage::Format format = reader.imageFormat();
         const qint64 bytesNeeded = format == QImage::Format_Invalid
-                                       ? 0
-                                       : (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31)
-                                             / 32 * 4 * size.height();
+            ? 0
+            : (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4
+                * size.height();
         if (bytesNeeded >= largeBlockBytes && (limit <= 0 || bytesNeeded <= limit))
             result.image = LargeBlock::image(size, format);
     }

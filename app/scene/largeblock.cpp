@@ -70,8 +70,7 @@ LargeBlock::LargeBlock(LargeBlock&& other) noexcept
     , m_mappedLength(std::exchange(other.m_mappedLength, 0))
     , m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
-{
-}
+{ }
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept
 {
@@ -104,8 +103,8 @@ QImage LargeBlock::image(QSize size, QImage::Format format)
     if (!mapping.start)
         return QImage();
     auto* owned = new Mapping(mapping);
-    QImage image(static_cast<uchar*>(mapping.start), size.width(), size.height(), qsizetype(bytesPerLine), format,
-                 releaseMapping, owned);
+    QImage image(static_cast<uchar*>(mapping.start), size.width(), size.height(), qsizetype(bytesPerLine),
+                 format, releaseMapping, owned);
     if (image.isNull())
         releaseMapping(owned);
     return image;
