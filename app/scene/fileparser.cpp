@@ -7,6 +7,7 @@
 #include "ioqdom.h"
 #include "itemfactory.h"
 #include "itemidcounter.h"
+#include "largeblock.h"
 #include "mesurescene.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <future>
 #include <thread>
 #include <utility>
@@ -57,42 +59,89 @@ bool isNoImageText(const QString& text)
 // codec never writes it ('#' is not a base64 character).
 const QLatin1String DecodedMarker("#decoded");
 
-// Base64 decodes four characters at a time on its own, so a long text the codec wrote (no line
-// breaks, padding only at its end) decodes in pieces on several threads; anything else, or a
-// piece that is not strict base64, takes the whole-text decoding, which skips what it cannot read.
-QByteArray fromBase64(const QByteArray& text)
+// The value of each base64 character, -1 for any other byte.
+constexpr std::array<signed char, 256> base64Values()
+{
+    std::array<signed char, 256> values{};
+    for (signed char& value : values)
+        value = -1;
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return values;
+}
+
+// Decodes whole groups of four base64 characters into `out` (three bytes a group); false at the
+// first byte outside the alphabet, padding included.
+bool decodeBase64Groups(const char* in, qsizetype length, char* out)
+{
+    static constexpr std::array<signed char, 256> values = base64Values();
+    const auto* text = reinterpret_cast<const unsigned char*>(in);
+    for (qsizetype i = 0; i < length; i += 4, out += 3) {
+        const int a = values[text[i]];
+        const int b = values[text[i + 1]];
+        const int c = values[text[i + 2]];
+        const int d = values[text[i + 3]];
+        if ((a | b | c | d) < 0)
+            return false;
+        const unsigned group = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+        out[0] = char(group >> 16);
+        out[1] = char(group >> 8);
+        out[2] = char(group);
+    }
+    return true;
+}
+
+// Base64 decodes four characters at a time on its own, so a long text the codec wrote (whole
+// groups, no line breaks, padding only at its end) decodes in pieces on several threads straight
+// into one block, which `block` keeps; anything else takes the whole-text decoding, which skips
+// what it cannot read.
+QByteArray fromBase64(const QByteArray& text, LargeBlock* block)
 {
     constexpr qsizetype pieceFloor = 1 << 20;
     const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads < 2 || text.size() < 2 * pieceFloor)
+    const qsizetype length = text.size();
+    if (threads < 2 || length < 2 * pieceFloor || length % 4 != 0)
         return QByteArray::fromBase64(text);
-    const qsizetype pieces = std::min<qsizetype>(threads, text.size() / pieceFloor);
-    const qsizetype step = (text.size() / pieces) & ~qsizetype(3);
-    std::vector<std::future<QByteArray::FromBase64Result>> parts;
+    // The last group, which may hold the padding, is decoded apart.
+    const char* last = text.constData() + length - 4;
+    const int padding = last[3] != '=' ? 0 : last[2] != '=' ? 1 : 2;
+    const qsizetype groups = length / 4 - 1;
+    LargeBlock decoded(std::size_t(groups * 3 + 3 - padding));
+    if (decoded.isNull())
+        return QByteArray::fromBase64(text);
+    char tail[3] = {};
+    char lastGroup[4] = {last[0], last[1], padding == 2 ? 'A' : last[2], padding ? 'A' : last[3]};
+    if (!decodeBase64Groups(lastGroup, 4, tail))
+        return QByteArray::fromBase64(text);
+
+    const qsizetype pieces = std::min<qsizetype>(threads, groups * 4 / pieceFloor);
+    const qsizetype step = groups / pieces;
+    std::vector<std::future<bool>> parts;
     for (qsizetype i = 0; i < pieces; ++i) {
         const qsizetype from = i * step;
-        const qsizetype length = i + 1 == pieces ? text.size() - from : step;
-        const QByteArray piece = QByteArray::fromRawData(text.constData() + from, length);
-        parts.push_back(std::async(std::launch::async, [piece] {
-            return QByteArray::fromBase64Encoding(piece, QByteArray::AbortOnBase64DecodingErrors);
-        }));
+        const qsizetype count = i + 1 == pieces ? groups - from : step;
+        const char* in = text.constData() + from * 4;
+        char* out = decoded.data() + from * 3;
+        parts.push_back(std::async(std::launch::async,
+                                   [in, count, out] { return decodeBase64Groups(in, count * 4, out); }));
     }
-    QByteArray whole;
-    whole.reserve(text.size() / 4 * 3);
     bool strict = true;
-    for (auto& part : parts) {
-        const QByteArray::FromBase64Result result = part.get();
-        strict = strict && result.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
-        if (strict)
-            whole += result.decoded;
-    }
-    return strict ? whole : QByteArray::fromBase64(text);
+    for (auto& part : parts)
+        strict = part.get() && strict;
+    if (!strict)
+        return QByteArray::fromBase64(text);
+    std::copy(tail, tail + 3 - padding, decoded.data() + groups * 3);
+    *block = std::move(decoded);
+    return block->bytes(block->size());
 }
 
-DecodedPicture decodePicture(const QByteArray& base64)
+// Pictures and files this large go into blocks of their own (see LargeBlock).
+constexpr qint64 largeBlockBytes = qint64(1) << 20;
+
+DecodedPicture decodeImage(QByteArray bytes)
 {
     DecodedPicture result;
-    QByteArray bytes = fromBase64(base64);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -102,11 +151,53 @@ DecodedPicture decodePicture(const QByteArray& base64)
         result.tooLarge = size;
         return result;
     }
+    // The reader fills a picture of the size and format it is about to make instead of
+    // allocating one; the limit is kept for the formats deeper than four bytes a pixel.
+    if (size.isValid()) {
+        const QImage::Format format = reader.imageFormat();
+        const qint64 bytesNeeded = format == QImage::Format_Invalid
+            ? 0
+            : (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4
+                * size.height();
+        if (bytesNeeded >= largeBlockBytes && (limit <= 0 || bytesNeeded <= limit))
+            result.image = LargeBlock::image(size, format);
+    }
     if (!reader.read(&result.image)) {
         result.image = QImage();
         result.failure = reader.errorString();
     }
     return result;
+}
+
+DecodedPicture decodePicture(const QByteArray& base64)
+{
+    LargeBlock block;
+    return decodeImage(fromBase64(base64, &block));
+}
+
+// What is left to read of the device; a large file goes into `block`.
+QByteArray readRemaining(QIODevice* device, LargeBlock* block)
+{
+    const qint64 expected = device->isSequential() ? 0 : device->size() - device->pos();
+    if (expected < largeBlockBytes)
+        return device->readAll();
+    LargeBlock whole{std::size_t(expected)};
+    if (whole.isNull())
+        return device->readAll();
+    qint64 got = 0;
+    while (got < expected) {
+        // A text-mode device hands over fewer bytes than it read.
+        const qint64 count = device->read(whole.data() + got, expected - got);
+        if (count <= 0)
+            break;
+        got += count;
+    }
+    *block = std::move(whole);
+    QByteArray bytes = block->bytes(std::size_t(got));
+    // The file grew since its size was taken: the rest as well.
+    if (got == expected && !device->atEnd())
+        bytes += device->readAll();
+    return bytes;
 }
 
 // The text of the first element "background" when it is large and plain (no reference, no
@@ -261,7 +352,9 @@ bool FileParser::checkDevice(QIODevice* device)
     m_predecoded.reset();
     discardPreparedItems();
 
-    const QByteArray raw = device->readAll();
+    // The file's bytes go as soon as neither the parse nor the base64 decoding needs them.
+    auto fileBlock = std::make_shared<LargeBlock>();
+    QByteArray raw = readRemaining(device, fileBlock.get());
     // A large underlay decodes on another thread while the rest of the file is parsed; the
     // tree then holds a marker in its place.
     qsizetype textStart = 0;
@@ -269,9 +362,17 @@ bool FileParser::checkDevice(QIODevice* device)
     std::future<DecodedPicture> pending;
     QByteArray tree;
     if (findPlainBackground(raw, &textStart, &textEnd)) {
-        // No copy: raw outlives the decoding, which is joined before this function returns.
-        const QByteArray text = QByteArray::fromRawData(raw.constData() + textStart, textEnd - textStart);
-        pending = std::async(std::launch::async, [text] { return decodePicture(text); });
+        // No copy: the decoding holds the file's bytes (raw, and the block raw may point into)
+        // until its base64 is decoded.
+        QByteArray text = QByteArray::fromRawData(raw.constData() + textStart, textEnd - textStart);
+        pending = std::async(std::launch::async, [text, owner = raw, block = fileBlock]() mutable {
+            LargeBlock decoded;
+            const QByteArray bytes = fromBase64(text, &decoded);
+            text = QByteArray();
+            owner = QByteArray();
+            block.reset();
+            return decodeImage(bytes);
+        });
         tree = raw.left(textStart) + QByteArray(DecodedMarker.data(), DecodedMarker.size()) + raw.mid(textEnd);
     }
 
@@ -283,6 +384,8 @@ bool FileParser::checkDevice(QIODevice* device)
         const QDomElement background = childElement(childElement(document.documentElement(), ioQDom::sceneTag),
                                                     ioQDom::backgroundTag);
         if (background.text() == DecodedMarker) {
+            raw = QByteArray();
+            fileBlock.reset();
             // The main thread builds the items while the picture decodes.
             prepareItems(document.documentElement());
             m_predecoded = std::make_shared<DecodedPicture>(pending.get());

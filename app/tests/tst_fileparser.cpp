@@ -23,6 +23,7 @@
 #include <QDomDocument>
 #include <QHashSeed>
 #include <QImageReader>
+#include <QPixmap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -164,6 +165,16 @@ QImage photoImage(int w, int h)
     return image;
 }
 
+// Random bytes in every line: a picture PNG cannot shrink, so its text is megabytes long.
+QImage noiseImage(int w, int h, QImage::Format format)
+{
+    QImage image(w, h, format);
+    QRandomGenerator rng(5);
+    for (int y = 0; y < h; ++y)
+        rng.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
+    return image;
+}
+
 } // namespace
 
 class tst_FileParser : public QObject
@@ -182,6 +193,8 @@ private Q_SLOTS:
     void emptyItemsAndNoCalibration();
     void noImageTextMeansNoBackground();
     void backgroundElsewhereIsNotTheUnderlay();
+    void largeUnderlayReadsAsWritten_data();
+    void largeUnderlayReadsAsWritten();
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
@@ -476,6 +489,72 @@ void tst_FileParser::backgroundElsewhereIsNotTheUnderlay()
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &target), qPrintable(parser.errorString()));
     QCOMPARE(maxDifference(toMat(target.getUnderlayImage()), toMat(m_underlay)), 0.0);
+    MesureScene::setMainScene(nullptr);
+}
+
+// A background of megabytes is decoded apart, in pieces, into memory of its own: what it gives
+// is what Qt's reader gives for the same bytes, whatever the padding or the line breaks of the text.
+void tst_FileParser::largeUnderlayReadsAsWritten_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("padding");    // the '=' the text ends with; -1: as saved
+    QTest::addColumn<int>("lineLength"); // 0: one line, as saved
+    const QImage rgb = noiseImage(1100, 800, QImage::Format_RGB32);
+    QTest::newRow("RGB32 as saved") << rgb << -1 << 0;
+    QTest::newRow("no padding") << rgb << 0 << 0;
+    QTest::newRow("one padding character") << rgb << 1 << 0;
+    QTest::newRow("two padding characters") << rgb << 2 << 0;
+    QTest::newRow("lines of 76 characters") << rgb << -1 << 76;
+    QTest::newRow("ARGB32") << noiseImage(1100, 800, QImage::Format_ARGB32) << -1 << 0;
+    QTest::newRow("Grayscale8") << noiseImage(2000, 1200, QImage::Format_Grayscale8) << -1 << 0;
+}
+
+void tst_FileParser::largeUnderlayReadsAsWritten()
+{
+    QFETCH(QImage, picture);
+    QFETCH(int, padding);
+    QFETCH(int, lineLength);
+    m_scene->setUnderlayImage(&picture, QPointF(2, 3));
+    populate(*m_scene, {QStringLiteral("LineItem"), QStringLiteral("CircleItem")});
+    const QString saved = m_dir->filePath(QStringLiteral("saved.cvn"));
+    QVERIFY(FileParser().saveDocument(saved, m_scene.get()));
+
+    QByteArray doc = readAll(saved);
+    const qsizetype start = doc.indexOf('>', doc.indexOf("<background")) + 1;
+    const qsizetype end = doc.indexOf("</background>");
+    QVERIFY(start > 0 && end > start);
+    QByteArray png = QByteArray::fromBase64(doc.mid(start, end - start));
+    // Bytes after the picture's end are not read: they set the padding.
+    if (padding >= 0)
+        while ((3 - png.size() % 3) % 3 != padding)
+            png.append('\0');
+    QByteArray text = png.toBase64();
+    QVERIFY(text.size() > 2 << 20);
+    if (lineLength)
+        for (qsizetype at = lineLength; at < text.size(); at += lineLength + 1)
+            text.insert(at, '\n');
+    doc.replace(start, end - start, text);
+    const QString path = m_dir->filePath(QStringLiteral("large.cvn"));
+    QVERIFY(writeAll(path, doc));
+    const QImage expected = QImage::fromData(png, "PNG");
+    QVERIFY(!expected.isNull());
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QVERIFY(m_asked.isEmpty());
+    // The underlay is a pixmap: Qt's own picture goes through the same conversion.
+    QCOMPARE(other.getUnderlayImage(), QPixmap::fromImage(expected).toImage());
+    QCOMPARE(other.getUnderlayOffset(), QPointF(2, 3));
+    QCOMPARE(itemTypes(other), itemTypes(*m_scene));
+    if (padding < 0 && lineLength == 0) {
+        const QString again = m_dir->filePath(QStringLiteral("again.cvn"));
+        QVERIFY(FileParser().saveDocument(again, &other));
+        int code = -1;
+        const QByteArray out = run(QStringLiteral("cmp '%1' '%2'").arg(saved, again), &code);
+        QVERIFY2(code == 0, out.constData());
+    }
     MesureScene::setMainScene(nullptr);
 }
 
