@@ -12,10 +12,11 @@ int FrameBufferPool::copyIn(const uint8_t *frame, long length, int width, int he
         return -1;
     }
     std::lock_guard guard(m_lock);
-    int target = -1;
-    // The newest frame is kept for the snapshot while another buffer is free.
-    for (int i = 0; i < kBuffers; ++i) {
-        if (!m_inFlight[size_t(i)] && (target < 0 || target == m_newest))
+    // The copy and the snapshot both hold the lock, so the newest frame's buffer may be written
+    // again when the receiver gave it back: it is the one most likely still in the cache.
+    int target = m_newest >= 0 && !m_inFlight[size_t(m_newest)] ? m_newest : -1;
+    for (int i = 0; i < kBuffers && target < 0; ++i) {
+        if (!m_inFlight[size_t(i)])
             target = i;
     }
     if (target < 0) {
