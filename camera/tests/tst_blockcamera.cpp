@@ -259,8 +259,12 @@ void tst_BlockCamera::idsDeviceCommands()
     QVERIFY(openWith(1098));
     VideoInterface *p = plugin();
     QCOMPARE(p->commandList(), QStringList({"Flip", "Mirror", "GrayLevel"}));
+    // On and off again: the scripted camera keeps its picture effect for the next test.
     QVERIFY(p->runCommand(QStringLiteral("GrayLevel")));
-    QVERIFY(m_cam.packets().contains(QStringLiteral("81 01 04 63 04 FF")));
+    QVERIFY(p->runCommand(QStringLiteral("GrayLevel")));
+    const QStringList packets = m_cam.packets();
+    QVERIFY(packets.indexOf(QStringLiteral("81 01 04 63 04 FF")) >= 0);
+    QVERIFY(packets.indexOf(QStringLiteral("81 01 04 63 04 FF")) < packets.indexOf(QStringLiteral("81 01 04 63 00 FF")));
     cleanup();
     s_port.clear();
     QString path;
