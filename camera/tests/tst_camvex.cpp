@@ -659,9 +659,13 @@ void tst_Camvex::recordsTenSeconds()
     QImage shown;
     const QMetaObject::Connection watching =
         connect(p, &VideoInterface::streamimage, this, [&](void *, QImage *image) { shown = image->copy(); });
+    // Counted from the start's end: the encoder and the camera are running then.
     QElapsedTimer clock;
-    clock.start();
+    const QMetaObject::Connection starting =
+        connect(p, &VideoInterface::started, this, [&clock] { clock.start(); });
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    disconnect(starting);
+    QVERIFY(clock.isValid());
     QTRY_VERIFY_WITH_TIMEOUT(frequency->isEnabled(), 15000);
     const qint64 took = clock.elapsed();
     // The last tick may come a little late on a loaded machine.
