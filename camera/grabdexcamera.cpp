@@ -268,6 +268,10 @@ GrabdexCamera::GrabdexCamera()
     m_pinCaptureAction->setStatusTip(tr("Show the pinCapture"));
     m_pinFilterAction = new QAction(QIcon(QStringLiteral(":/images/pinfilter.png")), tr("pinFilter"), this);
     m_pinFilterAction->setStatusTip(tr("Show the pinFilter"));
+    m_pinCaptureAction->setObjectName(QStringLiteral("pinCaptureAction"));
+    m_pinFilterAction->setObjectName(QStringLiteral("pinFilterAction"));
+    connect(m_pinCaptureAction, &QAction::triggered, this, &GrabdexCamera::pinCapture);
+    connect(m_pinFilterAction, &QAction::triggered, this, &GrabdexCamera::pinFilter);
 
     m_callback->OnReset();
     m_callback->setFeed([this](QImage *frame) { m_recorder->feed(frame); });
@@ -1042,6 +1046,36 @@ void GrabdexCamera::CameraFromXML()
 }
 
 void GrabdexCamera::settingsFromCamera() { CameraPropertyTable::settingsFromCamera(*m_engine, *m_camera); }
+
+void GrabdexCamera::pinCapture()
+{
+    if (m_state == 1)
+        m_engine->Stop();
+    if (m_engine->DisplayPinProperties(m_cameraToolBar) != 0) {
+        warn(tr("PinProperties Failed !"));
+    } else {
+        int format = 0;
+        m_engine->PopulateVideoControl(&format);
+        fillFormatCombo(format);
+        setFormat(format);
+        // A recording keeps the size it started with: another size ends it.
+        if (m_recorder->isStarted() && heldFrameSize() != QSize(int(m_recorder->params.width), int(m_recorder->params.height))) {
+            m_recorder->recording = false;
+            stopRecording();
+            refreshControls();
+        }
+    }
+    if (m_state == 1) {
+        m_engine->resetCounters();
+        m_engine->Run();
+    }
+}
+
+void GrabdexCamera::pinFilter()
+{
+    if (m_engine->DisplayFilterProperties(m_cameraToolBar) != 0)
+        warn(tr("PinFilter Failed !"));
+}
 
 void GrabdexCamera::settingsToCamera() { CameraPropertyTable::settingsToCamera(*m_engine, *m_camera, m_isIDS); }
 

@@ -114,6 +114,8 @@ private slots:
     void CameraFromXML();
     void settingsFromCamera();
     void settingsToCamera();
+    void pinCapture();
+    void pinFilter();
     void setDevice(int index);
     void setFormat(int index);
     void fillDeviceCombo(QString name);

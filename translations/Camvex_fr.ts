@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
@@ -219,17 +219,17 @@
     </message>
     <message>
         <source>Restart Application &amp; Camera !!!</source>
-        <translation>Redémarrez l'application et la caméra !!!</translation>
+        <translation>Redémarrez l&apos;application et la caméra !!!</translation>
     </message>
     <message>
         <source>The recording could not be started:
 %1</source>
-        <translation>L'enregistrement n'a pas pu démarrer :
+        <translation>L&apos;enregistrement n&apos;a pas pu démarrer :
 %1</translation>
     </message>
     <message>
         <source>no camera answered on %1</source>
-        <translation>aucune caméra n'a répondu sur %1</translation>
+        <translation>aucune caméra n&apos;a répondu sur %1</translation>
     </message>
     <message>
         <source>OSD OFF</source>
@@ -254,7 +254,7 @@ Veuillez patienter...</translation>
         <translation>attention</translation>
     </message>
     <message>
-        <source>Camera model doesn't match.
+        <source>Camera model doesn&apos;t match.
 Do you want to apply settings?</source>
         <translation>Le modèle de caméra ne correspond pas.
 Voulez-vous appliquer les réglages ?</translation>
@@ -269,7 +269,7 @@ Voulez-vous appliquer les réglages ?</translation>
     </message>
     <message>
         <source>The camera settings could not be saved in %1</source>
-        <translation>Les réglages de la caméra n'ont pas pu être enregistrés dans %1</translation>
+        <translation>Les réglages de la caméra n&apos;ont pas pu être enregistrés dans %1</translation>
     </message>
     <message>
         <source>The file %1 cannot be read</source>
@@ -294,6 +294,14 @@ Voulez-vous appliquer les réglages ?</translation>
     <message>
         <source>The movies folder %1 cannot be made.</source>
         <translation>Le dossier des vidéos %1 ne peut pas être créé.</translation>
+    </message>
+    <message>
+        <source>PinProperties Failed !</source>
+        <translation>Échec des propriétés de la broche !</translation>
+    </message>
+    <message>
+        <source>PinFilter Failed !</source>
+        <translation>Échec des propriétés du filtre !</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 // The camera plug-in loaded as the main program loads it, over simulated cameras.
 #include "calibration.h"
+#include "dsutils.h"
 #include "simulatedcamera.h"
 #include "videointerface.h"
 
@@ -152,6 +153,7 @@ private slots:
     void nextRunKeepsEarlierRecordings();
     void failedRecordingStartTellsTheOperator();
     void frenchTexts();
+    void pinPages();
 
 private:
     // A home of its own, so the movies folder starts empty.
@@ -763,6 +765,42 @@ void tst_Camvex::frenchTexts()
     QCoreApplication::removeTranslator(&french);
     QCOMPARE(child<QAction>(p, "recordAction")->text(), QStringLiteral("&Enregistrer la vidéo"));
     QCOMPARE(p->findChild<QToolBar *>()->windowTitle(), QStringLiteral("&Caméra"));
+}
+
+// The format page changes the format (and a recording of the old size ends); without a device
+// both pages say they failed.
+void tst_Camvex::pinPages()
+{
+    VideoInterface *p = plugin();
+    child<QAction>(p, "pinCaptureAction")->trigger();
+    child<QAction>(p, "pinFilterAction")->trigger();
+    QCOMPARE(s_warnings, QStringList({"PinProperties Failed !", "PinFilter Failed !"}));
+    s_warnings.clear();
+
+    freshHome();
+    SimulatedCamera::setCameras({camera("Cam P", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 30, 30); };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QSignalSpy images(p, &VideoInterface::qimage);
+    CDSUtils::setDialogRunner([](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("formats"))->setCurrentIndex(1);
+        return int(QDialog::Accepted);
+    });
+    child<QAction>(p, "pinCaptureAction")->trigger();
+    CDSUtils::setDialogRunner(nullptr);
+    QCOMPARE(combo("formatCombo")->currentIndex(), 1);
+    QVERIFY(!images.isEmpty());
+    QCOMPARE(images.last().at(1).value<QImage *>()->size(), QSize(320, 240));
+    QVERIFY(child<QSpinBox>(p, "frequencySpinBox")->isEnabled()); // the recording ended
+    int frames = 0;
+    const QMetaObject::Connection counting = connect(p, &VideoInterface::streamimage, this, [&frames] { ++frames; });
+    QTRY_VERIFY_WITH_TIMEOUT(frames >= 2, 5000); // the acquisition runs on
+    p->stopAcquisition();
+    disconnect(counting);
+    QCOMPARE(s_warnings, QStringList());
 }
 
 QTEST_MAIN(tst_Camvex)
