@@ -1,5 +1,5 @@
 // The camera plug-in's frame path (mirror in the engine's buffer, copy into a free buffer, hand
-// over) beside a bare memcpy and an in-place cv::flip of the same frame.
+// over) beside a bare memcpy, an in-place cv::flip of the same frame, and the two in a row.
 #include "framebufferpool.h"
 #include "qtcallbackimpl.h"
 
@@ -80,9 +80,26 @@ void BM_CvFlipInPlace(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.size()));
 }
 
+// The reference of a mirrored frame: the same frame flipped in place, then copied, one after the
+// other as the frame path does them. range(1): cv::flip code.
+void BM_FlipThenMemcpy(benchmark::State &state)
+{
+    const Size s = sizeOf(state.range(0));
+    std::vector<uint8_t> f = frame(s);
+    std::vector<uint8_t> out(f.size());
+    cv::Mat m(s.height, s.width, CV_8UC4, f.data());
+    for (auto _ : state) {
+        cv::flip(m, m, int(state.range(1)));
+        std::memcpy(out.data(), f.data(), f.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.size()));
+}
+
 } // namespace
 
 BENCHMARK(BM_FramePath)->ArgsProduct({{1, 4}, {-1, 0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvFlipInPlace)->ArgsProduct({{1, 4}, {0, 1, -1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipThenMemcpy)->ArgsProduct({{1, 4}, {0, 1, -1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "grabdexcamera.h"
 
 #include "camerapropertytable.h"
+#include "camerarecorder.h"
 #include "calibration.h"
 #include "camerasettingsfile.h"
 #include "framebufferpool.h"
@@ -9,6 +10,7 @@
 #include "selector.h"
 #include "grabdex.h"
 #include "qtcallbackimpl.h"
+#include "record.h"
 #include "serialports.h"
 #include "zoomara.h"
 #include "zoomelle.h"
@@ -163,6 +165,7 @@ extern "C" Q_DECL_EXPORT void camvex_setAskOperator(GrabdexCamera::AskOperator a
 GrabdexCamera::GrabdexCamera()
     : m_camera(std::make_unique<cameraInfos>()), m_frames(std::make_unique<FrameBufferPool>()),
       m_engine(std::make_unique<Grabdex>()), m_callback(std::make_unique<QtCallBackImpl>()),
+      m_recorder(std::make_unique<CameraRecorder>()),
       m_display(1920, 1080, QImage::Format_RGB32)
 {
     m_iface.port_fd = -1;
@@ -176,21 +179,26 @@ GrabdexCamera::GrabdexCamera()
     m_formatCombo->setMinimumContentsLength(16);
 
     m_statusLabel = new QLabel(QStringLiteral("      "), this);
-    m_saveSettingsAction = new QAction(tr("&Save Camera Settings"), this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_recordAction = new QAction(QIcon(QStringLiteral(":/images/streamOFF.png")), tr("&Record video"), this);
+    m_recordAction->setObjectName(QStringLiteral("recordAction"));
+    m_recordAction->setStatusTip(tr("Record video"));
+    connect(m_recordAction, &QAction::triggered, this, &GrabdexCamera::opRecord);
+    m_saveSettingsAction = new QAction(QIcon(QStringLiteral(":/images/outParams.png")), tr("&Save Camera Settings"), this);
     m_saveSettingsAction->setStatusTip(tr("Save Camera Settings"));
     connect(m_saveSettingsAction, &QAction::triggered, this, &GrabdexCamera::CameraToXML);
-    m_loadSettingsAction = new QAction(tr("&Load Camera Settings"), this);
+    m_loadSettingsAction = new QAction(QIcon(QStringLiteral(":/images/inParams.png")), tr("&Load Camera Settings"), this);
     m_loadSettingsAction->setStatusTip(tr("Load Camera Settings"));
     connect(m_loadSettingsAction, &QAction::triggered, this, &GrabdexCamera::CameraFromXML);
-    m_startAction = new QAction(tr("&Start"), this);
+    m_startAction = new QAction(QIcon(QStringLiteral(":/images/VideoStartAct.png")), tr("&Start"), this);
     m_startAction->setStatusTip(tr("Start..."));
     m_startAction->setShortcut(Qt::Key_F5);
     connect(m_startAction, &QAction::triggered, this, &GrabdexCamera::startVideo);
-    m_stopAction = new QAction(tr("&Stop"), this);
+    m_stopAction = new QAction(QIcon(QStringLiteral(":/images/VideoStopAct.png")), tr("&Stop"), this);
     m_stopAction->setStatusTip(tr("Stop..."));
     m_stopAction->setShortcut(Qt::Key_F6);
     connect(m_stopAction, &QAction::triggered, this, &GrabdexCamera::stopVideo);
-    m_displayAction = new QAction(tr("&Display"), this);
+    m_displayAction = new QAction(QIcon(QStringLiteral(":/images/videodisplay.png")), tr("&Display"), this);
     m_displayAction->setStatusTip(tr("Display"));
     m_frequencySpinBox = new QSpinBox(this);
     m_frequencySpinBox->setObjectName(QStringLiteral("frequencySpinBox"));
@@ -203,11 +211,11 @@ GrabdexCamera::GrabdexCamera()
     m_mirrorCombo->addItems({tr("none"), tr("Horizontal"), tr("Vertical"), tr("Both")});
     m_mirrorCombo->setCurrentIndex(2);
     connect(m_mirrorCombo, &QComboBox::currentIndexChanged, this, &GrabdexCamera::setMirror);
-    m_blockCameraAction = new QAction(tr("&Sony Bloc"), this);
+    m_blockCameraAction = new QAction(QIcon(QStringLiteral(":/images/H11.png")), tr("&Sony Bloc"), this);
     m_blockCameraAction->setObjectName(QStringLiteral("blockCameraAction"));
     m_blockCameraAction->setStatusTip(tr("Sony Bloc..."));
     connect(m_blockCameraAction, &QAction::triggered, this, &GrabdexCamera::sonyVisca);
-    m_speedAction = new QAction(tr("Speed"), this);
+    m_speedAction = new QAction(QIcon(QStringLiteral(":/images/speed.png")), tr("Speed"), this);
     m_speedAction->setObjectName(QStringLiteral("speedAction"));
     m_speedAction->setStatusTip(tr("Zoom Speed"));
     m_zoomSpeedSpinBox = new QSpinBox(this);
@@ -220,14 +228,13 @@ GrabdexCamera::GrabdexCamera()
     m_zoomInButton = new QToolButton(this);
     m_zoomInButton->setObjectName(QStringLiteral("zoomInButton"));
     m_zoomInButton->setStatusTip(tr("Sony ZoomIn"));
-    // Shown while the module carries no icons.
-    m_zoomInButton->setText(tr("Sony ZoomIn"));
+    m_zoomInButton->setIcon(QIcon(QStringLiteral(":/images/zoomtele.png")));
     connect(m_zoomInButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomIn);
     connect(m_zoomInButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_zoomOutButton = new QToolButton(this);
     m_zoomOutButton->setObjectName(QStringLiteral("zoomOutButton"));
     m_zoomOutButton->setStatusTip(tr("Sony ZoomOut"));
-    m_zoomOutButton->setText(tr("Sony ZoomOut"));
+    m_zoomOutButton->setIcon(QIcon(QStringLiteral(":/images/zoomwide.png")));
     connect(m_zoomOutButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomOut);
     connect(m_zoomOutButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_focusSlider = new QSlider(Qt::Horizontal, this);
@@ -237,7 +244,7 @@ GrabdexCamera::GrabdexCamera()
     m_focusSlider->setMaximumWidth(96);
     m_focusSlider->setValue(53248);
     connect(m_focusSlider, &QSlider::sliderPressed, this, &GrabdexCamera::SetFocus);
-    m_focusOnePushAction = new QAction(tr("&Sony FocusOnePush"), this);
+    m_focusOnePushAction = new QAction(QIcon(QStringLiteral(":/images/visible.png")), tr("&Sony FocusOnePush"), this);
     m_focusOnePushAction->setObjectName(QStringLiteral("focusOnePushAction"));
     m_focusOnePushAction->setStatusTip(tr("Sony FocusOnePush..."));
     connect(m_focusOnePushAction, &QAction::triggered, this, &GrabdexCamera::sonyFocusOnePush);
@@ -257,12 +264,17 @@ GrabdexCamera::GrabdexCamera()
     m_mirrorAction->setEnabled(false);
     m_binaryAction->setEnabled(false);
     m_zoomSpeedSpinBox->setEnabled(false);
-    m_pinCaptureAction = new QAction(tr("pinCapture"), this);
+    m_pinCaptureAction = new QAction(QIcon(QStringLiteral(":/images/pincapture.png")), tr("pinCapture"), this);
     m_pinCaptureAction->setStatusTip(tr("Show the pinCapture"));
-    m_pinFilterAction = new QAction(tr("pinFilter"), this);
+    m_pinFilterAction = new QAction(QIcon(QStringLiteral(":/images/pinfilter.png")), tr("pinFilter"), this);
     m_pinFilterAction->setStatusTip(tr("Show the pinFilter"));
+    m_pinCaptureAction->setObjectName(QStringLiteral("pinCaptureAction"));
+    m_pinFilterAction->setObjectName(QStringLiteral("pinFilterAction"));
+    connect(m_pinCaptureAction, &QAction::triggered, this, &GrabdexCamera::pinCapture);
+    connect(m_pinFilterAction, &QAction::triggered, this, &GrabdexCamera::pinFilter);
 
     m_callback->OnReset();
+    m_callback->setFeed([this](QImage *frame) { m_recorder->feed(frame); });
     m_callback->attach(m_frames.get(), [this](int index) {
         QMetaObject::invokeMethod(this, [this, index] { deliverFrame(index); }, Qt::QueuedConnection);
     });
@@ -271,6 +283,8 @@ GrabdexCamera::GrabdexCamera()
     m_cameraToolBar->setIconSize(QSize(32, 32));
     m_cameraToolBar->addAction(m_startAction);
     m_cameraToolBar->addAction(m_stopAction);
+    // The operator's way to the recording settings, which arm the recording.
+    m_cameraToolBar->addAction(m_recordAction);
     m_cameraToolBar->addSeparator();
     m_cameraToolBar->addAction(m_saveSettingsAction);
     m_cameraToolBar->addAction(m_loadSettingsAction);
@@ -587,7 +601,61 @@ void GrabdexCamera::AppClose() { stopAcquisition(); }
 
 void GrabdexCamera::OnTimer()
 {
-    // Recording progress and limits are shown here once recording exists.
+    if (m_state != 1 || !m_recorder->recording || !m_recorder->isStarted())
+        return;
+    QString progress;
+    const bool end = m_recorder->tick(progress);
+    m_statusLabel->setText(progress);
+    if (!end)
+        return;
+    // The acquisition keeps running.
+    m_recorder->recording = false;
+    stopRecording();
+    refreshControls();
+}
+
+void GrabdexCamera::opRecord()
+{
+    if (m_recorder->recording)
+        return;
+    const std::unique_ptr<record> dialog = std::make_unique<record>(nullptr, this);
+    s_runDialog(dialog.get());
+    if (dialog->result() != QDialog::Accepted)
+        return;
+    m_recorder->recording = true;
+    refreshControls();
+}
+
+QSize GrabdexCamera::heldFrameSize() const
+{
+    if (m_callback->frameWidth() > 0 && m_callback->frameHeight() > 0)
+        return {m_callback->frameWidth(), m_callback->frameHeight()};
+    return m_display.size();
+}
+
+int GrabdexCamera::expectedFps() const { return int(m_engine->GetExpectedFPS()); }
+
+void GrabdexCamera::startRecording()
+{
+    // The file plays at the rate the frames arrive: the engine's, or the lower limit the
+    // recording settings set.
+    int fps = expectedFps();
+    const int limit = m_callback->fpsLimit();
+    if (limit > 0 && (fps <= 0 || limit < fps))
+        fps = limit;
+    const QSize size = heldFrameSize();
+    if (!m_recorder->start(size.width(), size.height(), fps)) {
+        m_recorder->recording = false;
+        warn(tr("The recording could not be started:\n%1").arg(m_recorder->failure()));
+        return;
+    }
+    m_callback->setRecording(true);
+}
+
+void GrabdexCamera::stopRecording()
+{
+    m_callback->setRecording(false);
+    m_recorder->stop();
 }
 
 void GrabdexCamera::displayVideo(int fps)
@@ -607,6 +675,8 @@ void GrabdexCamera::startVideo()
         m_camera->imageHeight = m_display.height();
         emit qimage(this, &m_display);
     }
+    if (m_recorder->recording)
+        startRecording();
     m_state = 1;
     m_engine->resetCounters();
     m_engine->Run();
@@ -620,6 +690,10 @@ void GrabdexCamera::stopVideo()
         return;
     m_state = 0;
     m_engine->Stop();
+    if (m_recorder->recording) {
+        m_recorder->recording = false;
+        stopRecording();
+    }
     emit stopped(this);
     refreshControls();
 }
@@ -793,12 +867,7 @@ void GrabdexCamera::closeViscaLink()
 void GrabdexCamera::linkLost()
 {
     closeViscaLink();
-    if (m_state == 1) {
-        m_state = 0;
-        m_engine->Stop();
-        emit stopped(this);
-        refreshControls();
-    }
+    stopVideo();
     m_blockCameraAction->setEnabled(false);
     enableBlockCameraControls(false);
     refreshControls();
@@ -978,6 +1047,36 @@ void GrabdexCamera::CameraFromXML()
 
 void GrabdexCamera::settingsFromCamera() { CameraPropertyTable::settingsFromCamera(*m_engine, *m_camera); }
 
+void GrabdexCamera::pinCapture()
+{
+    if (m_state == 1)
+        m_engine->Stop();
+    if (m_engine->DisplayPinProperties(m_cameraToolBar) != 0) {
+        warn(tr("PinProperties Failed !"));
+    } else {
+        int format = 0;
+        m_engine->PopulateVideoControl(&format);
+        fillFormatCombo(format);
+        setFormat(format);
+        // A recording keeps the size it started with: another size ends it.
+        if (m_recorder->isStarted() && heldFrameSize() != QSize(int(m_recorder->params.width), int(m_recorder->params.height))) {
+            m_recorder->recording = false;
+            stopRecording();
+            refreshControls();
+        }
+    }
+    if (m_state == 1) {
+        m_engine->resetCounters();
+        m_engine->Run();
+    }
+}
+
+void GrabdexCamera::pinFilter()
+{
+    if (m_engine->DisplayFilterProperties(m_cameraToolBar) != 0)
+        warn(tr("PinFilter Failed !"));
+}
+
 void GrabdexCamera::settingsToCamera() { CameraPropertyTable::settingsToCamera(*m_engine, *m_camera, m_isIDS); }
 
 void GrabdexCamera::fillDeviceCombo(QString name)
@@ -1091,6 +1190,9 @@ void GrabdexCamera::refreshControls()
     m_deviceCombo->setEnabled(stoppedNow);
     m_formatCombo->setEnabled(stoppedNow);
     m_stopAction->setEnabled(!stoppedNow);
+    m_frequencySpinBox->setEnabled(!m_recorder->recording);
+    m_recordAction->setIcon(QIcon(m_recorder->recording ? QStringLiteral(":/images/streamON.png")
+                                                        : QStringLiteral(":/images/streamOFF.png")));
 }
 
 void GrabdexCamera::announceImage()

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class CameraRecorder;
 class FrameBufferPool;
 class Grabdex;
 class QAction;
@@ -70,7 +71,8 @@ public:
     // device name or path and number are then set.
     using AskPort = bool (*)(QWidget *owner, QString &name, int &number);
     static void setAskPort(AskPort ask);
-    // Modal dialogs of the block camera run through here; tests close them at once.
+    // Modal dialogs of the window (block camera, recording settings) run through here; tests
+    // answer them instead of an operator.
     using RunDialog = void (*)(QDialog *dialog);
     static void setRunDialog(RunDialog run);
     // The delayed read-backs after a zoom stop or a one-push focus: tests advance their own clock.
@@ -90,6 +92,7 @@ private slots:
     void stopVideo();
     void toMesures();
     void setMirror(int index);
+    void opRecord();
     void sonyVisca();
     void speedSpinBox(int speed);
     void setZoom(int position);
@@ -111,6 +114,8 @@ private slots:
     void CameraFromXML();
     void settingsFromCamera();
     void settingsToCamera();
+    void pinCapture();
+    void pinFilter();
     void setDevice(int index);
     void setFormat(int index);
     void fillDeviceCombo(QString name);
@@ -118,8 +123,15 @@ private slots:
     void deliverFrame(int bufferIndex);
 
 private:
+    friend class record;
+
     void warn(const QString &text, const QString &title = QString());
     void refreshControls();
+    // The size of the frames the window holds and the engine's rate, for the recorder.
+    QSize heldFrameSize() const;
+    int expectedFps() const;
+    void startRecording();
+    void stopRecording();
     void announceImage();
     QString currentDevice() const;
     void connectBlockCamera();
@@ -132,6 +144,7 @@ private:
                   unsigned char mode);
     bool isSettingsModel() const;
 
+    QAction *m_recordAction = nullptr;
     QAction *m_startAction = nullptr;
     QAction *m_stopAction = nullptr;
     QAction *m_saveSettingsAction = nullptr;
@@ -163,6 +176,7 @@ private:
     std::unique_ptr<FrameBufferPool> m_frames;
     std::unique_ptr<Grabdex> m_engine;
     std::unique_ptr<QtCallBackImpl> m_callback;
+    std::unique_ptr<CameraRecorder> m_recorder;
     // What the announcements show: black at the image size until a snapshot is asked for.
     QImage m_display;
     QImage m_snapshot;

@@ -49,7 +49,11 @@ bool QtCallBackImpl::OnFrame(double sampleTime, unsigned char *buffer, long leng
     if (axis >= 0 && m_header.biBitCount == 32 && buffer && length >= stride * rows)
         imaging::mirror4InPlace(buffer, int(stride), width, rows, axis);
     const int index = m_frames->copyIn(buffer, length, width, rows, m_header.biBitCount);
-    if (index >= 0 && m_deliver)
+    if (index < 0)
+        return true;
+    if (m_recording && m_feed)
+        m_feed(m_frames->image(index));
+    if (m_deliver)
         m_deliver(index);
     return true;
 }

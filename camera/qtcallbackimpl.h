@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+class QImage;
+
 class FrameBufferPool;
 
 // The plug-in's frame callback: thins frames to the chosen rate, mirrors them in the engine's
@@ -15,6 +17,7 @@ class QtCallBackImpl : public QtCallBack
 {
 public:
     using Deliver = std::function<void(int bufferIndex)>;
+    using Feed = std::function<void(QImage *frame)>;
 
     void OnReset() override;
     void OnFormat(BITMAPINFOHEADER *header) override;
@@ -23,6 +26,12 @@ public:
 
     // Set once, before the engine streams.
     void attach(FrameBufferPool *frames, Deliver deliver);
+
+    // The recorder: while recording is on, each delivered frame goes to it first, on the
+    // capture thread, while the buffer is still held for the receiver.
+    void setFeed(Feed feed) { m_feed = std::move(feed); }
+    void setRecording(bool on) { m_recording = on; }
+    bool isRecording() const { return m_recording; }
 
     // The size of the frames announced by the last OnFormat; GUI thread, while not streaming.
     int frameWidth() const { return m_header.biWidth; }
@@ -42,6 +51,8 @@ public:
 private:
     FrameBufferPool *m_frames = nullptr;
     Deliver m_deliver;
+    Feed m_feed;
+    std::atomic<bool> m_recording{false};
     BITMAPINFOHEADER m_header{};
     double m_lastSampleTime = 0;
     FrameRateLimiter m_limiter;

@@ -79,6 +79,7 @@ private slots:
     void connectNamesTheModel_data();
     void connectNamesTheModel();
     void comPortByTheNamingRule();
+    void idsDeviceCommands();
     void silentPortIsGivenBackAndRetried();
     void zoomInTwiceSendsOnce();
     void stopReadsTheZoomBackAfterASecond();
@@ -246,6 +247,29 @@ void tst_BlockCamera::connectNamesTheModel()
     QCOMPARE(reported.count, settings ? 27 : 32);
     if (settings)
         QCOMPARE(reported.values[15], 0xC0); // the camera's blue gain
+}
+
+// An IDS device offers the block camera's picture commands once one is connected, and nothing
+// without it.
+void tst_BlockCamera::idsDeviceCommands()
+{
+    SimulatedCameraSetup ids;
+    ids.name = "UI-3240CP";
+    SimulatedCamera::setCameras({ids});
+    QVERIFY(openWith(1098));
+    VideoInterface *p = plugin();
+    QCOMPARE(p->commandList(), QStringList({"Flip", "Mirror", "GrayLevel"}));
+    // On and off again: the scripted camera keeps its picture effect for the next test.
+    QVERIFY(p->runCommand(QStringLiteral("GrayLevel")));
+    QVERIFY(p->runCommand(QStringLiteral("GrayLevel")));
+    const QStringList packets = m_cam.packets();
+    QVERIFY(packets.indexOf(QStringLiteral("81 01 04 63 04 FF")) >= 0);
+    QVERIFY(packets.indexOf(QStringLiteral("81 01 04 63 04 FF")) < packets.indexOf(QStringLiteral("81 01 04 63 00 FF")));
+    cleanup();
+    s_port.clear();
+    QString path;
+    QVERIFY(plugin()->openDevice(nullptr, path, QString()));
+    QCOMPARE(plugin()->commandList(), QStringList());
 }
 
 void tst_BlockCamera::comPortByTheNamingRule()

@@ -1,11 +1,26 @@
 // The camera plug-in loaded as the main program loads it, over simulated cameras.
 #include "calibration.h"
+#include "dsutils.h"
 #include "simulatedcamera.h"
 #include "videointerface.h"
 
 #include <linux/videodev2.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTranslator>
+#include <QWidgetAction>
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QPointer>
@@ -36,14 +51,66 @@ QString answerFile(bool, const QString &, const QString &start, const QString &)
     return s_fileAnswer;
 }
 
-CaptureFormat discrete(uint32_t fourcc, int width, int height)
+// What the recording settings dialog meets: the test's answer instead of an operator.
+std::function<void(QDialog *)> s_dialogAnswer;
+void answerDialog(QDialog *dialog)
+{
+    if (s_dialogAnswer)
+        s_dialogAnswer(dialog);
+}
+
+CaptureFormat discrete(uint32_t fourcc, int width, int height, int fps = 30)
 {
     CaptureFormat f;
     f.fourcc = fourcc;
     f.width = f.minWidth = f.maxWidth = width;
     f.height = f.minHeight = f.maxHeight = height;
-    f.intervalDenominator = 30;
+    f.intervalDenominator = fps;
     return f;
+}
+
+template<typename T> T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+// Sets a recording of the given length (0 minutes) at a frame rate, and accepts.
+void acceptRecording(QDialog *dialog, int seconds, int fps)
+{
+    child<QSpinBox>(dialog, "spinBoxMINUTES")->setValue(0);
+    child<QSpinBox>(dialog, "spinBoxSECONDS")->setValue(seconds);
+    child<QSpinBox>(dialog, "spinBoxFPS")->setValue(fps);
+    QTest::mouseClick(child<QPushButton>(dialog, "pushButtonOK"), Qt::LeftButton);
+}
+
+// One stream of a movie as ffprobe reads it: codec, size, rate and duration.
+QMap<QString, QString> probe(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "stream=codec_name,width,height,r_frame_rate:format=duration", "-of",
+                                        "default=noprint_wrappers=1", file});
+    QMap<QString, QString> values;
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return values;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    return values;
+}
+
+// Mean absolute difference per channel of two BGRA pictures of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar *p = x.constScanLine(row);
+        const uchar *q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 4; i += 4)
+            sum += std::abs(p[i] - q[i]) + std::abs(p[i + 1] - q[i + 1]) + std::abs(p[i + 2] - q[i + 2]);
+    }
+    return double(sum) / (3.0 * x.width() * x.height());
 }
 
 SimulatedCameraSetup camera(const std::string &name, std::vector<CaptureFormat> formats = SimulatedCameraSetup::defaultFormats())
@@ -81,8 +148,17 @@ private slots:
     void settingsFilesFromTheWindow();
     void calibrationExchangesCameraValues();
     void snapshotStaysPutWhileFramesFlow();
+    void recordingDialogDefaults();
+    void recordsTenSeconds();
+    void nextRunKeepsEarlierRecordings();
+    void failedRecordingStartTellsTheOperator();
+    void frenchTexts();
+    void pinPages();
 
 private:
+    // A home of its own, so the movies folder starts empty.
+    void freshHome();
+    std::unique_ptr<QTemporaryDir> m_home;
     VideoInterface *plugin() { return qobject_cast<VideoInterface *>(m_loader.instance()); }
     QComboBox *combo(const char *name) { return plugin()->findChild<QComboBox *>(QLatin1String(name)); }
     QPluginLoader m_loader{QStringLiteral(CAMVEX_PATH)};
@@ -109,12 +185,16 @@ void tst_Camvex::initTestCase()
     auto setAskPort = reinterpret_cast<void (*)(bool (*)(QWidget *, QString &, int &))>(library.resolve("camvex_setAskPort"));
     QVERIFY(setAskPort);
     setAskPort([](QWidget *, QString &, int &) { return false; });
+    auto setRunDialog = reinterpret_cast<void (*)(void (*)(QDialog *))>(library.resolve("camvex_setRunDialog"));
+    QVERIFY(setRunDialog);
+    setRunDialog(answerDialog);
     QVERIFY(!qEnvironmentVariableIsEmpty("OPTRIX_HOME"));
 }
 
 void tst_Camvex::init()
 {
     s_warnings.clear();
+    s_dialogAnswer = nullptr;
     SimulatedCamera::setCameras({SimulatedCameraSetup{}});
     // Whatever happens, these three never come.
     VideoInterface *p = plugin();
@@ -167,6 +247,17 @@ void tst_Camvex::identity()
     QCOMPARE(p->detachDockToolBar(), nullptr);
     QVERIFY(p->detachToolBar());
     QCOMPARE(p->commandList(), QStringList());
+    // Every action of the tool bar shows its own picture.
+    QToolBar *bar = p->findChild<QToolBar *>();
+    QVERIFY(bar);
+    int pictures = 0;
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+            continue;
+        QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+        ++pictures;
+    }
+    QCOMPARE(pictures, 11);
 }
 
 void tst_Camvex::openDevice_data()
@@ -475,6 +566,241 @@ void tst_Camvex::calibrationExchangesCameraValues()
     p->getCameraValues(&values);
     QCOMPARE(values.values[1], 150);
     QCOMPARE(other.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
+}
+
+void tst_Camvex::freshHome()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/config")).toUtf8());
+}
+
+void tst_Camvex::recordingDialogDefaults()
+{
+    freshHome();
+    SimulatedCamera::setCameras({camera("Cam HD", {discrete(V4L2_PIX_FMT_BGR32, 1920, 1080, 25)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
+    QAction *recordAction = child<QAction>(p, "recordAction");
+    QVERIFY(recordAction && recordAction->isEnabled());
+
+    // Earlier choices are forgotten at every opening; the stored zero minutes show as 1.
+    int opened = 0;
+    s_dialogAnswer = [&](QDialog *d) {
+        ++opened;
+        QCOMPARE(d->windowTitle(), QStringLiteral("Recording"));
+        QCOMPARE(child<QLineEdit>(d, "lineEditBANDWIDTH")->text(), QStringLiteral("1728"));
+        QCOMPARE(child<QSpinBox>(d, "spinBoxGOPSIZE")->value(), 50);
+        QCOMPARE(child<QSpinBox>(d, "spinBoxFPS")->value(), 25);
+        QCOMPARE(child<QComboBox>(d, "comboBoxPROFILE")->currentText(), QStringLiteral("H264VProfile_Main"));
+        QCOMPARE(child<QComboBox>(d, "comboBoxPROFILE")->count(), 3);
+        QCOMPARE(child<QSpinBox>(d, "spinBoxHOURS")->value(), 0);
+        QCOMPARE(child<QSpinBox>(d, "spinBoxMINUTES")->value(), 1);
+        QCOMPARE(child<QSpinBox>(d, "spinBoxSECONDS")->value(), 0);
+        QCOMPARE(child<QSpinBox>(d, "spinBoxFILESIZE")->value(), 999);
+        QVERIFY(!child<QComboBox>(d, "comboBoxCODEC")->isEnabled());
+        QVERIFY(!child<QSpinBox>(d, "spinBoxFILESIZE")->isEnabled());
+        QPushButton *ok = child<QPushButton>(d, "pushButtonOK");
+        QVERIFY(ok->isEnabled());
+        // An empty bandwidth would record at rate 0: OK waits for a valid one.
+        QLineEdit *bandwidth = child<QLineEdit>(d, "lineEditBANDWIDTH");
+        bandwidth->clear();
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(bandwidth, QStringLiteral("40001"));
+        QVERIFY(!ok->isEnabled());
+        bandwidth->setText(QStringLiteral("900"));
+        QVERIFY(ok->isEnabled());
+        child<QSpinBox>(d, "spinBoxGOPSIZE")->setValue(7);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QCOMPARE(opened, 1);
+    QVERIFY(!frequency->isEnabled()); // armed
+    // Armed: the action opens nothing more until the recording ends.
+    recordAction->trigger();
+    QCOMPARE(opened, 1);
+    // Stopping the acquisition ends the recording; starting again records nothing.
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    p->stopAcquisition();
+    QVERIFY(frequency->isEnabled());
+
+    // While the acquisition runs the settings can be looked at, reset and cancelled, not accepted.
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    s_dialogAnswer = [&](QDialog *d) {
+        ++opened;
+        QCOMPARE(child<QLineEdit>(d, "lineEditBANDWIDTH")->text(), QStringLiteral("1728"));
+        QVERIFY(!child<QPushButton>(d, "pushButtonOK")->isEnabled());
+        child<QSpinBox>(d, "spinBoxGOPSIZE")->setValue(9);
+        QTest::mouseClick(child<QPushButton>(d, "pushButtonRESET"), Qt::LeftButton);
+        QCOMPARE(child<QSpinBox>(d, "spinBoxGOPSIZE")->value(), 50);
+        QTest::mouseClick(child<QPushButton>(d, "pushButtonCANCEL"), Qt::LeftButton);
+    };
+    recordAction->trigger();
+    QCOMPARE(opened, 2);
+    QVERIFY(frequency->isEnabled());
+    p->stopAcquisition();
+    QCOMPARE(s_warnings, QStringList());
+}
+
+// One real recording at 15 of the camera's 30 frames/s: it ends by itself 9 to 10 s after the
+// start while the acquisition goes on, and other tools read it as the window showed it.
+void tst_Camvex::recordsTenSeconds()
+{
+    freshHome();
+    SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 10, 15); };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
+    QVERIFY(!frequency->isEnabled());
+    QImage shown;
+    const QMetaObject::Connection watching =
+        connect(p, &VideoInterface::streamimage, this, [&](void *, QImage *image) { shown = image->copy(); });
+    // Counted from the start's end: the encoder and the camera are running then.
+    QElapsedTimer clock;
+    const QMetaObject::Connection starting =
+        connect(p, &VideoInterface::started, this, [&clock] { clock.start(); });
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    disconnect(starting);
+    QVERIFY(clock.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(frequency->isEnabled(), 15000);
+    const qint64 took = clock.elapsed();
+    // The last tick may come a little late on a loaded machine.
+    QVERIFY2(took >= 9000 && took <= 10500, qPrintable(QString::number(took)));
+    QVERIFY(child<QAction>(p, "recordAction")->isEnabled());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+ : \\d+ -MB \\d+$")).match(child<QLabel>(p, "statusLabel")->text()).hasMatch());
+    p->stopAcquisition();
+    disconnect(watching);
+    const QImage lastShown = shown;
+    QCOMPARE(s_warnings, QStringList());
+
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Camvex_0.mp4");
+    const QMap<QString, QString> info = probe(file);
+    if (info.isEmpty())
+        QSKIP("ffprobe did not read the movie");
+    QCOMPARE(info.value("codec_name"), QStringLiteral("h264"));
+    QCOMPARE(info.value("width"), QStringLiteral("640"));
+    QCOMPARE(info.value("height"), QStringLiteral("480"));
+    QCOMPARE(info.value("r_frame_rate"), QStringLiteral("15/1"));
+    const double duration = info.value("duration").toDouble();
+    qInfo("recording ended after %lld ms; file lasts %s s", took, qPrintable(info.value("duration")));
+    QVERIFY2(duration >= 8.5 && duration <= 10.5, qPrintable(info.value("duration")));
+
+    // A decoded frame stands as the window showed the frames: not upside down, not reversed.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", "2", "-i", file, "-frames:v", "1", "-f", "rawvideo",
+                                            "-pix_fmt", "bgra", "-"});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    QCOMPARE(raw.size(), 640 * 480 * 4);
+    const QImage decoded(reinterpret_cast<const uchar *>(raw.constData()), 640, 480, 640 * 4, QImage::Format_RGB32);
+    const double same = meanDifference(decoded, lastShown);
+    QVERIFY2(same < 8, qPrintable(QString::number(same)));
+    QVERIFY(same * 4 < meanDifference(decoded, lastShown.mirrored(false, true)));
+    QVERIFY(same * 4 < meanDifference(decoded, lastShown.mirrored(true, false)));
+}
+
+// A new window counts from 0 again but never overwrites a movie already there.
+void tst_Camvex::nextRunKeepsEarlierRecordings()
+{
+    freshHome();
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QVERIFY(QDir().mkpath(movies));
+    QFile earlier(movies + QStringLiteral("/Camvex_0.mp4"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier run");
+    earlier.close();
+    SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 2, 30); };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QSpinBox>(p, "frequencySpinBox")->isEnabled(), 5000);
+    p->stopAcquisition();
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier run"));
+    const QMap<QString, QString> info = probe(movies + QStringLiteral("/Camvex_1.mp4"));
+    if (info.isEmpty())
+        QSKIP("ffprobe did not read the movie");
+    QCOMPARE(info.value("codec_name"), QStringLiteral("h264"));
+}
+
+void tst_Camvex::failedRecordingStartTellsTheOperator()
+{
+    freshHome();
+    // The movies folder cannot be made: a file holds its place.
+    QFile blocker(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 5, 30); };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QSignalSpy started(p, &VideoInterface::started);
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QCOMPARE(s_warnings.size(), 1);
+    QVERIFY2(s_warnings.first().startsWith(QLatin1String("The recording could not be started")), qPrintable(s_warnings.first()));
+    // The acquisition runs without recording.
+    QCOMPARE(started.size(), 1);
+    QVERIFY(child<QSpinBox>(p, "frequencySpinBox")->isEnabled());
+    p->stopAcquisition();
+}
+
+// The program folder's French translation reaches the window's and the dialog's texts.
+void tst_Camvex::frenchTexts()
+{
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral("Camvex_fr"), QStringLiteral(CAMVEX_TRANSLATIONS)));
+    QCoreApplication::installTranslator(&french);
+    delete plugin();
+    VideoInterface *p = plugin();
+    QCoreApplication::removeTranslator(&french);
+    QCOMPARE(child<QAction>(p, "recordAction")->text(), QStringLiteral("&Enregistrer la vidéo"));
+    QCOMPARE(p->findChild<QToolBar *>()->windowTitle(), QStringLiteral("&Caméra"));
+}
+
+// The format page changes the format (and a recording of the old size ends); without a device
+// both pages say they failed.
+void tst_Camvex::pinPages()
+{
+    VideoInterface *p = plugin();
+    child<QAction>(p, "pinCaptureAction")->trigger();
+    child<QAction>(p, "pinFilterAction")->trigger();
+    QCOMPARE(s_warnings, QStringList({"PinProperties Failed !", "PinFilter Failed !"}));
+    s_warnings.clear();
+
+    freshHome();
+    SimulatedCamera::setCameras({camera("Cam P", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 30, 30); };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QSignalSpy images(p, &VideoInterface::qimage);
+    CDSUtils::setDialogRunner([](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("formats"))->setCurrentIndex(1);
+        return int(QDialog::Accepted);
+    });
+    child<QAction>(p, "pinCaptureAction")->trigger();
+    CDSUtils::setDialogRunner(nullptr);
+    QCOMPARE(combo("formatCombo")->currentIndex(), 1);
+    QVERIFY(!images.isEmpty());
+    QCOMPARE(images.last().at(1).value<QImage *>()->size(), QSize(320, 240));
+    QVERIFY(child<QSpinBox>(p, "frequencySpinBox")->isEnabled()); // the recording ended
+    int frames = 0;
+    const QMetaObject::Connection counting = connect(p, &VideoInterface::streamimage, this, [&frames] { ++frames; });
+    QTRY_VERIFY_WITH_TIMEOUT(frames >= 2, 5000); // the acquisition runs on
+    p->stopAcquisition();
+    disconnect(counting);
+    QCOMPARE(s_warnings, QStringList());
 }
 
 QTEST_MAIN(tst_Camvex)

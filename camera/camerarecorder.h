@@ -1,0 +1,69 @@
+#pragma once
+
+#include "durationalarm.h"
+#include "ffmpeg_encode_parameters.h"
+#include "video_encodewmf.h"
+
+#include <QString>
+
+#include <functional>
+
+class QImage;
+
+// The camera window's recorder: the settings the recording dialog edits, the encoder and the end
+// time of the running recording. Armed by the dialog, started with the acquisition, fed on the
+// capture thread, watched once a second on the GUI thread.
+class CameraRecorder
+{
+public:
+    // 0 H.264 in MPEG-4, 1 Windows Media.
+    static constexpr qint32 kH264 = 0;
+    static constexpr qint32 kWindowsMedia = 1;
+
+    explicit CameraRecorder(DurationAlarmClass::Clock clock = {});
+
+    // The encoder settings for a frame size and rate, as the dialog's "Default" sets them.
+    static void setDefaults(ffmpeg_encode_parameters &params, int width, int height, int fps);
+
+    // The first "Camvex_<n>" of the folder not taken yet, counting on from fileCounter, which then
+    // points past it: recordings of earlier runs are never overwritten.
+    QString nextFileName(const QString &folder);
+
+    // Opens the next file of the movies folder (made when missing) and arms the end time. False
+    // with failure() set when no file could be started.
+    bool start(int width, int height, int fps);
+    // Capture thread: one frame of the started size.
+    void feed(QImage *image);
+    void stop();
+    bool isStarted() const { return m_started; }
+
+    // Once a second while recording: the progress text ("frames : dropped -MB size") and whether
+    // the recording must end (size limit reached, end time reached or within a second of it).
+    bool tick(QString &progress);
+
+    QString currentFile() const { return m_file; }
+    QString failure() const { return m_failure; }
+
+    // The size written so far in bytes; tests feed their own.
+    void setSizeSource(std::function<qint64()> size) { m_size = std::move(size); }
+
+    video_encodeWMF encoder;
+    DurationAlarmClass alarm;
+    ffmpeg_encode_parameters params;
+    qint32 hours = 0;
+    qint32 minutes = 0;
+    qint32 seconds = 0;
+    qint32 milliseconds = 0;
+    qint32 codec = kH264;
+    qint32 fileCounter = 0;
+    qint32 sizeLimitMB = 999;
+    qint32 sizeLimitOn = 0;
+    // Armed: the next start of the acquisition records. GUI thread only.
+    bool recording = false;
+
+private:
+    std::function<qint64()> m_size;
+    QString m_file;
+    QString m_failure;
+    bool m_started = false;
+};

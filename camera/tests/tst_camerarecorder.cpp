@@ -1,0 +1,135 @@
+// The camera window's recorder without a window: file names, size limit, end time, start failure.
+#include "camerarecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_CameraRecorder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void nextFileSkipsEarlierRecordings();
+    void sizeLimit_data();
+    void sizeLimit();
+    void endTime_data();
+    void endTime();
+    void failedStartSaysWhy();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    DurationAlarmClass::Ticks m_now = 1'000'000'000;
+};
+
+namespace {
+constexpr DurationAlarmClass::Ticks kSecond = DurationAlarmClass::ticksPerSecond;
+}
+
+void tst_CameraRecorder::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/config")).toUtf8());
+}
+
+void tst_CameraRecorder::nextFileSkipsEarlierRecordings()
+{
+    const QString folder = m_home->path();
+    for (const char *name : {"Camvex_0.mp4", "Camvex_1.mp4", "Camvex_3.mp4"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    CameraRecorder recorder;
+    QCOMPARE(recorder.nextFileName(folder), folder + QStringLiteral("/Camvex_2.mp4"));
+    QCOMPARE(recorder.nextFileName(folder), folder + QStringLiteral("/Camvex_4.mp4"));
+    recorder.codec = CameraRecorder::kWindowsMedia;
+    recorder.fileCounter = 4;
+    QCOMPARE(recorder.nextFileName(folder), folder + QStringLiteral("/Camvex_4.wmv"));
+    QCOMPARE(recorder.fileCounter, 5);
+}
+
+void tst_CameraRecorder::sizeLimit_data()
+{
+    QTest::addColumn<int>("limitOn");
+    QTest::addColumn<int>("limitMB");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("progress");
+    const qint64 mb = qint64(1) << 20;
+    QTest::newRow("off: any size") << 0 << 999 << 20000 * mb << false << "0 : 0 -MB 20000";
+    QTest::newRow("999 reached") << 1 << 999 << 999 * mb << true << "0 : 0 -MB 999";
+    QTest::newRow("5000 one byte short") << 1 << 5000 << 5000 * mb - 1 << false << "0 : 0 -MB 4999";
+    QTest::newRow("5000 reached (beyond 32 bits)") << 1 << 5000 << 5000 * mb << true << "0 : 0 -MB 5000";
+    QTest::newRow("16384 passed") << 1 << 16384 << 16385 * mb << true << "0 : 0 -MB 16385";
+}
+
+void tst_CameraRecorder::sizeLimit()
+{
+    QFETCH(int, limitOn);
+    QFETCH(int, limitMB);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, ends);
+    QFETCH(QString, progress);
+    CameraRecorder recorder([this] { return std::optional(m_now); });
+    recorder.hours = 1;
+    recorder.alarm.setAlarm(0, 1, 0, 0, 0);
+    recorder.sizeLimitOn = limitOn;
+    recorder.sizeLimitMB = limitMB;
+    recorder.setSizeSource([bytes] { return bytes; });
+    QString shown;
+    QCOMPARE(recorder.tick(shown), ends);
+    QCOMPARE(shown, progress);
+}
+
+void tst_CameraRecorder::endTime_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("zero duration, first tick") << 0 << 0 << 0 << true;
+    QTest::newRow("10 s, 8.9 s in") << 0 << 10 << 8900 << false;
+    QTest::newRow("10 s, 9 s in: within a second") << 0 << 10 << 9000 << true;
+    QTest::newRow("10 s, 10 s in") << 0 << 10 << 10000 << true;
+    QTest::newRow("1 min, 30 s in") << 1 << 0 << 30000 << false;
+}
+
+void tst_CameraRecorder::endTime()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, seconds);
+    QFETCH(int, elapsedMs);
+    QFETCH(bool, ends);
+    CameraRecorder recorder([this] { return std::optional(m_now); });
+    recorder.minutes = minutes;
+    recorder.seconds = seconds;
+    recorder.setSizeSource([] { return qint64(0); });
+    QVERIFY2(recorder.start(64, 48, 10), qPrintable(recorder.failure()));
+    m_now += DurationAlarmClass::Ticks(elapsedMs) * kSecond / 1000;
+    QString shown;
+    QCOMPARE(recorder.tick(shown), ends);
+    recorder.stop();
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QCOMPARE(recorder.currentFile(), movies + QStringLiteral("/Camvex_0.mp4"));
+    QVERIFY(QFile::exists(recorder.currentFile()));
+}
+
+void tst_CameraRecorder::failedStartSaysWhy()
+{
+    // The movies folder's place is taken by a file: no recording, and the reason names it.
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QFile blocker(movies);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CameraRecorder recorder;
+    QVERIFY(!recorder.start(64, 48, 10));
+    QVERIFY(!recorder.isStarted());
+    QVERIFY2(recorder.failure().contains(QDir::toNativeSeparators(movies)), qPrintable(recorder.failure()));
+}
+
+QTEST_GUILESS_MAIN(tst_CameraRecorder)
+#include "tst_camerarecorder.moc"
