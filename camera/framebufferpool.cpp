@@ -12,16 +12,17 @@ int FrameBufferPool::copyIn(const uint8_t *frame, long length, int width, int he
         return -1;
     }
     std::lock_guard guard(m_lock);
-    // The newest frame is kept for the snapshot while another buffer is free; among the others a
-    // buffer whose pixels no receiver shares any more comes first, then the longest unwritten, so
-    // a steady stream fills the same buffers again instead of taking new memory for every frame.
+    // A buffer whose pixels no receiver shares any more comes first, so a steady stream fills the
+    // same buffers again instead of taking new memory for every frame; among those the newest
+    // frame's (the copy and the snapshot both hold the lock, and it is the one most likely still
+    // in the cache), then the longest unwritten.
     int target = -1;
     int targetRank = -1;
     for (int i = 0; i < kBuffers; ++i) {
         if (m_inFlight[size_t(i)])
             continue;
         const QImage &buffer = m_buffers[size_t(i)];
-        const int rank = (i != m_newest ? 2 : 0) + (buffer.isNull() || buffer.isDetached() ? 1 : 0);
+        const int rank = (buffer.isNull() || buffer.isDetached() ? 2 : 0) + (i == m_newest ? 1 : 0);
         if (rank > targetRank || (rank == targetRank && m_written[size_t(i)] < m_written[size_t(target)])) {
             target = i;
             targetRank = rank;
