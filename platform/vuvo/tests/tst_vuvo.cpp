@@ -360,7 +360,7 @@ private slots:
     {
         char ids[64];
         uint32_t cap = sizeof ids;
-        QCOMPARE(vuvoListDevices(ids, &cap), VUVO_OK);
+        QCOMPARE(vuvoListDevices(ids, &cap, 0), VUVO_OK);
         QVERIFY(QByteArray(ids).split('\n').contains("sim:"));
     }
 };
