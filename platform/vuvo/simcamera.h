@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
 private:
     const SimNode *present(VuvoNode node) const;   // null for unknown or hidden nodes
     bool presentIndex(size_t index) const;
+    bool walkPresent(size_t index) const;
     bool faulty(vuvosim::Fault fault, const SimNode &node) const;
     int32_t checkWrite(const SimNode &node) const;
     int32_t logged(const SimNode &node, std::string value, int32_t result);
@@ -69,6 +71,8 @@ private:
     std::vector<SimNode> m_nodes;
     std::vector<SimNode> m_defaults;
     std::vector<SimNode> m_userSet;
+    std::unordered_map<std::string, size_t> m_byName;
+    mutable std::vector<uint8_t> m_presence;   // per node, 1 when shown; worked out when needed
     bool m_running = false;
     double m_brightness = 0.008;
     std::vector<vuvosim::WriteRecord> m_log;
