@@ -26,11 +26,34 @@ std::map<VuvoCamera, std::shared_ptr<VuvoDevice>> &registry()
 VuvoCamera nextHandle = 0x5675766f00000001ull;
 std::atomic<bool> systemInfoFails{false};
 
+// Each thread remembers the camera it reached last, so that the run of calls a window makes on
+// one camera takes neither the registry's lock nor its search. Any close makes every thread look
+// again: a closed handle fails at once, and the memory keeps no camera alive.
+std::atomic<uint64_t> closings{0};
+struct LastCamera
+{
+    VuvoCamera handle = 0;
+    uint64_t closings = 0;
+    std::weak_ptr<VuvoDevice> device;
+};
+thread_local LastCamera last;
+
 std::shared_ptr<VuvoDevice> find(VuvoCamera cam)
 {
-    std::lock_guard lock(registryMutex);
-    const auto it = registry().find(cam);
-    return it == registry().end() ? nullptr : it->second;
+    const uint64_t seen = closings.load(std::memory_order_acquire);
+    if (cam != 0 && last.handle == cam && last.closings == seen)
+        if (std::shared_ptr<VuvoDevice> device = last.device.lock())
+            return device;
+    std::shared_ptr<VuvoDevice> device;
+    {
+        std::lock_guard lock(registryMutex);
+        const auto it = registry().find(cam);
+        if (it == registry().end())
+            return nullptr;
+        device = it->second;
+    }
+    last = {cam, seen, device};
+    return device;
 }
 
 // The test API reaches simulated cameras only.
@@ -183,8 +206,17 @@ int32_t vuvoOpen(const char *deviceId, CameraRecord *record)
 
 int32_t vuvoClose(VuvoCamera cam)
 {
-    std::lock_guard lock(registryMutex);
-    return registry().erase(cam) ? VUVO_OK : VUVO_ERR_HANDLE;
+    std::shared_ptr<VuvoDevice> closed;   // let go of outside the lock: a device may take time to close
+    {
+        std::lock_guard lock(registryMutex);
+        const auto it = registry().find(cam);
+        if (it == registry().end())
+            return VUVO_ERR_HANDLE;
+        closed = std::move(it->second);
+        registry().erase(it);
+    }
+    closings.fetch_add(1, std::memory_order_release);
+    return VUVO_OK;
 }
 
 int32_t vuvoListDevices(char *ids, uint32_t *capacity, uint32_t flags)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 
 // One SDK call on the node named in the table; the call's result is what the test looks at.
 struct Call
@@ -182,6 +183,14 @@ private slots:
         QCOMPARE(vuvoOpen("sim:", &other), VUVO_OK);
         QCOMPARE(vuvoClose(other.handle), VUVO_OK);
         QVERIFY(c.call(other.handle, n) != VUVO_OK);
+        // Closed by another thread right after this one used it.
+        QCOMPARE(vuvoOpen("sim:", &other), VUVO_OK);
+        QCOMPARE(c.call(other.handle, n), VUVO_OK);
+        int32_t closed = -1;
+        std::thread([&] { closed = vuvoClose(other.handle); }).join();
+        QCOMPARE(closed, VUVO_OK);
+        QVERIFY(c.call(other.handle, n) != VUVO_OK);
+        QCOMPARE(c.call(m_cam, n), VUVO_OK);
     }
 
     void systemInformation()
