@@ -16,6 +16,7 @@ packages=(
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
   libudev-dev umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon
+  libaravis-dev aravis-tools-cli libusb-1.0-0-dev
 )
 
 missing=()

@@ -205,12 +205,13 @@ void CPropertiesDlg::clearTree()
     m_busy.exchange(1);
     m_browser->clear();
     m_nodeMap.clear();
+    // Groups first: the nodes then have no group left to leave one by one.
+    m_groupManager->clear();
     m_boolManager->clear();
     m_intManager->clear();
     m_doubleManager->clear();
     m_stringManager->clear();
     m_enumManager->clear();
-    m_groupManager->clear();
     m_form->textEdit->clear();
     m_busy.exchange(0);
 }
@@ -307,8 +308,9 @@ void CPropertiesDlg::addNode(QtProperty *parent, VuvoNode node, const NodeInfo &
     property->setToolTip(toolTip);
     property->setEnabled(writable(info.access));
     m_nodeMap[property] = node;
-    // Values and ranges are read before the property is shown, so its row is drawn once.
-    loadProperty(property);
+    // Values and ranges are read before the property is shown, so its row is drawn once; the
+    // node's type, name and access were read just now.
+    loadProperty(property, node, info);
     parent ? parent->addSubProperty(property) : void(m_browser->addProperty(property));
 }
 
@@ -333,6 +335,11 @@ void CPropertiesDlg::loadProperty(QtProperty *property)
         return;
     NodeInfo info;
     readInfo(node, info);
+    loadProperty(property, node, info);
+}
+
+void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const NodeInfo &info)
+{
     if (!accessible(info.access))
         return;
     const int wasBusy = m_busy.exchange(1);

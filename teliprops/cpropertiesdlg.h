@@ -83,6 +83,7 @@ private:
     void addCategory(QtProperty *parent, VuvoNode node, const NodeInfo &info);
     void addNode(QtProperty *parent, VuvoNode node, const NodeInfo &info);
     void loadProperty(QtProperty *property);
+    void loadProperty(QtProperty *property, VuvoNode node, const NodeInfo &info);
     void loadAll(QtProperty *property);
     VuvoNode nodeOf(QtProperty *property) const;
     bool passesFilter(const NodeInfo &info) const;

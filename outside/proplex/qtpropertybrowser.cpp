@@ -84,8 +84,12 @@ QtAbstractPropertyManager::~QtAbstractPropertyManager() { clear(); }
 
 void QtAbstractPropertyManager::clear()
 {
-    while (!m_properties.isEmpty())
-        destroyProperty(*m_properties.begin());
+    // One pass over a copy: taking the set's first element again after each removal scans the
+    // emptied buckets anew, quadratic in the number of properties. A property that a handler of
+    // the destruction signals destroyed meanwhile is no longer in the set and is skipped.
+    const QList<QtProperty *> properties = m_properties.values();
+    for (QtProperty *property : properties)
+        destroyProperty(property);
 }
 
 QtProperty *QtAbstractPropertyManager::addProperty(const QString &name)
@@ -326,14 +330,22 @@ void QtTreePropertyBrowser::forgetItem(QtBrowserItem *item)
     delete item;
 }
 
+// A row holds no text until given one: an empty text is set only over one it replaces.
+static void setText(QTreeWidgetItem *t, int column, int role, const QString &text)
+{
+    if (!text.isEmpty() || t->data(column, role).isValid())
+        t->setData(column, role, text);
+}
+
 void QtTreePropertyBrowser::updateItem(QtBrowserItem *item)
 {
     QtProperty *p = item->property();
     QTreeWidgetItem *t = item->m_treeItem;
-    t->setText(0, p->propertyName());
-    t->setText(1, p->valueText());
-    t->setToolTip(0, p->toolTip());
-    t->setToolTip(1, p->toolTip());
+    const QString toolTip = p->toolTip();
+    setText(t, 0, Qt::DisplayRole, p->propertyName());
+    setText(t, 1, Qt::DisplayRole, p->valueText());
+    setText(t, 0, Qt::ToolTipRole, toolTip);
+    setText(t, 1, Qt::ToolTipRole, toolTip);
     const bool group = !p->propertyManager()->hasValue(p);
     Qt::ItemFlags flags = Qt::ItemIsSelectable;
     if (p->isEnabled())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -164,8 +165,8 @@ private:
 
     QTreeWidget *m_tree;
     QList<QtProperty *> m_topLevel;
-    QMap<QtProperty *, QList<QtBrowserItem *>> m_items;
-    QMap<QTreeWidgetItem *, QtBrowserItem *> m_byTree;
+    QHash<QtProperty *, QList<QtBrowserItem *>> m_items;
+    QHash<QTreeWidgetItem *, QtBrowserItem *> m_byTree;
     QMap<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
     QSet<QtAbstractPropertyManager *> m_watched;
     QtBrowserItem *m_current = nullptr;

@@ -32,7 +32,7 @@ void QtIntPropertyManager::setValue(QtProperty *property, qint64 value)
 
 void QtIntPropertyManager::setRange(QtProperty *property, qint64 minimum, qint64 maximum)
 {
-    const auto it = m_data.find(property);
+    auto it = m_data.find(property);
     if (it == m_data.end())
         return;
     if (maximum < minimum)
@@ -42,6 +42,10 @@ void QtIntPropertyManager::setRange(QtProperty *property, qint64 minimum, qint64
     it->minimum = minimum;
     it->maximum = maximum;
     emit rangeChanged(property, minimum, maximum);
+    // A slot may have added or removed properties meanwhile: the iterator is found again.
+    it = m_data.find(property);
+    if (it == m_data.end())
+        return;
     const qint64 bounded = qBound(minimum, it->value, maximum);
     if (bounded != it->value) {
         it->value = bounded;
@@ -133,11 +137,14 @@ void QtEnumPropertyManager::setValue(QtProperty *property, int value)
 
 void QtEnumPropertyManager::setEnumNames(QtProperty *property, const QStringList &names)
 {
-    const auto it = m_data.find(property);
+    auto it = m_data.find(property);
     if (it == m_data.end() || it->names == names)
         return;
     it->names = names;
     emit enumNamesChanged(property, names);
+    it = m_data.find(property);
+    if (it == m_data.end())
+        return;
     const int value = names.isEmpty() ? -1 : 0;
     if (it->value != value) {
         it->value = value;

@@ -2,7 +2,7 @@
 
 #include "qtpropertybrowser.h"
 
-#include <QMap>
+#include <QHash>
 #include <QStringList>
 
 #include <limits>
@@ -41,7 +41,7 @@ protected:
     void uninitializeProperty(QtProperty *property) override { m_values.remove(property); }
 
 private:
-    QMap<const QtProperty *, bool> m_values;
+    QHash<const QtProperty *, bool> m_values;
 };
 
 // 64-bit values: camera integers go beyond 32 bits.
@@ -80,7 +80,7 @@ private:
         qint64 maximum = std::numeric_limits<qint64>::max();
         qint64 step = 1;
     };
-    QMap<const QtProperty *, Data> m_data;
+    QHash<const QtProperty *, Data> m_data;
 };
 
 class QtDoublePropertyManager : public QtAbstractPropertyManager
@@ -119,7 +119,7 @@ private:
         double step = 1;
         int decimals = 2;
     };
-    QMap<const QtProperty *, Data> m_data;
+    QHash<const QtProperty *, Data> m_data;
 };
 
 class QtStringPropertyManager : public QtAbstractPropertyManager
@@ -143,7 +143,7 @@ protected:
     void uninitializeProperty(QtProperty *property) override { m_values.remove(property); }
 
 private:
-    QMap<const QtProperty *, QString> m_values;
+    QHash<const QtProperty *, QString> m_values;
 };
 
 // A choice among names; -1 is no choice.
@@ -178,5 +178,5 @@ private:
         int value = -1;
         QStringList names;
     };
-    QMap<const QtProperty *, Data> m_data;
+    QHash<const QtProperty *, Data> m_data;
 };

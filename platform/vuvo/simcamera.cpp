@@ -38,17 +38,31 @@ int32_t copyText(const std::string &text, char *out, uint32_t capacity)
 SimCamera::SimCamera(std::vector<SimNode> nodes)
     : m_nodes(std::move(nodes)), m_defaults(m_nodes), m_userSet(m_nodes)
 {
+    // Names and the tree never change after the description is read (user sets and resets
+    // replace values only), so the first node of each name is found once here.
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i].type != VUVO_NODE_ENTRY)
+            m_byName.emplace(m_nodes[i].name, i);
 }
 
 size_t SimCamera::indexOf(const std::string &name) const
 {
-    for (size_t i = 0; i < m_nodes.size(); ++i)
-        if (m_nodes[i].name == name && m_nodes[i].type != VUVO_NODE_ENTRY)
-            return i;
-    return m_nodes.size();
+    const auto it = m_byName.find(name);
+    return it == m_byName.end() ? m_nodes.size() : it->second;
 }
 
 bool SimCamera::presentIndex(size_t index) const
+{
+    // Worked out for every node at once, again after each change that may move a selector.
+    if (m_presence.size() != m_nodes.size()) {
+        m_presence.resize(m_nodes.size());
+        for (size_t i = 0; i < m_nodes.size(); ++i)
+            m_presence[i] = walkPresent(i) ? 1 : 0;
+    }
+    return m_presence[index] != 0;
+}
+
+bool SimCamera::walkPresent(size_t index) const
 {
     // Walks up to Root; the description is a tree, so the walk ends.
     for (size_t guard = 0; guard <= m_nodes.size(); ++guard) {
@@ -368,6 +382,7 @@ int32_t SimCamera::writeInt(VuvoNode node, int32_t type, int64_t value)
             return logged(n, text, VUVO_ERR_RANGE);
     }
     n.intValue = value;
+    m_presence.clear();   // a selector may have moved
     return logged(n, text, VUVO_OK);
 }
 
@@ -437,6 +452,7 @@ int32_t SimCamera::execute(VuvoNode node)
         m_nodes = m_defaults;
         m_running = false;
     }
+    m_presence.clear();
     return logged(m_nodes[node - 1], "execute", VUVO_OK);
 }
 
@@ -543,6 +559,7 @@ bool SimCamera::setValue(const std::string &node, const std::string &value)
     if (i == m_nodes.size())
         return false;
     SimNode &n = m_nodes[i];
+    m_presence.clear();
     switch (n.type) {
     case VUVO_NODE_STRING:
         n.text = value;

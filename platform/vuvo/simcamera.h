@@ -2,11 +2,13 @@
 
 #include "simdescription.h"
 #include "vuvo.h"
+#include "vuvodevice.h"
 #include "vuvosim.h"
 
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,36 +17,36 @@
 // entry carries, and changes of the stop-only nodes while acquisition runs. Node handles are
 // indexes + 1 into the description's list; a node that the current format hides fails like an
 // unknown one. Thread-safe.
-class SimCamera
+class SimCamera : public VuvoDevice
 {
 public:
     explicit SimCamera(std::vector<SimNode> nodes);
 
-    int32_t nodeByName(const char *name, VuvoNode *node);
-    int32_t nodeType(VuvoNode node, int32_t *type);
-    int32_t childCount(VuvoNode node, uint32_t *count);
-    int32_t childByIndex(VuvoNode node, uint32_t index, VuvoNode *child);
-    int32_t name(VuvoNode node, char *out, uint32_t capacity);
-    int32_t access(VuvoNode node, int32_t *out);
-    int32_t visibility(VuvoNode node, int32_t *out);
-    int32_t text(VuvoNode node, int which, char *out, uint32_t *capacity);  // 0 tip, 1 description, 2 unit
-    int32_t representation(VuvoNode node, int32_t *out);
-    int32_t intRange(VuvoNode node, int which, int64_t *out);  // 0 min, 1 max, 2 inc
-    int32_t floatRange(VuvoNode node, int which, double *out);
-    int32_t floatHasInc(VuvoNode node, uint8_t *out);
-    int32_t readInt(VuvoNode node, int32_t type, int64_t *out);  // integer, boolean, enumeration
-    int32_t readFloat(VuvoNode node, double *out);
-    int32_t readString(VuvoNode node, char *out, uint32_t *capacity);
-    int32_t writeInt(VuvoNode node, int32_t type, int64_t value);
-    int32_t writeFloat(VuvoNode node, double value);
-    int32_t writeString(VuvoNode node, const char *value);
-    int32_t execute(VuvoNode node);
-    int32_t entryCount(VuvoNode node, uint32_t *count);
-    int32_t entryByIndex(VuvoNode node, uint32_t index, VuvoNode *entry);
-    int32_t entryValue(VuvoNode entry, int64_t *out);
-    int32_t entryName(VuvoNode entry, char *out, uint32_t *capacity);
+    int32_t nodeByName(const char *name, VuvoNode *node) override;
+    int32_t nodeType(VuvoNode node, int32_t *type) override;
+    int32_t childCount(VuvoNode node, uint32_t *count) override;
+    int32_t childByIndex(VuvoNode node, uint32_t index, VuvoNode *child) override;
+    int32_t name(VuvoNode node, char *out, uint32_t capacity) override;
+    int32_t access(VuvoNode node, int32_t *out) override;
+    int32_t visibility(VuvoNode node, int32_t *out) override;
+    int32_t text(VuvoNode node, int which, char *out, uint32_t *capacity) override;  // 0 tip, 1 description, 2 unit
+    int32_t representation(VuvoNode node, int32_t *out) override;
+    int32_t intRange(VuvoNode node, int which, int64_t *out) override;  // 0 min, 1 max, 2 inc
+    int32_t floatRange(VuvoNode node, int which, double *out) override;
+    int32_t floatHasInc(VuvoNode node, uint8_t *out) override;
+    int32_t readInt(VuvoNode node, int32_t type, int64_t *out) override;  // integer, boolean, enumeration
+    int32_t readFloat(VuvoNode node, double *out) override;
+    int32_t readString(VuvoNode node, char *out, uint32_t *capacity) override;
+    int32_t writeInt(VuvoNode node, int32_t type, int64_t value) override;
+    int32_t writeFloat(VuvoNode node, double value) override;
+    int32_t writeString(VuvoNode node, const char *value) override;
+    int32_t execute(VuvoNode node) override;
+    int32_t entryCount(VuvoNode node, uint32_t *count) override;
+    int32_t entryByIndex(VuvoNode node, uint32_t index, VuvoNode *entry) override;
+    int32_t entryValue(VuvoNode entry, int64_t *out) override;
+    int32_t entryName(VuvoNode entry, char *out, uint32_t *capacity) override;
 
-    std::string stringValue(const char *nodeName);
+    std::string stringValue(const char *nodeName) override;
 
     std::vector<vuvosim::WriteRecord> writeLog();
     void clearWriteLog();
@@ -59,6 +61,7 @@ public:
 private:
     const SimNode *present(VuvoNode node) const;   // null for unknown or hidden nodes
     bool presentIndex(size_t index) const;
+    bool walkPresent(size_t index) const;
     bool faulty(vuvosim::Fault fault, const SimNode &node) const;
     int32_t checkWrite(const SimNode &node) const;
     int32_t logged(const SimNode &node, std::string value, int32_t result);
@@ -68,6 +71,8 @@ private:
     std::vector<SimNode> m_nodes;
     std::vector<SimNode> m_defaults;
     std::vector<SimNode> m_userSet;
+    std::unordered_map<std::string, size_t> m_byName;
+    mutable std::vector<uint8_t> m_presence;   // per node, 1 when shown; worked out when needed
     bool m_running = false;
     double m_brightness = 0.008;
     std::vector<vuvosim::WriteRecord> m_log;

@@ -1,5 +1,6 @@
 #include "vuvo.h"
 
+#include "aravisdevice.h"
 #include "simcamera.h"
 #include "vuvosimframe.h"
 
@@ -16,20 +17,59 @@
 namespace {
 
 std::mutex registryMutex;
-std::map<VuvoCamera, std::shared_ptr<SimCamera>> &registry()
+std::map<VuvoCamera, std::shared_ptr<VuvoDevice>> &registry()
 {
-    static std::map<VuvoCamera, std::shared_ptr<SimCamera>> cameras;
+    static std::map<VuvoCamera, std::shared_ptr<VuvoDevice>> cameras;
     return cameras;
 }
 // Handles start far from small numbers, so a stray 0, 1 or a pointer is never mistaken for one.
 VuvoCamera nextHandle = 0x5675766f00000001ull;
 std::atomic<bool> systemInfoFails{false};
 
-std::shared_ptr<SimCamera> find(VuvoCamera cam)
+// Each thread remembers the camera it reached last, so that the run of calls a window makes on
+// one camera takes neither the registry's lock nor its search. Any close makes every thread look
+// again: a closed handle fails at once, and the memory keeps no camera alive.
+std::atomic<uint64_t> closings{0};
+struct LastCamera
+{
+    VuvoCamera handle = 0;
+    uint64_t closings = 0;
+    std::weak_ptr<VuvoDevice> device;
+};
+thread_local LastCamera last;
+
+std::shared_ptr<VuvoDevice> find(VuvoCamera cam)
+{
+    const uint64_t seen = closings.load(std::memory_order_acquire);
+    if (cam != 0 && last.handle == cam && last.closings == seen)
+        if (std::shared_ptr<VuvoDevice> device = last.device.lock())
+            return device;
+    std::shared_ptr<VuvoDevice> device;
+    {
+        std::lock_guard lock(registryMutex);
+        const auto it = registry().find(cam);
+        if (it == registry().end())
+            return nullptr;
+        device = it->second;
+    }
+    last = {cam, seen, device};
+    return device;
+}
+
+// The test API reaches simulated cameras only.
+std::shared_ptr<SimCamera> findSim(VuvoCamera cam) { return std::dynamic_pointer_cast<SimCamera>(find(cam)); }
+
+// How the open cameras other than simulated ones are reached, each once, in the order opened.
+std::string openProtocols()
 {
     std::lock_guard lock(registryMutex);
-    const auto it = registry().find(cam);
-    return it == registry().end() ? nullptr : it->second;
+    std::string list;
+    for (const auto &[handle, device] : registry()) {
+        const std::string p = device->protocol();
+        if (!p.empty() && (", " + list + ", ").find(", " + p + ", ") == std::string::npos)
+            list += (list.empty() ? "" : ", ") + p;
+    }
+    return list;
 }
 
 void copyField(char (&field)[64], const std::string &text)
@@ -41,7 +81,7 @@ void copyField(char (&field)[64], const std::string &text)
 } // namespace
 
 #define WITH_CAMERA(call)                            \
-    const std::shared_ptr<SimCamera> c = find(cam);  \
+    const std::shared_ptr<VuvoDevice> c = find(cam); \
     if (!c)                                          \
         return VUVO_ERR_HANDLE;                      \
     return c->call
@@ -55,7 +95,13 @@ int32_t vuvoSystemInfo(VuvoSystemInfo *info)
     if (systemInfoFails)
         return VUVO_ERR_IO;
     std::memset(info, 0, sizeof *info);
-    std::strcpy(info->driver, "Optrix simulated camera driver 1.0");
+    const std::string protocols = openProtocols();
+    if (protocols.empty()) {
+        std::strcpy(info->driver, "Optrix simulated camera driver 1.0");
+    } else {
+        const std::string driver = aravisbackend::version() + " (" + protocols + ")";
+        std::memcpy(info->driver, driver.data(), std::min(driver.size(), sizeof info->driver - 1));
+    }
     std::strcpy(info->api, "Optrix camera API 1.0");
     return VUVO_OK;
 }
@@ -91,7 +137,7 @@ int32_t vuvoBoolRead(VuvoCamera cam, VuvoNode node, uint8_t *value, uint8_t, uin
     if (!value)
         return VUVO_ERR_ARGUMENT;
     int64_t v = 0;
-    const std::shared_ptr<SimCamera> c = find(cam);
+    const std::shared_ptr<VuvoDevice> c = find(cam);
     if (!c)
         return VUVO_ERR_HANDLE;
     const int32_t r = c->readInt(node, VUVO_NODE_BOOLEAN, &v);
@@ -117,20 +163,28 @@ int32_t vuvoOpen(const char *deviceId, CameraRecord *record)
     if (!deviceId || !record)
         return VUVO_ERR_ARGUMENT;
     const std::string id = deviceId;
-    if (id.rfind("sim:", 0) != 0)
+    std::shared_ptr<VuvoDevice> camera;
+    if (id.rfind("arv:", 0) == 0) {
+        int32_t result = VUVO_OK;
+        camera = aravisbackend::open(id.substr(4), &result);
+        if (!camera)
+            return result;
+    } else if (id.rfind("sim:", 0) == 0) {
+        std::string description = defaultSimDescription();
+        if (id.size() > 4) {
+            QFile file(QString::fromLocal8Bit(id.substr(4)));
+            // A description is small; a larger file is not one.
+            if (!file.open(QIODevice::ReadOnly) || file.size() > (16 << 20))
+                return VUVO_ERR_NOT_FOUND;
+            description = file.readAll().toStdString();
+        }
+        std::vector<SimNode> nodes;
+        if (!readSimDescription(description, nodes))
+            return VUVO_ERR_ARGUMENT;
+        camera = std::make_shared<SimCamera>(std::move(nodes));
+    } else {
         return VUVO_ERR_NOT_FOUND;
-    std::string description = defaultSimDescription();
-    if (id.size() > 4) {
-        QFile file(QString::fromLocal8Bit(id.substr(4)));
-        // A description is small; a larger file is not one.
-        if (!file.open(QIODevice::ReadOnly) || file.size() > (16 << 20))
-            return VUVO_ERR_NOT_FOUND;
-        description = file.readAll().toStdString();
     }
-    std::vector<SimNode> nodes;
-    if (!readSimDescription(description, nodes))
-        return VUVO_ERR_ARGUMENT;
-    auto camera = std::make_shared<SimCamera>(std::move(nodes));
 
     std::memset(record, 0, sizeof *record);
     copyField(record->manufacturer, camera->stringValue("DeviceVendorName"));
@@ -140,6 +194,9 @@ int32_t vuvoOpen(const char *deviceId, CameraRecord *record)
     copyField(record->family, camera->stringValue("DeviceFamilyName"));
     copyField(record->deviceVersion, camera->stringValue("DeviceVersion"));
     copyField(record->manufacturerInfo, camera->stringValue("DeviceManufacturerInfo"));
+    record->adaptorVendorId = camera->adaptorVendorId();
+    record->adaptorDeviceId = camera->adaptorDeviceId();
+    record->adapterMaxPacketSize = camera->maxPacketSize();
 
     std::lock_guard lock(registryMutex);
     record->handle = nextHandle++;
@@ -149,17 +206,28 @@ int32_t vuvoOpen(const char *deviceId, CameraRecord *record)
 
 int32_t vuvoClose(VuvoCamera cam)
 {
-    std::lock_guard lock(registryMutex);
-    return registry().erase(cam) ? VUVO_OK : VUVO_ERR_HANDLE;
+    std::shared_ptr<VuvoDevice> closed;   // let go of outside the lock: a device may take time to close
+    {
+        std::lock_guard lock(registryMutex);
+        const auto it = registry().find(cam);
+        if (it == registry().end())
+            return VUVO_ERR_HANDLE;
+        closed = std::move(it->second);
+        registry().erase(it);
+    }
+    closings.fetch_add(1, std::memory_order_release);
+    return VUVO_OK;
 }
 
-int32_t vuvoListDevices(char *ids, uint32_t *capacity)
+int32_t vuvoListDevices(char *ids, uint32_t *capacity, uint32_t flags)
 {
     if (!ids || !capacity || *capacity == 0)
         return VUVO_ERR_ARGUMENT;
-    static const char list[] = "sim:\n";
-    const size_t n = std::min<size_t>(sizeof list - 1, *capacity - 1);
-    std::memcpy(ids, list, n);
+    std::string list = "sim:\n";
+    if (flags & VUVO_LIST_DISCOVER)
+        list += aravisbackend::listDevices();
+    const size_t n = std::min<size_t>(list.size(), *capacity - 1);
+    std::memcpy(ids, list.data(), n);
     ids[n] = '\0';
     return VUVO_OK;
 }
@@ -170,19 +238,19 @@ namespace vuvosim {
 
 std::vector<WriteRecord> writeLog(VuvoCamera cam)
 {
-    const auto c = find(cam);
+    const auto c = findSim(cam);
     return c ? c->writeLog() : std::vector<WriteRecord>();
 }
 
 void clearWriteLog(VuvoCamera cam)
 {
-    if (const auto c = find(cam))
+    if (const auto c = findSim(cam))
         c->clearWriteLog();
 }
 
 bool injectFault(VuvoCamera cam, Fault fault, const std::string &node)
 {
-    const auto c = find(cam);
+    const auto c = findSim(cam);
     if (c)
         c->injectFault(fault, node);
     return c != nullptr;
@@ -190,7 +258,7 @@ bool injectFault(VuvoCamera cam, Fault fault, const std::string &node)
 
 void clearFaults(VuvoCamera cam)
 {
-    if (const auto c = find(cam))
+    if (const auto c = findSim(cam))
         c->clearFaults();
 }
 
@@ -198,19 +266,19 @@ void failSystemInfo(bool fail) { systemInfoFails = fail; }
 
 bool setValue(VuvoCamera cam, const std::string &node, const std::string &value)
 {
-    const auto c = find(cam);
+    const auto c = findSim(cam);
     return c && c->setValue(node, value);
 }
 
 bool isRunning(VuvoCamera cam)
 {
-    const auto c = find(cam);
+    const auto c = findSim(cam);
     return c && c->isRunning();
 }
 
 void setRunning(VuvoCamera cam, bool running)
 {
-    if (const auto c = find(cam))
+    if (const auto c = findSim(cam))
         c->setRunning(running);
 }
 
@@ -219,13 +287,13 @@ void setRunning(VuvoCamera cam, bool running)
 int32_t vuvoSimFrame(VuvoCamera cam, int bitsPerPixel, uint32_t width, uint32_t height, uint32_t stride,
                      unsigned char *buffer)
 {
-    const auto c = find(cam);
+    const auto c = findSim(cam);
     return c ? c->frame(bitsPerPixel, width, height, stride, buffer) : VUVO_ERR_HANDLE;
 }
 
 int32_t vuvoSimSetBrightness(VuvoCamera cam, double c)
 {
-    const auto camera = find(cam);
+    const auto camera = findSim(cam);
     if (!camera)
         return VUVO_ERR_HANDLE;
     camera->setBrightness(c);

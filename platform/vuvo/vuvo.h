@@ -8,7 +8,9 @@
    passed by address, and a text that does not fit is cut and terminated.
 
    Camera ids: "sim:" opens the simulated camera with its built-in description, "sim:<path>" one
-   described by that file. */
+   described by that file; "arv:<address>" the GigE Vision camera at that numeric address and
+   "arv:<id>" the camera Aravis names so (its fake camera "Fake_1", a USB3 Vision camera, or a
+   GigE Vision camera found by the last listing). Opening never searches the network. */
 
 #include "camerarecord.h"
 
@@ -107,8 +109,11 @@ VUVO_API int32_t vuvoStringRead(VuvoCamera cam, VuvoNode node, char *text, uint3
    DeviceVendorName ... DeviceManufacturerInfo; numbers 0 where the device has none). */
 VUVO_API int32_t vuvoOpen(const char *deviceId, CameraRecord *record);
 VUVO_API int32_t vuvoClose(VuvoCamera cam);
-/* The ids of the cameras that can be opened, one a line, cut to the capacity. */
-VUVO_API int32_t vuvoListDevices(char *ids, uint32_t *capacity);
+/* The ids of the cameras that can be opened, one a line, cut to the capacity: the simulated
+   camera, and with VUVO_LIST_DISCOVER the cameras Aravis finds. That discovery broadcasts on
+   every network interface and waits for answers: only at the operator's request. */
+enum { VUVO_LIST_DISCOVER = 1 };
+VUVO_API int32_t vuvoListDevices(char *ids, uint32_t *capacity, uint32_t flags);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
+#include <atomic>
 
 // One SDK call on the node named in the table; the call's result is what the test looks at.
 struct Call
@@ -182,6 +185,14 @@ private slots:
         QCOMPARE(vuvoOpen("sim:", &other), VUVO_OK);
         QCOMPARE(vuvoClose(other.handle), VUVO_OK);
         QVERIFY(c.call(other.handle, n) != VUVO_OK);
+        // Closed by another thread right after this one used it.
+        QCOMPARE(vuvoOpen("sim:", &other), VUVO_OK);
+        QCOMPARE(c.call(other.handle, n), VUVO_OK);
+        int32_t closed = -1;
+        std::thread([&] { closed = vuvoClose(other.handle); }).join();
+        QCOMPARE(closed, VUVO_OK);
+        QVERIFY(c.call(other.handle, n) != VUVO_OK);
+        QCOMPARE(c.call(m_cam, n), VUVO_OK);
     }
 
     void systemInformation()
@@ -356,11 +367,54 @@ private slots:
         QVERIFY(vuvoNodeToolTip(m_cam, node("Width"), text, &cap) != VUVO_OK);
     }
 
+    // Threads that each keep to their own camera, and one shared, while others open and close:
+    // every call on an open camera answers, every call on a closed one fails.
+    void callsFromManyThreads()
+    {
+        std::atomic<int> wrong{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                CameraRecord own{};
+                if (vuvoOpen("sim:", &own) != VUVO_OK) {
+                    ++wrong;
+                    return;
+                }
+                VuvoNode width = 0;
+                vuvoNodeByName(own.handle, 0, "Width", &width);
+                const int64_t ownWidth = 16 + 4 * t;   // tells the cameras apart
+                vuvosim::setValue(own.handle, "Width", std::to_string(ownWidth));
+                for (int i = 0; i < 2000; ++i) {
+                    int64_t value = 0;
+                    const bool shared = (i + t) % 3 == 0;
+                    if (vuvoIntRead(shared ? m_cam : own.handle, width, &value, 0, 0) != VUVO_OK
+                        || value != (shared ? 1280 : ownWidth))
+                        ++wrong;
+                }
+                vuvoClose(own.handle);
+                if (vuvoIntRead(own.handle, width, nullptr, 0, 0) != VUVO_ERR_HANDLE)
+                    ++wrong;
+            });
+        std::thread churn([&] {
+            while (!stop) {
+                CameraRecord scratch{};
+                if (vuvoOpen("sim:", &scratch) == VUVO_OK)
+                    vuvoClose(scratch.handle);
+            }
+        });
+        for (std::thread &t : threads)
+            t.join();
+        stop = true;
+        churn.join();
+        QCOMPARE(wrong.load(), 0);
+    }
+
     void listsTheSimulatedCamera()
     {
         char ids[64];
         uint32_t cap = sizeof ids;
-        QCOMPARE(vuvoListDevices(ids, &cap), VUVO_OK);
+        QCOMPARE(vuvoListDevices(ids, &cap, 0), VUVO_OK);
         QVERIFY(QByteArray(ids).split('\n').contains("sim:"));
     }
 };

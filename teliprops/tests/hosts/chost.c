@@ -4,7 +4,9 @@
 
    chost <library folder> run <frames>     windows, closed loop, checks; exit 0 when all hold
    chost <library folder> show <seconds>   windows and the loop kept running, for a screenshot
-   chost <library folder> nodisplay        no display and no platform: the create calls refuse */
+   chost <library folder> nodisplay        no display and no platform: the create calls refuse
+   chost <library folder> props <id> <seconds>   the properties window alone over the camera of
+                                           that id (say "arv:Fake_1"), for a screenshot */
 
 #include "camerarecord.h"
 
@@ -159,6 +161,19 @@ int main(int argc, char **argv)
 
     CameraRecord camera;
     memset(&camera, 0, sizeof camera);
+    if (strcmp(mode, "props") == 0 && argc > 4) {
+        CHECK(sdkOpen(argv[3], &camera) == 0, "camera opened");
+        CHECK(createProperties(NULL, &camera, 0, 0) == 1, "createProperties");
+        const time_t end = time(NULL) + atol(argv[4]);
+        while (time(NULL) < end) {
+            processEvents();
+            struct timespec pause = {0, 20 * 1000 * 1000};
+            nanosleep(&pause, NULL);
+        }
+        deleteProperties();
+        sdkClose(camera.handle);
+        return failures ? 1 : 0;
+    }
     CHECK(sdkOpen("sim:", &camera) == 0, "camera opened");
     simBrightness(camera.handle, 0.008);
     uint64_t gainNode = 0, exposureNode = 0;
