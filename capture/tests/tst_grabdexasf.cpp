@@ -345,10 +345,11 @@ private slots:
         recorder.setASFparameters(nullptr, &p, 0);
         _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, "Synthetic 1 kHz Tone");
         QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
-        QCOMPARE(recorder.Run(), 0L);
-        QVERIFY(recorder.IsGraphRunning());
+        // The movie's clock starts inside Run, which takes a while to start camera and sound.
         QElapsedTimer clock;
         clock.start();
+        QCOMPARE(recorder.Run(), 0L);
+        QVERIFY(recorder.IsGraphRunning());
         QTest::qWait(3000);
         QCOMPARE(recorder.Stop(), 0L);
         const double runToStop = clock.elapsed() / 1000.0;
@@ -366,7 +367,10 @@ private slots:
         QCOMPARE(v["height"].toInt(), 720);
         QCOMPARE(v["r_frame_rate"].toString(), QString("15/1"));
         QCOMPARE(v["nb_read_frames"].toString().toLongLong(), written);
-        const double videoSeconds = v["duration"].toString().toDouble();
+        // The sound encoder's priming (2048 samples) moves every stream's times on by 46 ms in the
+        // file; the video's own length is its duration less that start.
+        const double videoSeconds =
+            v["duration"].toString().toDouble() - v["start_time"].toString().toDouble();
         // Times start at the first picture, which comes a moment after Run. A dropped frame
         // leaves its time empty: the file keeps the length of the recording.
         QVERIFY2(videoSeconds <= runToStop + 1.0 / 15 && videoSeconds >= runToStop - 0.4,
