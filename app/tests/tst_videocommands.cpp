@@ -34,7 +34,13 @@
 class ReceiverCount : public QObject
 {
 public:
-    static int of(QObject *object, const char *signal) { return static_cast<ReceiverCount *>(object)->receivers(signal); }
+    // QObject::receivers is protected: named through this class, its address is a member of
+    // QObject's, callable on any object (no cast to a type the object is not).
+    static int of(QObject *object, const char *signal)
+    {
+        const auto receivers = &ReceiverCount::receivers;
+        return (object->*receivers)(signal);
+    }
 };
 
 class tst_VideoCommands : public QObject
