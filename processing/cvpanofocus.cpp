@@ -13,23 +13,42 @@ constexpr int maxImages = 32;
 constexpr int defaultFeatureCap = 1000;
 constexpr double defaultRegistrationResolution = 0.6;
 
-// Blue-green-red copy of any image Qt can convert.
-cv::Mat toBgr(const QImage& image)
+// Pixels in blue-green-red order, in one copy of any image Qt can convert: the image Qt converts
+// to red-green-blue has its red and blue exchanged in place. The format still says RGB888; only
+// the engine reads these bytes, through bgrView.
+QImage toBgr(const QImage& image)
 {
     if (image.isNull())
         return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       size_t(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    QImage bgr = image.convertToFormat(QImage::Format_RGB888);
+    bgr.rgbSwap();
     return bgr;
 }
 
+cv::Mat bgrView(const QImage& bgr)
+{
+    if (bgr.isNull())
+        return {};
+    return cv::Mat(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
+                   size_t(bgr.bytesPerLine()));
+}
+
+void releaseMat(void* mat) { delete static_cast<cv::Mat*>(mat); }
+
+// The panorama in the inputs' colours. A whole panorama whose rows Qt can use as they are (on
+// four-byte boundaries) is taken over by the image, red and blue exchanged in place; a cut or
+// other widths are copied.
 QImage fromBgr(const cv::Mat& bgr)
 {
-    const QImage view(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_RGB888);
-    return view.rgbSwapped(); // a deep copy with red and blue in their places
+    const bool whole = bgr.isContinuous() && (reinterpret_cast<quintptr>(bgr.data) % 4) == 0 && bgr.step % 4 == 0;
+    if (!whole) {
+        const QImage view(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_RGB888);
+        return view.rgbSwapped(); // a deep copy with red and blue in their places
+    }
+    auto* owner = new cv::Mat(bgr);
+    QImage image(owner->data, owner->cols, owner->rows, int(owner->step), QImage::Format_RGB888, releaseMat, owner);
+    image.rgbSwap();
+    return image;
 }
 
 struct Pixels
@@ -98,7 +117,7 @@ QRect blackBorderCut(const QImage& image)
 
 struct cvPanoFocus::Private
 {
-    std::vector<cv::Mat> images;
+    std::vector<QImage> images; // blue-green-red bytes, see toBgr
     int used = 0;
     int joined = 0;
     int featureCap = defaultFeatureCap;
@@ -139,8 +158,9 @@ int cvPanoFocus::compute(QImage& result, bool crop, void*)
     d->joined = 0;
     if (d->images.empty())
         return NoImages;
-    const std::vector<cv::Mat> inputs(d->images.begin(),
-                                      d->images.begin() + std::min<ptrdiff_t>(ptrdiff_t(d->images.size()), maxImages));
+    std::vector<cv::Mat> inputs;
+    for (size_t k = 0; k < d->images.size() && k < size_t(maxImages); ++k)
+        inputs.push_back(bgrView(d->images[k]));
     d->used = int(inputs.size());
     cv::Mat panorama;
     // The stitcher throws on images it cannot use (null, too small for its pyramids).
