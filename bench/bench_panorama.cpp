@@ -5,12 +5,16 @@
 // Goal: the engine within 1.1x of the direct call.
 //
 // Every stitch runs in a child process of its own that makes the same preparation (the tiles in
-// both forms, one warm-up stitch) before the timed call. In one process a side's time depended on
-// the cases run before it: a stitch allocates and frees SIFT's pyramid buffers (about 10 MB each)
-// for every tile, and whether glibc keeps that memory or returns it to the system, to fault it in
-// again (up to 300,000 page faults for 16 tiles), depends on the largest blocks freed earlier in
-// the process. The engine and the direct call alternate; medians of the runs are reported: wall
-// time, CPU time of all threads and minor page faults.
+// both forms, one warm-up stitch) before the timed call; the engine and the direct call
+// alternate, and medians of the runs are reported: wall time, CPU time of all threads, minor page
+// faults. A stitch allocates and frees SIFT's pyramid buffers (about 10 MB each) for every tile,
+// and with glibc's default, self-adjusting thresholds whether that memory is kept or returned to
+// the system (to be faulted in again) depends on what the process freed before and on which
+// thread frees what: identical 4 x 4 stitches take 70,000 to 300,000 page faults and 5 to 25 s on
+// a busy machine, and in one process a case's time depended on the cases run before it. Rows with
+// settled_heap:1 fix the thresholds in both children (freed memory is kept for reuse), so the
+// timed stitch does the same work each run: the goal is read there. Rows with settled_heap:0 show
+// the spread under glibc's defaults.
 #include "cvpanofocus.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,7 +89,7 @@ double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3;
 
 // The child does all OpenCV work: the parent never starts OpenCV's thread pool, which a fork
 // would not carry over.
-Outcome stitchInChild(Path path, int columns, int rows)
+Outcome stitchInChild(Path path, int columns, int rows, bool settledHeap)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -92,6 +97,10 @@ Outcome stitchInChild(Path path, int columns, int rows)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        if (settledHeap) {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        }
         const std::vector<cv::Mat> mats = tiles(columns, rows);
         std::vector<QImage> images;
         for (const cv::Mat& m : mats)
@@ -158,17 +167,18 @@ void panoramaCase(benchmark::State& state)
 {
     const int columns = int(state.range(0));
     const int rows = int(state.range(1));
+    const bool settledHeap = state.range(2) == 1;
     std::vector<double> engineWall, engineCpu, engineFaults, directWall, directCpu, directFaults;
     int engineJoined = columns * rows, directJoined = columns * rows;
     bool engineFirst = true;
     for (auto _ : state) {
         Outcome engine, direct;
         if (engineFirst) {
-            engine = stitchInChild(Path::Engine, columns, rows);
-            direct = stitchInChild(Path::Stitcher, columns, rows);
+            engine = stitchInChild(Path::Engine, columns, rows, settledHeap);
+            direct = stitchInChild(Path::Stitcher, columns, rows, settledHeap);
         } else {
-            direct = stitchInChild(Path::Stitcher, columns, rows);
-            engine = stitchInChild(Path::Engine, columns, rows);
+            direct = stitchInChild(Path::Stitcher, columns, rows, settledHeap);
+            engine = stitchInChild(Path::Engine, columns, rows, settledHeap);
         }
         engineFirst = !engineFirst;
         state.SetIterationTime(engine.wallMs / 1e3);
@@ -201,7 +211,7 @@ void defaultFinderCase(benchmark::State& state)
     const int rows = int(state.range(1));
     int joined = 0;
     for (auto _ : state) {
-        const Outcome o = stitchInChild(Path::StitcherDefault, columns, rows);
+        const Outcome o = stitchInChild(Path::StitcherDefault, columns, rows, false);
         state.SetIterationTime(o.wallMs / 1e3);
         joined = o.joined;
     }
@@ -212,9 +222,11 @@ void defaultFinderCase(benchmark::State& state)
 } // namespace
 
 BENCHMARK(panoramaCase)
-    ->ArgNames({"columns", "rows"})
-    ->Args({3, 2})
-    ->Args({4, 4})
+    ->ArgNames({"columns", "rows", "settled_heap"})
+    ->Args({3, 2, 1})
+    ->Args({4, 4, 1})
+    ->Args({3, 2, 0})
+    ->Args({4, 4, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(8);
