@@ -3,6 +3,18 @@
 // at 1000 features, registration at 0.6 megapixels), and the stitcher with its own default
 // features for scans, for its time and the tiles it joins.
 // Goal: the engine within 1.1x of the direct call.
+//
+// Every stitch runs in a child process of its own that makes the same preparation (the tiles in
+// both forms, one warm-up stitch) before the timed call; the engine and the direct call
+// alternate, and medians of the runs are reported: wall time, CPU time of all threads, minor page
+// faults. A stitch allocates and frees SIFT's pyramid buffers (about 10 MB each) for every tile,
+// and with glibc's default, self-adjusting thresholds whether that memory is kept or returned to
+// the system (to be faulted in again) depends on what the process freed before and on which
+// thread frees what: identical 4 x 4 stitches take 70,000 to 300,000 page faults and 5 to 25 s on
+// a busy machine, and in one process a case's time depended on the cases run before it. Rows with
+// settled_heap:1 fix the thresholds in both children (freed memory is kept for reuse), so the
+// timed stitch does the same work each run: the goal is read there. Rows with settled_heap:0 show
+// the spread under glibc's defaults.
 #include "cvpanofocus.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +24,12 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,21 +68,6 @@ std::vector<cv::Mat> tiles(int columns, int rows)
     return out;
 }
 
-// The first stitch of a process pays for OpenCV's one-time set-up (seconds): paid once, before
-// any case is timed, so the order of the cases does not decide the ratio.
-void warmUp()
-{
-    static const bool done = [] {
-        const std::vector<cv::Mat> pair = tiles(2, 1);
-        cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
-        stitcher->setFeaturesFinder(cv::SIFT::create(1000));
-        cv::Mat pano;
-        stitcher->stitch(pair, pano);
-        return true;
-    }();
-    benchmark::DoNotOptimize(done);
-}
-
 QImage toQImage(const cv::Mat& bgr)
 {
     cv::Mat bgra;
@@ -72,63 +75,167 @@ QImage toQImage(const cv::Mat& bgr)
     return QImage(bgra.data, bgra.cols, bgra.rows, int(bgra.step), QImage::Format_RGB32).copy();
 }
 
-void engineCase(benchmark::State& state)
+enum class Path { Engine, Stitcher, StitcherDefault };
+
+struct Outcome
 {
-    const std::vector<cv::Mat> mats = tiles(int(state.range(0)), int(state.range(1)));
-    std::vector<QImage> images;
-    for (const cv::Mat& m : mats)
-        images.push_back(toQImage(m));
-    warmUp();
-    int status = -1;
+    double wallMs = -1;
+    double cpuMs = -1;
+    double faults = -1;
     int joined = 0;
-    for (auto _ : state) {
-        cvPanoFocus engine;
-        for (const QImage& image : images)
-            engine.setImage(image, nullptr);
-        QImage result;
-        status = engine.compute(result, false, nullptr);
-        joined = engine.joinedImages();
-        benchmark::DoNotOptimize(result.constBits());
+};
+
+double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+// The child does all OpenCV work: the parent never starts OpenCV's thread pool, which a fork
+// would not carry over.
+Outcome stitchInChild(Path path, int columns, int rows, bool settledHeap)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (settledHeap) {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        }
+        const std::vector<cv::Mat> mats = tiles(columns, rows);
+        std::vector<QImage> images;
+        for (const cv::Mat& m : mats)
+            images.push_back(toQImage(m));
+        {
+            // The first stitch of a process pays for OpenCV's one-time set-up (seconds).
+            cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+            stitcher->setFeaturesFinder(cv::SIFT::create(1000));
+            cv::Mat pano;
+            stitcher->stitch(tiles(2, 1), pano);
+        }
+        Outcome o;
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (path == Path::Engine) {
+            cvPanoFocus engine;
+            for (const QImage& image : images)
+                engine.setImage(image, nullptr);
+            QImage result;
+            if (engine.compute(result, false, nullptr) == cvPanoFocus::Done)
+                o.joined = engine.joinedImages();
+            benchmark::DoNotOptimize(result.constBits());
+        } else {
+            cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+            if (path == Path::Stitcher) {
+                stitcher->setFeaturesFinder(cv::SIFT::create(1000));
+                stitcher->setRegistrationResol(0.6);
+            }
+            cv::Mat pano;
+            if (stitcher->stitch(mats, pano) == cv::Stitcher::OK)
+                o.joined = int(stitcher->component().size());
+            benchmark::DoNotOptimize(pano.data);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        getrusage(RUSAGE_SELF, &after);
+        o.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        o.cpuMs = milliseconds(after.ru_utime) - milliseconds(before.ru_utime) + milliseconds(after.ru_stime) -
+                  milliseconds(before.ru_stime);
+        o.faults = double(after.ru_minflt - before.ru_minflt);
+        [[maybe_unused]] const ssize_t written = write(fds[1], &o, sizeof o);
+        _exit(0);
     }
-    state.counters["status"] = status;
-    state.counters["joined"] = joined;
-    state.counters["tiles"] = double(mats.size());
+    close(fds[1]);
+    Outcome o;
+    if (read(fds[0], &o, sizeof o) != ssize_t(sizeof o))
+        o = {};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return o;
 }
 
-// finder 0: SIFT capped as the engine sets it; 1: the stitcher's own default for scans.
-void stitcherCase(benchmark::State& state)
+double median(std::vector<double> v)
 {
-    const std::vector<cv::Mat> mats = tiles(int(state.range(0)), int(state.range(1)));
-    const bool ownDefault = state.range(2) == 1;
-    warmUp();
-    int status = -1;
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One iteration: the engine and the direct call, in alternating order. Time is the engine's.
+void panoramaCase(benchmark::State& state)
+{
+    const int columns = int(state.range(0));
+    const int rows = int(state.range(1));
+    const bool settledHeap = state.range(2) == 1;
+    std::vector<double> engineWall, engineCpu, engineFaults, directWall, directCpu, directFaults;
+    int engineJoined = columns * rows, directJoined = columns * rows;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        Outcome engine, direct;
+        if (engineFirst) {
+            engine = stitchInChild(Path::Engine, columns, rows, settledHeap);
+            direct = stitchInChild(Path::Stitcher, columns, rows, settledHeap);
+        } else {
+            direct = stitchInChild(Path::Stitcher, columns, rows, settledHeap);
+            engine = stitchInChild(Path::Engine, columns, rows, settledHeap);
+        }
+        engineFirst = !engineFirst;
+        state.SetIterationTime(engine.wallMs / 1e3);
+        engineWall.push_back(engine.wallMs);
+        engineCpu.push_back(engine.cpuMs);
+        engineFaults.push_back(engine.faults);
+        directWall.push_back(direct.wallMs);
+        directCpu.push_back(direct.cpuMs);
+        directFaults.push_back(direct.faults);
+        engineJoined = std::min(engineJoined, engine.joined);
+        directJoined = std::min(directJoined, direct.joined);
+    }
+    state.counters["engine_ms"] = median(engineWall);
+    state.counters["direct_ms"] = median(directWall);
+    state.counters["ratio"] = median(engineWall) / median(directWall);
+    state.counters["engine_cpu_ms"] = median(engineCpu);
+    state.counters["direct_cpu_ms"] = median(directCpu);
+    state.counters["cpu_ratio"] = median(engineCpu) / median(directCpu);
+    state.counters["engine_faults"] = median(engineFaults);
+    state.counters["direct_faults"] = median(directFaults);
+    state.counters["joined"] = engineJoined;
+    state.counters["direct_joined"] = directJoined;
+    state.counters["tiles"] = columns * rows;
+}
+
+// The stitcher's own default features for scans (ORB, 500 features): its time and what it joins.
+void defaultFinderCase(benchmark::State& state)
+{
+    const int columns = int(state.range(0));
+    const int rows = int(state.range(1));
     int joined = 0;
     for (auto _ : state) {
-        cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
-        if (!ownDefault) {
-            stitcher->setFeaturesFinder(cv::SIFT::create(1000));
-            stitcher->setRegistrationResol(0.6);
-        }
-        cv::Mat pano;
-        status = int(stitcher->stitch(mats, pano));
-        joined = status == cv::Stitcher::OK ? int(stitcher->component().size()) : 0;
-        benchmark::DoNotOptimize(pano.data);
+        const Outcome o = stitchInChild(Path::StitcherDefault, columns, rows, false);
+        state.SetIterationTime(o.wallMs / 1e3);
+        joined = o.joined;
     }
-    state.counters["status"] = status;
     state.counters["joined"] = joined;
-    state.counters["tiles"] = double(mats.size());
+    state.counters["tiles"] = columns * rows;
 }
 
 } // namespace
 
-BENCHMARK(engineCase)->ArgNames({"columns", "rows"})->Args({3, 2})->Args({4, 4})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(stitcherCase)
-    ->ArgNames({"columns", "rows", "default_finder"})
-    ->Args({3, 2, 0})
-    ->Args({4, 4, 0})
+BENCHMARK(panoramaCase)
+    ->ArgNames({"columns", "rows", "settled_heap"})
     ->Args({3, 2, 1})
     ->Args({4, 4, 1})
+    ->Args({3, 2, 0})
+    ->Args({4, 4, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->UseManualTime()
+    ->Iterations(8);
+BENCHMARK(defaultFinderCase)
+    ->ArgNames({"columns", "rows"})
+    ->Args({3, 2})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

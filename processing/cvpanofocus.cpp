@@ -7,29 +7,112 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr int maxImages = 32;
 constexpr int defaultFeatureCap = 1000;
 constexpr double defaultRegistrationResolution = 0.6;
 
-// Blue-green-red copy of any image Qt can convert.
-cv::Mat toBgr(const QImage& image)
+// Memory for the engine's blue-green-red copies of the images. Each fresh 4 KB page costs a page
+// fault when first written, which on a virtual machine runs to tens of microseconds a page (a
+// third of a second for sixteen 1000 x 700 tiles); the copies go into large blocks that the
+// kernel may back with 2 MB pages. Where it does not, they cost what a plain allocation costs.
+class PixelStore
+{
+public:
+    PixelStore() = default;
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+    ~PixelStore() { clear(); }
+
+    // 64-byte aligned room for bytes, or null when the system has no memory to map.
+    uchar* allocate(size_t bytes)
+    {
+        bytes = (bytes + 63) & ~size_t(63);
+        if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < bytes) {
+            const size_t size = std::max(blockSize, (bytes + hugePage - 1) & ~(hugePage - 1));
+            void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                return nullptr;
+            auto* base = reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(mapped) + hugePage - 1) & ~quintptr(hugePage - 1));
+            madvise(base, size, MADV_HUGEPAGE); // advice only: refused, the block still works
+            m_blocks.push_back({mapped, size + hugePage, base, size, 0});
+        }
+        Block& block = m_blocks.back();
+        uchar* room = block.base + block.used;
+        block.used += bytes;
+        return room;
+    }
+
+    void clear()
+    {
+        for (const Block& block : m_blocks)
+            munmap(block.mapped, block.mappedSize);
+        m_blocks.clear();
+    }
+
+private:
+    static constexpr size_t hugePage = size_t(2) << 20;
+    static constexpr size_t blockSize = size_t(32) << 20;
+    struct Block
+    {
+        void* mapped;
+        size_t mappedSize;
+        uchar* base;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Block> m_blocks;
+};
+
+// The image's pixels in blue-green-red order, in the store. 32-bit images without premultiplied
+// alpha and RGB888 are read directly (alpha dropped, as Qt's conversion to RGB888 drops it);
+// others go through Qt's conversion to RGB888 first.
+cv::Mat toBgr(const QImage& image, PixelStore& store)
 {
     if (image.isNull())
         return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       size_t(rgb.bytesPerLine()));
+    QImage source = image;
+    int code = cv::COLOR_BGRA2BGR;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        break;
+    case QImage::Format_RGB888:
+        code = cv::COLOR_RGB2BGR;
+        break;
+    default:
+        source = image.convertToFormat(QImage::Format_RGB888);
+        code = cv::COLOR_RGB2BGR;
+        break;
+    }
+    const cv::Mat view(source.height(), source.width(), code == cv::COLOR_RGB2BGR ? CV_8UC3 : CV_8UC4,
+                       const_cast<uchar*>(source.constBits()), size_t(source.bytesPerLine()));
     cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    if (uchar* room = store.allocate(size_t(source.width()) * size_t(source.height()) * 3))
+        bgr = cv::Mat(source.height(), source.width(), CV_8UC3, room);
+    cv::cvtColor(view, bgr, code); // writes into the store's room; allocates only without one
     return bgr;
 }
 
+void releaseMat(void* mat) { delete static_cast<cv::Mat*>(mat); }
+
+// The panorama in the inputs' colours. A whole panorama whose rows Qt can use as they are (on
+// four-byte boundaries) is taken over by the image, red and blue exchanged in place; a cut or
+// other widths are copied.
 QImage fromBgr(const cv::Mat& bgr)
 {
-    const QImage view(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_RGB888);
-    return view.rgbSwapped(); // a deep copy with red and blue in their places
+    const bool whole = bgr.isContinuous() && (reinterpret_cast<quintptr>(bgr.data) % 4) == 0 && bgr.step % 4 == 0;
+    if (!whole) {
+        const QImage view(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_RGB888);
+        return view.rgbSwapped(); // a deep copy with red and blue in their places
+    }
+    auto* owner = new cv::Mat(bgr);
+    QImage image(owner->data, owner->cols, owner->rows, int(owner->step), QImage::Format_RGB888, releaseMat, owner);
+    image.rgbSwap();
+    return image;
 }
 
 struct Pixels
@@ -98,7 +181,8 @@ QRect blackBorderCut(const QImage& image)
 
 struct cvPanoFocus::Private
 {
-    std::vector<cv::Mat> images;
+    PixelStore store;
+    std::vector<cv::Mat> images; // in the store, see toBgr
     int used = 0;
     int joined = 0;
     int featureCap = defaultFeatureCap;
@@ -111,13 +195,14 @@ cvPanoFocus::~cvPanoFocus() = default;
 
 int cvPanoFocus::setImage(QImage image, QRectF*)
 {
-    d->images.push_back(toBgr(image));
+    d->images.push_back(toBgr(image, d->store));
     return 0;
 }
 
 int cvPanoFocus::resetImages()
 {
     d->images.clear();
+    d->store.clear();
     return 0;
 }
 
