@@ -12,8 +12,13 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -68,6 +73,34 @@ int lumaOffset(uint32_t fourcc)
     case V4L2_PIX_FMT_UYVY: return 1;
     default: return -1;
     }
+}
+
+// One row of 32-bit pixels with the fourth byte set to 255. A frame is megabytes written once
+// and read by the callback later: streaming stores keep the processor from first reading every
+// destination line into the cache, which costs as much again as the copy.
+void copyOpaqueRow(const uint8_t *s, uint8_t *t, int width)
+{
+    constexpr uint32_t opaque = 0xFF000000u;
+    int x = 0;
+    auto one = [&] {
+        uint32_t p;
+        std::memcpy(&p, s, 4);
+        p |= opaque;
+        std::memcpy(t, &p, 4);
+        ++x, s += 4, t += 4;
+    };
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(t) & 3) == 0) {
+        while (x < width && (reinterpret_cast<uintptr_t>(t) & 15))
+            one();
+        const __m128i alpha = _mm_set1_epi32(int(opaque));
+        for (; x + 4 <= width; x += 4, s += 16, t += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(t),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), alpha));
+    }
+#endif
+    while (x < width)
+        one();
 }
 
 uint8_t clampToByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -271,28 +304,13 @@ struct FrameConverter::Impl
         }
         if (source == AV_PIX_FMT_BGR0 && target == Target::Rgb32) {
             // The fourth byte of this format is undefined: copy with alpha forced, flipping rows.
-            // Four pixels a step: this copy is most of a live RGB32 stream's work.
-            using Quad = uint32_t __attribute__((vector_size(16)));
-            constexpr uint32_t opaque = 0xFF000000u;
-            const Quad alpha = {opaque, opaque, opaque, opaque};
+            // Most of a live RGB32 stream's work: each row once, alpha forced, rows reversed.
             const size_t out = outputStride(target, width);
-            for (int y = 0; y < height; ++y) {
-                const uint8_t *s = planes[0] + size_t(y) * strides[0];
-                uint8_t *t = dst + size_t(height - 1 - y) * out;
-                int x = 0;
-                for (; x + 4 <= width; x += 4, s += 16, t += 16) {
-                    Quad q;
-                    std::memcpy(&q, s, 16);
-                    q |= alpha;
-                    std::memcpy(t, &q, 16);
-                }
-                for (; x < width; ++x, s += 4, t += 4) {
-                    uint32_t p;
-                    std::memcpy(&p, s, 4);
-                    p |= opaque;
-                    std::memcpy(t, &p, 4);
-                }
-            }
+            for (int y = 0; y < height; ++y)
+                copyOpaqueRow(planes[0] + size_t(y) * strides[0], dst + size_t(height - 1 - y) * out, width);
+#if defined(__SSE2__)
+            _mm_sfence();
+#endif
             return true;
         }
         if (target == Target::Grey8 && lumaOffset(fourcc) >= 0) {

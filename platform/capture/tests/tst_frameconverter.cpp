@@ -67,6 +67,8 @@ private slots:
     void rawFormatsMatchOpenCv();
     void jpegMatchesImdecode_data();
     void jpegMatchesImdecode();
+    void rgb32ForcesAlpha_data();
+    void rgb32ForcesAlpha();
     void otherTargets();
     void badFramesAreRefused_data();
     void badFramesAreRefused();
@@ -194,6 +196,39 @@ void TestFrameConverter::jpegMatchesImdecode()
     QVERIFY(conv.convert(jpeg.data(), jpeg.size(), out.data()));
     const cv::Mat oursGrey = topDown(out, w, h, CV_8UC1, FrameConverter::outputStride(FrameConverter::Target::Grey8, w));
     QVERIFY2(maxDiff(oursGrey, expectedGrey) <= 3, qPrintable(QString("grey max difference %1").arg(maxDiff(oursGrey, expectedGrey))));
+}
+
+void TestFrameConverter::rgb32ForcesAlpha_data()
+{
+    // The copy works four pixels at a time on 16-byte boundaries: rows that start anywhere and
+    // widths that leave pixels over.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("offset");   // bytes the destination starts past an aligned address
+    QTest::newRow("aligned rows") << 640 << 0;
+    QTest::newRow("odd width") << 83 << 0;
+    QTest::newRow("destination off by 4") << 64 << 4;
+    QTest::newRow("destination off by 1") << 21 << 1;
+    QTest::newRow("narrow") << 3 << 8;
+}
+
+void TestFrameConverter::rgb32ForcesAlpha()
+{
+    QFETCH(int, width);
+    QFETCH(int, offset);
+    const int h = 7;
+    const cv::Mat src = randomBytes(h, width * 4);   // the fourth byte is whatever the driver left
+    FrameConverter conv;
+    QVERIFY(conv.configure(V4L2_PIX_FMT_BGR32, width, h, 0, FrameConverter::Target::Rgb32));
+    std::vector<uint8_t> buffer(conv.outputSize() + FrameConverter::kOutputPadding + 16);
+    uint8_t *aligned = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
+    QVERIFY(conv.convert(src.data, src.total(), aligned + offset));
+    cv::Mat expected = src.reshape(4).clone();
+    std::vector<cv::Mat> planes;
+    cv::split(expected, planes);
+    planes[3].setTo(255);
+    cv::merge(planes, expected);
+    const std::vector<uint8_t> out(aligned + offset, aligned + offset + conv.outputSize());
+    QCOMPARE(maxDiff(topDown(out, width, h, CV_8UC4, size_t(width) * 4), expected), 0.0);
 }
 
 void TestFrameConverter::otherTargets()
