@@ -131,6 +131,20 @@ const JfifTables &jfifTables()
     return tables;
 }
 
+// One row of full-resolution YCbCr into BGR or BGRA (alpha 255).
+template<int PixelBytes>
+void yccRowToBgr(const uint8_t *luma, const uint8_t *cb, const uint8_t *cr, int width, uint8_t *t, const JfifTables &k)
+{
+    for (int x = 0; x < width; ++x, t += PixelBytes) {
+        const int l = luma[x], b = cb[x], r = cr[x];
+        t[0] = clampToByte(l + k.cbToB[b]);
+        t[1] = clampToByte(l + ((k.cbToG[b] + k.crToG[r]) >> 16));
+        t[2] = clampToByte(l + k.crToR[r]);
+        if constexpr (PixelBytes == 4)
+            t[3] = 255;
+    }
+}
+
 // One row of chroma brought to full resolution. JPEG chroma sits centred between the luma
 // samples; the usual "fancy" upsampling weighs the nearer chroma sample 3/4 and the farther 1/4
 // in each direction, with the rows and columns at the picture's borders repeated and the
@@ -408,14 +422,10 @@ struct FrameConverter::Impl
                               crRow, chromaSums.data());
             const uint8_t *luma = decoded->data[0] + size_t(y) * decoded->linesize[0];
             uint8_t *t = dst + size_t(height - 1 - y) * stride;
-            for (int x = 0; x < width; ++x, t += four ? 4 : 3) {
-                const int l = luma[x], cb = cbRow[x], cr = crRow[x];
-                t[0] = clampToByte(l + k.cbToB[cb]);
-                t[1] = clampToByte(l + ((k.cbToG[cb] + k.crToG[cr]) >> 16));
-                t[2] = clampToByte(l + k.crToR[cr]);
-                if (four)
-                    t[3] = 255;
-            }
+            if (four)
+                yccRowToBgr<4>(luma, cbRow, crRow, width, t, k);
+            else
+                yccRowToBgr<3>(luma, cbRow, crRow, width, t, k);
         }
         return true;
     }
