@@ -253,7 +253,9 @@ void mjpegImdecode(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(liveStream)->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kSecond);
+// 64 x 48 costs no copying to speak of: its CPU per frame is the fixed cost of a frame (the
+// camera thread's wake-up, the callback, the GUI thread's wake-up), for reading the others.
+BENCHMARK(liveStream)->Args({64, 48})->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(yuy2Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(yuy2CvtColor)->Unit(benchmark::kMillisecond);
 BENCHMARK(mjpegOurs)->Unit(benchmark::kMillisecond);
