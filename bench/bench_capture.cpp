@@ -2,9 +2,12 @@
 // plug-in does it: the callback copies each frame into the free one of two images and wakes the
 // GUI thread, which hands the image to MesureScene::updateUnderlayImage. Each stream runs 10 s
 // and reports frames per second, drops, the 99th percentile of the latency from a frame's due
-// time to its underlay update, and the process CPU time per frame beside a bare memcpy of the
-// frame in the same run. The YUY2 and MJPEG conversions are timed beside cv::cvtColor and
-// cv::imdecode.
+// time to its underlay update, and the CPU time per frame beside a bare memcpy of the frame in
+// the same run. The CPU time is the whole process's (capture thread, GUI thread, scene) less what
+// the simulated camera spends making its frames, which it measures itself on its own thread
+// (a real camera's frames arrive by DMA); that share is reported apart as camera_ms. The memcpy
+// is timed at the stream's pace, as a live frame meets the caches. The YUY2 and MJPEG
+// conversions are timed beside cv::cvtColor and cv::imdecode.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "capturedevice.h"
 #include "frameconverter.h"
@@ -31,12 +34,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+int64_t threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 double cpuSeconds()
 {
@@ -57,6 +69,13 @@ public:
     }
     bool OnFrame(double t, unsigned char *buffer, long) override
     {
+        const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
+        wakeMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+        const int64_t copy0 = threadCpuNs();
+        if (captureThread0 < 0) {
+            captureThread0 = copy0;
+            camera0 = SimulatedCamera::renderCpuSeconds();
+        }
         {
             std::lock_guard guard(lock);
             QImage &target = images[next];
@@ -66,12 +85,13 @@ public:
                 std::memcpy(target.scanLine(y), buffer + (target.height() - 1 - y) * stride, size_t(stride));
             next ^= 1;
         }
-        QMetaObject::invokeMethod(qApp, [this, t] {
+        captureThreadNs = threadCpuNs();
+        copyNs += captureThreadNs - copy0;
+        QMetaObject::invokeMethod(qApp, [this, due] {
             {
                 std::lock_guard guard(lock);
                 scene.updateUnderlayImage(&images[next ^ 1]);
             }
-            const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
             latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
         }, Qt::QueuedConnection);
         return true;
@@ -81,7 +101,12 @@ public:
     QImage images[2];
     int next = 0;
     Clock::time_point start;
-    std::vector<double> latenciesMs;
+    std::vector<double> latenciesMs;   // GUI thread
+    std::vector<double> wakeMs;        // capture thread
+    // The capture thread's CPU clock from the first callback to the end of the last, and the
+    // part of it spent in the callback's copy.
+    int64_t captureThread0 = -1, captureThreadNs = 0, copyNs = 0;
+    double camera0 = 0;   // the camera's rendering time until the first callback
 };
 
 void liveStream(benchmark::State &state)
@@ -103,6 +128,7 @@ void liveStream(benchmark::State &state)
             return;
         }
         const double cpu0 = cpuSeconds();
+        const double camera0 = SimulatedCamera::renderCpuSeconds();
         feed.start = Clock::now();
         grabber.Run();
         // The GUI thread sleeps between frames, as the program's event loop does.
@@ -112,29 +138,62 @@ void liveStream(benchmark::State &state)
         grabber.Stop();
         QCoreApplication::processEvents();
         const double seconds = std::chrono::duration<double>(Clock::now() - feed.start).count();
-        const double cpu = cpuSeconds() - cpu0;
+        const double camera = SimulatedCamera::renderCpuSeconds() - camera0;
+        const double cpu = cpuSeconds() - cpu0 - camera;
         long taken = 0, dropped = 0;
         grabber.Get_Statistics(&taken, &dropped);
         std::vector<double> lat = feed.latenciesMs;
         std::sort(lat.begin(), lat.end());
         const double p99 = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(double(lat.size()) * 0.99))];
 
-        // The floor: the same bytes copied once, in the same run.
-        std::vector<uint8_t> src(size_t(width) * height * 4, 1), dst(src.size());
-        const double m0 = cpuSeconds();
-        const int copies = 200;
-        for (int i = 0; i < copies; ++i) {
-            src[size_t(i)] = uint8_t(i);
-            std::memcpy(dst.data(), src.data(), src.size());
-            benchmark::DoNotOptimize(dst.data());
+        // The floor: the frame's bytes copied once into the free one of two buffers, as the
+        // callback does, on this thread's CPU clock. Paced as the stream is (one copy per frame
+        // interval), so that the copy meets the caches as a live frame does; back-to-back
+        // copies of the same bytes stay cached and are reported beside it (memcpy_hot_ms).
+        std::vector<uint8_t> src(size_t(width) * height * 4, 1), dst[2] = {src, src};
+        int64_t pacedNs = 0;
+        const int pacedCopies = 60;
+        auto due = Clock::now();
+        for (int i = 0; i < pacedCopies; ++i) {
+            due += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(due);
+            const int64_t t0 = threadCpuNs();
+            std::memcpy(dst[i & 1].data(), src.data(), src.size());
+            benchmark::DoNotOptimize(dst[i & 1].data());
+            pacedNs += threadCpuNs() - t0;
         }
-        const double memcpyCpu = (cpuSeconds() - m0) / copies;
+        const double memcpyCpu = double(pacedNs) / 1e9 / pacedCopies;
+        const int hotCopies = 200;
+        const int64_t h0 = threadCpuNs();
+        for (int i = 0; i < hotCopies; ++i) {
+            std::memcpy(dst[i & 1].data(), src.data(), src.size());
+            benchmark::DoNotOptimize(dst[i & 1].data());
+        }
+        const double hotCpu = double(threadCpuNs() - h0) / 1e9 / hotCopies;
         const double perFrame = taken ? cpu / double(taken) : 0;
+        std::vector<double> wake = feed.wakeMs;
+        std::sort(wake.begin(), wake.end());
         state.counters["fps"] = double(taken) / seconds;
         state.counters["dropped"] = double(dropped);
         state.counters["p99_latency_ms"] = p99;
         state.counters["cpu_per_frame_ms"] = perFrame * 1e3;
+        state.counters["camera_ms"] = taken ? camera / double(taken) * 1e3 : 0;
+        // Where the time goes: the capture thread (conversion, callback) less the camera's
+        // share, the callback's copy within it, and the rest of the process (GUI thread, scene).
+        if (taken > 1) {
+            const double threadMs = (double(feed.captureThreadNs - feed.captureThread0) / 1e6
+                                     - (SimulatedCamera::renderCpuSeconds() - feed.camera0) * 1e3)
+                                    / double(taken - 1);
+            state.counters["capture_thread_ms"] = threadMs;
+            state.counters["callback_copy_ms"] = double(feed.copyNs) / 1e6 / double(taken);
+            state.counters["rest_of_process_ms"] = perFrame * 1e3 - threadMs;
+        }
         state.counters["memcpy_ms"] = memcpyCpu * 1e3;
+        state.counters["memcpy_hot_ms"] = hotCpu * 1e3;
+        // From a frame's due time to the start of its callback: the camera thread's wake-up,
+        // which a busy machine delays; a delay over one frame interval costs a frame.
+        state.counters["p99_callback_start_ms"] = wake.empty() ? 0 : wake[std::min(wake.size() - 1, size_t(double(wake.size()) * 0.99))];
+        state.counters["max_callback_start_ms"] = wake.empty() ? 0 : wake.back();
         state.counters["cpu_vs_memcpy"] = memcpyCpu > 0 ? perFrame / memcpyCpu : 0;
     }
 }
@@ -194,7 +253,9 @@ void mjpegImdecode(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(liveStream)->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kSecond);
+// 64 x 48 costs no copying to speak of: its CPU per frame is the fixed cost of a frame (the
+// camera thread's wake-up, the callback, the GUI thread's wake-up), for reading the others.
+BENCHMARK(liveStream)->Args({64, 48})->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(yuy2Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(yuy2CvtColor)->Unit(benchmark::kMillisecond);
 BENCHMARK(mjpegOurs)->Unit(benchmark::kMillisecond);

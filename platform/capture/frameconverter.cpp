@@ -6,13 +6,19 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -69,6 +75,125 @@ int lumaOffset(uint32_t fourcc)
     }
 }
 
+// One row of 32-bit pixels with the fourth byte set to 255. A frame is megabytes written once
+// and read by the callback later: streaming stores keep the processor from first reading every
+// destination line into the cache, which costs as much again as the copy.
+void copyOpaqueRow(const uint8_t *s, uint8_t *t, int width)
+{
+    constexpr uint32_t opaque = 0xFF000000u;
+    int x = 0;
+    auto one = [&] {
+        uint32_t p;
+        std::memcpy(&p, s, 4);
+        p |= opaque;
+        std::memcpy(t, &p, 4);
+        ++x, s += 4, t += 4;
+    };
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(t) & 3) == 0) {
+        while (x < width && (reinterpret_cast<uintptr_t>(t) & 15))
+            one();
+        const __m128i alpha = _mm_set1_epi32(int(opaque));
+        for (; x + 4 <= width; x += 4, s += 16, t += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(t),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), alpha));
+    }
+#endif
+    while (x < width)
+        one();
+}
+
+uint8_t clampToByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// JFIF full-range YCbCr to RGB in 16-bit fixed point with the customary rounding, so that decoded
+// frames agree with what image programs show. Filled once.
+struct JfifTables
+{
+    int crToR[256], cbToB[256], crToG[256], cbToG[256];
+};
+
+const JfifTables &jfifTables()
+{
+    static const JfifTables tables = [] {
+        constexpr int bits = 16;
+        constexpr int64_t half = int64_t(1) << (bits - 1);
+        auto fix = [](double v) { return int64_t(v * (1 << bits) + 0.5); };
+        JfifTables t{};
+        for (int i = 0; i < 256; ++i) {
+            const int64_t x = i - 128;
+            t.crToR[i] = int((fix(1.40200) * x + half) >> bits);
+            t.cbToB[i] = int((fix(1.77200) * x + half) >> bits);
+            t.crToG[i] = int(-fix(0.71414) * x);
+            t.cbToG[i] = int(-fix(0.34414) * x + half);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// One row of full-resolution YCbCr into BGR or BGRA (alpha 255).
+template<int PixelBytes>
+void yccRowToBgr(const uint8_t *luma, const uint8_t *cb, const uint8_t *cr, int width, uint8_t *t, const JfifTables &k)
+{
+    for (int x = 0; x < width; ++x, t += PixelBytes) {
+        const int l = luma[x], b = cb[x], r = cr[x];
+        t[0] = clampToByte(l + k.cbToB[b]);
+        t[1] = clampToByte(l + ((k.cbToG[b] + k.crToG[r]) >> 16));
+        t[2] = clampToByte(l + k.crToR[r]);
+        if constexpr (PixelBytes == 4)
+            t[3] = 255;
+    }
+}
+
+// One row of chroma brought to full resolution. JPEG chroma sits centred between the luma
+// samples; the usual "fancy" upsampling weighs the nearer chroma sample 3/4 and the farther 1/4
+// in each direction, with the rows and columns at the picture's borders repeated and the
+// rounding bias alternating between neighbouring outputs. Narrow planes (two samples or less)
+// are upsampled by repetition, as decoders do. Chroma at full size, at half width, or at half
+// width and height; `out` holds 2 * plane width + 1 bytes.
+void upsampleChromaRow(const uint8_t *plane, int stride, int chromaWidth, int chromaHeight, int hShift,
+                       int vShift, int row, uint8_t *out, int *sums)
+{
+    const int cy = row >> vShift;
+    const uint8_t *near = plane + size_t(cy) * stride;
+    const int cw = chromaWidth;
+    const bool fancyH = hShift == 1 && cw > 2;
+    if (vShift == 0 || (hShift == 1 && !fancyH)) {
+        if (hShift == 0) {
+            std::memcpy(out, near, size_t(cw));
+        } else if (!fancyH) {
+            for (int i = 0; i < cw; ++i)
+                out[2 * i] = out[2 * i + 1] = near[i];
+        } else {
+            out[0] = near[0];
+            out[1] = uint8_t((near[0] * 3 + near[1] + 2) >> 2);
+            for (int i = 1; i < cw - 1; ++i) {
+                const int v = near[i] * 3;
+                out[2 * i] = uint8_t((v + near[i - 1] + 1) >> 2);
+                out[2 * i + 1] = uint8_t((v + near[i + 1] + 2) >> 2);
+            }
+            out[2 * cw - 2] = uint8_t((near[cw - 1] * 3 + near[cw - 2] + 1) >> 2);
+            out[2 * cw - 1] = near[cw - 1];
+        }
+        return;
+    }
+    // Half height and width. Vertical neighbour: the row above for the upper output row, the
+    // row below for the lower.
+    const int farRow = (row & 1) == 0 ? std::max(cy - 1, 0) : std::min(cy + 1, chromaHeight - 1);
+    const uint8_t *far = plane + size_t(farRow) * stride;
+    for (int i = 0; i < cw; ++i)
+        sums[i] = near[i] * 3 + far[i];
+    out[0] = uint8_t((sums[0] * 4 + 8) >> 4);
+    out[1] = uint8_t((sums[0] * 3 + sums[1] + 7) >> 4);
+    for (int i = 1; i < cw - 1; ++i) {
+        const int v = sums[i] * 3;
+        out[2 * i] = uint8_t((v + sums[i - 1] + 8) >> 4);
+        out[2 * i + 1] = uint8_t((v + sums[i + 1] + 7) >> 4);
+    }
+    out[2 * cw - 2] = uint8_t((sums[cw - 1] * 3 + sums[cw - 2] + 8) >> 4);
+    out[2 * cw - 1] = uint8_t((sums[cw - 1] * 4 + 7) >> 4);
+}
+
 } // namespace
 
 struct FrameConverter::Impl
@@ -84,6 +209,8 @@ struct FrameConverter::Impl
     AVPacket *packet = nullptr;
     std::vector<uint8_t> padded;
     std::vector<uint8_t> scratch;
+    std::vector<uint8_t> upsampledChroma;
+    std::vector<int> chromaSums;
 
     ~Impl() { reset(); }
     void reset()
@@ -191,17 +318,13 @@ struct FrameConverter::Impl
         }
         if (source == AV_PIX_FMT_BGR0 && target == Target::Rgb32) {
             // The fourth byte of this format is undefined: copy with alpha forced, flipping rows.
+            // Most of a live RGB32 stream's work: each row once, alpha forced, rows reversed.
             const size_t out = outputStride(target, width);
-            for (int y = 0; y < height; ++y) {
-                const uint8_t *s = planes[0] + size_t(y) * strides[0];
-                uint8_t *t = dst + size_t(height - 1 - y) * out;
-                for (int x = 0; x < width; ++x, s += 4, t += 4) {
-                    uint32_t p;
-                    std::memcpy(&p, s, 4);
-                    p |= 0xFF000000u;
-                    std::memcpy(t, &p, 4);
-                }
-            }
+            for (int y = 0; y < height; ++y)
+                copyOpaqueRow(planes[0] + size_t(y) * strides[0], dst + size_t(height - 1 - y) * out, width);
+#if defined(__SSE2__)
+            _mm_sfence();
+#endif
             return true;
         }
         if (target == Target::Grey8 && lumaOffset(fourcc) >= 0) {
@@ -250,6 +373,63 @@ struct FrameConverter::Impl
         return scale(planes, strides, dst);
     }
 
+    // The decoded picture of an ordinary JPEG (grey, or YCbCr 4:4:4, 4:2:2 or 4:2:0) straight into a bottom-up RGB or grey bitmap. False when the picture or the
+    // target is of another kind; the scaler takes those.
+    bool convertJfif(uint8_t *dst)
+    {
+        if (target == Target::Yuy2)
+            return false;
+        const AVPixelFormat format = AVPixelFormat(decoded->format);
+        const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(format);
+        if (!desc || desc->comp[0].depth != 8 || (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE)))
+            return false;
+        const bool grey = desc->nb_components == 1;
+        if (!grey && (desc->nb_components != 3 || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR)
+                      || desc->log2_chroma_w > 1 || desc->log2_chroma_h > desc->log2_chroma_w))
+            return false;
+        if (!grey && decoded->color_range != AVCOL_RANGE_JPEG && format != AV_PIX_FMT_YUVJ420P
+            && format != AV_PIX_FMT_YUVJ422P && format != AV_PIX_FMT_YUVJ444P)
+            return false;   // a limited-range picture: not JFIF
+        const size_t stride = outputStride(target, width);
+        if (grey || target == Target::Grey8) {
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *s = decoded->data[0] + size_t(y) * decoded->linesize[0];
+                uint8_t *t = dst + size_t(height - 1 - y) * stride;
+                if (target == Target::Grey8) {
+                    std::memcpy(t, s, size_t(width));
+                    continue;
+                }
+                const int step = target == Target::Rgb32 ? 4 : 3;
+                for (int x = 0; x < width; ++x, t += step) {
+                    t[0] = t[1] = t[2] = s[x];
+                    if (step == 4)
+                        t[3] = 255;
+                }
+            }
+            return true;
+        }
+        const int hShift = desc->log2_chroma_w, vShift = desc->log2_chroma_h;
+        const int chromaWidth = AV_CEIL_RSHIFT(width, hShift), chromaHeight = AV_CEIL_RSHIFT(height, vShift);
+        upsampledChroma.resize(2 * (size_t(chromaWidth) * 2 + 1));
+        chromaSums.resize(size_t(chromaWidth));
+        uint8_t *cbRow = upsampledChroma.data(), *crRow = cbRow + chromaWidth * 2 + 1;
+        const JfifTables &k = jfifTables();
+        const bool four = target == Target::Rgb32;
+        for (int y = 0; y < height; ++y) {
+            upsampleChromaRow(decoded->data[1], decoded->linesize[1], chromaWidth, chromaHeight, hShift, vShift, y,
+                              cbRow, chromaSums.data());
+            upsampleChromaRow(decoded->data[2], decoded->linesize[2], chromaWidth, chromaHeight, hShift, vShift, y,
+                              crRow, chromaSums.data());
+            const uint8_t *luma = decoded->data[0] + size_t(y) * decoded->linesize[0];
+            uint8_t *t = dst + size_t(height - 1 - y) * stride;
+            if (four)
+                yccRowToBgr<4>(luma, cbRow, crRow, width, t, k);
+            else
+                yccRowToBgr<3>(luma, cbRow, crRow, width, t, k);
+        }
+        return true;
+    }
+
     bool convertJpeg(const uint8_t *src, size_t bytes, uint8_t *dst)
     {
         if (!decoder) {
@@ -280,7 +460,7 @@ struct FrameConverter::Impl
             return false;
         bool ok = decoded->width == width && decoded->height == height
                   && !(decoded->flags & AV_FRAME_FLAG_CORRUPT) && !decoded->decode_error_flags;
-        if (ok) {
+        if (ok && !convertJfif(dst)) {
             bool fullRange = false;
             const AVPixelFormat f = plainFormat(AVPixelFormat(decoded->format), fullRange);
             ok = ensureScaler(f, fullRange || decoded->color_range == AVCOL_RANGE_JPEG, true)

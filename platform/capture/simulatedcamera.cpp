@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -17,6 +18,14 @@ constexpr int kBlock = 16;       // index block size in pixels, a multiple of th
 constexpr int kIndexBits = 32;
 
 std::mutex g_setupsLock;
+std::atomic<int64_t> g_renderCpuNs{0};
+
+int64_t threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 std::vector<SimulatedCameraSetup> g_setups{SimulatedCameraSetup{}};
 
 int32_t controlDefault(const std::vector<CaptureControl> &controls, uint32_t id, int32_t fallback)
@@ -279,24 +288,31 @@ void SimulatedCamera::prepareBase()
     }
 }
 
-void SimulatedCamera::renderFrame(uint32_t index, std::vector<uint8_t> &out)
+const std::vector<uint8_t> &SimulatedCamera::renderFrame(uint32_t index, std::vector<uint8_t> &encoded)
 {
     prepareBase();
     const CaptureFormat f = currentFormat();
     if (f.fourcc == V4L2_PIX_FMT_YUYV) {
-        out = m_base;
-        stampIndexYuyv(out.data(), f.width, f.height, index);
-    } else if (f.fourcc == V4L2_PIX_FMT_MJPEG) {
-        std::vector<uint8_t> bgra = m_base;
-        stampIndexBgra(bgra.data(), f.width, f.height, index);
-        cv::Mat four(f.height, f.width, CV_8UC4, bgra.data());
-        cv::Mat bgr;
-        cv::cvtColor(four, bgr, cv::COLOR_BGRA2BGR);
-        cv::imencode(".jpg", bgr, out, {cv::IMWRITE_JPEG_QUALITY, 90});
-    } else {
-        out = m_base;
-        stampIndexBgra(out.data(), f.width, f.height, index);
+        // Raw frames are the pre-rendered picture with the index blocks overwritten in place,
+        // handed on without a copy, as a driver hands on its mapped buffer.
+        stampIndexYuyv(m_base.data(), f.width, f.height, index);
+        return m_base;
     }
+    if (f.fourcc == V4L2_PIX_FMT_MJPEG) {
+        stampIndexBgra(m_base.data(), f.width, f.height, index);
+        m_bgr.resize(size_t(f.width) * f.height * 3);
+        cv::Mat four(f.height, f.width, CV_8UC4, m_base.data()), bgr(f.height, f.width, CV_8UC3, m_bgr.data());
+        cv::cvtColor(four, bgr, cv::COLOR_BGRA2BGR);
+        cv::imencode(".jpg", bgr, encoded, {cv::IMWRITE_JPEG_QUALITY, 90});
+        return encoded;
+    }
+    stampIndexBgra(m_base.data(), f.width, f.height, index);
+    return m_base;
+}
+
+double SimulatedCamera::renderCpuSeconds()
+{
+    return double(g_renderCpuNs.load()) / 1e9;
 }
 
 bool SimulatedCamera::start(CaptureSink sink)
@@ -342,7 +358,7 @@ void SimulatedCamera::run(CaptureSink sink)
     auto dueOf = [&](uint64_t n) {
         return start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(n / fps));
     };
-    std::vector<uint8_t> frame;
+    std::vector<uint8_t> encoded;
     uint64_t n = 0;
     uint64_t skipped = 0;   // counted when the next frame shows the gap
     for (;;) {
@@ -364,7 +380,9 @@ void SimulatedCamera::run(CaptureSink sink)
         }
         m_dropped += skipped;
         skipped = 0;
-        renderFrame(uint32_t(n), frame);
+        const int64_t cpu0 = threadCpuNs();
+        const std::vector<uint8_t> &frame = renderFrame(uint32_t(n), encoded);
+        g_renderCpuNs += threadCpuNs() - cpu0;
         CaptureFrame cf;
         cf.data = frame.data();
         cf.bytes = frame.size();

@@ -42,6 +42,10 @@ public:
     // The picture of frame `index` (BGRA, top-down, 4 bytes a pixel) with these control values.
     static std::vector<uint8_t> renderPicture(int width, int height, uint32_t index, int brightness = 0,
                                               int contrast = 100, bool hflip = false, bool vflip = false);
+    // Thread CPU time all simulated cameras spent rendering their frames (stamping the index,
+    // encoding JPEG) since the program started, so that a measurement can set the camera's own
+    // work apart from the capture path's.
+    static double renderCpuSeconds();
     // The index that the blocks of a BGRA top-down picture hold; -1 when they are not readable.
     static int64_t readFrameIndex(const uint8_t *bgra, int width, int height, int bytesPerLine);
 
@@ -62,12 +66,14 @@ public:
 private:
     void run(CaptureSink sink);
     void prepareBase();
-    void renderFrame(uint32_t index, std::vector<uint8_t> &out);
+    // The frame to hand on: the base picture with the index stamped in, or its JPEG in `encoded`.
+    const std::vector<uint8_t> &renderFrame(uint32_t index, std::vector<uint8_t> &encoded);
 
     SimulatedCameraSetup m_setup;
     CaptureFormat m_format;
     mutable std::mutex m_lock;          // controls and format
-    std::vector<uint8_t> m_base;        // picture in the current pixel format, without index
+    std::vector<uint8_t> m_base;        // picture in the current pixel format; index stamped per frame
+    std::vector<uint8_t> m_bgr;         // the picture without alpha, for the JPEG encoder
     bool m_baseDirty = true;
     std::thread m_thread;
     std::mutex m_wakeLock;

@@ -7,6 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -62,7 +65,10 @@ class TestFrameConverter : public QObject
 private slots:
     void rawFormatsMatchOpenCv_data();
     void rawFormatsMatchOpenCv();
+    void jpegMatchesImdecode_data();
     void jpegMatchesImdecode();
+    void rgb32ForcesAlpha_data();
+    void rgb32ForcesAlpha();
     void otherTargets();
     void badFramesAreRefused_data();
     void badFramesAreRefused();
@@ -119,36 +125,110 @@ void TestFrameConverter::rawFormatsMatchOpenCv()
     QCOMPARE(cv::countNonZero(planes[3] != 255), 0);
 }
 
+void TestFrameConverter::jpegMatchesImdecode_data()
+{
+    // JPEGs from two encoders we did not write: OpenCV's (4:2:0, grey) and the ffmpeg program's
+    // (4:2:2 as cameras send, 4:4:4). Odd sizes leave half chroma blocks at the borders.
+    QTest::addColumn<QString>("sampling");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("4:2:0") << "420" << 640 << 480;
+    QTest::newRow("4:2:0 odd size") << "420" << 643 << 481;
+    QTest::newRow("4:2:2") << "yuvj422p" << 640 << 480;
+    QTest::newRow("4:2:2 odd size") << "yuvj422p" << 323 << 241;
+    QTest::newRow("4:4:4") << "yuvj444p" << 320 << 240;
+    QTest::newRow("grey") << "grey" << 320 << 240;
+}
+
 void TestFrameConverter::jpegMatchesImdecode()
 {
-    const int w = 640, h = 480;
+    QFETCH(QString, sampling);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const int w = width, h = height;
     std::vector<uint8_t> jpeg;
-    QVERIFY(cv::imencode(".jpg", testPicture(w, h), jpeg, {cv::IMWRITE_JPEG_QUALITY, 90}));
+    const cv::Mat picture = testPicture(w, h);
+    if (sampling == "420") {
+        QVERIFY(cv::imencode(".jpg", picture, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90}));
+    } else if (sampling == "grey") {
+        cv::Mat grey;
+        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+        QVERIFY(cv::imencode(".jpg", grey, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90}));
+    } else {
+        QTemporaryDir dir;
+        QVERIFY(cv::imwrite(dir.filePath("in.png").toStdString(), picture));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", dir.filePath("in.png"), "-pix_fmt", sampling, "-q:v", "2",
+                                dir.filePath("out.jpg")});
+        if (!ffmpeg.waitForStarted())
+            QSKIP("the ffmpeg program is not installed");
+        QVERIFY(ffmpeg.waitForFinished(30000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QFile file(dir.filePath("out.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        jpeg.assign(bytes.begin(), bytes.end());
+    }
     const cv::Mat expected = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    const cv::Mat expectedGrey = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
+    QCOMPARE(expected.cols, w);
+
+    // The whole picture within 3 per channel, the sharp colour edges of the rectangle and the
+    // disc included: both decoders must place and interpolate the chroma alike.
     FrameConverter conv;
-    QVERIFY(conv.configure(V4L2_PIX_FMT_MJPEG, w, h, 0, FrameConverter::Target::Rgb24));
+    QVERIFY(conv.configure(V4L2_PIX_FMT_MJPEG, w, h, 0, FrameConverter::Target::Rgb32));
     std::vector<uint8_t> out(conv.outputSize() + FrameConverter::kOutputPadding);
     QVERIFY(conv.convert(jpeg.data(), jpeg.size(), out.data()));
-    const cv::Mat ours = topDown(out, w, h, CV_8UC3, FrameConverter::outputStride(FrameConverter::Target::Rgb24, w));
-    // Both decoders interpolate the 4:2:0 chroma, with different filters: they agree within 3
-    // everywhere but within 12 pixels of a sharp colour edge.
-    const cv::Mat picture = testPicture(w, h);
-    cv::Mat gradient, edges;
-    cv::morphologyEx(picture, gradient, cv::MORPH_GRADIENT, cv::Mat());
-    cv::cvtColor(gradient, gradient, cv::COLOR_BGR2GRAY);
-    cv::dilate(gradient > 40, edges, cv::Mat(), cv::Point(-1, -1), 12);
-    cv::Mat diff;
-    double smooth = 0;
-    cv::Mat channels[3];
-    cv::absdiff(ours, expected, diff);
-    cv::split(diff, channels);
-    for (const cv::Mat &c : channels) {
-        double m = 0;
-        cv::minMaxLoc(c, nullptr, &m, nullptr, nullptr, ~edges);
-        smooth = std::max(smooth, m);
-    }
-    QVERIFY2(smooth <= 3, qPrintable(QString("max difference away from edges %1").arg(smooth)));
-    QVERIFY(cv::countNonZero(edges) < int(edges.total() / 4));
+    const cv::Mat ours = topDown(out, w, h, CV_8UC4, size_t(w) * 4);
+    cv::Mat oursBgr;
+    cv::cvtColor(ours, oursBgr, cv::COLOR_BGRA2BGR);
+    QVERIFY2(maxDiff(oursBgr, expected) <= 3, qPrintable(QString("max difference %1").arg(maxDiff(oursBgr, expected))));
+    std::vector<cv::Mat> planes;
+    cv::split(ours, planes);
+    QCOMPARE(cv::countNonZero(planes[3] != 255), 0);
+
+    QVERIFY(conv.configure(V4L2_PIX_FMT_MJPEG, w, h, 0, FrameConverter::Target::Rgb24));
+    QVERIFY(conv.convert(jpeg.data(), jpeg.size(), out.data()));
+    const cv::Mat ours24 = topDown(out, w, h, CV_8UC3, FrameConverter::outputStride(FrameConverter::Target::Rgb24, w));
+    QVERIFY(maxDiff(ours24, expected) <= 3);
+
+    QVERIFY(conv.configure(V4L2_PIX_FMT_MJPEG, w, h, 0, FrameConverter::Target::Grey8));
+    QVERIFY(conv.convert(jpeg.data(), jpeg.size(), out.data()));
+    const cv::Mat oursGrey = topDown(out, w, h, CV_8UC1, FrameConverter::outputStride(FrameConverter::Target::Grey8, w));
+    QVERIFY2(maxDiff(oursGrey, expectedGrey) <= 3, qPrintable(QString("grey max difference %1").arg(maxDiff(oursGrey, expectedGrey))));
+}
+
+void TestFrameConverter::rgb32ForcesAlpha_data()
+{
+    // The copy works four pixels at a time on 16-byte boundaries: rows that start anywhere and
+    // widths that leave pixels over.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("offset");   // bytes the destination starts past an aligned address
+    QTest::newRow("aligned rows") << 640 << 0;
+    QTest::newRow("odd width") << 83 << 0;
+    QTest::newRow("destination off by 4") << 64 << 4;
+    QTest::newRow("destination off by 1") << 21 << 1;
+    QTest::newRow("narrow") << 3 << 8;
+}
+
+void TestFrameConverter::rgb32ForcesAlpha()
+{
+    QFETCH(int, width);
+    QFETCH(int, offset);
+    const int h = 7;
+    const cv::Mat src = randomBytes(h, width * 4);   // the fourth byte is whatever the driver left
+    FrameConverter conv;
+    QVERIFY(conv.configure(V4L2_PIX_FMT_BGR32, width, h, 0, FrameConverter::Target::Rgb32));
+    std::vector<uint8_t> buffer(conv.outputSize() + FrameConverter::kOutputPadding + 16);
+    uint8_t *aligned = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
+    QVERIFY(conv.convert(src.data, src.total(), aligned + offset));
+    cv::Mat expected = src.reshape(4).clone();
+    std::vector<cv::Mat> planes;
+    cv::split(expected, planes);
+    planes[3].setTo(255);
+    cv::merge(planes, expected);
+    const std::vector<uint8_t> out(aligned + offset, aligned + offset + conv.outputSize());
+    QCOMPARE(maxDiff(topDown(out, width, h, CV_8UC4, size_t(width) * 4), expected), 0.0);
 }
 
 void TestFrameConverter::otherTargets()
