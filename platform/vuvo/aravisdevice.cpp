@@ -106,375 +106,246 @@ public:
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        *out = typeOf(n);
-        return VUVO_OK;
+        return onNode(node, [&](ArvGcNode *n) { return stored(out, typeOf(n)); });
     }
 
     int32_t childCount(VuvoNode node, uint32_t *count) override
     {
         if (!count)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (!ARV_IS_GC_CATEGORY(n))
-            return VUVO_ERR_TYPE;
-        *count = uint32_t(features(n).size());
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_CATEGORY,
+                      [&](ArvGcNode *n) { return stored(count, uint32_t(features(n).size())); });
     }
 
     int32_t childByIndex(VuvoNode node, uint32_t index, VuvoNode *child) override
     {
         if (!child)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (!ARV_IS_GC_CATEGORY(n))
-            return VUVO_ERR_TYPE;
-        const std::vector<ArvGcNode *> list = features(n);
-        if (index >= list.size())
-            return VUVO_ERR_ARGUMENT;
-        *child = handleOf(list[index]);
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_CATEGORY, [&](ArvGcNode *n) { return handleAt(features(n), index, child); });
     }
 
     int32_t name(VuvoNode node, char *out, uint32_t capacity) override
     {
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        return copyText(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(n)), out, capacity);
+        return onNode(node, [&](ArvGcNode *n) {
+            return copyText(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(n)), out, capacity);
+        });
     }
 
     int32_t access(VuvoNode node, int32_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        return accessOf(n, out);
+        return onNode(node, [&](ArvGcNode *n) { return accessOf(n, out); });
     }
 
     int32_t visibility(VuvoNode node, int32_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        *out = visibilityOf(ARV_GC_FEATURE_NODE(n));
-        return VUVO_OK;
+        return onNode(node, [&](ArvGcNode *n) { return stored(out, visibilityOf(ARV_GC_FEATURE_NODE(n))); });
     }
 
     int32_t text(VuvoNode node, int which, char *out, uint32_t *capacity) override
     {
         if (!capacity)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        const char *text = nullptr;
-        if (which == 0)
-            text = arv_gc_feature_node_get_tooltip(ARV_GC_FEATURE_NODE(n));
-        else if (which == 1)
-            text = arv_gc_feature_node_get_description(ARV_GC_FEATURE_NODE(n));
-        else if (typeOf(n) == VUVO_NODE_INTEGER)
-            text = arv_gc_integer_get_unit(ARV_GC_INTEGER(n));
-        else if (typeOf(n) == VUVO_NODE_FLOAT)
-            text = arv_gc_float_get_unit(ARV_GC_FLOAT(n));
-        return copyText(text, out, *capacity);
+        return onNode(node, [&](ArvGcNode *n) {
+            const char *text = nullptr;
+            if (which == 0)
+                text = arv_gc_feature_node_get_tooltip(ARV_GC_FEATURE_NODE(n));
+            else if (which == 1)
+                text = arv_gc_feature_node_get_description(ARV_GC_FEATURE_NODE(n));
+            else if (typeOf(n) == VUVO_NODE_INTEGER)
+                text = arv_gc_integer_get_unit(ARV_GC_INTEGER(n));
+            else if (typeOf(n) == VUVO_NODE_FLOAT)
+                text = arv_gc_float_get_unit(ARV_GC_FLOAT(n));
+            return copyText(text, out, *capacity);
+        });
     }
 
     int32_t representation(VuvoNode node, int32_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        ArvGcRepresentation r = ARV_GC_REPRESENTATION_UNDEFINED;
-        if (typeOf(n) == VUVO_NODE_INTEGER)
-            r = arv_gc_integer_get_representation(ARV_GC_INTEGER(n));
-        else if (typeOf(n) == VUVO_NODE_FLOAT)
-            r = arv_gc_float_get_representation(ARV_GC_FLOAT(n));
-        else
-            return VUVO_ERR_TYPE;
-        // Aravis numbers them as GenICam does; a node that names none is a pure number.
-        *out = r == ARV_GC_REPRESENTATION_UNDEFINED ? int32_t(ARV_GC_REPRESENTATION_PURE_NUMBER) : int32_t(r);
-        return VUVO_OK;
+        return onNode(node, [&](ArvGcNode *n) -> int32_t {
+            ArvGcRepresentation r = ARV_GC_REPRESENTATION_UNDEFINED;
+            if (typeOf(n) == VUVO_NODE_INTEGER)
+                r = arv_gc_integer_get_representation(ARV_GC_INTEGER(n));
+            else if (typeOf(n) == VUVO_NODE_FLOAT)
+                r = arv_gc_float_get_representation(ARV_GC_FLOAT(n));
+            else
+                return VUVO_ERR_TYPE;
+            // Aravis numbers them as GenICam does; a node that names none is a pure number.
+            return stored(out, r == ARV_GC_REPRESENTATION_UNDEFINED ? int32_t(ARV_GC_REPRESENTATION_PURE_NUMBER)
+                                                                    : int32_t(r));
+        });
     }
 
     int32_t intRange(VuvoNode node, int which, int64_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_INTEGER)
-            return VUVO_ERR_TYPE;
-        Error e;
-        const int64_t v = which == 0 ? arv_gc_integer_get_min(ARV_GC_INTEGER(n), e.out())
-                          : which == 1 ? arv_gc_integer_get_max(ARV_GC_INTEGER(n), e.out())
-                                       : arv_gc_integer_get_inc(ARV_GC_INTEGER(n), e.out());
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        *out = v;
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_INTEGER, [&](ArvGcNode *n) {
+            return fetched(out, [&](GError **error) {
+                return which == 0 ? arv_gc_integer_get_min(ARV_GC_INTEGER(n), error)
+                       : which == 1 ? arv_gc_integer_get_max(ARV_GC_INTEGER(n), error)
+                                    : arv_gc_integer_get_inc(ARV_GC_INTEGER(n), error);
+            });
+        });
     }
 
     int32_t floatRange(VuvoNode node, int which, double *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_FLOAT)
-            return VUVO_ERR_TYPE;
-        Error e;
-        double v = 0;
-        if (which == 2) {
-            v = floatInc(n, e);
-        } else {
-            v = which == 0 ? arv_gc_float_get_min(ARV_GC_FLOAT(n), e.out()) : arv_gc_float_get_max(ARV_GC_FLOAT(n), e.out());
-        }
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        *out = v;
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_FLOAT, [&](ArvGcNode *n) {
+            return fetched(out, [&](GError **error) {
+                if (which == 2)
+                    return floatInc(n, error);
+                return which == 0 ? arv_gc_float_get_min(ARV_GC_FLOAT(n), error) : arv_gc_float_get_max(ARV_GC_FLOAT(n), error);
+            });
+        });
     }
 
     int32_t floatHasInc(VuvoNode node, uint8_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_FLOAT)
-            return VUVO_ERR_TYPE;
-        Error e;
-        const double inc = floatInc(n, e);
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        *out = inc > 0 ? 1 : 0;
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_FLOAT, [&](ArvGcNode *n) {
+            return fetched(out, [&](GError **error) { return uint8_t(floatInc(n, error) > 0 ? 1 : 0); });
+        });
     }
 
     int32_t readInt(VuvoNode node, int32_t type, int64_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkRead(n, type))
-            return r;
-        Error e;
-        int64_t v = 0;
-        if (type == VUVO_NODE_BOOLEAN)
-            v = arv_gc_boolean_get_value(ARV_GC_BOOLEAN(n), e.out()) ? 1 : 0;
-        else if (type == VUVO_NODE_ENUMERATION)
-            v = arv_gc_enumeration_get_int_value(ARV_GC_ENUMERATION(n), e.out());
-        else
-            v = arv_gc_integer_get_value(ARV_GC_INTEGER(n), e.out());
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        *out = v;
-        return VUVO_OK;
+        return onNode(node, type, readable, [&](ArvGcNode *n) {
+            return fetched(out, [&](GError **error) -> int64_t {
+                if (type == VUVO_NODE_BOOLEAN)
+                    return arv_gc_boolean_get_value(ARV_GC_BOOLEAN(n), error) ? 1 : 0;
+                if (type == VUVO_NODE_ENUMERATION)
+                    return arv_gc_enumeration_get_int_value(ARV_GC_ENUMERATION(n), error);
+                return arv_gc_integer_get_value(ARV_GC_INTEGER(n), error);
+            });
+        });
     }
 
     int32_t readFloat(VuvoNode node, double *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkRead(n, VUVO_NODE_FLOAT))
-            return r;
-        Error e;
-        const double v = arv_gc_float_get_value(ARV_GC_FLOAT(n), e.out());
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        *out = v;
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_FLOAT, readable, [&](ArvGcNode *n) {
+            return fetched(out, [&](GError **error) { return arv_gc_float_get_value(ARV_GC_FLOAT(n), error); });
+        });
     }
 
     int32_t readString(VuvoNode node, char *out, uint32_t *capacity) override
     {
         if (!capacity)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkRead(n, VUVO_NODE_STRING))
-            return r;
-        Error e;
-        const char *v = arv_gc_string_get_value(ARV_GC_STRING(n), e.out());
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        return copyText(v, out, *capacity);
+        return onNode(node, VUVO_NODE_STRING, readable, [&](ArvGcNode *n) -> int32_t {
+            Error e;
+            const char *v = arv_gc_string_get_value(ARV_GC_STRING(n), e.out());
+            if (!e.ok())
+                return VUVO_ERR_IO;
+            return copyText(v, out, *capacity);
+        });
     }
 
     int32_t writeInt(VuvoNode node, int32_t type, int64_t value) override
     {
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkWrite(n, type))
-            return r;
-        if (type == VUVO_NODE_INTEGER) {
-            Error e;
-            const int64_t min = arv_gc_integer_get_min(ARV_GC_INTEGER(n), e.out());
-            const int64_t max = e.ok() ? arv_gc_integer_get_max(ARV_GC_INTEGER(n), e.out()) : 0;
-            const int64_t inc = e.ok() ? arv_gc_integer_get_inc(ARV_GC_INTEGER(n), e.out()) : 0;
-            if (!e.ok())
-                return VUVO_ERR_IO;
-            // The grid is counted from the minimum, in unsigned arithmetic: the span may exceed
-            // what a signed 64-bit number holds.
-            if (value < min || value > max || (inc > 1 && (uint64_t(value) - uint64_t(min)) % uint64_t(inc) != 0))
+        return onNode(node, type, writable, [&](ArvGcNode *n) -> int32_t {
+            if (type == VUVO_NODE_INTEGER) {
+                Error e;
+                const int64_t min = arv_gc_integer_get_min(ARV_GC_INTEGER(n), e.out());
+                const int64_t max = e.ok() ? arv_gc_integer_get_max(ARV_GC_INTEGER(n), e.out()) : 0;
+                const int64_t inc = e.ok() ? arv_gc_integer_get_inc(ARV_GC_INTEGER(n), e.out()) : 0;
+                if (!e.ok())
+                    return VUVO_ERR_IO;
+                // The grid is counted from the minimum, in unsigned arithmetic: the span may exceed
+                // what a signed 64-bit number holds.
+                if (value < min || value > max || (inc > 1 && (uint64_t(value) - uint64_t(min)) % uint64_t(inc) != 0))
+                    return VUVO_ERR_RANGE;
+            } else if (type == VUVO_NODE_ENUMERATION && !entryTaken(n, value)) {
                 return VUVO_ERR_RANGE;
-        } else if (type == VUVO_NODE_ENUMERATION && !entryTaken(n, value)) {
-            return VUVO_ERR_RANGE;
-        }
-        return controlled([&](GError **error) {
-            if (type == VUVO_NODE_BOOLEAN)
-                arv_gc_boolean_set_value(ARV_GC_BOOLEAN(n), value != 0, error);
-            else if (type == VUVO_NODE_ENUMERATION)
-                arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(n), value, error);
-            else
-                arv_gc_integer_set_value(ARV_GC_INTEGER(n), value, error);
+            }
+            return controlled([&](GError **error) {
+                if (type == VUVO_NODE_BOOLEAN)
+                    arv_gc_boolean_set_value(ARV_GC_BOOLEAN(n), value != 0, error);
+                else if (type == VUVO_NODE_ENUMERATION)
+                    arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(n), value, error);
+                else
+                    arv_gc_integer_set_value(ARV_GC_INTEGER(n), value, error);
+            });
         });
     }
 
     int32_t writeFloat(VuvoNode node, double value) override
     {
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkWrite(n, VUVO_NODE_FLOAT))
-            return r;
-        Error e;
-        const double min = arv_gc_float_get_min(ARV_GC_FLOAT(n), e.out());
-        const double max = e.ok() ? arv_gc_float_get_max(ARV_GC_FLOAT(n), e.out()) : 0;
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        if (!(value >= min && value <= max))   // NaN too
-            return VUVO_ERR_RANGE;
-        return controlled([&](GError **error) { arv_gc_float_set_value(ARV_GC_FLOAT(n), value, error); });
+        return onNode(node, VUVO_NODE_FLOAT, writable, [&](ArvGcNode *n) -> int32_t {
+            Error e;
+            const double min = arv_gc_float_get_min(ARV_GC_FLOAT(n), e.out());
+            const double max = e.ok() ? arv_gc_float_get_max(ARV_GC_FLOAT(n), e.out()) : 0;
+            if (!e.ok())
+                return VUVO_ERR_IO;
+            if (!(value >= min && value <= max))   // NaN too
+                return VUVO_ERR_RANGE;
+            return controlled([&](GError **error) { arv_gc_float_set_value(ARV_GC_FLOAT(n), value, error); });
+        });
     }
 
     int32_t writeString(VuvoNode node, const char *value) override
     {
         if (!value)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkWrite(n, VUVO_NODE_STRING))
-            return r;
-        Error e;
-        const int64_t maxLength = arv_gc_string_get_max_length(ARV_GC_STRING(n), e.out());
-        if (e.ok() && maxLength > 0 && int64_t(std::strlen(value)) > maxLength)
-            return VUVO_ERR_RANGE;
-        return controlled([&](GError **error) { arv_gc_string_set_value(ARV_GC_STRING(n), value, error); });
+        return onNode(node, VUVO_NODE_STRING, writable, [&](ArvGcNode *n) -> int32_t {
+            Error e;
+            const int64_t maxLength = arv_gc_string_get_max_length(ARV_GC_STRING(n), e.out());
+            if (e.ok() && maxLength > 0 && int64_t(std::strlen(value)) > maxLength)
+                return VUVO_ERR_RANGE;
+            return controlled([&](GError **error) { arv_gc_string_set_value(ARV_GC_STRING(n), value, error); });
+        });
     }
 
     int32_t execute(VuvoNode node) override
     {
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (const int32_t r = checkWrite(n, VUVO_NODE_COMMAND))
-            return r;
-        return controlled([&](GError **error) { arv_gc_command_execute(ARV_GC_COMMAND(n), error); });
+        return onNode(node, VUVO_NODE_COMMAND, writable, [&](ArvGcNode *n) {
+            return controlled([&](GError **error) { arv_gc_command_execute(ARV_GC_COMMAND(n), error); });
+        });
     }
 
     int32_t entryCount(VuvoNode node, uint32_t *count) override
     {
         if (!count)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_ENUMERATION)
-            return VUVO_ERR_TYPE;
-        *count = uint32_t(entries(n).size());
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_ENUMERATION,
+                      [&](ArvGcNode *n) { return stored(count, uint32_t(entries(n).size())); });
     }
 
     int32_t entryByIndex(VuvoNode node, uint32_t index, VuvoNode *entry) override
     {
         if (!entry)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(node);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_ENUMERATION)
-            return VUVO_ERR_TYPE;
-        const std::vector<ArvGcNode *> list = entries(n);
-        if (index >= list.size())
-            return VUVO_ERR_ARGUMENT;
-        *entry = handleOf(list[index]);
-        return VUVO_OK;
+        return onNode(node, VUVO_NODE_ENUMERATION, [&](ArvGcNode *n) { return handleAt(entries(n), index, entry); });
     }
 
     int32_t entryValue(VuvoNode entry, int64_t *out) override
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(entry);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_ENTRY)
-            return VUVO_ERR_TYPE;
-        Error e;
-        const int64_t v = arv_gc_enum_entry_get_value(ARV_GC_ENUM_ENTRY(n), e.out());
-        if (!e.ok())
-            return VUVO_ERR_IO;
-        *out = v;
-        return VUVO_OK;
+        return onNode(entry, VUVO_NODE_ENTRY, [&](ArvGcNode *n) {
+            return fetched(out, [&](GError **error) { return arv_gc_enum_entry_get_value(ARV_GC_ENUM_ENTRY(n), error); });
+        });
     }
 
     int32_t entryName(VuvoNode entry, char *out, uint32_t *capacity) override
     {
         if (!capacity)
             return VUVO_ERR_ARGUMENT;
-        std::lock_guard lock(m_mutex);
-        ArvGcNode *n = find(entry);
-        if (!n)
-            return VUVO_ERR_HANDLE;
-        if (typeOf(n) != VUVO_NODE_ENTRY)
-            return VUVO_ERR_TYPE;
-        return copyText(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(n)), out, *capacity);
+        return onNode(entry, VUVO_NODE_ENTRY, [&](ArvGcNode *n) {
+            return copyText(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(n)), out, *capacity);
+        });
     }
 
     std::string stringValue(const char *nodeName) override
@@ -581,31 +452,76 @@ private:
         return VUVO_OK;
     }
 
-    int32_t checkRead(ArvGcNode *node, int32_t type) const
+    int32_t checkAccess(ArvGcNode *node, int32_t type, bool (*allowed)(int32_t)) const
     {
         if (typeOf(node) != type)
             return VUVO_ERR_TYPE;
         int32_t a = 0;
         if (const int32_t r = accessOf(node, &a))
             return r;
-        return readable(a) ? VUVO_OK : VUVO_ERR_ACCESS;
-    }
-
-    int32_t checkWrite(ArvGcNode *node, int32_t type) const
-    {
-        if (typeOf(node) != type)
-            return VUVO_ERR_TYPE;
-        int32_t a = 0;
-        if (const int32_t r = accessOf(node, &a))
-            return r;
-        return writable(a) ? VUVO_OK : VUVO_ERR_ACCESS;
+        return allowed(a) ? VUVO_OK : VUVO_ERR_ACCESS;
     }
 
     // A float's increment, 0 when it has none (Aravis answers the smallest double then).
-    static double floatInc(ArvGcNode *node, Error &e)
+    static double floatInc(ArvGcNode *node, GError **error)
     {
-        const double inc = arv_gc_float_get_inc(ARV_GC_FLOAT(node), e.out());
+        const double inc = arv_gc_float_get_inc(ARV_GC_FLOAT(node), error);
         return std::isfinite(inc) && inc > DBL_MIN ? inc : 0.0;
+    }
+
+    // Runs `use` on the node under the lock, or fails for a handle we never gave out.
+    template<class Use>
+    int32_t onNode(VuvoNode node, Use use)
+    {
+        std::lock_guard lock(m_mutex);
+        ArvGcNode *n = find(node);
+        if (!n)
+            return VUVO_ERR_HANDLE;
+        return use(n);
+    }
+
+    // The same for a node that must be of the given type.
+    template<class Use>
+    int32_t onNode(VuvoNode node, int32_t type, Use use)
+    {
+        return onNode(node, [&](ArvGcNode *n) -> int32_t { return typeOf(n) == type ? use(n) : VUVO_ERR_TYPE; });
+    }
+
+    // The same for a node of the given type whose access `allowed` (readable, writable) accepts.
+    template<class Use>
+    int32_t onNode(VuvoNode node, int32_t type, bool (*allowed)(int32_t), Use use)
+    {
+        return onNode(node, [&](ArvGcNode *n) -> int32_t {
+            if (const int32_t r = checkAccess(n, type, allowed))
+                return r;
+            return use(n);
+        });
+    }
+
+    template<class T, class V>
+    static int32_t stored(T *out, V value)
+    {
+        *out = value;
+        return VUVO_OK;
+    }
+
+    // Stores what `get` reads from the camera; `out` is left alone when the read fails.
+    template<class T, class Get>
+    static int32_t fetched(T *out, Get get)
+    {
+        Error e;
+        const T v = get(e.out());
+        if (!e.ok())
+            return VUVO_ERR_IO;
+        return stored(out, v);
+    }
+
+    // The handle of a list's node at the index.
+    int32_t handleAt(const std::vector<ArvGcNode *> &list, uint32_t index, VuvoNode *out)
+    {
+        if (index >= list.size())
+            return VUVO_ERR_ARGUMENT;
+        return stored(out, handleOf(list[index]));
     }
 
     // Runs a write with the control privilege of a GigE Vision camera taken for it, when no other
