@@ -383,8 +383,9 @@ private slots:
         QCOMPARE(a["sample_rate"].toString(), QString("44100"));
         QCOMPARE(a["channels"].toInt(), 2);
         QCOMPARE(a["bit_rate"].toString(), QString("176400"));
-        QVERIFY2(std::abs(a["duration"].toString().toDouble() - videoSeconds) <= 0.1,
-                 qPrintable(a["duration"].toString()));
+        // Sound and picture end together on the file's own time line.
+        QVERIFY2(std::abs(a["duration"].toString().toDouble() - v["duration"].toString().toDouble()) <= 0.1,
+                 qPrintable(a["duration"].toString() + " " + v["duration"].toString()));
 
         const Run check = run("ffmpeg", {"-v", "error", "-i", file, "-f", "null", "-"});
         QCOMPARE(check.exitCode, 0);
