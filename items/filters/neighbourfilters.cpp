@@ -247,6 +247,43 @@ void blurLine(const float* kernel, int width, const QRgb* src, QRgb* dst, int n,
     }
 }
 
+namespace {
+
+// One pass of a size × size kernel over the picture, edges repeated; `Acc` is the sum's type
+// and `level` turns a channel's sum into 0..255. Alpha is the centre pixel's.
+template <typename Acc, typename Weight, typename Level>
+QImage convolveWindow(const QImage& src, int size, const Weight* kernel, Level level)
+{
+    const int w = src.width(), h = src.height();
+    const int r = size / 2;
+    const std::vector<int> cols = clampedColumns(w, r);
+    std::vector<const QRgb*> rows(static_cast<size_t>(size));
+    QImage out(w, h, src.format());
+    for (int y = 0; y < h; ++y) {
+        for (int v = -r; v <= r; ++v)
+            rows[size_t(v + r)] = row(src, std::clamp(y + v, 0, h - 1));
+        QRgb* d = row(out, y);
+        for (int x = 0; x < w; ++x) {
+            Acc sr = 0, sg = 0, sb = 0;
+            const Weight* kk = kernel;
+            for (int v = 0; v < size; ++v) {
+                const QRgb* line = rows[size_t(v)];
+                const int* c = cols.data() + x;
+                for (int u = 0; u < size; ++u, ++kk) {
+                    const QRgb p = line[c[u]];
+                    sr += Acc(*kk) * Acc(qRed(p));
+                    sg += Acc(*kk) * Acc(qGreen(p));
+                    sb += Acc(*kk) * Acc(qBlue(p));
+                }
+            }
+            d[x] = (rows[size_t(r)][x] & 0xff000000u) | level(sr) << 16 | level(sg) << 8 | level(sb);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 QImage convolveImage(const QImage& src, int size, const float* kernel)
 {
     const int w = src.width(), h = src.height();
@@ -261,32 +298,9 @@ QImage convolveImage(const QImage& src, int size, const float* kernel)
     std::vector<float> k(kernel, kernel + count);
     for (float& v : k)
         v /= sum;
-    const int r = size / 2;
-    const std::vector<int> cols = clampedColumns(w, r);
-    std::vector<const QRgb*> rows(static_cast<size_t>(size));
-    QImage out(w, h, src.format());
-    for (int y = 0; y < h; ++y) {
-        for (int v = -r; v <= r; ++v)
-            rows[size_t(v + r)] = row(src, std::clamp(y + v, 0, h - 1));
-        QRgb* d = row(out, y);
-        for (int x = 0; x < w; ++x) {
-            float sr = 0, sg = 0, sb = 0;
-            const float* kk = k.data();
-            for (int v = 0; v < size; ++v) {
-                const QRgb* line = rows[size_t(v)];
-                const int* c = cols.data() + x;
-                for (int u = 0; u < size; ++u, ++kk) {
-                    const QRgb p = line[c[u]];
-                    sr += *kk * float(qRed(p));
-                    sg += *kk * float(qGreen(p));
-                    sb += *kk * float(qBlue(p));
-                }
-            }
-            auto level = [](float s) { return s < 0 ? 0u : (s > 255 ? 255u : uint(s + 0.5f)); };
-            d[x] = (rows[size_t(r)][x] & 0xff000000u) | level(sr) << 16 | level(sg) << 8 | level(sb);
-        }
-    }
-    return out;
+    return convolveWindow<float>(src, size, k.data(), [](float s) {
+        return s < 0 ? 0u : (s > 255 ? 255u : uint(s + 0.5f));
+    });
 }
 
 QImage convolveImageInt(const QImage& src, int size, const int* kernel, int divisor)
@@ -296,35 +310,10 @@ QImage convolveImageInt(const QImage& src, int size, const int* kernel, int divi
         return src.copy();
     if (divisor == 0)
         divisor = 1;
-    const int r = size / 2;
-    const std::vector<int> cols = clampedColumns(w, r);
-    std::vector<const QRgb*> rows(static_cast<size_t>(size));
-    QImage out(w, h, src.format());
-    for (int y = 0; y < h; ++y) {
-        for (int v = -r; v <= r; ++v)
-            rows[size_t(v + r)] = row(src, std::clamp(y + v, 0, h - 1));
-        QRgb* d = row(out, y);
-        for (int x = 0; x < w; ++x) {
-            qint64 sr = 0, sg = 0, sb = 0;
-            const int* kk = kernel;
-            for (int v = 0; v < size; ++v) {
-                const QRgb* line = rows[size_t(v)];
-                const int* c = cols.data() + x;
-                for (int u = 0; u < size; ++u, ++kk) {
-                    const QRgb p = line[c[u]];
-                    sr += qint64(*kk) * qRed(p);
-                    sg += qint64(*kk) * qGreen(p);
-                    sb += qint64(*kk) * qBlue(p);
-                }
-            }
-            auto level = [divisor](qint64 s) {
-                const qint64 q = s / divisor;
-                return uint(q < 0 ? 0 : (q > 255 ? 255 : q));
-            };
-            d[x] = (rows[size_t(r)][x] & 0xff000000u) | level(sr) << 16 | level(sg) << 8 | level(sb);
-        }
-    }
-    return out;
+    return convolveWindow<qint64>(src, size, kernel, [divisor](qint64 s) {
+        const qint64 q = s / divisor;
+        return uint(q < 0 ? 0 : (q > 255 ? 255 : q));
+    });
 }
 
 PixelInterpolator::PixelInterpolator(const QImage& image)
