@@ -64,12 +64,21 @@ public:
     void OnReset() override {}
     void OnFormat(BITMAPINFOHEADER *h) override
     {
-        for (QImage &i : images)
+        for (QImage &i : images) {
             i = QImage(h->biWidth, h->biHeight, QImage::Format_RGB32);
+            i.fill(Qt::black);   // its pages are mapped now, before frames flow
+        }
     }
     bool OnFrame(double t, unsigned char *buffer, long) override
     {
-        const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
+        const auto offset = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
+        // The stream's clock starts with its first frame: Run() may take a while to get the
+        // camera going (the simulated one renders its picture first), which is no frame's delay.
+        if (!started) {
+            start = Clock::now() - offset;
+            started = true;
+        }
+        const auto due = start + offset;
         wakeMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
         const int64_t copy0 = threadCpuNs();
         if (captureThread0 < 0) {
@@ -100,7 +109,8 @@ public:
     std::mutex lock;
     QImage images[2];
     int next = 0;
-    Clock::time_point start;
+    Clock::time_point start;   // capture thread, then read after Stop()
+    bool started = false;
     std::vector<double> latenciesMs;   // GUI thread
     std::vector<double> wakeMs;        // capture thread
     // The capture thread's CPU clock from the first callback to the end of the last, and the
@@ -129,7 +139,6 @@ void liveStream(benchmark::State &state)
         }
         const double cpu0 = cpuSeconds();
         const double camera0 = SimulatedCamera::renderCpuSeconds();
-        feed.start = Clock::now();
         grabber.Run();
         // The GUI thread sleeps between frames, as the program's event loop does.
         QEventLoop loop;
@@ -137,7 +146,7 @@ void liveStream(benchmark::State &state)
         loop.exec();
         grabber.Stop();
         QCoreApplication::processEvents();
-        const double seconds = std::chrono::duration<double>(Clock::now() - feed.start).count();
+        const double seconds = feed.started ? std::chrono::duration<double>(Clock::now() - feed.start).count() : 0;
         const double camera = SimulatedCamera::renderCpuSeconds() - camera0;
         const double cpu = cpuSeconds() - cpu0 - camera;
         long taken = 0, dropped = 0;
@@ -173,7 +182,7 @@ void liveStream(benchmark::State &state)
         const double perFrame = taken ? cpu / double(taken) : 0;
         std::vector<double> wake = feed.wakeMs;
         std::sort(wake.begin(), wake.end());
-        state.counters["fps"] = double(taken) / seconds;
+        state.counters["fps"] = seconds > 0 ? double(taken) / seconds : 0;
         state.counters["dropped"] = double(dropped);
         state.counters["p99_latency_ms"] = p99;
         state.counters["cpu_per_frame_ms"] = perFrame * 1e3;

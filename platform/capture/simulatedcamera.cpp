@@ -354,6 +354,11 @@ void SimulatedCamera::run(CaptureSink sink)
     using clock = std::chrono::steady_clock;
     const CaptureFormat f = currentFormat();
     const double fps = f.fps() > 0 ? f.fps() : 30.0;
+    // The picture is rendered before the first frame falls due: a camera's sensor does not
+    // need a start-up frame time, and rendering a 4K picture takes several frame intervals.
+    const int64_t cpu = threadCpuNs();
+    prepareBase();
+    g_renderCpuNs += threadCpuNs() - cpu;
     const auto start = clock::now();
     auto dueOf = [&](uint64_t n) {
         return start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(n / fps));
