@@ -88,10 +88,9 @@ public:
         {
             std::lock_guard guard(lock);
             QImage &target = images[next];
-            const qsizetype stride = target.bytesPerLine();
+            const size_t stride = size_t(target.bytesPerLine());
             // Bottom-up frame into a top-down image: the plug-in's mirror on axis 0.
-            for (int y = 0; y < target.height(); ++y)
-                std::memcpy(target.scanLine(y), buffer + (target.height() - 1 - y) * stride, size_t(stride));
+            FrameConverter::copyFlipped(buffer, stride, target.bits(), stride, stride, target.height());
             next ^= 1;
         }
         captureThreadNs = threadCpuNs();

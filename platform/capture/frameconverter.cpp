@@ -16,8 +16,8 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -75,32 +75,107 @@ int lumaOffset(uint32_t fourcc)
     }
 }
 
-// One row of 32-bit pixels with the fourth byte set to 255. A frame is megabytes written once
-// and read by the callback later: streaming stores keep the processor from first reading every
-// destination line into the cache, which costs as much again as the copy.
-void copyOpaqueRow(const uint8_t *s, uint8_t *t, int width)
+// Row copies for whole frames. A frame is megabytes written once and read later by another pass:
+// streaming stores keep the processor from first reading every destination line into the cache,
+// which costs as much again as the copy. Full 64-byte stores, where the processor has them, fill a
+// line at once; with 16-byte stores a line leaves the write-combining buffer in parts more often,
+// and the copy ran a third slower here. `mask` is OR-ed into every 32-bit word (0 for a plain copy,
+// the alpha byte to make pixels opaque); with a mask the row length is a multiple of 4.
+void copyWords(const uint8_t *s, uint8_t *t, size_t bytes, uint32_t mask)
 {
-    constexpr uint32_t opaque = 0xFF000000u;
-    int x = 0;
-    auto one = [&] {
+    if (!mask) {
+        std::memcpy(t, s, bytes);
+        return;
+    }
+    for (; bytes >= 4; bytes -= 4, s += 4, t += 4) {
         uint32_t p;
         std::memcpy(&p, s, 4);
-        p |= opaque;
+        p |= mask;
         std::memcpy(t, &p, 4);
-        ++x, s += 4, t += 4;
-    };
-#if defined(__SSE2__)
-    if ((reinterpret_cast<uintptr_t>(t) & 3) == 0) {
-        while (x < width && (reinterpret_cast<uintptr_t>(t) & 15))
-            one();
-        const __m128i alpha = _mm_set1_epi32(int(opaque));
-        for (; x + 4 <= width; x += 4, s += 16, t += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i *>(t),
-                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), alpha));
     }
+}
+
+using RowCopy = void (*)(const uint8_t *s, uint8_t *t, size_t bytes, uint32_t mask);
+
+#if defined(__SSE2__)
+void streamRowSse2(const uint8_t *s, uint8_t *t, size_t bytes, uint32_t mask)
+{
+    size_t head = (16 - (reinterpret_cast<uintptr_t>(t) & 15)) & 15;
+    if (mask && head % 4) {   // pixels off their 4-byte boundaries: rare, kept simple
+        copyWords(s, t, bytes, mask);
+        return;
+    }
+    head = std::min(head, bytes);
+    copyWords(s, t, head, mask);
+    s += head, t += head, bytes -= head;
+    const __m128i m = _mm_set1_epi32(int(mask));
+    for (; bytes >= 16; bytes -= 16, s += 16, t += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(t), _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), m));
+    copyWords(s, t, bytes, mask);
+}
 #endif
-    while (x < width)
-        one();
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OPTRIX_HAVE_AVX512_ROWS 1
+__attribute__((target("avx512f"))) void streamRowAvx512(const uint8_t *s, uint8_t *t, size_t bytes, uint32_t mask)
+{
+    size_t head = (64 - (reinterpret_cast<uintptr_t>(t) & 63)) & 63;
+    if (mask && head % 4) {
+        copyWords(s, t, bytes, mask);
+        return;
+    }
+    head = std::min(head, bytes);
+    copyWords(s, t, head, mask);
+    s += head, t += head, bytes -= head;
+    const __m512i m = _mm512_set1_epi32(int(mask));
+    for (; bytes >= 128; bytes -= 128, s += 128, t += 128) {
+        const __m512i a = _mm512_loadu_si512(s), b = _mm512_loadu_si512(s + 64);
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(t), _mm512_or_si512(a, m));
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(t + 64), _mm512_or_si512(b, m));
+    }
+    for (; bytes >= 64; bytes -= 64, s += 64, t += 64)
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(t), _mm512_or_si512(_mm512_loadu_si512(s), m));
+    copyWords(s, t, bytes, mask);
+}
+#endif
+
+// The widest streaming copy this processor has; a plain copy without streaming stores when it has
+// only 16-byte ones, which were slower than the library's copy for a frame read soon after.
+RowCopy rowCopy(bool masked)
+{
+#if defined(OPTRIX_HAVE_AVX512_ROWS)
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    if (avx512)
+        return streamRowAvx512;
+#endif
+#if defined(__SSE2__)
+    if (masked)
+        return streamRowSse2;
+#endif
+    (void)masked;
+    return copyWords;
+}
+
+// Orders the streaming stores before whatever hands the frame on.
+void finishStreaming()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// Rows copied with the first source row going last, the source read in memory order: reading
+// rows backwards defeats the hardware prefetcher at every row and made a 4K copy 40% slower.
+void copyReversed(const uint8_t *src, size_t srcStride, uint8_t *dst, size_t dstStride, size_t rowBytes, int rows,
+                  uint32_t mask)
+{
+    const RowCopy copy = rowCopy(mask != 0);
+    for (int y = 0; y < rows; ++y)
+        copy(src + size_t(y) * srcStride, dst + size_t(rows - 1 - y) * dstStride, rowBytes, mask);
+    finishStreaming();
 }
 
 uint8_t clampToByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -319,12 +394,8 @@ struct FrameConverter::Impl
         if (source == AV_PIX_FMT_BGR0 && target == Target::Rgb32) {
             // The fourth byte of this format is undefined: copy with alpha forced, flipping rows.
             // Most of a live RGB32 stream's work: each row once, alpha forced, rows reversed.
-            const size_t out = outputStride(target, width);
-            for (int y = 0; y < height; ++y)
-                copyOpaqueRow(planes[0] + size_t(y) * strides[0], dst + size_t(height - 1 - y) * out, width);
-#if defined(__SSE2__)
-            _mm_sfence();
-#endif
+            copyReversed(planes[0], size_t(strides[0]), dst, outputStride(target, width), size_t(width) * 4, height,
+                         0xFF000000u);
             return true;
         }
         if (target == Target::Grey8 && lumaOffset(fourcc) >= 0) {
@@ -526,6 +597,13 @@ int FrameConverter::bitCount(Target target)
 size_t FrameConverter::outputSize() const
 {
     return d->fourcc ? size_t(d->height) * outputStride(d->target, d->width) : 0;
+}
+
+void FrameConverter::copyFlipped(const uint8_t *src, size_t srcStride, uint8_t *dst, size_t dstStride,
+                                 size_t rowBytes, int rows)
+{
+    if (src && dst && rows > 0)
+        copyReversed(src, srcStride, dst, dstStride, rowBytes, rows, 0);
 }
 
 bool FrameConverter::convert(const uint8_t *src, size_t bytes, uint8_t *dst)

@@ -34,6 +34,13 @@ public:
     // dst holds outputSize() + kOutputPadding bytes.
     bool convert(const uint8_t *src, size_t bytes, uint8_t *dst);
 
+    // Copies rows of rowBytes bytes upside down (the first source row becomes the last), as a
+    // receiver brings a bottom-up frame upright. The rows must not overlap. Where the processor
+    // has 64-byte streaming stores the copy bypasses the caches; either way it is complete for
+    // other threads once this returns.
+    static void copyFlipped(const uint8_t *src, size_t srcStride, uint8_t *dst, size_t dstStride, size_t rowBytes,
+                            int rows);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

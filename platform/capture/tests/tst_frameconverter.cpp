@@ -69,6 +69,8 @@ private slots:
     void jpegMatchesImdecode();
     void rgb32ForcesAlpha_data();
     void rgb32ForcesAlpha();
+    void copyFlippedMatchesFlip_data();
+    void copyFlippedMatchesFlip();
     void otherTargets();
     void badFramesAreRefused_data();
     void badFramesAreRefused();
@@ -200,13 +202,15 @@ void TestFrameConverter::jpegMatchesImdecode()
 
 void TestFrameConverter::rgb32ForcesAlpha_data()
 {
-    // The copy works four pixels at a time on 16-byte boundaries: rows that start anywhere and
-    // widths that leave pixels over.
+    // The copy works in blocks of 16 or 64 bytes from an aligned destination: rows that start
+    // anywhere and widths that leave pixels over.
     QTest::addColumn<int>("width");
-    QTest::addColumn<int>("offset");   // bytes the destination starts past an aligned address
+    QTest::addColumn<int>("offset");   // bytes the destination starts past a 64-byte boundary
     QTest::newRow("aligned rows") << 640 << 0;
     QTest::newRow("odd width") << 83 << 0;
     QTest::newRow("destination off by 4") << 64 << 4;
+    QTest::newRow("destination off by 36") << 101 << 36;
+    QTest::newRow("destination off by 60, 1 block and a pixel") << 33 << 60;
     QTest::newRow("destination off by 1") << 21 << 1;
     QTest::newRow("narrow") << 3 << 8;
 }
@@ -219,8 +223,8 @@ void TestFrameConverter::rgb32ForcesAlpha()
     const cv::Mat src = randomBytes(h, width * 4);   // the fourth byte is whatever the driver left
     FrameConverter conv;
     QVERIFY(conv.configure(V4L2_PIX_FMT_BGR32, width, h, 0, FrameConverter::Target::Rgb32));
-    std::vector<uint8_t> buffer(conv.outputSize() + FrameConverter::kOutputPadding + 16);
-    uint8_t *aligned = buffer.data() + (16 - reinterpret_cast<uintptr_t>(buffer.data()) % 16) % 16;
+    std::vector<uint8_t> buffer(conv.outputSize() + FrameConverter::kOutputPadding + 64);
+    uint8_t *aligned = buffer.data() + (64 - reinterpret_cast<uintptr_t>(buffer.data()) % 64) % 64;
     QVERIFY(conv.convert(src.data, src.total(), aligned + offset));
     cv::Mat expected = src.reshape(4).clone();
     std::vector<cv::Mat> planes;
@@ -229,6 +233,36 @@ void TestFrameConverter::rgb32ForcesAlpha()
     cv::merge(planes, expected);
     const std::vector<uint8_t> out(aligned + offset, aligned + offset + conv.outputSize());
     QCOMPARE(maxDiff(topDown(out, width, h, CV_8UC4, size_t(width) * 4), expected), 0.0);
+}
+
+void TestFrameConverter::copyFlippedMatchesFlip_data()
+{
+    QTest::addColumn<int>("rowBytes");
+    QTest::addColumn<int>("offset");   // bytes the destination starts past a 64-byte boundary
+    QTest::addColumn<int>("padding");  // bytes between rows, in the source and in the destination
+    QTest::newRow("aligned rows") << 1024 << 0 << 0;
+    QTest::newRow("blocks and bytes over") << 333 << 0 << 3;
+    QTest::newRow("destination off by 7") << 200 << 7 << 0;
+    QTest::newRow("shorter than a block") << 40 << 50 << 5;
+}
+
+void TestFrameConverter::copyFlippedMatchesFlip()
+{
+    QFETCH(int, rowBytes);
+    QFETCH(int, offset);
+    QFETCH(int, padding);
+    const int rows = 9, stride = rowBytes + padding;
+    const cv::Mat src = randomBytes(rows, stride);
+    std::vector<uint8_t> buffer(size_t(rows * stride + offset + 64), 0xA5);
+    uint8_t *dst = buffer.data() + (64 - reinterpret_cast<uintptr_t>(buffer.data()) % 64) % 64 + offset;
+    FrameConverter::copyFlipped(src.data, size_t(stride), dst, size_t(stride), size_t(rowBytes), rows);
+    cv::Mat expected;
+    cv::flip(src, expected, 0);
+    const cv::Mat out(rows, stride, CV_8UC1, dst);
+    const cv::Rect row(0, 0, rowBytes, rows), gap(rowBytes, 0, padding, rows);
+    QCOMPARE(maxDiff(out(row), expected(row)), 0.0);
+    if (padding)   // the bytes between rows are left alone
+        QCOMPARE(cv::countNonZero(out(gap) != 0xA5), 0);
 }
 
 void TestFrameConverter::otherTargets()
