@@ -284,6 +284,7 @@ struct FrameConverter::Impl
     AVPacket *packet = nullptr;
     std::vector<uint8_t> padded;
     std::vector<uint8_t> scratch;
+    std::vector<uint8_t> tail;   // the last rows of a frame, with room after them for the scaler
     std::vector<uint8_t> upsampledChroma;
     std::vector<int> chromaSums;
 
@@ -337,7 +338,50 @@ struct FrameConverter::Impl
         return true;
     }
 
-    bool scale(const uint8_t *const planes[4], const int strides[4], uint8_t *dst)
+    // The scaler reads its source a vector at a time, so it may read past the end of a row: into
+    // the next rows inside a frame, out of the caller's buffer after the frame's last row. For a
+    // frame in the caller's memory (`tailCopy`), the last rows (at least kOverread bytes of every
+    // plane) are therefore scaled from a copy with room after it.
+    bool scaleRows(const uint8_t *const planes[4], const int strides[4], uint8_t *const dstPlanes[4],
+                   const int dstStrides[4], bool tailCopy)
+    {
+        if (!tailCopy)
+            return sws_scale(sws, planes, strides, 0, height, dstPlanes, dstStrides) == height;
+        const bool halfHeightChroma = fourcc == V4L2_PIX_FMT_YUV420 || fourcc == V4L2_PIX_FMT_YVU420
+                                      || fourcc == V4L2_PIX_FMT_NV12;
+        constexpr int kOverread = 512;
+        int tailRows = 1;
+        for (int p = 0; p < 4 && planes[p]; ++p) {
+            const int shift = p > 0 && halfHeightChroma ? 1 : 0;
+            tailRows = std::max(tailRows, ((kOverread + strides[p] - 1) / std::max(strides[p], 1) + 1) << shift);
+        }
+        // Slices of a picture with half-height chroma start on an even row.
+        const int split = std::max(0, halfHeightChroma ? (height - tailRows) & ~1 : height - tailRows);
+        int done = split > 0 ? sws_scale(sws, planes, strides, 0, split, dstPlanes, dstStrides) : 0;
+        constexpr size_t kRoom = 1024, kAlign = 64;
+        size_t offsets[4] = {}, size = 0;
+        size_t tailBytes[4] = {};
+        const uint8_t *from[4] = {};
+        for (int p = 0; p < 4 && planes[p]; ++p) {
+            const int shift = p > 0 && halfHeightChroma ? 1 : 0;
+            const size_t first = size_t(split >> shift), end = size_t((height + shift) >> shift);
+            from[p] = planes[p] + first * size_t(strides[p]);
+            tailBytes[p] = (end - first) * size_t(strides[p]);
+            offsets[p] = size;
+            size += (tailBytes[p] + kRoom + kAlign - 1) / kAlign * kAlign;
+        }
+        tail.assign(size + kAlign, 0);
+        uint8_t *base = tail.data() + (kAlign - reinterpret_cast<uintptr_t>(tail.data()) % kAlign) % kAlign;
+        const uint8_t *tailPlanes[4] = {};
+        for (int p = 0; p < 4 && planes[p]; ++p) {
+            std::memcpy(base + offsets[p], from[p], tailBytes[p]);
+            tailPlanes[p] = base + offsets[p];
+        }
+        done += sws_scale(sws, tailPlanes, strides, split, height - split, dstPlanes, dstStrides);
+        return done == height;
+    }
+
+    bool scale(const uint8_t *const planes[4], const int strides[4], uint8_t *dst, bool tailCopy)
     {
         const int stride = int(outputStride(target, width));
         uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
@@ -347,7 +391,7 @@ struct FrameConverter::Impl
             dstPlanes[0] = dst + size_t(height - 1) * stride;
             dstStrides[0] = -stride;
         }
-        return sws_scale(sws, planes, strides, 0, height, dstPlanes, dstStrides) == height;
+        return scaleRows(planes, strides, dstPlanes, dstStrides, tailCopy);
     }
 
     bool convertRaw(const uint8_t *src, size_t bytes, uint8_t *dst)
@@ -426,7 +470,7 @@ struct FrameConverter::Impl
             std::vector<uint8_t> bgr(size_t(width) * height * 3 + kOutputPadding);
             uint8_t *bgrPlanes[4] = {bgr.data(), nullptr, nullptr, nullptr};
             int bgrStrides[4] = {width * 3, 0, 0, 0};
-            const bool scaled = ok && sws_scale(sws, planes, strides, 0, height, bgrPlanes, bgrStrides) == height;
+            const bool scaled = ok && scaleRows(planes, strides, bgrPlanes, bgrStrides, true);
             target = wanted;
             if (!scaled)
                 return false;
@@ -441,7 +485,7 @@ struct FrameConverter::Impl
         }
         if (!ensureScaler(source, false))
             return false;
-        return scale(planes, strides, dst);
+        return scale(planes, strides, dst, true);
     }
 
     // The decoded picture of an ordinary JPEG (grey, or YCbCr 4:4:4, 4:2:2 or 4:2:0) straight into a bottom-up RGB or grey bitmap. False when the picture or the
@@ -535,7 +579,7 @@ struct FrameConverter::Impl
             bool fullRange = false;
             const AVPixelFormat f = plainFormat(AVPixelFormat(decoded->format), fullRange);
             ok = ensureScaler(f, fullRange || decoded->color_range == AVCOL_RANGE_JPEG, true)
-                 && scale(decoded->data, decoded->linesize, dst);
+                 && scale(decoded->data, decoded->linesize, dst, false);
         }
         av_frame_unref(decoded);
         return ok;
@@ -568,7 +612,11 @@ bool FrameConverter::configure(uint32_t fourcc, int width, int height, uint32_t 
         bytesPerLine = tight;
     if (bytesPerLine < tight || bytesPerLine > tight + 4096)
         return false;
-    if ((fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY) && width % 2)
+    // Two pixels share their chroma across the row: an odd width leaves the last one half a pair
+    // (and the chroma rows of the 4:2:0 formats shorter than their samples).
+    const bool pairedChroma = fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY || fourcc == V4L2_PIX_FMT_NV12
+                              || fourcc == V4L2_PIX_FMT_YUV420 || fourcc == V4L2_PIX_FMT_YVU420;
+    if (pairedChroma && width % 2)
         return false;
     d->fourcc = fourcc;
     d->width = width;

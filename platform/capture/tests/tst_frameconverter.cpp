@@ -7,6 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -74,6 +77,8 @@ private slots:
     void otherTargets();
     void badFramesAreRefused_data();
     void badFramesAreRefused();
+    void readsStayInsideTheFrame_data();
+    void readsStayInsideTheFrame();
 };
 
 void TestFrameConverter::rawFormatsMatchOpenCv_data()
@@ -334,6 +339,63 @@ void TestFrameConverter::badFramesAreRefused()
         QVERIFY(cv::imencode(".jpg", testPicture(w * 2, h), other));
         QVERIFY(!conv.convert(other.data(), other.size(), out.data()));
     }
+}
+
+void TestFrameConverter::readsStayInsideTheFrame_data()
+{
+    QTest::addColumn<uint>("fourcc");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bytesPerPixel2");   // bytes per pixel, times 2
+    const int yuy2 = int(FrameConverter::Target::Yuy2), rgb24 = int(FrameConverter::Target::Rgb24),
+              rgb32 = int(FrameConverter::Target::Rgb32), grey = int(FrameConverter::Target::Grey8);
+    QTest::newRow("RGB565 1x3 to YUY2") << uint(V4L2_PIX_FMT_RGB565) << yuy2 << 1 << 3 << 4;
+    QTest::newRow("BGR24 17x5 to YUY2") << uint(V4L2_PIX_FMT_BGR24) << yuy2 << 17 << 5 << 6;
+    QTest::newRow("BGR32 101x3 to YUY2") << uint(V4L2_PIX_FMT_BGR32) << yuy2 << 101 << 3 << 8;
+    QTest::newRow("BGR24 17x3 to grey") << uint(V4L2_PIX_FMT_BGR24) << grey << 17 << 3 << 6;
+    QTest::newRow("GREY 17x4 to RGB24") << uint(V4L2_PIX_FMT_GREY) << rgb24 << 17 << 4 << 2;
+    QTest::newRow("YUYV 6x3 to RGB24") << uint(V4L2_PIX_FMT_YUYV) << rgb24 << 6 << 3 << 4;
+    QTest::newRow("NV12 6x5 to RGB32") << uint(V4L2_PIX_FMT_NV12) << rgb32 << 6 << 5 << 3;
+    QTest::newRow("YU12 34x3 to YUY2") << uint(V4L2_PIX_FMT_YUV420) << yuy2 << 34 << 3 << 3;
+}
+
+// A frame that ends where the mapping ends, as a driver's buffer may: the conversion reads
+// nothing after it, and gives what it gives from a buffer with room after the frame.
+void TestFrameConverter::readsStayInsideTheFrame()
+{
+    QFETCH(uint, fourcc);
+    QFETCH(int, target);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bytesPerPixel2);
+    FrameConverter conv;
+    QVERIFY(conv.configure(fourcc, width, height, 0, FrameConverter::Target(target)));
+    // 4:2:0 frames: the luma plane, then half as much again for the chroma, rounded up by row.
+    const size_t bytes = fourcc == V4L2_PIX_FMT_NV12 || fourcc == V4L2_PIX_FMT_YUV420
+                             ? size_t(width) * height + size_t(width) * ((height + 1) / 2)
+                             : size_t(width) * height * size_t(bytesPerPixel2) / 2;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t span = (bytes + page - 1) / page * page;
+    void *map = mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(map != MAP_FAILED);
+    QVERIFY(mprotect(static_cast<uint8_t *>(map) + span, page, PROT_NONE) == 0);
+    uint8_t *frame = static_cast<uint8_t *>(map) + span - bytes;
+    const cv::Mat noise = randomBytes(1, int(bytes));
+    std::memcpy(frame, noise.data, bytes);
+    std::vector<uint8_t> roomy(bytes + 4096, 0);
+    std::memcpy(roomy.data(), noise.data, bytes);
+
+    std::vector<uint8_t> atEdge(conv.outputSize() + FrameConverter::kOutputPadding, 0), inRoom = atEdge;
+    const bool edgeOk = conv.convert(frame, bytes, atEdge.data());
+    munmap(map, span + page);
+    QVERIFY(edgeOk);
+    QVERIFY(conv.convert(roomy.data(), bytes, inRoom.data()));
+    QVERIFY(atEdge == inRoom);
+
+    // Chroma shared by two pixels needs an even width.
+    if (fourcc == V4L2_PIX_FMT_NV12 || fourcc == V4L2_PIX_FMT_YUV420 || fourcc == V4L2_PIX_FMT_YUYV)
+        QVERIFY(!conv.configure(fourcc, width + 1, height, 0, FrameConverter::Target(target)));
 }
 
 QTEST_GUILESS_MAIN(TestFrameConverter)
