@@ -144,6 +144,34 @@ void runEvents(double seconds)
     loop.exec();
 }
 
+// The benchmark's one iteration: ten seconds of the event loop, as the program runs it, timed on
+// the wall clock and on the GUI thread's CPU clock.
+struct TimedRun
+{
+    double wall = 0, cpu = 0;
+};
+
+TimedRun runTimed(benchmark::State &state)
+{
+    TimedRun run;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        runEvents(10.0);
+        run.wall = timer.nsecsElapsed() * 1e-9;
+        run.cpu = threadCpuSeconds() - cpuStart;
+        state.SetIterationTime(run.wall);
+    }
+    return run;
+}
+
+void reportShown(benchmark::State &state, int shown, const TimedRun &run)
+{
+    state.counters["shown_fps"] = shown / run.wall;
+    state.counters["gui_ms_per_frame"] = shown > 0 ? 1000.0 * run.cpu / shown : 0.0;
+}
+
 void BM_LiveVideo(benchmark::State &state)
 {
     Stage &stage = *g_stage;
@@ -164,25 +192,13 @@ void BM_LiveVideo(benchmark::State &state)
     });
     quint64 droppedBefore = 0;
     QMetaObject::invokeMethod(stage.camera, "droppedFrames", Q_RETURN_ARG(quint64, droppedBefore));
-    double cpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        const double cpuStart = threadCpuSeconds();
-        QElapsedTimer timer;
-        timer.start();
-        runEvents(10.0);
-        wall = timer.nsecsElapsed() * 1e-9;
-        cpu = threadCpuSeconds() - cpuStart;
-        state.SetIterationTime(wall);
-    }
+    const TimedRun run = runTimed(state);
     QObject::disconnect(connection);
     quint64 droppedAfter = 0;
     QMetaObject::invokeMethod(stage.camera, "droppedFrames", Q_RETURN_ARG(quint64, droppedAfter));
     stage.action("&Stop")->trigger();
     runEvents(0.5);
-    const int shown = stage.counter.paints - paintsBefore;
-    state.counters["shown_fps"] = shown / wall;
-    state.counters["gui_ms_per_frame"] = shown > 0 ? 1000.0 * cpu / shown : 0.0;
+    reportShown(state, stage.counter.paints - paintsBefore, run);
     state.counters["max_pending"] = maxPending;
     state.counters["frames"] = emitted;
     state.counters["dropped"] = double(droppedAfter - droppedBefore);
@@ -253,21 +269,9 @@ void BM_DirectPaced(benchmark::State &state)
     camera.start(1000 / 30);
     runEvents(1.0);
     const int paintsBefore = stage.counter.paints;
-    double cpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        const double cpuStart = threadCpuSeconds();
-        QElapsedTimer timer;
-        timer.start();
-        runEvents(10.0);
-        wall = timer.nsecsElapsed() * 1e-9;
-        cpu = threadCpuSeconds() - cpuStart;
-        state.SetIterationTime(wall);
-    }
+    const TimedRun run = runTimed(state);
     camera.stop();
-    const int shown = stage.counter.paints - paintsBefore;
-    state.counters["shown_fps"] = shown / wall;
-    state.counters["gui_ms_per_frame"] = shown > 0 ? 1000.0 * cpu / shown : 0.0;
+    reportShown(state, stage.counter.paints - paintsBefore, run);
 }
 
 // Keeps each run's counters, for the comparison printed after the table.
