@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (only what is missing), then configures and builds.
+# Usage: setup.sh [packages|configure|build [TARGET...]]   (no argument: all three, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+step=${1:-all}
+[ $# -gt 0 ] && shift
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-speech-speechd-plugin qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev
   qt6-tools-dev-tools qt6-l10n-tools libqt6sql6-sqlite qt6-image-formats-plugins
@@ -48,6 +51,7 @@ update_lists() {
   [ -z "$out" ] || printf '%s\n' "$out"
 }
 
+install_packages() {
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
@@ -56,7 +60,26 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+}
+
 # OPTRIX_WERROR=ON in the environment makes warnings errors (CI); unset keeps what the build has.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
-  ${OPTRIX_WERROR:+-DOPTRIX_WERROR="$OPTRIX_WERROR"} >/dev/null
-cmake --build build
+configure() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
+    ${OPTRIX_WERROR:+-DOPTRIX_WERROR="$OPTRIX_WERROR"} >/dev/null
+}
+
+build() {
+  if [ $# -gt 0 ]; then
+    cmake --build build --target "$@"
+  else
+    cmake --build build
+  fi
+}
+
+case "$step" in
+  packages) install_packages ;;
+  configure) configure ;;
+  build) build "$@" ;;
+  all) install_packages; configure; build ;;
+  *) echo "usage: $0 [packages|configure|build [TARGET...]]" >&2; exit 2 ;;
+esac

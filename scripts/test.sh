@@ -1,26 +1,77 @@
 #!/usr/bin/env bash
-# Installs, builds, checks the include directions between layers, then runs every test offscreen.
+# Installs, builds, checks the include directions between layers, runs every test offscreen, runs
+# the threaded and the memory-sensitive tests again under the sanitizers, then builds the
+# benchmarks. Prints the seconds each phase took at the end, also when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/check-layers.sh
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+
+phase_times=()
+current_phase=""
+phase_began=0
+phase() { # phase <name> <command...>
+  current_phase=$1
+  phase_began=$SECONDS
+  "${@:2}"
+  phase_times+=("$(printf '%-16s %5d s' "$1" $((SECONDS - phase_began)))")
+  current_phase=""
+}
+report_phases() {
+  local rc=$?
+  [ -n "$current_phase" ] &&
+    phase_times+=("$(printf '%-16s %5d s  (failed)' "$current_phase" $((SECONDS - phase_began)))")
+  echo "== phase times =="
+  printf '%s\n' "${phase_times[@]}"
+  printf '%-16s %5d s\n' total "$SECONDS"
+  exit "$rc"
+}
+trap report_phases EXIT
+
+jobs=$(nproc)
+
+tests() {
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+}
+
 # The capture engine's and the codecs' threads, a camera host's frame thread beside the gain and
 # exposure dialog, and the camera SDK's callers, once more under ThreadSanitizer, in a build
 # folder of their own.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTRIX_TSAN=ON >/dev/null
-cmake --build build-tsan --target tst_capturestress tst_grabdex tst_v4l2device tst_colorspaceconverter \
-  tst_videoencoders tst_videodecoders tst_videofileplayer tst_threadedhost tst_vuvo
-TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure \
-  -R '^tst_(capturestress|grabdex|v4l2device|colorspaceconverter|videoencoders|videodecoders|videofileplayer|threadedhost|vuvo)$'
+tsan_tests=(capturestress grabdex v4l2device colorspaceconverter videoencoders videodecoders
+            videofileplayer threadedhost vuvo)
 # The codecs, the video-file player, the image filters and splines, the VISCA replies and the
-# camera SDK with the properties window under AddressSanitizer, leaks included.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOPTRIX_SANITIZE=ON >/dev/null
-cmake --build build-asan --target tst_videoencoders tst_videodecoders tst_videofileplayer \
-  tst_imagefilters tst_imginterpolator tst_bspline tst_splines tst_curveedit tst_visca \
-  tst_vuvo tst_aravis tst_aravislevels tst_camlinq tst_proplex tst_cpropertiesdlg
-ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-  ctest --test-dir build-asan --output-on-failure \
-  -R '^tst_(videoencoders|videodecoders|videofileplayer|imagefilters|imginterpolator|bspline|splines|curveedit|visca|vuvo|aravis|aravislevels|camlinq|proplex|cpropertiesdlg)$'
+# camera SDK with the properties window under AddressSanitizer, leaks included, and the
+# undefined-behaviour checks.
+asan_tests=(videoencoders videodecoders videofileplayer imagefilters imginterpolator bspline splines
+            curveedit visca vuvo aravis aravislevels camlinq proplex cpropertiesdlg)
+
+sanitizer_build() { # sanitizer_build <folder> <build type> <option> <tests...>
+  local dir=$1 type=$2 option=$3
+  shift 3
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -D"$option"=ON >/dev/null
+  cmake --build "$dir" --target "${@/#/tst_}"
+}
+sanitizer_tests() { # sanitizer_tests <folder> <tests...>
+  local dir=$1
+  shift
+  local pattern
+  pattern="^tst_($(IFS='|'; echo "$*"))\$"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R "$pattern"
+}
+tsan_run() {
+  TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp" \
+    sanitizer_tests build-tsan "${tsan_tests[@]}"
+}
+asan_run() {
+  ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+    sanitizer_tests build-asan "${asan_tests[@]}"
+}
+
+phase install bash scripts/setup.sh packages
+phase configure bash scripts/setup.sh configure
+phase build bash scripts/setup.sh build
+phase layer-check bash scripts/check-layers.sh
+phase tests tests "$@"
+phase tsan-build sanitizer_build build-tsan RelWithDebInfo OPTRIX_TSAN "${tsan_tests[@]}"
+phase tsan-tests tsan_run
+phase asan-build sanitizer_build build-asan Debug OPTRIX_SANITIZE "${asan_tests[@]}"
+phase asan-tests asan_run
+phase benchmarks cmake --build build --target benchmarks

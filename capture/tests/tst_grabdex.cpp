@@ -409,10 +409,15 @@ void TestGrabdex::fixForAcquisitionWhileRunningKeepsThePool()
         g.FixForAcquisition();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Frames go on flowing after the refused fixes; a loaded machine may not have sent the first
+    // one yet.
+    const auto delivered = [&g] {
+        int count = 0;
+        g.getCounters(nullptr, &count, nullptr);
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(delivered() > 0, 30000);
     g.Stop();
-    int delivered = 0;
-    g.getCounters(nullptr, &delivered, nullptr);
-    QVERIFY(delivered > 0);
 }
 
 void TestGrabdex::properties_data()

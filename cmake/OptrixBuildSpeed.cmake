@@ -1,0 +1,88 @@
+# Build speed: a compiler cache and precompiled headers. Neither changes what is built.
+
+# The compiler cache keeps its files in the user's cache folder (ccache's default), never in the
+# clone, so a second build of the same sources on the same machine compiles only what changed.
+# The precompiled headers are hashed with their sources, which needs the two sloppiness flags;
+# paths below the source folder are hashed relative to it and the build folder's own path is left
+# out, so two clones share their entries (debug information may then name the other clone's
+# build folder).
+option(OPTRIX_CCACHE "Compile through ccache when it is installed" ON)
+if(OPTRIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(OPTRIX_CCACHE_PROGRAM ccache)
+  if(OPTRIX_CCACHE_PROGRAM)
+    set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${OPTRIX_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  endif()
+endif()
+
+# Precompiled headers: one for the libraries and one for the test programs, each built once and
+# reused by every target of its kind. A reused header must be compiled with the same options as
+# its users (GCC refuses it otherwise, and -Winvalid-pch says so), hence one per kind: the
+# libraries are position-independent code, the test programs position-independent executables.
+# OPTRIX_PCH=OFF builds without them, which shows a header that compiles only thanks to one.
+option(OPTRIX_PCH "Precompiled headers for the libraries and the tests" ON)
+if(OPTRIX_FUZZ)
+  set(OPTRIX_PCH OFF)
+endif()
+
+set(OPTRIX_PCH_COMMON
+  <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
+  <vector>
+  <QtCore/QCoreApplication> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QList>
+  <QtCore/QMap> <QtCore/QObject> <QtCore/QPointF> <QtCore/QPointer> <QtCore/QRectF>
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QVariant>
+  <QtGui/QColor> <QtGui/QIcon> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap>
+  <QtGui/QAction> <QtWidgets/QApplication> <QtWidgets/QComboBox> <QtWidgets/QDialog>
+  <QtWidgets/QGraphicsItem> <QtWidgets/QGraphicsScene> <QtWidgets/QGraphicsSceneMouseEvent>
+  <QtWidgets/QLabel> <QtWidgets/QMenu> <QtWidgets/QPushButton> <QtWidgets/QWidget>
+  <QtXml/QDomDocument> <QtXml/QDomElement>
+  <opencv2/core.hpp> <opencv2/imgproc.hpp>)
+
+# The Qt modules every test program links: Qt Test's headers differ with QT_GUI_LIB,
+# QT_WIDGETS_LIB and QT_NETWORK_LIB, so all test programs define the same ones (and -pthread its
+# _REENTRANT).
+set(OPTRIX_TEST_QT Qt6::Test Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Xml Threads::Threads)
+# Qt Test defines the test's build and source folders per target, for QFINDTESTDATA; that would
+# make the test header differ between folders. The test's own source path is what QFINDTESTDATA
+# looks beside (relative paths taken from the build folder, where every compiler runs).
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS
+  QT_TESTLIB_LIB "QT_TESTCASE_BUILDDIR=\"${CMAKE_BINARY_DIR}\"")
+
+if(OPTRIX_PCH)
+  # GCC takes a precompiled header only where every macro defined for it is defined alike, so
+  # each one is made with the fewest definitions its users share: the library one with Qt Core's
+  # alone (its other headers come by include path only), the test one with those of the Qt
+  # modules every test program links.
+  set(pch_includes)
+  foreach(dependency Qt6::Gui Qt6::Widgets Qt6::Xml opencv_core opencv_imgproc)
+    list(APPEND pch_includes $<TARGET_PROPERTY:${dependency},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+
+  # Each is a target of its own with one empty source, which needs no header.
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pch.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  add_library(optrix_pch_library OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  set_target_properties(optrix_pch_library PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(optrix_pch_library PRIVATE Qt6::Core)
+  target_include_directories(optrix_pch_library SYSTEM PRIVATE ${pch_includes})
+  target_precompile_headers(optrix_pch_library PRIVATE ${OPTRIX_PCH_COMMON})
+
+  add_executable(optrix_pch_test ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  set_target_properties(optrix_pch_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(optrix_pch_test PRIVATE ${OPTRIX_TEST_QT})
+  target_include_directories(optrix_pch_test SYSTEM PRIVATE ${pch_includes})
+  target_precompile_headers(optrix_pch_test PRIVATE ${OPTRIX_PCH_COMMON}
+    <QtTest/QtTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
+endif()
+
+# optrix_reuse_pch(<kind: library|test> <target>...)
+function(optrix_reuse_pch kind)
+  if(NOT OPTRIX_PCH)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM optrix_pch_${kind})
+  endforeach()
+endfunction()
