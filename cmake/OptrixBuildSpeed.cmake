@@ -41,9 +41,10 @@ set(OPTRIX_PCH_COMMON
   <opencv2/core.hpp> <opencv2/imgproc.hpp>)
 
 # The Qt modules every test program links: Qt Test's headers differ with QT_GUI_LIB,
-# QT_WIDGETS_LIB and QT_NETWORK_LIB, so all test programs define the same ones (and -pthread its
-# _REENTRANT).
+# QT_WIDGETS_LIB and QT_NETWORK_LIB, so all test programs define the same ones, and all compile with
+# -pthread (which some libraries' flags bring) for its _REENTRANT.
 set(OPTRIX_TEST_QT Qt6::Test Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Xml Threads::Threads)
+set(OPTRIX_TEST_OPTIONS -pthread)
 # Qt Test defines the test's build and source folders per target, for QFINDTESTDATA; that would
 # make the test header differ between folders. The test's own source path is what QFINDTESTDATA
 # looks beside (relative paths taken from the build folder, where every compiler runs).
@@ -60,8 +61,7 @@ if(OPTRIX_PCH)
     list(APPEND pch_includes $<TARGET_PROPERTY:${dependency},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
 
-  # Each is a target of its own with one empty source, which needs no header.
-  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pch.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # Each is a target of its own with one empty source and no generated code.
   add_library(optrix_pch_library OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   set_target_properties(optrix_pch_library PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_link_libraries(optrix_pch_library PRIVATE Qt6::Core)
@@ -72,6 +72,7 @@ if(OPTRIX_PCH)
   set_target_properties(optrix_pch_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch
     AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_link_libraries(optrix_pch_test PRIVATE ${OPTRIX_TEST_QT})
+  target_compile_options(optrix_pch_test PRIVATE ${OPTRIX_TEST_OPTIONS})
   target_include_directories(optrix_pch_test SYSTEM PRIVATE ${pch_includes})
   target_precompile_headers(optrix_pch_test PRIVATE ${OPTRIX_PCH_COMMON}
     <QtTest/QtTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
@@ -84,5 +85,18 @@ function(optrix_reuse_pch kind)
   endif()
   foreach(target ${ARGN})
     target_precompile_headers(${target} REUSE_FROM optrix_pch_${kind})
+  endforeach()
+endfunction()
+
+# Unity builds: a library's sources compiled a few at a time as one unit, so that each batch reads
+# the headers once. Sources with options of their own stay out of the batches.
+option(OPTRIX_UNITY "Compile the larger libraries in batches of sources" ON)
+function(optrix_unity)
+  if(NOT OPTRIX_UNITY)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE 8)
   endforeach()
 endfunction()

@@ -40,6 +40,7 @@ function(optrix_add_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${OPTRIX_TEST_QT} ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${OPTRIX_TEST_OPTIONS})
   optrix_reuse_pch(test ${name})
   # A test's moc output is mostly included by its own source, which leaves this file empty:
   # loading the precompiled header for it would cost more than compiling it.

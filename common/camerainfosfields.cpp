@@ -2,38 +2,38 @@
 
 namespace {
 
-using Field = RecordField<cameraInfos>;
+using InfosField = RecordField<cameraInfos>;
 
-Field constantZero(const QString &attribute)
+InfosField infosConstantZero(const QString &attribute)
 {
-    Field f;
+    InfosField f;
     f.attribute = attribute;
-    f.kind = Field::Integer;
+    f.kind = InfosField::Integer;
     f.get = [](const cameraInfos &) { return QVariant(0); };
     return f;
 }
 
-QList<Field> makeFields()
+QList<InfosField> makeInfosFields()
 {
-    QList<Field> fields{
-        memberField(QStringLiteral("operatedModule"), Field::Text, &cameraInfos::moduleName),
-        memberField(QStringLiteral("operatedCameraModel"), Field::Text, &cameraInfos::cameraModel),
-        memberField(QStringLiteral("operatedCamerasSN"), Field::Text, &cameraInfos::cameraSerial),
-        memberField(QStringLiteral("referenceZoomPos"), Field::Real, &cameraInfos::zoom),
-        memberField(QStringLiteral("referenceFocusPos"), Field::Real, &cameraInfos::focus),
-        memberField(QStringLiteral("imageWidth"), Field::Integer, &cameraInfos::imageWidth),
-        memberField(QStringLiteral("imageHeight"), Field::Integer, &cameraInfos::imageHeight),
+    QList<InfosField> fields{
+        memberField(QStringLiteral("operatedModule"), InfosField::Text, &cameraInfos::moduleName),
+        memberField(QStringLiteral("operatedCameraModel"), InfosField::Text, &cameraInfos::cameraModel),
+        memberField(QStringLiteral("operatedCamerasSN"), InfosField::Text, &cameraInfos::cameraSerial),
+        memberField(QStringLiteral("referenceZoomPos"), InfosField::Real, &cameraInfos::zoom),
+        memberField(QStringLiteral("referenceFocusPos"), InfosField::Real, &cameraInfos::focus),
+        memberField(QStringLiteral("imageWidth"), InfosField::Integer, &cameraInfos::imageWidth),
+        memberField(QStringLiteral("imageHeight"), InfosField::Integer, &cameraInfos::imageHeight),
     };
     // The lock state is not kept; reading it clears reserved.
-    Field lock = constantZero(QStringLiteral("lockState"));
+    InfosField lock = infosConstantZero(QStringLiteral("lockState"));
     lock.set = [](cameraInfos &c, const QVariant &v) { c.reserved = v.toInt(); };
-    fields << lock << constantZero(QStringLiteral("intReserved"));
-    fields << memberField(QStringLiteral("intItemEnd"), Field::Integer, &cameraInfos::count);
+    fields << lock << infosConstantZero(QStringLiteral("intReserved"));
+    fields << memberField(QStringLiteral("intItemEnd"), InfosField::Integer, &cameraInfos::count);
     // Every value is stored and read, whatever the count says.
     for (int i = 0; i < int(std::size(cameraInfos{}.values)); ++i) {
-        Field f;
+        InfosField f;
         f.attribute = QStringLiteral("itemValue%1").arg(i);
-        f.kind = Field::Integer;
+        f.kind = InfosField::Integer;
         f.get = [i](const cameraInfos &c) { return QVariant(c.values[i]); };
         f.set = [i](cameraInfos &c, const QVariant &v) { c.values[i] = v.toInt(); };
         fields << f;
@@ -45,6 +45,6 @@ QList<Field> makeFields()
 
 const QList<RecordField<cameraInfos>> &cameraInfosFields()
 {
-    static const QList<Field> fields = makeFields();
+    static const QList<InfosField> fields = makeInfosFields();
     return fields;
 }

@@ -15,7 +15,7 @@ namespace {
 
 using Contours = std::vector<std::vector<cv::Point>>;
 
-constexpr double largest = std::numeric_limits<double>::max();
+constexpr double kUnbounded = std::numeric_limits<double>::max();
 
 bool flagOn(const QMap<QString, double>& values, const QString& key)
 {
@@ -139,17 +139,17 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
                        void*)
 {
     const double minArea = values.value(QStringLiteral("MINAREA"), 400.0);
-    const double maxArea = values.value(QStringLiteral("MAXAREA"), largest);
+    const double maxArea = values.value(QStringLiteral("MAXAREA"), kUnbounded);
     const bool filterCircle = flagOn(values, QStringLiteral("FILTERCIRCLE"));
     const bool filterConvex = flagOn(values, QStringLiteral("FILTERCONVEX"));
     double minCircle = 0, maxCircle = 0, minConvex = 0, maxConvex = 0;
     if (filterCircle) {
         minCircle = values.value(QStringLiteral("MINCIRCLE"), double(0.8f));
-        maxCircle = values.value(QStringLiteral("MAXCIRCLE"), largest);
+        maxCircle = values.value(QStringLiteral("MAXCIRCLE"), kUnbounded);
     }
     if (filterConvex) {
         minConvex = values.value(QStringLiteral("MINCONVEX"), double(0.95f));
-        maxConvex = values.value(QStringLiteral("MAXCONVEX"), largest);
+        maxConvex = values.value(QStringLiteral("MAXCONVEX"), kUnbounded);
     }
     try {
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),

@@ -43,10 +43,11 @@ tsan_tests=(capturestress grabdex v4l2device colorspaceconverter videoencoders v
 asan_tests=(videoencoders videodecoders videofileplayer imagefilters imginterpolator bspline splines
             curveedit visca vuvo aravis aravislevels camlinq proplex cpropertiesdlg)
 
-sanitizer_build() { # sanitizer_build <folder> <build type> <option> <tests...>
-  local dir=$1 type=$2 option=$3
+sanitizer_build() { # sanitizer_build <folder> <build type> <cmake options> <tests...>
+  local dir=$1 type=$2 options=$3
   shift 3
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -D"$option"=ON >/dev/null
+  # shellcheck disable=SC2086
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" $options >/dev/null
   cmake --build "$dir" --target "${@/#/tst_}"
 }
 sanitizer_tests() { # sanitizer_tests <folder> <tests...>
@@ -70,8 +71,11 @@ phase configure bash scripts/setup.sh configure
 phase build bash scripts/setup.sh build
 phase layer-check bash scripts/check-layers.sh
 phase tests tests "$@"
-phase tsan-build sanitizer_build build-tsan RelWithDebInfo OPTRIX_TSAN "${tsan_tests[@]}"
+phase tsan-build sanitizer_build build-tsan RelWithDebInfo -DOPTRIX_TSAN=ON "${tsan_tests[@]}"
 phase tsan-tests tsan_run
-phase asan-build sanitizer_build build-asan Debug OPTRIX_SANITIZE "${asan_tests[@]}"
+# Without precompiled headers or batches, so that a source that compiles only thanks to either
+# fails here.
+phase asan-build sanitizer_build build-asan Debug \
+  "-DOPTRIX_SANITIZE=ON -DOPTRIX_PCH=OFF -DOPTRIX_UNITY=OFF" "${asan_tests[@]}"
 phase asan-tests asan_run
 phase benchmarks cmake --build build --target benchmarks

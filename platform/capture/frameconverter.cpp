@@ -22,8 +22,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
-
 AVPixelFormat sourcePixelFormat(uint32_t fourcc)
 {
     switch (fourcc) {

@@ -14,6 +14,8 @@ class FrameConverter
 {
 public:
     enum class Target { Rgb32, Rgb24, Grey8, Yuy2 };
+    // The widest and highest frame taken, from a camera or a file.
+    static constexpr int kMaxSide = 16384;
 
     FrameConverter();
     ~FrameConverter();
@@ -21,7 +23,7 @@ public:
     FrameConverter &operator=(const FrameConverter &) = delete;
 
     // bytesPerLine 0 takes the format's tight row length. False for an unknown pixel format or
-    // a size outside 1..16384.
+    // a size outside 1..kMaxSide.
     bool configure(uint32_t fourcc, int width, int height, uint32_t bytesPerLine, Target target);
     static bool isSupported(uint32_t fourcc);
 

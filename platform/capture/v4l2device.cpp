@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 16384;
 constexpr uint32_t kBufferCount = 4;
 constexpr size_t kMaxBufferBytes = size_t(256) << 20;
 constexpr int kMaxEntries = 256;   // bound on every enumeration a driver answers
@@ -28,7 +27,11 @@ std::string fixedText(const uint8_t *text, size_t size)
     return std::string(reinterpret_cast<const char *>(text), n);
 }
 
-bool sizeOk(uint32_t w, uint32_t h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide; }
+bool sizeOk(uint32_t w, uint32_t h)
+{
+    constexpr uint32_t kMaxSide = FrameConverter::kMaxSide;
+    return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
+}
 
 // The fastest interval the device offers for this format and size; 1/30 when it does not say.
 void fastestInterval(V4l2Io &io, int fd, uint32_t fourcc, uint32_t w, uint32_t h, CaptureFormat &f)

@@ -36,13 +36,13 @@ struct LastCamera
     uint64_t closings = 0;
     std::weak_ptr<VuvoDevice> device;
 };
-thread_local LastCamera last;
+thread_local LastCamera lastCamera;
 
 std::shared_ptr<VuvoDevice> find(VuvoCamera cam)
 {
     const uint64_t seen = closings.load(std::memory_order_acquire);
-    if (cam != 0 && last.handle == cam && last.closings == seen)
-        if (std::shared_ptr<VuvoDevice> device = last.device.lock())
+    if (cam != 0 && lastCamera.handle == cam && lastCamera.closings == seen)
+        if (std::shared_ptr<VuvoDevice> device = lastCamera.device.lock())
             return device;
     std::shared_ptr<VuvoDevice> device;
     {
@@ -52,7 +52,7 @@ std::shared_ptr<VuvoDevice> find(VuvoCamera cam)
             return nullptr;
         device = it->second;
     }
-    last = {cam, seen, device};
+    lastCamera = {cam, seen, device};
     return device;
 }
 
