@@ -190,9 +190,6 @@ private slots:
                      qPrintable(QString::number(duration)));
         }
         QByteArray errors;
-        run("ffmpeg", {"-v", "error", "-i", out, "-f", "null", "-"}, &errors);
-        QVERIFY2(errors.isEmpty(), errors.constData());
-
         const QString raw = path(file + ".bgra");
         QVERIFY(writeRaw(raw, frames));
         const QString ref = path("ref-" + file);
@@ -202,8 +199,10 @@ private slots:
                                   "-pix_fmt", "yuv420p"}
                           + reference + QStringList{ref}, &errors, &code);
         QVERIFY2(code == 0, errors.constData());
-        const QString verdict = judge(decodeWithFfmpeg(out, kWidth, kHeight),
-                                      decodeWithFfmpeg(ref, kWidth, kHeight), frames);
+        // Both files decoded by one ffmpeg run, which reports any fault it meets in either.
+        const auto decoded = decodeAllWithFfmpeg({out, ref}, kWidth, kHeight, &errors);
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        const QString verdict = judge(decoded[0], decoded[1], frames);
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
     }
 
@@ -409,6 +408,9 @@ private slots:
         video_encodeWMF encoder;
         auto p = parameters(160, 120);
         const QImage frame = syntheticFrame(160, 120, 1);
+        // The files are counted together at the end, by one ffmpeg run.
+        QStringList files;
+        QList<int> counts;
         for (int round = 0; round < 20; ++round) {
             const QString out = path(QString("race%1.mp4").arg(round));
             QVERIFY(encoder.start(nullptr, out.toLocal8Bit().constData(), 0, &p, true));
@@ -427,8 +429,10 @@ private slots:
             feeder.join();
             const int counted = int(encoder.get_framesCounter());
             QCOMPARE(counted, taken.load());
-            if (counted > 0)
-                QCOMPARE(probe(out).value("nb_read_frames").toString().toInt(), counted);
+            if (counted > 0) {
+                files << out;
+                counts << counted;
+            }
         }
         // After all that, a recording keeps every frame.
         QVERIFY(encoder.start(nullptr, path("after.mp4").toLocal8Bit().constData(), 0, &p, true));
@@ -439,7 +443,7 @@ private slots:
         }
         QVERIFY(encoder.stop());
         QCOMPARE(encoder.get_THDropped(), 0ul);
-        QCOMPARE(probe(path("after.mp4")).value("nb_read_frames").toString().toInt(), 10);
+        QCOMPARE(countFrames(files + QStringList{path("after.mp4")}), counts + QList<int>{10});
     }
 
     void manyStartStopCycles()
@@ -517,9 +521,8 @@ private slots:
     {
         auto p = parameters(64, 64);
         video_Encode(ffmpeg, path("self.mkv").toLocal8Bit().constData(), 0, 0, &p);
-        QCOMPARE(probe(path("self.mkv")).value("nb_read_frames").toString().toInt(), 1);
         video_Encode(ffmpeg, path("self5.mkv").toLocal8Bit().constData(), 0, 5, &p);
-        QCOMPARE(probe(path("self5.mkv")).value("nb_read_frames").toString().toInt(), 6);
+        QCOMPARE(countFrames({path("self.mkv"), path("self5.mkv")}), (QList<int>{1, 6}));
     }
 
     void wholeUnicodePaths()

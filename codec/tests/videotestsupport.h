@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,16 +103,69 @@ inline double rate(const QString &fraction)
     return p.size() == 2 && p[1].toDouble() != 0 ? p[0].toDouble() / p[1].toDouble() : 0.0;
 }
 
-// Every frame of a file decoded by the ffmpeg command line into BGRA.
-inline std::vector<cv::Mat> decodeWithFfmpeg(const QString &file, int width, int height)
+inline std::vector<cv::Mat> splitFrames(const QByteArray &raw, int width, int height)
 {
-    const QByteArray raw = run("ffmpeg", {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt",
-                                          "bgra", "-"});
     std::vector<cv::Mat> frames;
     const qsizetype size = qsizetype(width) * height * 4;
     for (qsizetype at = 0; at + size <= raw.size(); at += size)
         frames.push_back(cv::Mat(height, width, CV_8UC4, const_cast<char *>(raw.constData() + at)).clone());
     return frames;
+}
+
+// Every frame of a file decoded by the ffmpeg command line into BGRA.
+inline std::vector<cv::Mat> decodeWithFfmpeg(const QString &file, int width, int height)
+{
+    return splitFrames(run("ffmpeg", {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt",
+                                      "bgra", "-"}),
+                       width, height);
+}
+
+// Several files of one frame size decoded into BGRA by one ffmpeg run (its start-up costs more
+// than the decoding); errors gets what the decoders reported, empty for clean files.
+inline std::vector<std::vector<cv::Mat>> decodeAllWithFfmpeg(const QStringList &files, int width,
+                                                             int height, QByteArray *errors)
+{
+    QStringList args{"-v", "error"};
+    for (const QString &file : files)
+        args << "-i" << file;
+    for (int i = 0; i < files.size(); ++i)
+        args << "-map" << QString("%1:v:0").arg(i) << "-f" << "rawvideo" << "-pix_fmt" << "bgra"
+             << "-y" << files[i] + ".decoded.bgra";
+    run("ffmpeg", args, errors);
+    std::vector<std::vector<cv::Mat>> decoded;
+    for (const QString &file : files) {
+        QFile raw(file + ".decoded.bgra");
+        decoded.push_back(raw.open(QIODevice::ReadOnly) ? splitFrames(raw.readAll(), width, height)
+                                                        : std::vector<cv::Mat>{});
+        raw.remove();
+    }
+    return decoded;
+}
+
+// The frames ffmpeg decodes from each file, counted in one run: every decoded frame is one
+// line of the frame checksums (passed through as decoded, none dropped or repeated for a rate).
+// -1 for a file ffmpeg could not read.
+inline QList<int> countFrames(const QStringList &files)
+{
+    QStringList args{"-v", "error"};
+    for (const QString &file : files)
+        args << "-i" << file;
+    for (int i = 0; i < files.size(); ++i)
+        args << "-map" << QString("%1:v:0").arg(i);
+    args << "-fps_mode" << "passthrough" << "-f" << "framemd5" << "-";
+    int code = 0;
+    const QByteArray out = run("ffmpeg", args, nullptr, &code);
+    if (code != 0)
+        return QList<int>(files.size(), -1);
+    QList<int> counts(files.size(), 0);
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        const int stream = line.left(line.indexOf(',')).trimmed().toInt();
+        if (stream >= 0 && stream < counts.size())
+            ++counts[stream];
+    }
+    return counts;
 }
 
 inline cv::Mat asMat(const QImage &image)
