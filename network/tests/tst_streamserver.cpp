@@ -27,22 +27,41 @@ struct Answer
     QByteArray bytes;
 };
 
-// What a raw client sees after sending the pieces (0.2 s apart).
+// The raw client (scripts/rawclient.py), started once for the whole test: the interpreter's
+// start-up takes longer than any exchange.
+QProcess *rawClient = nullptr;
+
+// What each of clients raw clients, connected at once, sees after sending the pieces (0.2 s
+// apart). The event loop keeps serving while they talk to the server on this thread.
+QList<Answer> askAtOnce(int port, const QList<QByteArray> &pieces, int clients, double waitSeconds = 5)
+{
+    QList<Answer> answers(clients);
+    if (!rawClient || rawClient->state() != QProcess::Running)
+        return answers;
+    QByteArray hex = ",";
+    for (const QByteArray &piece : pieces)
+        hex += piece.toHex() + ',';
+    rawClient->write(QByteArray::number(port) + ' ' + hex + ' ' + QByteArray::number(waitSeconds) + ' '
+                     + QByteArray::number(clients) + '\n');
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (out.count('\n') < 2 * clients && rawClient->state() == QProcess::Running
+           && clock.elapsed() < 20000) {
+        QTest::qWait(10);
+        out += rawClient->readAllStandardOutput();
+    }
+    const QList<QByteArray> lines = out.split('\n');
+    for (int i = 0; i < clients && 2 * i + 1 < lines.size() - 1; ++i) {
+        answers[i].closed = lines.at(2 * i) == "closed";
+        answers[i].bytes = QByteArray::fromHex(lines.at(2 * i + 1));
+    }
+    return answers;
+}
+
 Answer ask(int port, const QList<QByteArray> &pieces, double waitSeconds = 5)
 {
-    QStringList hex;
-    for (const QByteArray &piece : pieces)
-        hex << QString::fromLatin1(piece.toHex());
-    const ToolRun run = runServing(QStringLiteral("python3"),
-                                   {netScript("rawclient.py"), QString::number(port), hex.join(u','),
-                                    QString::number(waitSeconds)});
-    Answer answer;
-    const QList<QByteArray> lines = run.out.split('\n');
-    if (run.exitCode != 0 || lines.size() < 2)
-        return answer;
-    answer.closed = lines.at(0) == "closed";
-    answer.bytes = QByteArray::fromHex(lines.at(1));
-    return answer;
+    return askAtOnce(port, pieces, 1, waitSeconds).constFirst();
 }
 
 struct Part
@@ -107,6 +126,7 @@ class tst_StreamServer : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void beforePublication();
     void curlSeesTheDocumentedBytes();
     void requests_data();
@@ -131,6 +151,21 @@ void tst_StreamServer::initTestCase()
     REQUIRE_PROGRAM(curl, "curl");
     m_identify = identify;
     m_curl = curl;
+    rawClient = new QProcess(this);
+    rawClient->start(python, {netScript("rawclient.py"), QStringLiteral("-")});
+    QVERIFY(rawClient->waitForStarted(10000));
+}
+
+void tst_StreamServer::cleanupTestCase()
+{
+    if (!rawClient)
+        return;
+    rawClient->closeWriteChannel();
+    if (!rawClient->waitForFinished(10000))
+        rawClient->kill();
+    rawClient->waitForFinished(2000);
+    delete rawClient;
+    rawClient = nullptr;
 }
 
 int tst_StreamServer::start(StreamServer &server)
@@ -291,23 +326,12 @@ void tst_StreamServer::twoClientsAtOnce()
     const int port = start(server);
     // Large enough that the answers go out in many writes while both clients are connected.
     server.SetPixmap(noise(800, 600), QStringLiteral("png"));
-    QList<QProcess *> clients;
-    for (int i = 0; i < 2; ++i) {
-        auto *client = new QProcess(this);
-        client->start(QStringLiteral("python3"), {netScript("rawclient.py"), QString::number(port),
-                                                  QStringLiteral("474554202f,20485454502f312e300d0a"),
-                                                  QStringLiteral("5")});
-        clients << client;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(clients[0]->state() == QProcess::NotRunning
-                                 && clients[1]->state() == QProcess::NotRunning, 20000);
-    for (QProcess *client : clients) {
-        const QList<QByteArray> lines = client->readAllStandardOutput().split('\n');
-        QCOMPARE(lines.value(0), QByteArray("closed"));
-        const Part part = parse(QByteArray::fromHex(lines.value(1)));
+    const QList<Answer> answers = askAtOnce(port, {"GET /", " HTTP/1.0\r\n"}, 2);
+    for (const Answer &answer : answers) {
+        QVERIFY(answer.closed);
+        const Part part = parse(answer.bytes);
         QVERIFY(part.ok);
         QCOMPARE(part.body, server.encodedBytes());
-        delete client;
     }
 }
 
