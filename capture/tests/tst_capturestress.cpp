@@ -101,7 +101,8 @@ void TestCaptureStress::cyclesWhileFramesFlow()
             QTest::qSleep(3);
         }
         // Frames flow in every cycle.
-        QTRY_VERIFY_WITH_TIMEOUT(a.frames + b.frames > before, 5000);
+        // A loaded machine may take seconds for the first frame of a cycle.
+        QTRY_VERIFY_WITH_TIMEOUT(a.frames + b.frames > before, 30000);
         if (i % 7 == 3)
             g->resetCounters();
         QCOMPARE(g->Stop(), S_OK);

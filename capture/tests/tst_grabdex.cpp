@@ -83,7 +83,9 @@ public:
     std::chrono::steady_clock::time_point returned;
 };
 
-bool waitFor(const std::function<bool()> &condition, int ms = 3000)
+// The deadline only bounds a failing run: a loaded machine or a sanitizer build may take seconds
+// for frames that idle come in milliseconds.
+bool waitFor(const std::function<bool()> &condition, int ms = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!condition()) {

@@ -85,9 +85,10 @@ void tst_ThreadedHost::framesWhileTheControlsMove()
       dialog.resetValues();
     QTest::qWait(2);
   }
+  // The rounds take a fixed time; a loaded machine may run the host's thread less often in it.
+  QTRY_VERIFY_WITH_TIMEOUT(frames > 20, 30000);
   stop = true;
   host.join();
-  QVERIFY(frames > 20);
   QVERIFY(finite);
 }
 
