@@ -133,6 +133,10 @@ public:
     }
 };
 
+// A one-second file ends in about a second; the deadline only bounds a failing run, which a loaded
+// machine or a sanitizer build may stretch many times over.
+constexpr long endWithinMs = 60000;
+
 long waitForEvent(Grabdex_VIDEOFILE2 &player, long timeoutMs, int64_t *param1 = nullptr)
 {
     long code = 0;
@@ -212,14 +216,14 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         const qint64 elapsed = timer.elapsed();
         QCOMPARE(int(frames.count()), probedFrames);
         for (size_t i = 0; i < frames.times.size(); ++i)
             QVERIFY(qAbs(frames.times[i] - 0.04 * double(i)) < 1e-6);
         // Paced: the last frame is due 0.96 s after the first.
         QVERIFY2(elapsed >= 900, qPrintable(QString::number(elapsed)));
-        QTRY_COMPARE(window.count, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window.count, 1, 30000);
 
         // Rows bottom-up: flipped, the first frame is what the command line decodes.
         const QByteArray raw = run({"-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo",
@@ -255,7 +259,7 @@ private slots:
         QCOMPARE(player.getState(), STATE_Stopped);
         // Run after a stop goes on where it was; the file ends with all frames shown once.
         QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         QCOMPARE(int(frames.count()), probedFrames);
     }
 
@@ -268,7 +272,7 @@ private slots:
                                       &frames, false), long(S_OK));
         QCOMPARE(player.Seek(10), long(S_OK));
         QCOMPARE(player.getTimePosition(), int64_t(4000000));
-        QTRY_COMPARE(frames.count(), size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(frames.count(), size_t(1), 30000);
         QTest::qWait(200);
         QCOMPARE(frames.count(), size_t(1));
         QCOMPARE(frames.times.front(), 0.4);
@@ -282,7 +286,7 @@ private slots:
         QCOMPARE(player.get_Rate(&rate), long(S_OK));
         QCOMPARE(rate, 2.0);
         QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         QCOMPARE(frames.count(), size_t(1 + 14));
     }
 
@@ -358,7 +362,7 @@ private slots:
             QCOMPARE(log.channels, heard);
             player.setVolume(volume);
             QCOMPARE(player.Run(), long(S_OK));
-            QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+            QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
             QCOMPARE(frames.count(), size_t(25));
             std::lock_guard<std::mutex> lock(log.mutex);
             if (volume == 1.0f) {
@@ -401,9 +405,9 @@ private slots:
         QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
                                       &frames, false), long(S_OK));
         QCOMPARE(player.Seek(12), long(S_OK)); // 0.48 s
-        QTRY_COMPARE(frames.count(), size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(frames.count(), size_t(1), 30000);
         QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         std::lock_guard<std::mutex> lock(log.mutex);
         QCOMPARE(log.discards, 1);
         // 0.48 x 44100 = 21168; the container keeps times in whole ms (44 samples).
@@ -424,7 +428,7 @@ private slots:
         QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
                                       &frames, false), long(S_OK));
         QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         QCOMPARE(frames.count(), size_t(25));
         if (QMediaDevices::defaultAudioOutput().isNull())
             QCOMPARE(player.getVolume(), 0.0f);
@@ -490,7 +494,7 @@ private slots:
                                  false) != S_OK)
             QSKIP("the damaged file does not open at all");
         QCOMPARE(player.Run(), long(S_OK));
-        const long code = waitForEvent(player, 10000);
+        const long code = waitForEvent(player, endWithinMs);
         QVERIFY(code == EC_COMPLETE || code == EC_ERRORABORT);
         QVERIFY(int(frames.count()) < probedFrames + 1);
         std::lock_guard<std::mutex> lock(log.mutex);
@@ -512,7 +516,7 @@ private slots:
         QCOMPARE(player.OnInitGrabdex(nullptr, shortTone.toUtf8().constData(), format, &onFrame,
                                       &frames, false), long(S_OK));
         QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, 10000), EC_COMPLETE);
+        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         QCOMPARE(frames.count(), size_t(25));
         std::lock_guard<std::mutex> lock(log.mutex);
         QCOMPARE(log.samples.size(), size_t(13230));
