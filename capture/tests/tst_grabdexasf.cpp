@@ -324,7 +324,7 @@ private slots:
             recorder.SetASFWindowPosition({0, 32, 600, 400});
             QCOMPARE(preview->geometry(), mode == 0 ? QRect(0, 32, 600, 368) : QRect(0, 32, 320, 240));
             QCOMPARE(recorder.Run(), 0L);
-            QTRY_VERIFY_WITH_TIMEOUT(!preview->picture().isNull(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!preview->picture().isNull(), 30000);
             const QImage shot = preview->grab().toImage();
             // Stretched over the widget, or letterboxed: 16:9 in 4:3 leaves 30 rows of black above.
             QCOMPARE(dark(shot.pixel(160, 5)), mode != 0);
@@ -421,7 +421,9 @@ private slots:
             _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file);
             QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
             QCOMPARE(recorder.Run(), 0L);
-            QTest::qWait(1000);
+            // More than half a second of pictures (15 a second) before the end, however long a
+            // loaded machine takes to deliver them.
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= 9, 30000);
         }
         const QJsonObject probed = probe(file);
         QVERIFY(probed["format"].toObject()["duration"].toString().toDouble() > 0.5);
@@ -441,9 +443,9 @@ private slots:
         _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, "Synthetic 1 kHz Tone");
         QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
         QCOMPARE(recorder.Run(), 0L);
-        QTest::qWait(1200);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() > 0, 30000);
         free = 15 * 1024 * 1024;
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.recordingEnded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.recordingEnded(), 30000);
         QVERIFY(!recorder.IsGraphRunning());
         QVERIFY(QString::fromStdString(recorder.stopReason()).contains("reserve"));
         const int64_t written = recorder.framesWritten();
@@ -474,7 +476,7 @@ private slots:
         limited.rlim_cur = 256 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         QCOMPARE(recorder.Run(), 0L);
-        const bool ended = QTest::qWaitFor([&] { return recorder.recordingEnded(); }, 20000);
+        const bool ended = QTest::qWaitFor([&] { return recorder.recordingEnded(); }, 60000);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previousHandler);
         QVERIFY(ended);
@@ -497,7 +499,7 @@ private slots:
         _MAIN_PARAMETERS_ first = mainParameters("Simulated Camera", path("first.asf"));
         QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &first), 0L);
         QCOMPARE(recorder.Run(), 0L);
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() > 0, 30000);
         _MAIN_PARAMETERS_ second = mainParameters("Simulated Camera", path("second.asf"));
         QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &second), 0L);
         QCOMPARE(topObjects(path("first.asf")).last().first, kSimpleIndex);
