@@ -4,7 +4,9 @@
 // - video_decode with set_SLEEP(0) beside `ffmpeg -i f.mp4 -f rawvideo -pix_fmt bgra -y
 //   /dev/null` (goal: >= 0.8x; both with automatic threads);
 // - a threaded video_encodeWMF fed at 25, 30 and 60 fps: the 99th percentile of encode()'s
-//   latency and the drops.
+//   latency and the drops;
+// - video_decode on ours.mp4 damaged (cut to 10, 50 or 90 %, or its header zeroed) beside the
+//   ffmpeg command reading the same file (goal: start refuses or the run ends within a second).
 // Frames are made on the fly for both sides (a gradient copied, a moving block), so making them
 // costs both alike.
 #include "ffmpeg_encode_parameters.h"
@@ -14,6 +16,7 @@
 #include "video_encodewmf.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,6 +161,56 @@ void BM_DecodeFfmpegCommand(benchmark::State &state)
                                                     benchmark::Counter::kIsRate);
 }
 
+// ours.mp4 damaged as the argument says: 10, 50 or 90 is the percentage kept, 0 a zeroed header.
+QString damagedFile(int kind)
+{
+    const QString path = folder().filePath(QStringLiteral("damaged-%1.mp4").arg(kind));
+    QFile in(ourFile());
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = in.readAll();
+    if (kind > 0)
+        bytes.truncate(bytes.size() * kind / 100);
+    else
+        std::fill_n(bytes.begin(), std::min<qsizetype>(bytes.size(), 4096), '\0');
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void BM_DecodeDamagedOurs(benchmark::State &state)
+{
+    const QString file = damagedFile(int(state.range(0)));
+    if (file.isEmpty()) {
+        state.SkipWithError("run BM_EncodeOurs first");
+        return;
+    }
+    ffmpegclass *ffmpeg = nullptr;
+    ffmpegclass_getInstance(QString(), &ffmpeg);
+    for (auto _ : state) {
+        video_decode decoder;
+        int w = 0, h = 0;
+        if (decoder.start(ffmpeg, file.toLocal8Bit().constData(),
+                          [](QImage &, qint64, qint64, void *) { return true; }, nullptr, w, h)) {
+            decoder.set_SLEEP(0);
+            decoder.decodeAllFrames(0, 0);
+        }
+    }
+    ffmpegclass_ungetInstance(ffmpeg);
+}
+
+void BM_DecodeDamagedFfmpegCommand(benchmark::State &state)
+{
+    const QString file = damagedFile(int(state.range(0)));
+    for (auto _ : state) {
+        QProcess p;
+        p.start("ffmpeg", {"-v", "quiet", "-i", file, "-f", "rawvideo", "-pix_fmt", "bgra", "-y",
+                           "/dev/null"});
+        p.waitForFinished(-1);
+    }
+}
+
 // Frames handed over at the given rate for 5 s, as the camera delivers them.
 void BM_ThreadedEncodeLatency(benchmark::State &state)
 {
@@ -195,6 +248,10 @@ BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 BENCHMARK(BM_EncodeFfmpegCommand)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DecodeFfmpegCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DecodeDamagedOurs)->Arg(10)->Arg(50)->Arg(90)->Arg(0)->Iterations(3)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDamagedFfmpegCommand)->Arg(10)->Arg(50)->Arg(90)->Arg(0)->Iterations(3)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadedEncodeLatency)->Arg(25)->Arg(30)->Arg(60)->Iterations(1)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

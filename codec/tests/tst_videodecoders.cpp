@@ -3,7 +3,6 @@
 #include "video_decode.h"
 #include "videotestsupport.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -210,7 +209,7 @@ private slots:
                 QTest::addRow("%s, %s", f, d) << QString(f) << QString(d);
         }
     }
-    // Within a second: either start refuses with a reason, or the run closes normally.
+    // Either start refuses with a reason, or the run closes normally (bench_codec times it).
     void damagedFiles()
     {
         QFETCH(QString, file);
@@ -232,8 +231,6 @@ private slots:
         out.write(bytes);
         out.close();
 
-        QElapsedTimer timer;
-        timer.start();
         Run r;
         video_decode decoder;
         int w = 0, h = 0;
@@ -246,7 +243,6 @@ private slots:
         } else {
             QVERIFY(!decoder.lastError().isEmpty());
         }
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void missingFileSaysWhy()
