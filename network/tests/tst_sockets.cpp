@@ -31,8 +31,11 @@ int freePort(int type = SOCK_STREAM)
     return ntohs(sa.sin_port);
 }
 
+// Deadlines for what must come: they only bound a failing run, which a loaded machine stretches.
+constexpr long replyWithinMs = 30000;
+
 // Opens a connection, retrying while a freshly started listener comes up.
-bool connectWithin(ASocket& s, int port, int ms = 5000)
+bool connectWithin(ASocket& s, int port, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -151,7 +154,7 @@ void tst_Sockets::echoAndTimeoutAgainstSocat()
     QCOMPARE(s.Send("hello", 5), 0);
     char buf[64] = {};
     long n = 0;
-    QCOMPARE(s.Receive(buf, sizeof buf, n, 2000), 0);
+    QCOMPARE(s.Receive(buf, sizeof buf, n, replyWithinMs), 0);
     QCOMPARE(QByteArray(buf, int(n)), QByteArray("hello"));
 
     QElapsedTimer t;
@@ -174,7 +177,7 @@ void tst_Sockets::echoAndTimeoutAgainstSocat()
     while (back.size() < big.size()) {
         char chunk[65536];
         long got = 0;
-        if (s.Receive(chunk, sizeof chunk, got, 5000) != 0)
+        if (s.Receive(chunk, sizeof chunk, got, replyWithinMs) != 0)
             break;
         back.append(chunk, int(got));
     }
@@ -217,8 +220,9 @@ void tst_Sockets::selectOrder()
     std::list<ASocket*> allClosed = {&closed1, &closed2};
     QElapsedTimer t;
     t.start();
-    QCOMPARE(ASocket::Select(allClosed, 1000), nullptr);
-    QVERIFY(t.elapsed() < 500);
+    // Nothing to wait for: it returns at once, long before its timeout.
+    QCOMPARE(ASocket::Select(allClosed, 60000), nullptr);
+    QVERIFY(t.elapsed() < 30000);
 
     Pair p1, p2, p3;
     ASocket a(p1.a), b(p2.a), c(p3.a);
@@ -226,7 +230,7 @@ void tst_Sockets::selectOrder()
     QCOMPARE(ASocket::Select(list, 50), nullptr);
     QCOMPARE(::write(p3.b, "x", 1), 1);
     QCOMPARE(::write(p2.b, "x", 1), 1);
-    QCOMPARE(ASocket::Select(list, 1000), &b);
+    QCOMPARE(ASocket::Select(list, replyWithinMs), &b);
     ::close(p1.b);
     ::close(p2.b);
     ::close(p3.b);
@@ -271,16 +275,16 @@ void tst_Sockets::serverSessions()
     char buf[16];
     long n = 0;
     QCOMPARE(c1.Send("ping", 4), 0);
-    QCOMPARE(c1.Receive(buf, sizeof buf, n, 2000), 0);
+    QCOMPARE(c1.Receive(buf, sizeof buf, n, replyWithinMs), 0);
     QCOMPARE(QByteArray(buf, int(n)), QByteArray("ping"));
 
     // c1 ends its session: closed once, deleted, its socket shut; c2 is served on.
     QCOMPARE(c1.Send("q", 1), 0);
-    QCOMPARE(c1.Receive(buf, sizeof buf, n, 2000), -4);
+    QCOMPARE(c1.Receive(buf, sizeof buf, n, replyWithinMs), -4);
     QTRY_COMPARE(server.closings.load(), 1);
     QCOMPARE(server.deletions.load(), 1);
     QCOMPARE(c2.Send("pong", 4), 0);
-    QCOMPARE(c2.Receive(buf, sizeof buf, n, 2000), 0);
+    QCOMPARE(c2.Receive(buf, sizeof buf, n, replyWithinMs), 0);
     QCOMPARE(QByteArray(buf, int(n)), QByteArray("pong"));
     QCOMPARE(server.peers, std::set<std::string>{"127.0.0.1"});
 
@@ -289,7 +293,7 @@ void tst_Sockets::serverSessions()
     QCOMPARE(server.GetFileDescriptor(), -1);
     QCOMPARE(server.deletions.load(), 2);
     QCOMPARE(server.closings.load(), 1); // closing the server deletes without asking
-    QCOMPARE(c2.Receive(buf, sizeof buf, n, 2000), -4);
+    QCOMPARE(c2.Receive(buf, sizeof buf, n, replyWithinMs), -4);
 
     // Opened again after a close.
     QCOMPARE(server.OpenTCP("127.0.0.1", port), 0);
@@ -307,7 +311,7 @@ void tst_Sockets::refusedSessionClosesAlone()
     QVERIFY(connectWithin(c, port));
     char buf[4];
     long n = 0;
-    QCOMPARE(c.Receive(buf, sizeof buf, n, 2000), -4);
+    QCOMPARE(c.Receive(buf, sizeof buf, n, replyWithinMs), -4);
     QCOMPARE(server.deletions.load(), 0);
 }
 
@@ -343,7 +347,7 @@ void tst_Sockets::manyClientsAboveDescriptor1023()
             QCOMPARE(clients[i]->Send(msg.constData(), msg.size()), 0);
             char buf[16];
             long n = 0;
-            QCOMPARE(clients[i]->Receive(buf, sizeof buf, n, 5000), 0);
+            QCOMPARE(clients[i]->Receive(buf, sizeof buf, n, replyWithinMs), 0);
             QCOMPARE(QByteArray(buf, int(n)), msg);
         }
     }

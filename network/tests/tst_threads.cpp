@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,18 +30,19 @@ protected:
     }
 };
 
-// Ignores the stop request for a while, then notices it.
+// Ignores the stop request until it is released, then notices it.
 class Busy : public ThreadWrapper
 {
 public:
-    explicit Busy(std::atomic<bool>& finished) : m_finished(finished) {}
+    Busy(std::atomic<bool>& released, std::atomic<bool>& finished) : m_released(released), m_finished(finished) {}
     ~Busy() override { Join(); }
     bool stoppingSeen() const { return IsStopping(); }
 
 protected:
     quint32 Function() override
     {
-        QThread::msleep(300);
+        while (!m_released)
+            QThread::msleep(1);
         while (!IsStopping())
             QThread::msleep(1);
         m_finished = true;
@@ -48,6 +50,7 @@ protected:
     }
 
 private:
+    std::atomic<bool>& m_released;
     std::atomic<bool>& m_finished;
 };
 
@@ -193,18 +196,36 @@ void tst_Threads::wrapperReturnValueAndOneRun()
 
 void tst_Threads::stopTimeoutThenDestructionWaits()
 {
+    std::atomic<bool> released{false};
     std::atomic<bool> finished{false};
+    std::thread releaser;
     QElapsedTimer t;
     {
-        Busy w(finished);
+        Busy w(released, finished);
+        // A failed check leaves the scope early: the thread is let go at once, so Join returns.
+        struct LetGo {
+            std::atomic<bool>& released;
+            const std::thread& releaser;
+            ~LetGo()
+            {
+                if (!releaser.joinable())
+                    released = true;
+            }
+        } letGo{released, releaser};
         w.Start();
         QVERIFY(!w.IsDone());
-        t.start();
+        // The thread cannot end before it is released: Stop returns on its timeout alone.
         w.Stop(10);
-        QVERIFY(t.elapsed() < 250);
         QVERIFY(!finished);
+        QVERIFY(!w.IsDone());
         QVERIFY(w.stoppingSeen()); // the thread still runs and must still see the request
+        t.start();
+        releaser = std::thread([&released] {
+            QThread::msleep(250);
+            released = true;
+        });
     }
+    releaser.join();
     // The destructor waited for the thread instead of leaving it on freed memory.
     QVERIFY(finished);
     QVERIFY(t.elapsed() >= 250);
@@ -334,7 +355,9 @@ void tst_Threads::sendToClosedPeer()
     const unsigned char msg[] = "abc";
     qint32 r = 0;
     // The first send may still be accepted; the peer's reset fails a later one, no SIGPIPE.
-    for (int i = 0; i < 10 && r == 0; ++i) {
+    QElapsedTimer t;
+    t.start();
+    while (r == 0 && t.elapsed() < 10000) {
         r = c.ours->sendData(msg, 3);
         QThread::msleep(10);
     }
