@@ -4,6 +4,7 @@
 // hostPort(). socat's own hex dump (-x) is the independent record of what went over the wire.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,8 +90,9 @@ public:
         return lines;
     }
 
-    // Waits until the camera logged `n` frames (or `ms` passed).
-    QStringList waitFrames(int n, int ms = 3000)
+    // Waits until the camera logged `n` frames (or `ms` passed: a bound for a failing run only,
+    // which a loaded machine stretches).
+    QStringList waitFrames(int n, int ms = 30000)
     {
         QStringList got;
         for (int waited = 0; (got = frames()).size() < n && waited < ms; waited += 20)
@@ -101,24 +103,39 @@ public:
     void clearLog() { QFile(logPath()).resize(0); }
 
     // Every byte the program side wrote, from socat's dump.
-    QByteArray wireFromHost()
+    QByteArray wireFromHost() { return wire(true); }
+
+    // Waits until the camera's side has passed `text` to the program's side of the link (or `ms`
+    // passed): then it waits in the program's input.
+    bool waitWireFromCamera(const QByteArray &text, int ms = 30000)
     {
-        socat.waitForReadyRead(200);
-        dump += socat.readAllStandardError();
-        QByteArray bytes;
-        bool fromHost = false;
-        for (const QByteArray &line : dump.split('\n')) {
-            if (line.startsWith('>') || line.startsWith('<'))
-                fromHost = line.startsWith('<');
-            else if (line.startsWith(' ') && fromHost)
-                bytes += QByteArray::fromHex(line.simplified().replace(' ', ""));
+        QElapsedTimer clock;
+        clock.start();
+        while (!wire(false).contains(text)) {
+            if (clock.elapsed() > ms)
+                return false;
         }
-        return bytes;
+        return true;
     }
 
     qint64 socatPid() const { return socat.processId(); }
 
 private:
+    QByteArray wire(bool fromHost)
+    {
+        socat.waitForReadyRead(200);
+        dump += socat.readAllStandardError();
+        QByteArray bytes;
+        bool wanted = false;
+        for (const QByteArray &line : dump.split('\n')) {
+            if (line.startsWith('>') || line.startsWith('<'))
+                wanted = line.startsWith('<') == fromHost;
+            else if (line.startsWith(' ') && wanted)
+                bytes += QByteArray::fromHex(line.simplified().replace(' ', ""));
+        }
+        return bytes;
+    }
+
     // The system interpreter starts fastest; a version manager's shim costs a second per start.
     static QString python()
     {

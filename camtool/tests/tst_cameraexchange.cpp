@@ -140,8 +140,10 @@ void tst_CameraExchange::resetStopsAtFirstFailedWrite()
     QVERIFY(!CameraExchange::sendSettings(link, record));
     QVERIFY(link.portLost());
     QVERIFY(!link.errorText().isEmpty());
-    QThread::msleep(200);
-    QCOMPARE(rig->frames(), (QStringList{"FOCUS_M", "FOCUS_A", "ZOOM_SPEED 7", "FOCUS 53248"}));
+    const QStringList sent{"FOCUS_M", "FOCUS_A", "ZOOM_SPEED 7", "FOCUS 53248"};
+    rig->waitFrames(int(sent.size()));
+    QThread::msleep(200); // and nothing follows
+    QCOMPARE(rig->frames(), sent);
     QCOMPARE(record.values[cameraInfos::CrossOn], 0);
 }
 

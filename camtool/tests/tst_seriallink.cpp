@@ -133,19 +133,19 @@ void tst_SerialLink::staleInputDroppedBeforeQuery()
     rig->setAnswers(table);
 
     QCOMPARE(link.sendCommand(QStringLiteral("ZOOM_TELE")), SerialLink::Ok);
-    QThread::msleep(300);
+    QVERIFY(rig->waitWireFromCamera("ZOOM_TELE OK 777"));
     qint32 v = 0;
     QVERIFY(CameraProtocol::query(link, "RZOOM_POS", v));
     QCOMPARE(v, 1234);
 
     QVERIFY(CameraProtocol::query(link, "RZOOM_SPEED", v));
     QCOMPARE(v, 3);
-    QThread::msleep(400);
+    QVERIFY(rig->waitWireFromCamera("EXTRA 55"));
     QVERIFY(CameraProtocol::query(link, "RZOOM_POS", v));
     QCOMPARE(v, 1234);
 
     QVERIFY(!CameraProtocol::query(link, "RFOCUS_POS", v)); // late: 3000 ms > 2800 ms
-    QThread::msleep(400);
+    QVERIFY(rig->waitWireFromCamera("RFOCUS_POS 999"));
     v = 0;
     QVERIFY(CameraProtocol::query(link, "RZOOM_POS", v));
     QCOMPARE(v, 1234);
@@ -210,7 +210,8 @@ void tst_SerialLink::vanishedPortEndsReadAtOnce()
     const qint64 elapsed = clock.elapsed();
     killer.join();
     QCOMPARE(result, SerialLink::Failed);
-    QVERIFY2(elapsed < 1300, qPrintable(QString::number(elapsed)));
+    // Before the read's own timeout (2000 ms + 50 ms a byte): the loss ended it.
+    QVERIFY2(elapsed < 2000 + 50 * 16, qPrintable(QString::number(elapsed)));
     QVERIFY(link.portLost());
     QVERIFY(!link.errorText().isEmpty());
     QCOMPARE(link.sendCommand(QStringLiteral("BEEP")), SerialLink::Failed);
@@ -225,7 +226,8 @@ void tst_SerialLink::cameraClosingMidCommand()
     qint32 v = 0;
     // the two bytes that came are a reply; the camera gone is no reason to wait for more
     const bool ok = CameraProtocol::query(link, "RZOOM_POS", v);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Before the read's own timeout: the camera gone is no reason to wait for more.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     if (ok)
         QCOMPARE(v, 12);
 }

@@ -283,8 +283,10 @@ void tst_Zentracom::withoutLinkControlsAreDisabled()
                                       Q_ARG(cameraInfos *, &elsewhere)));
     QVERIFY(!answered);
     QCOMPARE(splash.shown, 0);
-    QThread::msleep(100);
-    QCOMPARE(rig->frames(), confirmed ? QStringList{"ISALIVE"} : QStringList());
+    const QStringList sent = confirmed ? QStringList{"ISALIVE"} : QStringList();
+    rig->waitFrames(int(sent.size()));
+    QThread::msleep(100); // and nothing follows
+    QCOMPARE(rig->frames(), sent);
 }
 
 void tst_Zentracom::zoomPressAndRelease()
@@ -495,7 +497,8 @@ void tst_Zentracom::portVanishingDuringReadLosesLink()
     light->setSliderDown(true);
     light->setValue(80);
     light->setSliderDown(false);
-    QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
+    // Before the read's own timeout (2000 ms and more): the port's loss ended it.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!w->isLinkUp());
     QCOMPARE(statusText(*w), QStringLiteral("ERROR:Try to Restart Application"));
     QVERIFY(!control(*w, "zoomInButton")->isEnabled());
@@ -580,9 +583,10 @@ void tst_Zentracom::resetStopsAtFirstFailedWrite()
     rig->setAnswers({{"*", reply("OK")}, {"FOCUS", QJsonArray{QJsonObject{{"kill", rig->socatPid()}}}}});
     SplashWatcher splash;
     qobject_cast<QComboBox *>(control(*w, "miscCombo"))->setCurrentIndex(1);
-    QThread::msleep(200);
-    QCOMPARE(rig->frames().mid(before.size()),
-             (QStringList{"FOCUS_M", "FOCUS_A", "ZOOM_SPEED 7", "FOCUS 53248"}));
+    const QStringList sent{"FOCUS_M", "FOCUS_A", "ZOOM_SPEED 7", "FOCUS 53248"};
+    framesAfter(before, int(sent.size()));
+    QThread::msleep(200); // and nothing follows
+    QCOMPARE(rig->frames().mid(before.size()), sent);
     QCOMPARE(splash.shown, 1);
     QCOMPARE(splash.closed, 1);
     QVERIFY(!w->isLinkUp());
