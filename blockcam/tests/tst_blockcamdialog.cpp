@@ -86,7 +86,8 @@ void tst_BlockCamDialog::init()
     m_cam.setSettings(QJsonObject());
     m_iface = {};
     m_iface.port_fd = -1;
-    m_iface.reply_timeout_ms = 300;
+    // Seconds for replies that must come, however slowly a loaded machine runs the fake camera.
+    m_iface.reply_timeout_ms = 30000;
     m_camera = {};
     m_camera.address = 1;
     QCOMPARE(VISCA_open_serial(&m_iface, m_cam.hostPortUtf16()), viscaOk);

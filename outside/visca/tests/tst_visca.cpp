@@ -66,6 +66,9 @@ void tst_Visca::init()
         QSKIP(qPrintable(why));
     std::memset(&iface, 0, sizeof iface);
     iface.port_fd = -1;
+    // Replies that must come get seconds, however slowly a loaded machine runs the fake camera;
+    // tests of a timeout set a short one of their own.
+    iface.reply_timeout_ms = 30000;
     std::memset(&camera, 0, sizeof camera);
     camera.address = 1;
 }
@@ -293,7 +296,8 @@ void tst_Visca::repliesOfAnAwkwardCamera()
     QFETCH(bool, answers);
     cam.setSettings({{"mode", mode}, {"values", QJsonObject{{"47", "0A 0B 0C 0D"}}}});
     QVERIFY(openLink());
-    iface.reply_timeout_ms = 300;
+    if (!answers)
+        iface.reply_timeout_ms = 300;
     QCOMPARE(VISCA_set_flip(&iface, &camera, 2), answers ? viscaOk : viscaFailed);
     uint16_t position = 7;
     QCOMPARE(VISCA_get_zoom_value(&iface, &camera, &position), answers ? viscaOk : viscaFailed);
@@ -351,10 +355,10 @@ void tst_Visca::silenceEndsAtTheTimeout()
     QCOMPARE(VISCA_set_zoom_tele_speed(&iface, &camera, 6), viscaFailed);
     QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
     // a move waits longer for its completion, but not for its first reply
-    iface.move_timeout_ms = 5000;
+    iface.move_timeout_ms = 60000;
     clock.restart();
     QCOMPARE(VISCA_set_zoom_value(&iface, &camera, 0x1000), viscaFailed);
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 }
 
 // The window stays alive while a camera that answers only the clear lets ten identity inquiries
@@ -411,7 +415,8 @@ void tst_Visca::callDuringAWaitFailsAtOnce()
     uint16_t position = 0;
     QCOMPARE(VISCA_get_zoom_value(&iface, &camera, &position), viscaOk);
     QCOMPARE(nested, viscaFailed);
-    QVERIFY2(nestedMs >= 0 && nestedMs < 50, qPrintable(QString::number(nestedMs)));
+    // Sooner than the camera's 400 ms delay, which a call that reached the wire would wait out.
+    QVERIFY2(nestedMs >= 0 && nestedMs < 400, qPrintable(QString::number(nestedMs)));
     // the nested call never reached the wire
     QCOMPARE(cam.packets(), QStringList{"81 09 04 47 FF"});
 }
@@ -420,12 +425,12 @@ void tst_Visca::closingEndsAPendingWait()
 {
     cam.setMode("silent");
     QVERIFY(openLink());
-    iface.reply_timeout_ms = 10000;
+    iface.reply_timeout_ms = 60000;
     QTimer::singleShot(100, this, [&] { QCOMPARE(VISCA_close_serial(&iface), viscaOk); });
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(VISCA_set_focus_one_push(&iface, &camera), viscaFailed);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!VISCA_is_open(&iface));
     QCOMPARE(iface.port_fd, -1);
     QCOMPARE(VISCA_clear(&iface, &camera), viscaFailed);

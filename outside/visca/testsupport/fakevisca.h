@@ -119,7 +119,7 @@ public:
     }
 
     // Waits (without an event loop) until the camera logged `n` packets or `ms` passed.
-    QStringList waitPackets(int n, int ms = 3000) const
+    QStringList waitPackets(int n, int ms = 30000) const
     {
         QElapsedTimer clock;
         clock.start();
