@@ -1,3 +1,4 @@
+#include "asfpreview.h"
 #include "fakerecorderengine.h"
 #include "config/asfsettingsdialog.h"
 #include "scene/askoperator.h"
@@ -420,7 +421,10 @@ void tst_RecorderWindow::realEngineOffersTheFormatPageAtEachRun()
     for (int i = 0; i < 2; ++i) {
         window->run();
         QVERIFY2(window->isRecording(), qPrintable(window->windowTitle()));
-        QTest::qWait(1200);
+        // Stopped once the camera's pictures flow, however long a loaded machine takes to start it.
+        const auto *preview = window->findChild<AsfPreview *>(QStringLiteral("asfPreview"));
+        QVERIFY(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->picture().isNull(), 30000);
         window->stop();
     }
     CDSUtils::setDialogRunner({});

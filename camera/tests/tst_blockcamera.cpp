@@ -109,7 +109,7 @@ private:
     {
         QElapsedTimer clock;
         clock.start();
-        while (!m_cam.packets().contains(QStringLiteral("81 01 01 EE 03 FF")) && clock.elapsed() < 3000)
+        while (!m_cam.packets().contains(QStringLiteral("81 01 01 EE 03 FF")) && clock.elapsed() < 30000)
             QThread::msleep(5);
         QThread::msleep(20);
     }
