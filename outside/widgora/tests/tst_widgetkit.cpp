@@ -199,7 +199,8 @@ void tst_WidgetKit::popupSlidesOverTheEffectDuration()
     auto* grid = new QGridLayout(popup);
     grid->addWidget(new QLabel(QStringLiteral("a wide label inside"), popup), 0, 0);
     popup->setOrientation(Qt::Horizontal);
-    popup->setEffectDuration(200);
+    // Long enough that even a loaded machine shows a step part way.
+    popup->setEffectDuration(1000);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QSignalSpy opened(popup, &ctkBasePopupWidget::popupOpened);
@@ -208,12 +209,13 @@ void tst_WidgetKit::popupSlidesOverTheEffectDuration()
     popup->showPopup();
     QVERIFY(popup->isVisible());
     QVERIFY(!popup->isOpen());
-    // Part way: only a left part shows.
-    QTest::qWait(60);
+    // Part way: more than the first pixel but only a left part shows.
+    QTRY_VERIFY_WITH_TIMEOUT(popup->mask().boundingRect().width() > 1 || popup->isOpen(), 30000);
+    QVERIFY(!popup->isOpen());
     QVERIFY(!popup->mask().isEmpty());
     QVERIFY(popup->mask().boundingRect().width() < popup->width());
-    QVERIFY(opened.wait(1000));
-    QVERIFY(clock.elapsed() >= 190);
+    QVERIFY(opened.wait(30000));
+    QVERIFY(clock.elapsed() >= 990);
     QCOMPARE(opened.last().at(0).toBool(), true);
     QVERIFY(popup->isOpen());
     QVERIFY(popup->mask().isEmpty());
