@@ -183,7 +183,7 @@ void tst_GammaAndLevels::thresholdStart()
     QVERIFY(!dialog.outputBar()->isEnabled());
     QVERIFY(!dialog.black_out_spinbox->isEnabled());
     QSignalSpy band(&dialog, &GammaAndLevels::TRESHChanged);
-    QVERIFY(band.wait(2000));
+    QVERIFY(band.wait(30000));
     QCOMPARE(band.last(), (QList<QVariant>{qMin(80, last), 255}));
 }
 

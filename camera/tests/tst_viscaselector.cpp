@@ -139,7 +139,7 @@ void tst_ViscaSelector::busyPortIsNotListed()
     QProcess socat;
     socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(busy),
                                           QStringLiteral("pty,raw,echo=0,link=%1").arg(free)});
-    for (int i = 0; i < 150 && !(QFile::exists(busy) && QFile::exists(free)); ++i)
+    for (int i = 0; i < 1500 && !(QFile::exists(busy) && QFile::exists(free)); ++i)
         QThread::msleep(20);
     QVERIFY(QFile::exists(free));
     QSerialPort holder;

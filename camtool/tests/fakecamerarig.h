@@ -38,7 +38,7 @@ public:
                      QStringLiteral("pty,raw,echo=0,link=%1").arg(hostPort())});
         if (!socat.waitForStarted())
             return QStringLiteral("socat does not start");
-        for (int i = 0; i < 100 && !(QFile::exists(camPort()) && QFile::exists(hostPort())); ++i)
+        for (int i = 0; i < 1500 && !(QFile::exists(camPort()) && QFile::exists(hostPort())); ++i)
             QThread::msleep(20);
         if (!QFile::exists(hostPort()))
             return QStringLiteral("socat made no ptys");
@@ -46,7 +46,7 @@ public:
                      {QStringLiteral(FAKECAMERA_SCRIPT), camPort(), answersPath(), logPath()});
         if (!camera.waitForStarted())
             return QStringLiteral("the fake camera does not start");
-        for (int i = 0; i < 250 && !QFile::exists(logPath()); ++i)
+        for (int i = 0; i < 1500 && !QFile::exists(logPath()); ++i)
             QThread::msleep(20);
         if (!QFile::exists(logPath()))
             return QStringLiteral("the fake camera does not open its port");

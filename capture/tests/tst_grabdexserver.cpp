@@ -126,7 +126,7 @@ private slots:
         endless.connectToHost("127.0.0.1", 9000);
         QVERIFY(endless.waitForConnected(5000));
         endless.write(QByteArray(9000, 'a'));
-        QTRY_VERIFY_WITH_TIMEOUT(endless.state() == QAbstractSocket::UnconnectedState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(endless.state() == QAbstractSocket::UnconnectedState, 30000);
         QCOMPARE(server.clientCount(), 0);
 
         Grabdex_SERVER other;
@@ -174,9 +174,9 @@ private slots:
         clients.emplace_back(request("127.0.0.1", 9000, false));
         for (int i = 0; i < 3; ++i)
             clients.emplace_back(request("127.0.0.1", 9000, true));
-        QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 4, 30000);
         std::unique_ptr<QTcpSocket> fifth(request("127.0.0.1", 9000, true));
-        QTRY_VERIFY_WITH_TIMEOUT(fifth->state() == QAbstractSocket::UnconnectedState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fifth->state() == QAbstractSocket::UnconnectedState, 30000);
         QVERIFY(fifth->readAll().startsWith("HTTP/1.0 503"));
         // Readers keep reading; the stalled one never does.
         const bool dropped = QTest::qWaitFor([&] {

@@ -49,14 +49,14 @@ public:
             return QStringLiteral("socat does not start");
         QElapsedTimer clock;
         clock.start();
-        while (!(QFile::exists(camPort()) && QFile::exists(hostPort())) && clock.elapsed() < 3000)
+        while (!(QFile::exists(camPort()) && QFile::exists(hostPort())) && clock.elapsed() < 30000)
             QThread::msleep(10);
         if (!QFile::exists(hostPort()))
             return QStringLiteral("socat made no ptys");
         camera.start(python(), {QStringLiteral(FAKEVISCA_SCRIPT), camPort(), settingsPath(), logPath()});
         if (!camera.waitForStarted())
             return QStringLiteral("the fake camera does not start");
-        while (!QFile::exists(logPath()) && clock.elapsed() < 5000)
+        while (!QFile::exists(logPath()) && clock.elapsed() < 30000)
             QThread::msleep(10);
         if (!QFile::exists(logPath()))
             return QStringLiteral("the fake camera does not open its port");

@@ -96,9 +96,16 @@ void tst_SerialPorts::listsOpenablePortsInNumberOrder()
     last->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(dir.filePath("other")),
                                           QStringLiteral("pty,raw,echo=0,link=%1").arg(dir.filePath("spare"))});
     pairs << last;
-    for (int i = 0; i < 100 && !QFile::exists(dir.filePath("spare")); ++i)
+    // Every link made, however long a loaded machine takes to start the socat processes.
+    const auto linked = [&] {
+        for (const QString &name : names + QStringList{QStringLiteral("spare")})
+            if (!QFile::exists(dir.filePath(name)))
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 1500 && !linked(); ++i)
         QThread::msleep(20);
-    QThread::msleep(100);
+    QVERIFY(linked());
 
     QSerialPort holder;
     holder.setPortName(dir.filePath("busy"));
