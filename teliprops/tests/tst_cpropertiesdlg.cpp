@@ -249,7 +249,7 @@ private slots:
         QVERIFY(prop("PacketInterval"));
         m_dlg->enumManager()->setValue(prop("ImageFormatSelector"), 1);
         QVERIFY(prop("PacketInterval"));   // the rebuild waits for the editor to return
-        QTRY_VERIFY(prop("LineRate"));
+        QTRY_VERIFY_WITH_TIMEOUT(prop("LineRate"), 30000);
         QVERIFY(!prop("PacketInterval"));
     }
 

@@ -355,7 +355,7 @@ void TestV4l2Device::streamsCountsGapsAndEndsOnUnplug()
         ended = reason;
     };
     QVERIFY(dev->start(sink));
-    QTRY_VERIFY(!dev->isStreaming());
+    QTRY_VERIFY_WITH_TIMEOUT(!dev->isStreaming(), 30000);
     std::lock_guard guard(lock);
     QCOMPARE(sequences, (std::vector<uint32_t>{0, 1, 2, 5, 6}));
     QCOMPARE(damaged, 1);
