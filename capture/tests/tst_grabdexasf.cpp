@@ -350,14 +350,18 @@ private slots:
         clock.start();
         QCOMPARE(recorder.Run(), 0L);
         QVERIFY(recorder.IsGraphRunning());
+        // The first picture comes a moment after Run: longer on a loaded machine. It was taken
+        // before it was written.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() > 0, 30000);
+        const double firstWritten = clock.elapsed() / 1000.0;
         QTest::qWait(3000);
         QCOMPARE(recorder.Stop(), 0L);
         const double runToStop = clock.elapsed() / 1000.0;
         QVERIFY(!recorder.IsGraphRunning());
         QVERIFY(!recorder.recordingEnded());
         const int64_t written = recorder.framesWritten();
-        qInfo("written %lld, dropped %lld, Run to Stop %.3f s", qlonglong(written),
-              qlonglong(recorder.framesDropped()), runToStop);
+        qInfo("written %lld, dropped %lld, first written after %.3f s, Run to Stop %.3f s", qlonglong(written),
+              qlonglong(recorder.framesDropped()), firstWritten, runToStop);
 
         const QJsonObject probed = probe(file);
         QCOMPARE(probed["format"].toObject()["format_name"].toString(), QString("asf"));
@@ -373,7 +377,7 @@ private slots:
             v["duration"].toString().toDouble() - v["start_time"].toString().toDouble();
         // Times start at the first picture, which comes a moment after Run. A dropped frame
         // leaves its time empty: the file keeps the length of the recording.
-        QVERIFY2(videoSeconds <= runToStop + 1.0 / 15 && videoSeconds >= runToStop - 0.4,
+        QVERIFY2(videoSeconds <= runToStop + 1.0 / 15 && videoSeconds >= runToStop - firstWritten - 1.0 / 15,
                  qPrintable(QString::number(videoSeconds)));
         if (recorder.framesDropped() == 0)
             QVERIFY2(std::abs(videoSeconds - double(written) / 15) <= 1.0 / 15 + 1e-6,
