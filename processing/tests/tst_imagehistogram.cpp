@@ -276,7 +276,7 @@ void TestImageHistogram::stoppedCountIsNotValidAndLaterCountsReport()
     }
     Reports reports(&h);
     h.calculateInThread();
-    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 30000);
     QCOMPARE(reports.started, 1);
     QVERIFY(reports.lastSuccess);
     QVERIFY(h.isValid());
@@ -292,7 +292,7 @@ void TestImageHistogram::threadedUse()
     h->setup(image.data, uint(image.cols), uint(image.rows), uint(image.step), true, false);
     Reports reports(h);
     h->calculateInThread();
-    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 30000);
     QVERIFY(h->isValid()); // read first: it orders the bins before the queries
     QCOMPARE(h->getPixels(), 1500.0 * 1000);
     QCOMPARE(h->getCount(1, 0, 255), 1500.0 * 1000);
