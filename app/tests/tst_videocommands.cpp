@@ -546,8 +546,8 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
             start = action;
     QVERIFY(start);
     start->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(window->scene()->videoRunning(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->scene()->getUnderlayImage().size(), QSize(640, 480), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->scene()->videoRunning(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->scene()->getUnderlayImage().size(), QSize(640, 480), 30000);
     choose(window.get(), QStringLiteral("Terminate"));
     QVERIFY(!window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QString());

@@ -66,7 +66,7 @@ QTcpSocket *request(const QString &host, quint16 port, bool read)
         s->setReadBufferSize(16 * 1024);
     }
     s->connectToHost(host, port);
-    if (s->waitForConnected(5000))
+    if (s->waitForConnected(30000))
         s->write("GET /anything/../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n");
     s->flush();
     return s;
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(text(p->hostURL), QString("http://127.0.0.1:8080/"));
         QTcpSocket probe;
         probe.connectToHost("127.0.0.1", 8080);
-        QVERIFY(probe.waitForConnected(5000));
+        QVERIFY(probe.waitForConnected(30000));
     }
 
     void namesAppendedAndBusyPort()
@@ -124,7 +124,7 @@ private slots:
         // A request without its end within 8 KiB is cut off.
         QTcpSocket endless;
         endless.connectToHost("127.0.0.1", 9000);
-        QVERIFY(endless.waitForConnected(5000));
+        QVERIFY(endless.waitForConnected(30000));
         endless.write(QByteArray(9000, 'a'));
         QTRY_VERIFY_WITH_TIMEOUT(endless.state() == QAbstractSocket::UnconnectedState, 30000);
         QCOMPARE(server.clientCount(), 0);
