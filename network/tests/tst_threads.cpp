@@ -204,12 +204,12 @@ void tst_Threads::stopTimeoutThenDestructionWaits()
         Busy w(released, finished);
         // A failed check leaves the scope early: the thread is let go at once, so Join returns.
         struct LetGo {
-            std::atomic<bool>& released;
-            const std::thread& releaser;
+            std::atomic<bool>& flag;
+            const std::thread& later;
             ~LetGo()
             {
-                if (!releaser.joinable())
-                    released = true;
+                if (!later.joinable())
+                    flag = true;
             }
         } letGo{released, releaser};
         w.Start();
