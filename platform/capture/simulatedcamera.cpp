@@ -373,9 +373,10 @@ void SimulatedCamera::run(CaptureSink sink)
                 break;
         }
         if (m_setup.endAfterFrames >= 0 && int64_t(m_delivered) >= m_setup.endAfterFrames) {
-            m_streaming = false;
+            // The reason first: whoever sees the stream stopped may at once ask why.
             if (sink.ended)
                 sink.ended("the camera \"" + m_setup.name + "\" was disconnected");
+            m_streaming = false;
             return;
         }
         if (m_setup.sequenceGapEvery && n % m_setup.sequenceGapEvery == m_setup.sequenceGapEvery - 1) {

@@ -491,9 +491,10 @@ void V4l2Device::run(CaptureSink sink)
         }
     }
     if (!endReason.empty()) {
+        // The reason first: whoever sees the stream stopped may at once ask why.
         setError(endReason);
-        m_streaming = false;
         if (sink.ended)
             sink.ended(endReason);
+        m_streaming = false;
     }
 }
