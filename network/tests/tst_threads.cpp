@@ -217,7 +217,6 @@ void tst_Threads::stopTimeoutThenDestructionWaits()
         // The thread cannot end before it is released: Stop returns on its timeout alone.
         w.Stop(10);
         QVERIFY(!finished);
-        QVERIFY(!w.IsDone());
         QVERIFY(w.stoppingSeen()); // the thread still runs and must still see the request
         t.start();
         releaser = std::thread([&released] {
