@@ -5,13 +5,15 @@
 # The precompiled headers are hashed with their sources, which needs the two sloppiness flags;
 # paths below the source folder are hashed relative to it and the build folder's own path is left
 # out, so two clones share their entries (debug information may then name the other clone's
-# build folder).
+# build folder). Its depend mode takes the headers from the compiler's own dependency file instead
+# of running the preprocessor once more on every miss.
 option(OPTRIX_CCACHE "Compile through ccache when it is installed" ON)
 if(OPTRIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(OPTRIX_CCACHE_PROGRAM ccache)
   if(OPTRIX_CCACHE_PROGRAM)
     set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${OPTRIX_CCACHE_PROGRAM})
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+        ${OPTRIX_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
   endif()
