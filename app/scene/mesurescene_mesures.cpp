@@ -11,19 +11,13 @@
 #include "results/itemregistry.h"
 #include "results/tableview.h"
 #include "scenehost.h"
+#include "sceneitems.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
 
 namespace {
-
-const QString selectMode = QStringLiteral("Select");
-
-AbstractBaseItem* asBaseItem(QGraphicsItem* item)
-{
-    return item ? qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()) : nullptr;
-}
 
 void inform(const char* title, const char* text)
 {

@@ -8,6 +8,7 @@
 #include "results/itemregistry.h"
 #include "scenehost.h"
 #include "simpletextitem.h"
+#include "sceneitems.h"
 
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
@@ -19,11 +20,6 @@ namespace {
 
 // More lines than this per direction show nothing but a solid colour and cost seconds to build.
 constexpr int maxGridLinesPerDirection = 5000;
-
-AbstractBaseItem* asBaseItem(QGraphicsItem* item)
-{
-    return item ? qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()) : nullptr;
-}
 
 // Spacing that keeps the lines from start to end within the limit: the step itself, or the
 // smallest whole multiple of it that fits, so the lines still fall on the step's multiples.

@@ -8,15 +8,11 @@
 #include "itemfactory.h"
 #include "itemidcounter.h"
 #include "results/itemregistry.h"
+#include "sceneitems.h"
 
 namespace {
 
 const QString textType = QStringLiteral("eTextItem");
-
-AbstractBaseItem* asBaseItem(QGraphicsItem* item)
-{
-    return item ? qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()) : nullptr;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "mesurescene.h"
 #include "results/itemregistry.h"
 #include "results/tableview.h"
+#include "sceneitems.h"
 
 #include <QGraphicsItem>
 
@@ -13,13 +14,6 @@
 #include <functional>
 
 namespace {
-
-const QString selectMode = QStringLiteral("Select");
-
-AbstractBaseItem* asBaseItem(QGraphicsItem* item)
-{
-    return item ? qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()) : nullptr;
-}
 
 bool isType(const AbstractBaseItem* item, const char* type)
 {

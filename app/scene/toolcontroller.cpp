@@ -7,6 +7,7 @@
 #include "mesurescene.h"
 #include "scenehost.h"
 #include "types.h"
+#include "sceneitems.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -17,8 +18,6 @@
 #include <QKeyEvent>
 
 namespace {
-
-const QString selectMode = QStringLiteral("Select");
 
 bool isAnnotation(const AbstractBaseItem* item)
 {
