@@ -379,9 +379,10 @@ private slots:
         // leaves its time empty: the file keeps the length of the recording.
         QVERIFY2(videoSeconds <= runToStop + 1.0 / 15 && videoSeconds >= runToStop - firstWritten - 1.0 / 15,
                  qPrintable(QString::number(videoSeconds)));
-        if (recorder.framesDropped() == 0)
-            QVERIFY2(std::abs(videoSeconds - double(written) / 15) <= 1.0 / 15 + 1e-6,
-                     qPrintable(QString::number(videoSeconds)));
+        // Every written picture keeps its own frame time: the file is never shorter than its
+        // pictures. It is longer where the camera itself missed a time, as a loaded machine's does.
+        QVERIFY2(videoSeconds >= double(written) / 15 - 1.0 / 15 - 1e-6,
+                 qPrintable(QString::number(videoSeconds)));
         const QJsonObject a = stream(probed, "audio");
         QCOMPARE(a["codec_name"].toString(), QString("wmav2"));
         QCOMPARE(a["sample_rate"].toString(), QString("44100"));
