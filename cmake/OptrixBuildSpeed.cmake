@@ -1,4 +1,5 @@
-# Build speed: a compiler cache and precompiled headers. Neither changes what is built.
+# Build speed: a compiler cache, precompiled headers and batched sources. None changes what is
+# built.
 
 # The compiler cache keeps its files in the user's cache folder (ccache's default), never in the
 # clone, so a second build of the same sources on the same machine compiles only what changed.
@@ -20,9 +21,9 @@ if(OPTRIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # Precompiled headers: one for the libraries and one for the test programs, each built once and
-# reused by every target of its kind. A reused header must be compiled with the same options as
-# its users (GCC refuses it otherwise, and -Winvalid-pch says so), hence one per kind: the
-# libraries are position-independent code, the test programs position-independent executables.
+# reused by every target of its kind. A reused header must be compiled with the same options and
+# macros as its users (GCC refuses it otherwise, and -Winvalid-pch says so), hence one per kind:
+# the libraries and the test programs differ in both.
 # OPTRIX_PCH=OFF builds without them, which shows a header that compiles only thanks to one.
 option(OPTRIX_PCH "Precompiled headers for the libraries and the tests" ON)
 if(OPTRIX_FUZZ)
@@ -88,6 +89,14 @@ function(optrix_reuse_pch kind)
   foreach(target ${ARGN})
     target_precompile_headers(${target} REUSE_FROM optrix_pch_${kind})
   endforeach()
+endfunction()
+
+# optrix_test_program(<target>): what a test program or benchmark shares with the others, so that
+# it can take their precompiled header.
+function(optrix_test_program target)
+  target_link_libraries(${target} PRIVATE ${OPTRIX_TEST_QT})
+  target_compile_options(${target} PRIVATE ${OPTRIX_TEST_OPTIONS})
+  optrix_reuse_pch(test ${target})
 endfunction()
 
 # Unity builds: a library's sources compiled a few at a time as one unit, so that each batch reads

@@ -39,9 +39,8 @@ endfunction()
 function(optrix_add_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${OPTRIX_TEST_QT} ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE ${OPTRIX_TEST_OPTIONS})
-  optrix_reuse_pch(test ${name})
+  optrix_test_program(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   # A test's moc output is mostly included by its own source, which leaves this file empty:
   # loading the precompiled header for it would cost more than compiling it.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
