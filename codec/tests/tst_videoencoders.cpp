@@ -380,10 +380,13 @@ private slots:
         const QString out = path("drops.mkv");
         video_encodeCODEC encoder;
         auto p = parameters(1280, 720);
+        // Drawn beforehand: the frames then come faster than any writer encodes them, also where
+        // drawing one (unoptimised, instrumented) would take longer than encoding it.
+        const std::vector<QImage> frames = sources(count, 1280, 720);
         QVERIFY(encoder.start(ffmpeg, out.toLocal8Bit().constData(), 0, &p, true));
         encoder.set_THWaitLock(0);
         for (int i = 0; i < count; ++i) {
-            QImage f = syntheticFrame(1280, 720, i);
+            QImage f = frames[size_t(i)];
             encoder.encode(&f, false, nullptr);
         }
         QVERIFY(encoder.stop());
