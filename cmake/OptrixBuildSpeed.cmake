@@ -20,6 +20,14 @@ if(OPTRIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# Debug information is most of what a compiler writes and a third of what the precompiled headers
+# hold; a build only run and thrown away (CI's) leaves it out. The sanitizer builds keep theirs,
+# which their reports need.
+option(OPTRIX_DEBUG_INFO "Debug information in the build type's objects" ON)
+if(NOT OPTRIX_DEBUG_INFO)
+  add_compile_options(-g0)
+endif()
+
 # Precompiled headers: one for the libraries and one for the test programs, each built once and
 # reused by every target of its kind. A reused header must be compiled with the same options and
 # macros as its users (GCC refuses it otherwise, and -Winvalid-pch says so), hence one per kind:
@@ -78,7 +86,7 @@ if(OPTRIX_PCH)
   target_compile_options(optrix_pch_test PRIVATE ${OPTRIX_TEST_OPTIONS})
   target_include_directories(optrix_pch_test SYSTEM PRIVATE ${pch_includes})
   target_precompile_headers(optrix_pch_test PRIVATE ${OPTRIX_PCH_COMMON}
-    <QtTest/QtTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
+    <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
 endif()
 
 # optrix_reuse_pch(<kind: library|test> <target>...)

@@ -62,10 +62,12 @@ fi
 
 }
 
-# OPTRIX_WERROR=ON in the environment makes warnings errors (CI); unset keeps what the build has.
+# OPTRIX_WERROR=ON in the environment makes warnings errors, OPTRIX_DEBUG_INFO=OFF leaves debug
+# information out (both CI); unset keeps what the build has.
 configure() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
-    ${OPTRIX_WERROR:+-DOPTRIX_WERROR="$OPTRIX_WERROR"} >/dev/null
+    ${OPTRIX_WERROR:+-DOPTRIX_WERROR="$OPTRIX_WERROR"} \
+    ${OPTRIX_DEBUG_INFO:+-DOPTRIX_DEBUG_INFO="$OPTRIX_DEBUG_INFO"} >/dev/null
 }
 
 build() {
