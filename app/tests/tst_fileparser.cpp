@@ -18,6 +18,7 @@
 #include "scene/mesurescene.h"
 #include "hovereventitem.h"
 #include "programfolders.h"
+#include "simpletextitem.h"
 #include "smileyitem.h"
 
 #include <QDomDocument>
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <array>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -75,6 +78,44 @@ _AUTOPOINTPARAMS recordFor(int i)
     r.points = {QPointF(10 + i, 20 + 2 * i), QPointF(120 - i, 90 + 3 * i)};
     r.rect = QRectF(r.points.at(0), r.points.at(1));
     return r;
+}
+
+// Geometry as a drawing at a zoom leaves it: far from the origin, nowhere on a short decimal, so a
+// coordinate, radius or angle written with fewer digits than it holds reads back different.
+_AUTOPOINTPARAMS preciseRecordFor(int i)
+{
+    const QPointF off(1234.0 + 1.0 / 3.0 + 0.0137 * i, 987.0 + 2.0 / 7.0 - 0.0219 * i);
+    _AUTOPOINTPARAMS r = recordFor(i);
+    r.point += off;
+    r.radius1 += M_1_PI;
+    r.radius2 = r.radius1 * M_SQRT1_2;
+    r.points = {r.points.at(0) + off, r.points.at(1) + off + QPointF(M_SQRT2, M_E)};
+    r.rect = QRectF(r.points.at(0), r.points.at(1));
+    return r;
+}
+
+// What the operator reads of an item: the values of its row and its label. The row's name and
+// number are left out: point collectors and measures take a name after the run's number anew.
+QStringList shownValues(MesureScene& scene)
+{
+    QStringList shown;
+    for (QGraphicsItem* child : scene.getOverlayItems()) {
+        auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject());
+        if (!item)
+            continue;
+        QString text = item->getType() + QLatin1Char(':');
+        if (item->labelItem())
+            text += item->labelItem()->toPlainText();
+        shown << text;
+    }
+    const QTableWidget* table = resultsTable() ? resultsTable()->tableWidget() : nullptr;
+    for (int r = 0; table && r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (c <= 1 || !table->item(r, c) ? QString() : table->item(r, c)->text());
+        shown << cells.join(QLatin1Char('|'));
+    }
+    return shown;
 }
 
 // Every class the two factories build today; a class joins the round trips with its factory line.
@@ -188,6 +229,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void saveOpenSaveIsByteIdentical();
+    void valuesShownExactlyAfterSaveAndOpen_data();
+    void valuesShownExactlyAfterSaveAndOpen();
     void importAddsLockedItemsOnly();
     void secondCalibWins();
     void emptyItemsAndNoCalibration();
@@ -206,7 +249,7 @@ private Q_SLOTS:
     void fuzzSeedsRead();
 
 private:
-    void populate(MesureScene& scene, const QStringList& classes);
+    void populate(MesureScene& scene, const QStringList& classes, _AUTOPOINTPARAMS (*record)(int) = recordFor);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeSceneHost m_host;
@@ -248,10 +291,10 @@ void tst_FileParser::cleanup()
     m_dir.reset();
 }
 
-void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
+void tst_FileParser::populate(MesureScene& scene, const QStringList& classes, _AUTOPOINTPARAMS (*recordOf)(int))
 {
     for (int i = 0; i < classes.size(); ++i) {
-        _AUTOPOINTPARAMS record = recordFor(i);
+        _AUTOPOINTPARAMS record = recordOf(i);
         // "Class+embedded": a stamp that carries its picture rather than a path.
         const QString name = classes.at(i).section(QLatin1Char('+'), 0, 0);
         // A composite is made from items of its own record: a box, a circle and a polygon.
@@ -260,7 +303,7 @@ void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
         void* params = &record;
         if (name == QLatin1String("FlattenItem")) {
             for (const char* source : {"RectangleItem", "CircleItem", "PolygonItem"}) {
-                _AUTOPOINTPARAMS sourceRecord = recordFor(i + int(sources.size()));
+                _AUTOPOINTPARAMS sourceRecord = recordOf(i + int(sources.size()));
                 sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(source), nullptr, 0, &sourceRecord));
                 flatten.items << sources.back().get();
             }
@@ -342,6 +385,77 @@ void tst_FileParser::roundTrip()
         withRow += item->getSubType() != ItemSubTypeAnnotation;
     QCOMPARE(resultsTable()->tableWidget()->rowCount(), withRow);
     QCOMPARE(other.mode(), QStringLiteral("Select"));
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::valuesShownExactlyAfterSaveAndOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    // The calibration's reference rectangle writes nothing of its own: it is the calibration tool
+    // bar's, and a document keeps the calibration instead.
+    for (const QString& name : allClasses())
+        if (name != QLatin1String("RectCalibItem"))
+            QTest::newRow(qPrintable(name)) << name;
+}
+
+// Values computed again from the stored geometry are the values shown before: the document, the
+// undelete snapshot and the clone all carry every digit. A calibration of 20 units a pixel and
+// four decimals shows a difference of 1/200,000 of a pixel.
+void tst_FileParser::valuesShownExactlyAfterSaveAndOpen()
+{
+    QFETCH(QString, name);
+    globalCalibration->pixelsPerCalibrationUnit = 0.05;
+    globalCalibration->precisionNumber = 4;
+    m_scene->setSceneRect(QRectF(0, 0, 4000, 3000));
+    populate(*m_scene, {name}, preciseRecordFor);
+    QList<AbstractBaseItem*> drawn = itemsOf(*m_scene);
+    QCOMPARE(drawn.size(), 1);
+    AbstractBaseItem* original = drawn.first();
+    // Its row, as a finished drawing gets one.
+    if (original->getSubType() != ItemSubTypeAnnotation)
+        resultsTable()->AddRow(original);
+    const QStringList shown = shownValues(*m_scene);
+    QVERIFY(!shown.isEmpty());
+    std::array<double, 12> values{};
+    for (unsigned int i = 0; i < 12; ++i)
+        values[i] = original->accessmesure(i);
+
+    // The clone is made from the item's XML.
+    std::unique_ptr<AbstractBaseItem> copy(original->clone(nextItemId()));
+    if (copy) {
+        copy->setLinkScene(m_scene.get());
+        m_scene->attachPrimitive(copy.get());
+        copy->computeMesures(nullptr);
+        for (unsigned int i = 0; i < 12; ++i)
+            QVERIFY2(copy->accessmesure(i) == values[i] || (qIsNaN(values[i]) && qIsNaN(copy->accessmesure(i))),
+                     qPrintable(QStringLiteral("clone, value %1: %2 | %3")
+                                    .arg(i)
+                                    .arg(copy->accessmesure(i), 0, 'g', 17)
+                                    .arg(values[i], 0, 'g', 17)));
+        if (original->labelItem() && copy->labelItem())
+            QCOMPARE(copy->labelItem()->toPlainText(), original->labelItem()->toPlainText());
+        copy.reset();
+    }
+
+    const QString path = m_dir->filePath(QStringLiteral("precise.cvn"));
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+    m_scene->clearScene();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(shownValues(*m_scene), QStringList());
+
+    // The clearing kept the item for an undelete: it comes back from its snapshot. A lasso is
+    // never kept.
+    if (name != QLatin1String("LassoItem")) {
+        m_scene->undeletePrevSelection();
+        QCOMPARE(shownValues(*m_scene), shown);
+        m_scene->clearScene();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, m_scene.get()), qPrintable(parser.errorString()));
+    QVERIFY(m_asked.isEmpty());
+    QCOMPARE(shownValues(*m_scene), shown);
     MesureScene::setMainScene(nullptr);
 }
 
