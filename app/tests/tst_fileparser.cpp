@@ -241,6 +241,8 @@ private Q_SLOTS:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
+    void nonFiniteItemsLeftOutWithOneWarning();
+    void nestingADocumentNeedsIsRead();
     void itemsMadeBetweenCheckAndRead_data();
     void itemsMadeBetweenCheckAndRead();
     void refusedCalibrationIsKeptWithWarning();
@@ -707,6 +709,15 @@ void tst_FileParser::damagedFileChangesNothing_data()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     big.save(&buffer, "PNG");
+    // Nesting no document needs: refused before a tree is built, which for the deep one would take
+    // the DOM minutes.
+    auto nested = [](int levels) {
+        return QByteArray("<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><items><LineItem/>")
+            + QByteArray("<g>").repeated(levels) + QByteArray("</g>").repeated(levels)
+            + "</items></scene></QuantivueData>";
+    };
+    QTest::newRow("nested 40 levels") << nested(37) << 0;
+    QTest::newRow("nested 100,000 levels, 0.7 MB") << nested(100000) << 0;
     QTest::newRow("background above the allocation limit")
         << (QByteArray("<QuantivueData><scene rect=\"0x0 10x10\"><background pos=\"0 0\">") + png.toBase64()
             + "</background><items><LineItem/></items></scene></QuantivueData>") << 8;
@@ -814,6 +825,80 @@ void tst_FileParser::unknownTagsLoadTheRest()
     QVERIFY2(text.contains(QStringLiteral("HoloMark (1)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("newer.cvn")));
     QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
+    MesureScene::setMainScene(nullptr);
+}
+
+// A damaged file's "nan" and "inf" never reach an item: the items that hold one are left out, the
+// others read, and one warning names the kinds and counts.
+void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
+{
+    const QStringList classes{"LineItem", "LineItem", "LineItem", "CircleItem", "PolygonItem",
+                              "Distance", "ArcItem",  "LineItem", "LineItem",   "CircleItem"};
+    populate(*m_scene, classes);
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement items = doc.documentElement().firstChildElement("scene").firstChildElement("items");
+    QList<QDomElement> elements;
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        elements << e;
+    QCOMPARE(elements.size(), classes.size());
+    elements[0].setAttribute(QStringLiteral("start"), QStringLiteral("nanxnan"));
+    elements[1].setAttribute(QStringLiteral("end"), QStringLiteral("infxinf"));
+    elements[2].setAttribute(QStringLiteral("end"), QStringLiteral("1e999x4"));
+    elements[3].setAttribute(QStringLiteral("radius1"), QStringLiteral("inf"));
+    elements[4].setAttribute(QStringLiteral("coords"), QStringLiteral("10x20;NaNx30;40x-50;"));
+    elements[5].setAttribute(QStringLiteral("start"), QStringLiteral("-infx4"));
+    elements[6].setAttribute(QStringLiteral("rect"), QStringLiteral("0x0 infx10"));
+    // Kept: words that only read like numbers, measure results the read computes again, and a
+    // number that only underflows.
+    elements[7].setAttribute(QStringLiteral("note"), QStringLiteral("nan"));
+    elements[7].setAttribute(QStringLiteral("mesure3"), QStringLiteral("nan"));
+    elements[8].setAttribute(QStringLiteral("guidname"), QStringLiteral("inf"));
+    elements[9].setAttribute(QStringLiteral("pos"), QStringLiteral("1e-999x0"));
+    const QString path = m_dir->filePath(QStringLiteral("nonfinite.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), (QStringList{"LineItem", "LineItem", "CircleItem"}));
+    QCOMPARE(m_asked.size(), 1);
+    const QString text = m_asked.first().text;
+    QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
+    for (const char* kind : {"LineItem (3)", "CircleItem (1)", "PolygonItem (1)", "Distance (1)", "ArcItem (1)"})
+        QVERIFY2(text.contains(QLatin1String(kind)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("nonfinite.cvn")));
+    QCOMPARE(parser.warnings(), QStringList{text});
+    const QTableWidget* table = resultsTable()->tableWidget();
+    QCOMPARE(table->rowCount(), 3);
+    // Column 0 holds the item's name, "inf" for one of them.
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 1; c < table->columnCount(); ++c) {
+            const QString cell = table->item(r, c) ? table->item(r, c)->text() : QString();
+            QVERIFY2(!cell.contains(QStringLiteral("inf")) && !cell.contains(QStringLiteral("nan")), qPrintable(cell));
+        }
+    MesureScene::setMainScene(nullptr);
+}
+
+// The depth limit leaves room: a document nested as deep as it may be still opens.
+void tst_FileParser::nestingADocumentNeedsIsRead()
+{
+    populate(*m_scene, {QStringLiteral("LineItem")});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement items = doc.documentElement().firstChildElement("scene").firstChildElement("items");
+    // Root, scene and items, then 29 levels of an element this program does not know.
+    QDomElement parent = items;
+    for (int i = 0; i < 29; ++i)
+        parent = parent.appendChild(doc.createElement(QStringLiteral("FutureGauge"))).toElement();
+    const QString path = m_dir->filePath(QStringLiteral("deep.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(1)));
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), QStringList{"LineItem"});
     MesureScene::setMainScene(nullptr);
 }
 
