@@ -672,7 +672,8 @@ void TestShapeTools::crossPenAndTurn()
     const QString path = dir.filePath(QStringLiteral("cross.xml"));
     QVERIFY(h.writeXml(path));
     QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@width)")), QStringLiteral("3"));
-    QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@rotation)")), QStringLiteral("45.0"));
+    // Written in full: the angle the turn left, not a rounded one.
+    QVERIFY(near(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@rotation)")).toDouble(), 45, 1e-9));
     QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@rect)")), QStringLiteral("112x112 176x176"));
 
     std::unique_ptr<AbstractBaseItem> read(readBack(h.xml()));
