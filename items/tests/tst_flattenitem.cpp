@@ -480,7 +480,7 @@ void TestFlattenItem::xmlRoundTripIsByteIdentical()
     QCOMPARE(read.circles().size(), 2);
     QCOMPARE(read.arcs().size(), 1);
     QCOMPARE(read.curves().first(), item->curves().first());
-    QCOMPARE(read.rotation(), QString::number(item->rotation(), 'f', 1).toDouble());
+    QCOMPARE(read.rotation(), item->rotation());
 }
 
 void TestFlattenItem::hugeListCountsBuildNothing_data()
