@@ -3,7 +3,9 @@
 // and the file dialog's preview of a 24 MP JPEG beside a full decode and scale of the same file.
 // Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios and the peak memory
 // an open adds (goals: open and save at most 1.5x the PNG work, at most 4x the raw picture bytes;
-// preview at least 3x faster).
+// preview at least 3x faster). Damaged documents of a few megabytes are refused in under a second:
+// nesting 100,000 and 400,000 levels deep (which the DOM alone takes minutes to build), beside a
+// plain stream read of the same bytes.
 #include "abstractbaseitem.h"
 #include "autopointparams.h"
 #include "fakescenehost.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <chrono>
 #include <cstdio>
@@ -190,6 +193,38 @@ void fullDecodeAndScale(benchmark::State& state)
     });
 }
 
+// Elements nested `levels` deep inside the items of an otherwise plain document.
+QByteArray nestedDocument(int levels)
+{
+    return QByteArray("<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><items>")
+        + QByteArray("<g>").repeated(levels) + QByteArray("</g>").repeated(levels) + "</items></scene></QuantivueData>";
+}
+
+void refuseNested(benchmark::State& state, int levels)
+{
+    const QString path = file("nested.cvn");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(nestedDocument(levels)) <= 0)
+        state.SkipWithError("not written");
+    out.close();
+    timed(state, "refuse nested " + std::to_string(levels), [&] {
+        FileParser parser;
+        if (parser.checkDocument(path))
+            state.SkipWithError("a nested document was accepted");
+    });
+}
+
+void streamNested(benchmark::State& state, int levels)
+{
+    const QByteArray bytes = nestedDocument(levels);
+    timed(state, "stream nested " + std::to_string(levels), [&] {
+        QXmlStreamReader reader(bytes);
+        while (!reader.atEnd())
+            reader.readNext();
+        benchmark::DoNotOptimize(reader.tokenType());
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,6 +255,10 @@ int main(int argc, char** argv)
     manual(RegisterBenchmark("document/check only", checkDocument), 3);
     manual(RegisterBenchmark("reference/png encode", pngEncode), 3);
     manual(RegisterBenchmark("reference/png decode", pngDecode), 3);
+    for (int levels : {100000, 400000}) {
+        manual(RegisterBenchmark(("nested/refused " + std::to_string(levels)).c_str(), refuseNested, levels), 3);
+        manual(RegisterBenchmark(("nested/stream read " + std::to_string(levels)).c_str(), streamNested, levels), 3);
+    }
     manual(RegisterBenchmark("preview/ours", previewJpeg), 5);
     manual(RegisterBenchmark("preview/full decode + scale", fullDecodeAndScale), 5);
     benchmark::Initialize(&argc, argv);
@@ -234,6 +273,12 @@ int main(int argc, char** argv)
                 double(openPeakBytes) / 1048576.0, double(openPeakBytes) / raw, raw / 1048576.0);
     std::printf("full decode / preview        %.2fx (goal >= 3x)\n",
                 seconds["full decode + scale 24 MP"] / seconds["preview 24 MP"]);
+    for (int levels : {100000, 400000}) {
+        const std::string n = std::to_string(levels);
+        std::printf("refuse %7d levels (%.1f MB) %.3f s = %.2fx a stream read (goal < 1 s)\n", levels,
+                    double(nestedDocument(levels).size()) / 1048576.0, seconds["refuse nested " + n],
+                    seconds["refuse nested " + n] / seconds["stream nested " + n]);
+    }
     std::printf("document file                %lld bytes\n", static_cast<long long>(QFile(file("doc.cvn")).size()));
     deleteGlobalCalibration();
     return 0;

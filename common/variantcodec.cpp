@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLine>
 #include <QLineF>
+#include <QLocale>
 #include <QMatrix4x4>
 #include <QObject>
 #include <QPixmap>
@@ -31,7 +32,7 @@ constexpr int kStreamVersion = QDataStream::Qt_4_8;
 
 QString num(double v)
 {
-    return QString::number(v, 'g', 6);
+    return exactNumberText(v);
 }
 
 QString rectText(const QRect &r)
@@ -121,6 +122,11 @@ QStringList rectParts(const QString &text)
 
 } // namespace
 
+QString exactNumberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 QString variantToString(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -179,8 +185,7 @@ QString variantToString(const QVariant &value)
     case QMetaType::QVector3D:
         return streamText(value.value<QVector3D>());
     case QMetaType::Double:
-        // Stored files carry 15 significant digits, not the shortest exact form.
-        return QString::number(value.toDouble(), 'g', 15);
+        return exactNumberText(value.toDouble());
     case QMetaType::QColor:
         // Stored files write colours without alpha.
         return value.value<QColor>().name(QColor::HexRgb);

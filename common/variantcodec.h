@@ -7,6 +7,11 @@
 // Text form of values in the program's XML files (documents, calibrations, camera files, user
 // settings). The one copy lives in the common library; every reader and writer links it.
 
+// Numbers, alone and inside points, rectangles, sizes, lines and transforms, are written in the
+// shortest text that reads back as the same double: geometry and values survive a save and an
+// open unchanged, and every reader of these files has always read any number text.
+QString exactNumberText(double value);
+
 // Byte arrays are written as hex pairs, images and pixmaps as base64 PNG, and read back so; the XPM
 // text of older files still reads as a pixmap.
 QString variantToString(const QVariant &value);

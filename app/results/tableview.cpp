@@ -53,6 +53,20 @@ quint32 guidOfCell(const QTableWidgetItem* cell, bool* ok)
     return cell->text().toUInt(ok);
 }
 
+// The text of a value's cell, the same for a new row and an updated one: a row read from a
+// document and refreshed by the calibration shows what it showed when drawn. The custom value is
+// written in full and with the unit, unlike mesure2QString's text.
+QString valueCellText(AbstractBaseItem* item, int index)
+{
+    const double value = item->accessmesure(unsigned(index));
+    if (index == Mesure::Custom)
+        return QString::number(value, 'g', 6) + QLatin1Char('*') + item->unitName();
+    QString text = QString::number(value, 'f', item->decimals());
+    if (Mesure::hasUnit(index))
+        text += QLatin1Char('*') + item->unitName();
+    return text;
+}
+
 } // namespace
 
 tableview* resultsTable()
@@ -180,7 +194,7 @@ void tableview::AddRow(AbstractBaseItem* item)
 
     for (int column = ColFirstValue; column < ColumnCount; ++column) {
         const int index = valueIndexOfColumn(column);
-        setValueCell(row, column, item->mesure2QString(index), item->accessmesure(unsigned(index)));
+        setValueCell(row, column, valueCellText(item, index), item->accessmesure(unsigned(index)));
     }
     m_ui->pushButtonCompact->setEnabled(true);
 }
@@ -192,21 +206,9 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
     const int row = m_rows.upperRow(rowUID);
     if (row < 0)
         return;
-    const int decimals = item->decimals();
-    const QString unit = item->unitName();
     for (int column = ColFirstValue; column < ColumnCount; ++column) {
         const int index = valueIndexOfColumn(column);
-        const double value = item->accessmesure(unsigned(index));
-        QString text;
-        // The custom value is written in full and with the unit, unlike mesure2QString's text.
-        if (index == Mesure::Custom) {
-            text = QString::number(value, 'g', 6) + QLatin1Char('*') + unit;
-        } else {
-            text = QString::number(value, 'f', decimals);
-            if (Mesure::hasUnit(index))
-                text += QLatin1Char('*') + unit;
-        }
-        setValueCell(row, column, text, value);
+        setValueCell(row, column, valueCellText(item, index), item->accessmesure(unsigned(index)));
     }
     m_ui->tableWidget->selectRow(row);
 }

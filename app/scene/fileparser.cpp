@@ -15,8 +15,12 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
@@ -241,6 +245,96 @@ bool readCalibrationChildren(const QDomElement& element, Calibration* calibratio
     return refused;
 }
 
+// A document is five levels deep (root, scene, items, item; calibration, calib, field); deeper
+// nesting is never written, and building a tree of tens of thousands of levels takes the DOM
+// minutes. The stream reader measures the depth in one linear pass before any tree is built.
+constexpr int maxDocumentDepth = 32;
+
+// True when some element lies deeper than the limit. Text that is not well-formed is left to the
+// tree's parser, which says where it fails.
+bool nestedTooDeeply(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDocumentDepth)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Attributes that hold the operator's words, names, paths or pictures, never a coordinate.
+bool isTextAttribute(const QString& name)
+{
+    static const QSet<QString> names{
+        QStringLiteral("guidname"), QStringLiteral("note"),        QStringLiteral("text"),
+        QStringLiteral("html"),     QStringLiteral("linkname"),    QStringLiteral("font1"),
+        QStringLiteral("font2"),    QStringLiteral("font-family"), QStringLiteral("path"),
+        QStringLiteral("pixmap"),   QStringLiteral("DXFfilename"), QStringLiteral("calibUnit"),
+    };
+    return names.contains(name);
+}
+
+// A value written as numbers only ("12.5x-3", "1x2 3x4", "1x2;3x4;", "0.25") with one of them
+// not finite: "nan", "inf", or a literal beyond the range of a double.
+bool isNonFiniteNumberText(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("(?:\\s|;|,|\\[|\\]|x|\\bat\\b)+"));
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:(nan|inf|infinity)|(?:\\d+\\.?\\d*|\\.\\d+)(?:e([+-]?)\\d+)?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool nonFinite = false;
+    const QStringList tokens = text.split(separators, Qt::SkipEmptyParts);
+    for (const QString& token : tokens) {
+        const QRegularExpressionMatch match = number.match(token);
+        if (!match.hasMatch())
+            return false;
+        if (match.capturedLength(1) > 0) {
+            nonFinite = true;
+            continue;
+        }
+        bool ok = false;
+        const double value = QLocale::c().toDouble(token, &ok);
+        // A literal the conversion refuses is out of range: too large unless its exponent is
+        // negative (then it only underflows towards zero).
+        if (ok ? !qIsFinite(value) : match.captured(2) != QLatin1String("-"))
+            nonFinite = true;
+    }
+    return nonFinite;
+}
+
+// Measure values are results the read computes again from the geometry; a degenerate drawing
+// may have stored "nan" there itself.
+bool isMeasureAttribute(const QString& name)
+{
+    static const QRegularExpression measure(QStringLiteral("^mesureP?\\d+$"));
+    return measure.match(name).hasMatch();
+}
+
+// An item whose stored geometry or values hold a number that is not finite draws nowhere and
+// shows "inf" or "nan" rows: it is not read.
+bool hasNonFiniteNumbers(const QDomElement& element)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomNode attribute = attributes.item(i);
+        const QString name = attribute.nodeName();
+        if (!isTextAttribute(name) && !isMeasureAttribute(name) && isNonFiniteNumberText(attribute.nodeValue()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct FileParser::PreparedItems
@@ -261,6 +355,7 @@ struct FileParser::PreparedItems
     int endId = 0;
     QList<Entry> entries;
     QMap<QString, int> leftOut;
+    QMap<QString, int> nonFinite;
 
     ~PreparedItems()
     {
@@ -374,6 +469,15 @@ bool FileParser::checkDevice(QIODevice* device)
             return decodeImage(bytes);
         });
         tree = raw.left(textStart) + QByteArray(DecodedMarker.data(), DecodedMarker.size()) + raw.mid(textEnd);
+    }
+
+    if (nestedTooDeeply(pending.valid() ? tree : raw)) {
+        if (pending.valid())
+            pending.wait();
+        m_error = tr("%1 is not a readable document: its elements are nested more than %2 levels deep")
+                      .arg(fileLabel())
+                      .arg(maxDocumentDepth);
+        return false;
     }
 
     QString message;
@@ -525,6 +629,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         if (!calibration.isNull() && m_prepared->calibrationRefused)
             warn(tr("The calibration in %1 cannot be used; the calibration in use is kept.").arg(fileLabel()));
         reportLeftOut(m_prepared->leftOut);
+        reportNonFinite(m_prepared->nonFinite);
         m_prepared.reset();
         scene->associateTextItems();
         return true;
@@ -537,10 +642,15 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     }
 
     QMap<QString, int> leftOut;
+    QMap<QString, int> nonFinite;
     tableview* table = resultsTable();
     for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         const QString tag = element.tagName();
+        if (!element.isNull() && hasNonFiniteNumbers(element)) {
+            ++nonFinite[tag];
+            continue;
+        }
         AbstractBaseItem* item = sceneToolCreate(tag, nullptr, nextItemId(), nullptr);
         if (item) {
             item->fromXml(element);
@@ -573,6 +683,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         }
     }
     reportLeftOut(leftOut);
+    reportNonFinite(nonFinite);
     scene->associateTextItems();
     return true;
 }
@@ -585,6 +696,18 @@ void FileParser::reportLeftOut(const QMap<QString, int>& leftOut)
     for (auto it = leftOut.cbegin(); it != leftOut.cend(); ++it)
         kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     warn(tr("Items of kinds this program does not know were left out of %1: %2.\n"
+            "Saving the document now loses them.")
+             .arg(fileLabel(), kinds.join(QStringLiteral(", "))));
+}
+
+void FileParser::reportNonFinite(const QMap<QString, int>& refused)
+{
+    if (refused.isEmpty())
+        return;
+    QStringList kinds;
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    warn(tr("Items whose coordinates or values are not finite numbers were left out of %1: %2.\n"
             "Saving the document now loses them.")
              .arg(fileLabel(), kinds.join(QStringLiteral(", "))));
 }
@@ -628,6 +751,10 @@ void FileParser::prepareItems(const QDomElement& root)
     for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         const QString tag = element.tagName();
+        if (!element.isNull() && hasNonFiniteNumbers(element)) {
+            ++prepared->nonFinite[tag];
+            continue;
+        }
         bool tool = true;
         AbstractBaseItem* item = XBaseItemToolCreate(tag, nullptr, id++, nullptr);
         if (!item) {

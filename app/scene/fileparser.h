@@ -60,6 +60,7 @@ private:
     void discardPreparedItems();
     bool adoptPreparedItems(const QDomNode& root, MesureScene* scene);
     void reportLeftOut(const QMap<QString, int>& leftOut);
+    void reportNonFinite(const QMap<QString, int>& refused);
     void warn(const QString& text);
     QString fileLabel() const;
 

@@ -63,8 +63,8 @@ AbstractBaseItem* sceneMesureCreate(const QString& name, QGraphicsItem* parent, 
 
 void MesureScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_tools.mousePress(event);
-    QGraphicsScene::mousePressEvent(event);
+    if (m_tools.mousePress(event))
+        QGraphicsScene::mousePressEvent(event);
 }
 
 void MesureScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -75,8 +75,8 @@ void MesureScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void MesureScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_tools.mouseRelease(event);
-    QGraphicsScene::mouseReleaseEvent(event);
+    if (m_tools.mouseRelease(event))
+        QGraphicsScene::mouseReleaseEvent(event);
 }
 
 void MesureScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)

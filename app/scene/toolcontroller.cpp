@@ -2,6 +2,7 @@
 
 #include "calibration.h"
 #include "globalcalibration.h"
+#include "hovereventitem.h"
 #include "itemfactory.h"
 #include "itemidcounter.h"
 #include "mesurescene.h"
@@ -13,6 +14,8 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QHash>
 #include <QMetaMethod>
 #include <QKeyEvent>
@@ -27,6 +30,42 @@ bool isAnnotation(const AbstractBaseItem* item)
 AbstractBaseItem* createTool(const QString& name, QGraphicsItem* parent, void* params)
 {
     return XBaseItemToolCreate(name, parent, nextItemId(), params);
+}
+
+// The handgrip that shows topmost at a press, with the item it belongs to; null when an item or
+// nothing shows there. The items are those the scene hands the press to: the view's, under the
+// pointer's screen pixel (handgrips keep their size on screen).
+HoverEventItem* handgripAt(const QGraphicsScene& scene, const QGraphicsSceneMouseEvent* event,
+                           AbstractBaseItem** owner, bool* underLabel)
+{
+    *underLabel = false;
+    QWidget* viewport = event->widget();
+    auto* view = viewport ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr;
+    const QList<QGraphicsItem*> underPointer = view
+        ? view->items(viewport->mapFromGlobal(event->screenPos()))
+        : scene.items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem* top : underPointer) {
+        if (!top->isVisible())
+            continue;
+        // The handgrip's own ring and hover text count as the handgrip; labels, which hang on
+        // handgrips, pick nothing and are looked through, as are the cross-hair, the grid and
+        // the underlay. An item's outline on top is the item's.
+        for (QGraphicsItem* g = top; g; g = g->parentItem()) {
+            if (dynamic_cast<QGraphicsTextItem*>(g)) {
+                *underLabel = true;
+                break;
+            }
+            if (auto* grip = dynamic_cast<HoverEventItem*>(g)) {
+                for (QGraphicsItem* o = grip->parentItem(); o; o = o->parentItem())
+                    if ((*owner = asBaseItem(o)))
+                        return grip;
+                return nullptr;
+            }
+            if (asBaseItem(g))
+                return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -162,8 +201,33 @@ AbstractBaseItem* ToolController::createPrimitive(const QString& name, QGraphics
 
 // ---- mouse -------------------------------------------------------------------------------------
 
-void ToolController::mousePress(QGraphicsSceneMouseEvent* event)
+// A finished point is all handgrip, and a thin line's handles are where it is easiest to hit:
+// a press on a handgrip picks its item as a press on the item itself would, Control adding it to
+// the selection. A locked handgrip takes no drag, and a label over the handgrip would take the
+// press and clear the selection: then the press ends here instead of reaching anything else.
+bool ToolController::pickByHandgrip(QGraphicsSceneMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton)
+        return true;
+    AbstractBaseItem* owner = nullptr;
+    bool underLabel = false;
+    HoverEventItem* grip = handgripAt(m_scene, event, &owner, &underLabel);
+    if (!grip || !(owner->flags() & QGraphicsItem::ItemIsSelectable))
+        return true;
+    if (!event->modifiers().testFlag(Qt::ControlModifier) && !owner->isSelected())
+        m_scene.clearSelection();
+    owner->setSelected(true);
+    if (grip->lockstate() || underLabel) {
+        event->accept();
+        m_pickedPress = true;
+        return false;
+    }
+    return true;
+}
+
+bool ToolController::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    m_pickedPress = false;
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     m_scene.setModified();
 
@@ -185,11 +249,12 @@ void ToolController::mousePress(QGraphicsSceneMouseEvent* event)
     // In selection a press goes to the one selected item: finished point-list tools take the
     // middle and right presses as point edits; the others ignore presses once placed.
     if (m_mode == selectMode) {
+        const bool passOn = pickByHandgrip(event);
         const QList<QGraphicsItem*> selected = m_scene.selectedItems();
         if (selected.size() == 1)
             if (auto* item = qobject_cast<AbstractBaseItem*>(selected.first()->toGraphicsObject()))
                 item->mousePress(event);
-        return;
+        return passOn;
     }
 
     if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
@@ -198,10 +263,11 @@ void ToolController::mousePress(QGraphicsSceneMouseEvent* event)
         active->setConstrainstate(ctrl);
         active->mousePress(event);
         event->accept();
-        return;
+        return true;
     }
     if (creating)
         event->accept();
+    return true;
 }
 
 void ToolController::mouseMove(QGraphicsSceneMouseEvent* event)
@@ -217,8 +283,16 @@ void ToolController::mouseMove(QGraphicsSceneMouseEvent* event)
         active->mouseMove(event);
 }
 
-void ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
+bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
+    // The release of a press that picked an item: taken, or the view would take the click for one
+    // on the empty scene and clear the selection.
+    if (m_pickedPress && m_mode == selectMode) {
+        if (event->buttons() == Qt::NoButton)
+            m_pickedPress = false;
+        event->accept();
+        return false;
+    }
     AbstractBaseItem* active = m_scene.m_activeItem.data();
     if (active && m_mode != selectMode)
         m_editionState = active->mouseRelease(event);
@@ -241,6 +315,7 @@ void ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
         event->accept();
     else if (m_editionState == 3)
         backToSelect();
+    return true;
 }
 
 void ToolController::mouseDoubleClick(QGraphicsSceneMouseEvent* event)

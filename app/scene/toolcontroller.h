@@ -36,11 +36,11 @@ public:
     void connectPrimitive(AbstractBaseItem* item);
     AbstractBaseItem* createPrimitive(const QString& name, QGraphicsItem* parent, void* params);
 
-    // The scene's input. The scene's base handling follows every mouse event; for the context
-    // menu and key presses only where these return true.
-    void mousePress(QGraphicsSceneMouseEvent* event);
+    // The scene's input. The scene's base handling follows the mouse events; for a press, a
+    // release, the context menu and key presses only where these return true.
+    bool mousePress(QGraphicsSceneMouseEvent* event);
     void mouseMove(QGraphicsSceneMouseEvent* event);
-    void mouseRelease(QGraphicsSceneMouseEvent* event);
+    bool mouseRelease(QGraphicsSceneMouseEvent* event);
     void mouseDoubleClick(QGraphicsSceneMouseEvent* event);
     bool contextMenu(QGraphicsSceneContextMenuEvent* event);
     bool keyPress(QKeyEvent* event);
@@ -50,8 +50,13 @@ public:
     void backToSelect();
 
 private:
+    // In selection, a press on an item's handgrip picks the item; false when the press ends there.
+    bool pickByHandgrip(QGraphicsSceneMouseEvent* event);
+
     MesureScene& m_scene;
     QString m_mode = QStringLiteral("select");
     int m_editionState = 0;
     bool m_rubberBandKey = false;
+    // The last press picked an item by a locked handgrip and ended there.
+    bool m_pickedPress = false;
 };

@@ -916,7 +916,7 @@ void MainWindow::tabSelectionChanged(int)
 void MainWindow::ScaleFactorChanged(qreal scale)
 {
     m_viewScale = scale;
-    m_scaleLabel->setText(tr("Scale x%1").arg(scale, 3, 'g', 3));
+    m_scaleLabel->setText(tr("Scale x%1").arg(scale, 0, 'f', 3));
 }
 
 void MainWindow::zoom()

@@ -127,6 +127,8 @@ void MainWindow::readDoc(QString name)
             return;
         }
         m_scene->clearScene();
+        // The old document's items, kept by the clearing, must not come back into this one.
+        m_scene->selection().clearUndeleteList();
         if (!parser.readScene(parser.parsedDocument().documentElement(), m_scene))
             warnLoading(name, parser.errorString());
         m_scene->setMode(QStringLiteral("Select"));
@@ -142,6 +144,8 @@ void MainWindow::readDoc(QString name)
     } else {
         if (!loadBackgroundImage(name))
             return;
+        // A new picture starts a new document: nothing deleted before comes back over it.
+        m_scene->selection().clearUndeleteList();
         setCurrentFile(name);
         m_videoFramesSeen = false;
         m_fitSceneToNextFrame = true;

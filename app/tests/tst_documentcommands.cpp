@@ -114,6 +114,8 @@ private slots:
     void unreadablePicturesChangeNothing_data();
     void unreadablePicturesChangeNothing();
     void documentRoundTrip();
+    void openingEmptiesTheUndeleteList_data();
+    void openingEmptiesTheUndeleteList();
     void damagedDocumentsChangeNothing_data();
     void damagedDocumentsChangeNothing();
     void saveChangesQuestionBeforeReading_data();
@@ -324,6 +326,44 @@ void tst_DocumentCommands::documentRoundTrip()
     second->readDoc(saved);
     QCOMPARE(rowTexts(), rows);
     QCOMPARE(second->recentFileList().value(0), saved);
+}
+
+void tst_DocumentCommands::openingEmptiesTheUndeleteList_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("document") << false;
+    QTest::newRow("picture, items cleared") << true;
+}
+
+// Opening clears the scene through the deletion that keeps items for "Undelete": the old
+// document's items must not come back into the new one.
+void tst_DocumentCommands::openingEmptiesTheUndeleteList()
+{
+    QFETCH(bool, picture);
+    auto window = makeWindow();
+    window->readDoc(fixtureDocument);
+    QCOMPARE(rowTexts().size(), 2);
+    QCOMPARE(window->scene()->getOverlayItems().size(), 2);
+
+    if (picture) {
+        const QString path = makePicture(QStringLiteral("next.png"));
+        QVERIFY(!path.isEmpty());
+        m_answers << QMessageBox::Yes; // "clear mesure items"
+        window->readDoc(path);
+        QCOMPARE(window->currentFilePath(), path);
+    } else {
+        window->readDoc(fixtureDocument);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList rows = rowTexts();
+    const qsizetype items = window->scene()->getOverlayItems().size();
+    QCOMPARE(rows.size(), picture ? 0 : 2);
+
+    QAction* undelete = window->shortcutAction(QStringLiteral("Undelete"));
+    QVERIFY(undelete);
+    undelete->trigger();
+    QCOMPARE(rowTexts(), rows);
+    QCOMPARE(window->scene()->getOverlayItems().size(), items);
 }
 
 void tst_DocumentCommands::damagedDocumentsChangeNothing_data()

@@ -18,6 +18,7 @@
 #include "scene/mesurescene.h"
 #include "hovereventitem.h"
 #include "programfolders.h"
+#include "simpletextitem.h"
 #include "smileyitem.h"
 
 #include <QDomDocument>
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <array>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -75,6 +78,44 @@ _AUTOPOINTPARAMS recordFor(int i)
     r.points = {QPointF(10 + i, 20 + 2 * i), QPointF(120 - i, 90 + 3 * i)};
     r.rect = QRectF(r.points.at(0), r.points.at(1));
     return r;
+}
+
+// Geometry as a drawing at a zoom leaves it: far from the origin, nowhere on a short decimal, so a
+// coordinate, radius or angle written with fewer digits than it holds reads back different.
+_AUTOPOINTPARAMS preciseRecordFor(int i)
+{
+    const QPointF off(1234.0 + 1.0 / 3.0 + 0.0137 * i, 987.0 + 2.0 / 7.0 - 0.0219 * i);
+    _AUTOPOINTPARAMS r = recordFor(i);
+    r.point += off;
+    r.radius1 += M_1_PI;
+    r.radius2 = r.radius1 * M_SQRT1_2;
+    r.points = {r.points.at(0) + off, r.points.at(1) + off + QPointF(M_SQRT2, M_E)};
+    r.rect = QRectF(r.points.at(0), r.points.at(1));
+    return r;
+}
+
+// What the operator reads of an item: the values of its row and its label. The row's name and
+// number are left out: point collectors and measures take a name after the run's number anew.
+QStringList shownValues(MesureScene& scene)
+{
+    QStringList shown;
+    for (QGraphicsItem* child : scene.getOverlayItems()) {
+        auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject());
+        if (!item)
+            continue;
+        QString text = item->getType() + QLatin1Char(':');
+        if (item->labelItem())
+            text += item->labelItem()->toPlainText();
+        shown << text;
+    }
+    const QTableWidget* table = resultsTable() ? resultsTable()->tableWidget() : nullptr;
+    for (int r = 0; table && r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (c <= 1 || !table->item(r, c) ? QString() : table->item(r, c)->text());
+        shown << cells.join(QLatin1Char('|'));
+    }
+    return shown;
 }
 
 // Every class the two factories build today; a class joins the round trips with its factory line.
@@ -188,6 +229,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void saveOpenSaveIsByteIdentical();
+    void valuesShownExactlyAfterSaveAndOpen_data();
+    void valuesShownExactlyAfterSaveAndOpen();
     void importAddsLockedItemsOnly();
     void secondCalibWins();
     void emptyItemsAndNoCalibration();
@@ -198,6 +241,8 @@ private Q_SLOTS:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
+    void nonFiniteItemsLeftOutWithOneWarning();
+    void nestingADocumentNeedsIsRead();
     void itemsMadeBetweenCheckAndRead_data();
     void itemsMadeBetweenCheckAndRead();
     void refusedCalibrationIsKeptWithWarning();
@@ -206,7 +251,7 @@ private Q_SLOTS:
     void fuzzSeedsRead();
 
 private:
-    void populate(MesureScene& scene, const QStringList& classes);
+    void populate(MesureScene& scene, const QStringList& classes, _AUTOPOINTPARAMS (*record)(int) = recordFor);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeSceneHost m_host;
@@ -248,10 +293,10 @@ void tst_FileParser::cleanup()
     m_dir.reset();
 }
 
-void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
+void tst_FileParser::populate(MesureScene& scene, const QStringList& classes, _AUTOPOINTPARAMS (*recordOf)(int))
 {
     for (int i = 0; i < classes.size(); ++i) {
-        _AUTOPOINTPARAMS record = recordFor(i);
+        _AUTOPOINTPARAMS record = recordOf(i);
         // "Class+embedded": a stamp that carries its picture rather than a path.
         const QString name = classes.at(i).section(QLatin1Char('+'), 0, 0);
         // A composite is made from items of its own record: a box, a circle and a polygon.
@@ -260,7 +305,7 @@ void tst_FileParser::populate(MesureScene& scene, const QStringList& classes)
         void* params = &record;
         if (name == QLatin1String("FlattenItem")) {
             for (const char* source : {"RectangleItem", "CircleItem", "PolygonItem"}) {
-                _AUTOPOINTPARAMS sourceRecord = recordFor(i + int(sources.size()));
+                _AUTOPOINTPARAMS sourceRecord = recordOf(i + int(sources.size()));
                 sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(source), nullptr, 0, &sourceRecord));
                 flatten.items << sources.back().get();
             }
@@ -342,6 +387,77 @@ void tst_FileParser::roundTrip()
         withRow += item->getSubType() != ItemSubTypeAnnotation;
     QCOMPARE(resultsTable()->tableWidget()->rowCount(), withRow);
     QCOMPARE(other.mode(), QStringLiteral("Select"));
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::valuesShownExactlyAfterSaveAndOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    // The calibration's reference rectangle writes nothing of its own: it is the calibration tool
+    // bar's, and a document keeps the calibration instead.
+    for (const QString& name : allClasses())
+        if (name != QLatin1String("RectCalibItem"))
+            QTest::newRow(qPrintable(name)) << name;
+}
+
+// Values computed again from the stored geometry are the values shown before: the document, the
+// undelete snapshot and the clone all carry every digit. A calibration of 20 units a pixel and
+// four decimals shows a difference of 1/200,000 of a pixel.
+void tst_FileParser::valuesShownExactlyAfterSaveAndOpen()
+{
+    QFETCH(QString, name);
+    globalCalibration->pixelsPerCalibrationUnit = 0.05;
+    globalCalibration->precisionNumber = 4;
+    m_scene->setSceneRect(QRectF(0, 0, 4000, 3000));
+    populate(*m_scene, {name}, preciseRecordFor);
+    QList<AbstractBaseItem*> drawn = itemsOf(*m_scene);
+    QCOMPARE(drawn.size(), 1);
+    AbstractBaseItem* original = drawn.first();
+    // Its row, as a finished drawing gets one.
+    if (original->getSubType() != ItemSubTypeAnnotation)
+        resultsTable()->AddRow(original);
+    const QStringList shown = shownValues(*m_scene);
+    QVERIFY(!shown.isEmpty());
+    std::array<double, 12> values{};
+    for (unsigned int i = 0; i < 12; ++i)
+        values[i] = original->accessmesure(i);
+
+    // The clone is made from the item's XML.
+    std::unique_ptr<AbstractBaseItem> copy(original->clone(nextItemId()));
+    if (copy) {
+        copy->setLinkScene(m_scene.get());
+        m_scene->attachPrimitive(copy.get());
+        copy->computeMesures(nullptr);
+        for (unsigned int i = 0; i < 12; ++i)
+            QVERIFY2(copy->accessmesure(i) == values[i] || (qIsNaN(values[i]) && qIsNaN(copy->accessmesure(i))),
+                     qPrintable(QStringLiteral("clone, value %1: %2 | %3")
+                                    .arg(i)
+                                    .arg(copy->accessmesure(i), 0, 'g', 17)
+                                    .arg(values[i], 0, 'g', 17)));
+        if (original->labelItem() && copy->labelItem())
+            QCOMPARE(copy->labelItem()->toPlainText(), original->labelItem()->toPlainText());
+        copy.reset();
+    }
+
+    const QString path = m_dir->filePath(QStringLiteral("precise.cvn"));
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+    m_scene->clearScene();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(shownValues(*m_scene), QStringList());
+
+    // The clearing kept the item for an undelete: it comes back from its snapshot. A lasso is
+    // never kept.
+    if (name != QLatin1String("LassoItem")) {
+        m_scene->undeletePrevSelection();
+        QCOMPARE(shownValues(*m_scene), shown);
+        m_scene->clearScene();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, m_scene.get()), qPrintable(parser.errorString()));
+    QVERIFY(m_asked.isEmpty());
+    QCOMPARE(shownValues(*m_scene), shown);
     MesureScene::setMainScene(nullptr);
 }
 
@@ -593,6 +709,15 @@ void tst_FileParser::damagedFileChangesNothing_data()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     big.save(&buffer, "PNG");
+    // Nesting no document needs: refused before a tree is built, which for the deep one would take
+    // the DOM minutes.
+    auto nested = [](int levels) {
+        return QByteArray("<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><items><LineItem/>")
+            + QByteArray("<g>").repeated(levels) + QByteArray("</g>").repeated(levels)
+            + "</items></scene></QuantivueData>";
+    };
+    QTest::newRow("nested 40 levels") << nested(37) << 0;
+    QTest::newRow("nested 100,000 levels, 0.7 MB") << nested(100000) << 0;
     QTest::newRow("background above the allocation limit")
         << (QByteArray("<QuantivueData><scene rect=\"0x0 10x10\"><background pos=\"0 0\">") + png.toBase64()
             + "</background><items><LineItem/></items></scene></QuantivueData>") << 8;
@@ -700,6 +825,80 @@ void tst_FileParser::unknownTagsLoadTheRest()
     QVERIFY2(text.contains(QStringLiteral("HoloMark (1)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("newer.cvn")));
     QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
+    MesureScene::setMainScene(nullptr);
+}
+
+// A damaged file's "nan" and "inf" never reach an item: the items that hold one are left out, the
+// others read, and one warning names the kinds and counts.
+void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
+{
+    const QStringList classes{"LineItem", "LineItem", "LineItem", "CircleItem", "PolygonItem",
+                              "Distance", "ArcItem",  "LineItem", "LineItem",   "CircleItem"};
+    populate(*m_scene, classes);
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement items = doc.documentElement().firstChildElement("scene").firstChildElement("items");
+    QList<QDomElement> elements;
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        elements << e;
+    QCOMPARE(elements.size(), classes.size());
+    elements[0].setAttribute(QStringLiteral("start"), QStringLiteral("nanxnan"));
+    elements[1].setAttribute(QStringLiteral("end"), QStringLiteral("infxinf"));
+    elements[2].setAttribute(QStringLiteral("end"), QStringLiteral("1e999x4"));
+    elements[3].setAttribute(QStringLiteral("radius1"), QStringLiteral("inf"));
+    elements[4].setAttribute(QStringLiteral("coords"), QStringLiteral("10x20;NaNx30;40x-50;"));
+    elements[5].setAttribute(QStringLiteral("start"), QStringLiteral("-infx4"));
+    elements[6].setAttribute(QStringLiteral("rect"), QStringLiteral("0x0 infx10"));
+    // Kept: words that only read like numbers, measure results the read computes again, and a
+    // number that only underflows.
+    elements[7].setAttribute(QStringLiteral("note"), QStringLiteral("nan"));
+    elements[7].setAttribute(QStringLiteral("mesure3"), QStringLiteral("nan"));
+    elements[8].setAttribute(QStringLiteral("guidname"), QStringLiteral("inf"));
+    elements[9].setAttribute(QStringLiteral("pos"), QStringLiteral("1e-999x0"));
+    const QString path = m_dir->filePath(QStringLiteral("nonfinite.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), (QStringList{"LineItem", "LineItem", "CircleItem"}));
+    QCOMPARE(m_asked.size(), 1);
+    const QString text = m_asked.first().text;
+    QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
+    for (const char* kind : {"LineItem (3)", "CircleItem (1)", "PolygonItem (1)", "Distance (1)", "ArcItem (1)"})
+        QVERIFY2(text.contains(QLatin1String(kind)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("nonfinite.cvn")));
+    QCOMPARE(parser.warnings(), QStringList{text});
+    const QTableWidget* table = resultsTable()->tableWidget();
+    QCOMPARE(table->rowCount(), 3);
+    // Column 0 holds the item's name, "inf" for one of them.
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 1; c < table->columnCount(); ++c) {
+            const QString cell = table->item(r, c) ? table->item(r, c)->text() : QString();
+            QVERIFY2(!cell.contains(QStringLiteral("inf")) && !cell.contains(QStringLiteral("nan")), qPrintable(cell));
+        }
+    MesureScene::setMainScene(nullptr);
+}
+
+// The depth limit leaves room: a document nested as deep as it may be still opens.
+void tst_FileParser::nestingADocumentNeedsIsRead()
+{
+    populate(*m_scene, {QStringLiteral("LineItem")});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement items = doc.documentElement().firstChildElement("scene").firstChildElement("items");
+    // Root, scene and items, then 29 levels of an element this program does not know.
+    QDomElement parent = items;
+    for (int i = 0; i < 29; ++i)
+        parent = parent.appendChild(doc.createElement(QStringLiteral("FutureGauge"))).toElement();
+    const QString path = m_dir->filePath(QStringLiteral("deep.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(1)));
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), QStringList{"LineItem"});
     MesureScene::setMainScene(nullptr);
 }
 

@@ -61,6 +61,7 @@ private slots:
     void dockAreaShownAndStored();
     void scaleLabel_data();
     void scaleLabel();
+    void scaleLabelFollowsZoomCommands();
     void statusBarToggleTwiceRestores();
     void defaultPageSize_data();
     void defaultPageSize();
@@ -520,11 +521,15 @@ void tst_MainWindow::scaleLabel_data()
 {
     QTest::addColumn<double>("scale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("one") << 1.0 << "Scale x  1";
-    QTest::newRow("two") << 2.0 << "Scale x  2";
-    QTest::newRow("half") << 0.5 << "Scale x0.5";
+    // Fixed notation with 3 decimals, so the text keeps its width while zooming.
+    QTest::newRow("one") << 1.0 << "Scale x1.000";
+    QTest::newRow("two") << 2.0 << "Scale x2.000";
+    QTest::newRow("half") << 0.5 << "Scale x0.500";
     QTest::newRow("eighth") << 0.125 << "Scale x0.125";
-    QTest::newRow("one and a quarter") << 1.25 << "Scale x1.25";
+    QTest::newRow("one zoom step") << 1.1 << "Scale x1.100";
+    QTest::newRow("two zoom steps") << 1.21 << "Scale x1.210";
+    QTest::newRow("rounded") << 0.12345 << "Scale x0.123";
+    QTest::newRow("one and a quarter") << 1.25 << "Scale x1.250";
 }
 
 void tst_MainWindow::scaleLabel()
@@ -538,6 +543,21 @@ void tst_MainWindow::scaleLabel()
     QCOMPARE(window->viewScale(), scale);
     if (QByteArray(QTest::currentDataTag()) == "one and a quarter")
         window.reset();
+}
+
+// The operator's zoom commands reach the label through the main view's scale signal.
+void tst_MainWindow::scaleLabelFollowsZoomCommands()
+{
+    auto window = makeWindow(QStringLiteral("Dan"), QString());
+    window->show();
+    QLabel *label = window->findChild<QLabel *>(QStringLiteral("scaleLabel"));
+    QVERIFY(label);
+    window->shortcutAction(QStringLiteral("FullScale"))->trigger();
+    QCOMPARE(label->text(), QStringLiteral("Scale x1.000"));
+    window->shortcutAction(QStringLiteral("ZoomPlus"))->trigger();
+    QCOMPARE(label->text(), QStringLiteral("Scale x1.100"));
+    window->shortcutAction(QStringLiteral("ZoomPlus"))->trigger();
+    QCOMPARE(label->text(), QStringLiteral("Scale x1.210"));
 }
 
 void tst_MainWindow::statusBarToggleTwiceRestores()

@@ -336,19 +336,20 @@ void TestShapeTools::ellipseConversions()
     QCOMPARE(asked.at(1).at(1).toInt(), 8200);
     QCOMPARE(asked.at(1).at(2).toBool(), false);
 
-    // One decimal of the turn is written.
+    // The turn is written in full and read back as it was.
     turn(ellipse, 7, 12.345);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ellipse.xml"));
     QVERIFY(h.writeXml(path));
-    QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/EllipseItem/@rotation)")), QStringLiteral("12.3"));
+    const double written = xpath(path, QStringLiteral("string(/QuantivueData/EllipseItem/@rotation)")).toDouble();
+    QVERIFY(near(written, 12.345, 1e-9));
     QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/EllipseItem/@rect)")), QStringLiteral("100x100 100x40"));
     QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/EllipseItem/@pos)")), QStringLiteral("0x0"));
     std::unique_ptr<AbstractBaseItem> read(readBack(h.xml()));
     auto* back = qobject_cast<EllipseItem*>(read.get());
     QVERIFY(back);
-    QCOMPARE(back->rotation(), 12.3);
-    QVERIFY(near(turnOf(back->outlineTransform()), 12.3, 1e-9));
+    QCOMPARE(back->rotation(), written);
+    QVERIFY(near(turnOf(back->outlineTransform()), written, 1e-9));
 
     // The measure chosen is what the next ellipse starts with.
     ellipse->applyMeasureChoice(7);
@@ -672,7 +673,8 @@ void TestShapeTools::crossPenAndTurn()
     const QString path = dir.filePath(QStringLiteral("cross.xml"));
     QVERIFY(h.writeXml(path));
     QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@width)")), QStringLiteral("3"));
-    QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@rotation)")), QStringLiteral("45.0"));
+    // Written in full: the angle the turn left, not a rounded one.
+    QVERIFY(near(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@rotation)")).toDouble(), 45, 1e-9));
     QCOMPARE(xpath(path, QStringLiteral("string(/QuantivueData/CrossItem/@rect)")), QStringLiteral("112x112 176x176"));
 
     std::unique_ptr<AbstractBaseItem> read(readBack(h.xml()));
@@ -933,7 +935,7 @@ void TestShapeTools::roundTrip()
     const QString at = QStringLiteral("string(/QuantivueData/%1/@%2)").arg(name);
     QCOMPARE(xpath(file, at.arg("pos")), stored ? QStringLiteral("7x-3") : QString());
     if (stored) {
-        QCOMPARE(xpath(file, at.arg("rotation")), QString::number(item->rotation(), 'f', 1));
+        QCOMPARE(xpath(file, at.arg("rotation")).toDouble(), item->rotation());
         QVERIFY(!xpath(file, at.arg("rect")).isEmpty());
     }
     if (stored && mode != QLatin1String("turn")) {

@@ -138,7 +138,7 @@ RowItem* tst_TableExport::addRow(const QString& name, QList<double> values, bool
     return item;
 }
 
-// Two updated rows and one never updated, whose custom value carries no unit.
+// Two updated rows and one never updated; a row shows the same texts either way.
 void tst_TableExport::fillTable()
 {
     addRow(QStringLiteral("Line7"), {12.3456, 3, 45, 0, 100.5, 20, 5, 2.5, 0, 7.25}, true);

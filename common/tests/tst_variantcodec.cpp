@@ -11,10 +11,17 @@
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <QTransform>
 #include <QVector3D>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 
 // 16 and 3 big-endian doubles, made with Python's struct and base64 modules.
 static const char kMatrix1to16[] =
@@ -40,6 +47,8 @@ private slots:
     void writesText();
     void readsText_data();
     void readsText();
+    void numbersReadBackExactly_data();
+    void numbersReadBackExactly();
     void colourLosesAlpha();
     void fontRoundTrip();
     void olderFontWeights_data();
@@ -64,22 +73,23 @@ void TestVariantCodec::writesText_data()
     QTest::newRow("string list") << QVariant(QStringList{"a", "b c", "d"}) << "a, b c, d";
     QTest::newRow("rect int") << QVariant(QRect(10, 20, 300, 200)) << "10x20 300x200";
     QTest::newRow("rect double") << QVariant(QRectF(0.25, 0.5, 100.75, 50)) << "0.25x0.5 100.75x50";
-    QTest::newRow("rect double 6 digits") << QVariant(QRectF(1234.5678, 0, 1, 1)) << "1234.57x0 1x1";
+    QTest::newRow("rect double, every digit") << QVariant(QRectF(1234.5678, 0, 1, 1)) << "1234.5678x0 1x1";
     QTest::newRow("size int") << QVariant(QSize(640, 480)) << "640x480";
     QTest::newRow("size double exponent") << QVariant(QSizeF(2000000, 0.5)) << "2e+06x0.5";
     QTest::newRow("line int") << QVariant(QLine(1, 2, -3, 4)) << "1 x 2 at -3 x 4";
-    QTest::newRow("line double") << QVariant(QLineF(0.5, 1.25, 1234.5678, -2)) << "0.5 x 1.25 at 1234.57 x -2";
+    QTest::newRow("line double") << QVariant(QLineF(0.5, 1.25, 1234.5678, -2)) << "0.5 x 1.25 at 1234.5678 x -2";
     QTest::newRow("point int") << QVariant(QPoint(-5, 7)) << "-5x7";
     QTest::newRow("point double") << QVariant(QPointF(12.5, -3)) << "12.5x-3";
     QTest::newRow("empty region") << QVariant(QRegion()) << "<empty>";
     QTest::newRow("one-rect region") << QVariant(QRegion(1, 2, 30, 40)) << "1x2 30x40";
     QTest::newRow("two-rect region") << QVariant(twoRects) << "<2 rects>";
     QTest::newRow("transform") << QVariant(QTransform(1, 0.5, 0, -0.5, 2, 0, 10.25, 1234.5678, 1))
-                               << "[1 0.5 0, -0.5 2 0, 10.25 1234.57 1]";
+                               << "[1 0.5 0, -0.5 2 0, 10.25 1234.5678 1]";
     QTest::newRow("matrix 4x4") << QVariant(m) << kMatrix1to16;
     QTest::newRow("vector 3d") << QVariant(QVector3D(1, 2.5, -3)) << kVector;
     QTest::newRow("integer") << QVariant(-42) << "-42";
-    QTest::newRow("double 15 digits") << QVariant(1.0 / 3) << "0.333333333333333";
+    QTest::newRow("double, shortest exact") << QVariant(1.0 / 3) << "0.3333333333333333";
+    QTest::newRow("point double, shortest exact") << QVariant(QPointF(0.1 + 0.2, 76.96103)) << "0.30000000000000004x76.96103";
     QTest::newRow("double short") << QVariant(0.1) << "0.1";
     QTest::newRow("bool") << QVariant(true) << "true";
     QTest::newRow("colour with alpha") << QVariant(QColor(255, 0, 128, 100)) << "#ff0080";
@@ -151,6 +161,41 @@ void TestVariantCodec::readsText()
     QCOMPARE(readOk, ok);
     QCOMPARE(value.isValid(), expected.isValid());
     QCOMPARE(value, expected);
+}
+
+void TestVariantCodec::numbersReadBackExactly_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("third") << 1.0 / 3;
+    QTest::newRow("sum of tenths") << 0.1 + 0.2;
+    QTest::newRow("radius from a drag") << std::hypot(70.25, 70.125);
+    QTest::newRow("large") << 123456789.123456789;
+    QTest::newRow("small") << -2.5e-7 / 3;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    QTest::newRow("denormal") << std::numeric_limits<double>::denorm_min() * 3;
+    QTest::newRow("largest") << std::numeric_limits<double>::max();
+}
+
+// Geometry and values come back as the very doubles that were written, alone and in every
+// compound form a document stores.
+void TestVariantCodec::numbersReadBackExactly()
+{
+    QFETCH(double, value);
+    const double other = value / 7 + 1;
+    bool ok = false;
+    const QVariant number = stringToVariant(variantToString(QVariant(value)), QMetaType::Double, &ok);
+    QVERIFY(ok);
+    QCOMPARE(std::bit_cast<quint64>(number.toDouble()), std::bit_cast<quint64>(value));
+    const QPointF point(value, other);
+    QCOMPARE(stringToVariant(variantToString(QVariant(point)), QMetaType::QPointF, &ok).toPointF(), point);
+    QCOMPARE(stringToVariant(variantToString(QVariant(point)), QMetaType::QPointF, &ok).toPointF().x(), value);
+    const QRectF rect(value, other, other, value);
+    const QRectF read = stringToVariant(variantToString(QVariant(rect)), QMetaType::QRectF, &ok).toRectF();
+    QCOMPARE(std::bit_cast<quint64>(read.x()), std::bit_cast<quint64>(value));
+    QCOMPARE(std::bit_cast<quint64>(read.y()), std::bit_cast<quint64>(other));
+    QCOMPARE(std::bit_cast<quint64>(read.width()), std::bit_cast<quint64>(other));
+    QCOMPARE(std::bit_cast<quint64>(read.height()), std::bit_cast<quint64>(value));
+    QCOMPARE(std::bit_cast<quint64>(exactNumberText(value).toDouble()), std::bit_cast<quint64>(value));
 }
 
 void TestVariantCodec::colourLosesAlpha()

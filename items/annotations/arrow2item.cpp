@@ -251,7 +251,7 @@ void Arrow2Item::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 bool Arrow2Item::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("begin"), variantToString(QVariant(m_points.at(0))));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(m_points.at(1))));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));

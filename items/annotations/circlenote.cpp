@@ -140,8 +140,8 @@ void CircleNote::updatePoint(const QPointF& p)
 bool CircleNote::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("radius1"), QString::number(m_radius1, 'f', 2));
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_circle->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));

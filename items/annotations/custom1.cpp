@@ -214,7 +214,7 @@ void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
 bool Custom1::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(d->halfCircle->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     return true;

@@ -561,7 +561,7 @@ bool DXFItem::toXml(QDomElement& e) const
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("DXFfilename"), m_fileName);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_frame->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("calibUnit"), variantToString(QVariant(m_calibrationFactor)));

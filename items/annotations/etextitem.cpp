@@ -300,7 +300,7 @@ bool eTextItem::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("text"), variantToString(QVariant(m_text->toPlainText())));
     e.setAttribute(QStringLiteral("font-size"), variantToString(QVariant(m_text->font().pointSize())));
     e.setAttribute(QStringLiteral("font-family"), variantToString(QVariant(m_text->font().family())));
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("alpha"), m_brush.style() != Qt::NoBrush
                                                 ? variantToString(QVariant(m_brush.color().alpha()))
                                                 : QStringLiteral("0"));

@@ -510,10 +510,10 @@ bool FlattenItem::toXml(QDomElement& e) const
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_frame->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rectBase"), variantToString(QVariant(m_rectBase)));
     e.setAttribute(QStringLiteral("posBase"), variantToString(QVariant(m_posBase)));
-    e.setAttribute(QStringLiteral("scaleFactor"), QString::number(m_scaleFactor, 'f', 1));
+    e.setAttribute(QStringLiteral("scaleFactor"), exactNumberText(m_scaleFactor));
     e.setAttribute(QStringLiteral("offset"), variantToString(QVariant(m_offset)));
     e.setAttribute(QStringLiteral("oMin"), variantToString(QVariant(m_oMin)));
     e.setAttribute(QStringLiteral("oMax"), variantToString(QVariant(m_oMax)));

@@ -245,7 +245,7 @@ void RulerItem::updatePoint(const QPointF& p)
 bool RulerItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(d->frame->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     return true;

@@ -210,7 +210,7 @@ void StampItem::updatePoint(const QPointF& p)
 bool StampItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("defUnits"), QString::number(m_calibrationFactor, 'f', m_decimals));
     e.setAttribute(QStringLiteral("begin"), variantToString(QVariant(m_points.at(0))));

@@ -294,7 +294,7 @@ private slots:
         QDomDocument doc;
         QDomElement e = elementOf(item, doc);
         QCOMPARE(e.attribute("DXFfilename"), m_mm);
-        QCOMPARE(e.attribute("rotation"), QStringLiteral("0.0"));
+        QCOMPARE(e.attribute("rotation"), QStringLiteral("0"));
         QVERIFY(e.hasAttribute("colorPixels"));
         if (file.isEmpty())
             e.removeAttribute("DXFfilename");

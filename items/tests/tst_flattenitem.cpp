@@ -138,7 +138,7 @@ private Q_SLOTS:
     void shortLineEntryIsNotDrawn();
     void scaleDrags_data();
     void scaleDrags();
-    void scaleIsWrittenWithOneDecimalAndReadAsOne();
+    void scaleIsWrittenInFullAndReadAsOne();
     void rotationByCornerTurnsTheOutline();
     void resetKeepsLocks_data();
     void resetKeepsLocks();
@@ -338,14 +338,14 @@ void TestFlattenItem::scaleDrags()
     QCOMPARE(item->mapToScene(item->frameRect().topLeft()), QPointF(15, 25));
 }
 
-void TestFlattenItem::scaleIsWrittenWithOneDecimalAndReadAsOne()
+void TestFlattenItem::scaleIsWrittenInFullAndReadAsOne()
 {
     auto item = composite({}, QRectF(0, 0, 100, 100));
     emit handgrip(*item, 4)->moved(QPointF(104, 50));
     QCOMPARE(item->scaleFactor(), 1.04);
     QDomDocument doc;
     doc.setContent(xmlOf(*item));
-    QCOMPARE(doc.documentElement().attribute(QStringLiteral("scaleFactor")), QStringLiteral("1.0"));
+    QCOMPARE(doc.documentElement().attribute(QStringLiteral("scaleFactor")), QStringLiteral("1.04"));
     QCOMPARE(doc.documentElement().attribute(QStringLiteral("rect")), QStringLiteral("0x0 104x104"));
     FlattenItem read;
     QVERIFY(read.fromXml(doc.documentElement()));
@@ -480,7 +480,7 @@ void TestFlattenItem::xmlRoundTripIsByteIdentical()
     QCOMPARE(read.circles().size(), 2);
     QCOMPARE(read.arcs().size(), 1);
     QCOMPARE(read.curves().first(), item->curves().first());
-    QCOMPARE(read.rotation(), QString::number(item->rotation(), 'f', 1).toDouble());
+    QCOMPARE(read.rotation(), item->rotation());
 }
 
 void TestFlattenItem::hugeListCountsBuildNothing_data()

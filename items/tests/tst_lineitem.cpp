@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 // The tool overrides computeMesures(void*) without hiding the other overloads.
@@ -274,9 +275,19 @@ void TestLineItem::outlineFollowsLineAndPen()
         plain.setPen(outline->pen());
         QVERIFY2(outline->boundingRect() == plain.boundingRect(), step);
         QVERIFY2(outline->shape() == plain.shape(), step);
-        QPainterPath hitArea;
-        hitArea.addRect(plain.boundingRect());
-        QVERIFY2(line->shape() == hitArea, step);
+        // The hit area is the segment widened to the pick tolerance (at this 1:1 scene) or to
+        // the pen, whichever is wider: in reach along the whole segment, not beyond it.
+        const QLineF segment = outline->line();
+        const double reach = std::max(outline->pen().widthF(), 2 * LineItem::pickTolerance) / 2;
+        const QPainterPath hit = line->shape();
+        QVERIFY2(hit.contains(segment.p1()) && hit.contains(segment.p2()), step);
+        const QLineF normal = segment.length() > 0 ? segment.normalVector().unitVector() : QLineF(0, 0, 0, 1);
+        const QPointF n = normal.p2() - normal.p1();
+        for (double t : {0.0, 0.5, 1.0}) {
+            const QPointF on = segment.pointAt(t);
+            QVERIFY2(hit.contains(on + n * (reach - 0.5)) && hit.contains(on - n * (reach - 0.5)), step);
+            QVERIFY2(!hit.contains(on + n * (reach + 0.5)) && !hit.contains(on - n * (reach + 0.5)), step);
+        }
     };
     check("drawn");
     line->setPen(QPen(QBrush(Qt::black), 9));

@@ -89,7 +89,7 @@ void TestToolXml::roundTrip_data()
     QTest::newRow("moved line") << "LineItem" << QList<QPointF>{{10, 20}, {110.5, 60}} << QPointF(5, -5) << "end"
                                 << "115.5x55";
     QTest::newRow("circle") << "CircleItem" << QList<QPointF>{{100, 100}, {130, 140}} << QPointF() << "radius1"
-                            << "50.00";
+                            << "50";
     QTest::newRow("moved circle") << "CircleItem" << QList<QPointF>{{100, 100}, {130, 140}} << QPointF(7, 9) << "pos"
                                   << "7x9";
     QTest::newRow("diameter circle") << "CirclePItem" << QList<QPointF>{{100, 100}, {200, 100}} << QPointF()

@@ -265,8 +265,8 @@ bool ArcItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("radius1"), QString::number(m_radius1, 'f', 2));
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_outline->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));

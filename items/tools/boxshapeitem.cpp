@@ -249,7 +249,7 @@ bool BoxShapeItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(outlineRect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     return true;

@@ -205,7 +205,7 @@ bool CrossItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), QString::number(m_rotation, 'f', 1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     // The bars are drawn twice as wide as the item's pen; the item's width is stored (Qt keeps
     // a bar width it cannot hold at its old value).
     e.setAttribute(QStringLiteral("width"), variantToString(QVariant(m_pen.width())));

@@ -12,6 +12,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -330,9 +331,20 @@ QRectF LineItem::boundingRect() const
 
 QPainterPath LineItem::shape() const
 {
+    const double scale = m_linkScene && m_linkScene->mainViewScale() > 0 ? m_linkScene->mainViewScale() : 1.0;
+    const double width = std::max(m_outline->pen().widthF(), 2.0 * pickTolerance / scale);
+    const QLineF line(m_outline->mapToParent(m_outline->line().p1()), m_outline->mapToParent(m_outline->line().p2()));
     QPainterPath path;
-    path.addRect(m_outline->boundingRect());
-    return path;
+    if (line.p1() == line.p2()) {
+        path.addEllipse(line.p1(), width / 2, width / 2);
+        return path;
+    }
+    path.moveTo(line.p1());
+    path.lineTo(line.p2());
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(path);
 }
 
 void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

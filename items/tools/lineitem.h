@@ -31,7 +31,10 @@ public:
     bool fromXml(const QDomElement& e) override;
 
     QRectF boundingRect() const override;
+    // The segment widened to at least pickTolerance screen pixels either side, so that a
+    // one-pixel line can be picked with the mouse at any zoom.
     QPainterPath shape() const override;
+    static constexpr double pickTolerance = 4.0;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QPointF startPoint() const { return m_points.at(0); }

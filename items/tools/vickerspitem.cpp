@@ -4,6 +4,7 @@
 #include "geometry.h"
 #include "hovereventitem.h"
 #include "simpletextitem.h"
+#include "variantcodec.h"
 #include "vickerschargerecord.h"
 
 #include <QCursor>
@@ -256,7 +257,7 @@ bool VickersPItem::toXml(QDomElement& e) const
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("coords"), coordsText());
-    e.setAttribute(QStringLiteral("charge"), QString::number(m_charge, 'f', 2));
+    e.setAttribute(QStringLiteral("charge"), exactNumberText(m_charge));
     return true;
 }
 
