@@ -153,9 +153,13 @@ void widgetAutoGainExposure::adjustValues()
   {
     const QSignalBlocker b1(ExpoSlider), b2(ExpospinBox), b3(GainSlider), b4(GainSpinBox);
     ExpoSlider->setValue(exposure);
-    ExpospinBox->setValue(exposure);
     GainSlider->setValue(gainToSlider(gain));
-    GainSpinBox->setValue(gain);
+    // A box with the focus may hold a value the operator is typing: the next frame's refresh
+    // would replace it before Return sends it.
+    if (!ExpospinBox->hasFocus())
+      ExpospinBox->setValue(exposure);
+    if (!GainSpinBox->hasFocus())
+      GainSpinBox->setValue(gain);
   }
   m_range->changeCurpos(exposure);
 }
