@@ -2,6 +2,7 @@
 
 #include "aeslider.h"
 #include "autogainexposure.h"
+#include "textfit.h"
 
 #include <QCloseEvent>
 #include <QSignalBlocker>
@@ -106,6 +107,7 @@ widgetAutoGainExposure::widgetAutoGainExposure(QWidget *parent, AutoGainExposure
   textEditHELP->insertPlainText(QStringLiteral("With AE Gain & Exposure acts monitored ")
                                 + QStringLiteral(" and are operated based on SelectionTool area.\n")
                                 + QStringLiteral("Use GRAY anchor to move SpanRange over FullRange"));
+  growToText(this);
 }
 
 widgetAutoGainExposure::~widgetAutoGainExposure()

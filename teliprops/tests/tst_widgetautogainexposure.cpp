@@ -1,5 +1,6 @@
 #include "aeslider.h"
 #include "autogainexposure.h"
+#include "textfit.h"
 #include "ui_widgetautogainexposure.h" // generated for this target too
 #include "widgetautogainexposure.h"
 
@@ -21,6 +22,7 @@ private slots:
   void typingSurvivesTheFrameRefresh_data();
   void typingSurvivesTheFrameRefresh();
   void limitsTitleShowsItsAmpersand();
+  void textsShowWhole();
   void gainSliderMovesTheSpinBox();
   void adjustValuesOnlyShows();
   void automaticModeCallsNothing();
@@ -178,6 +180,14 @@ void tst_WidgetAutoGainExposure::limitsTitleShowsItsAmpersand()
   QString shown = m_dialog->groupBox_2->title();
   shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
   QCOMPARE(shown, QString("Gain & Exposure Limits"));
+}
+
+// "Enable Auto Gain Exposure", "MinGain", "LockPoint", "Treshold" and the rest show whole at the
+// default font.
+void tst_WidgetAutoGainExposure::textsShowWhole()
+{
+  QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+  QVERIFY2(clippedTexts(m_dialog).isEmpty(), qPrintable(clippedTexts(m_dialog).join(QStringLiteral("; "))));
 }
 
 void tst_WidgetAutoGainExposure::gainSliderMovesTheSpinBox()
