@@ -211,8 +211,11 @@ void tst_GammaAndLevels::typedLevelsStick()
     QFETCH(QString, typed);
     QFETCH(int, black);
     QFETCH(int, white);
+    // A counted picture, so that FitIn, pressed by mistake, would set other levels.
+    CountedHistogram counted(120, 220);
+    QVERIFY(counted.histogram.getThresholdOTSU(0, 255) > 80);
     IPPLUTS target;
-    GammaAndLevels dialog(nullptr, nullptr, 0, 2, mode, &target);
+    GammaAndLevels dialog(nullptr, &counted.histogram, 0, 2, mode, &target);
     QSignalSpy band(&dialog, &GammaAndLevels::TRESHChanged);
     dialog.show();
     dialog.activateWindow();
