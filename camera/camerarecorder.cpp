@@ -59,6 +59,7 @@ bool CameraRecorder::start(int width, int height, int fps)
         return false;
     }
     alarm.setAlarm(0, hours, minutes, seconds, milliseconds);
+    m_lostAtStart = m_lost ? m_lost() : 0;
     m_started = true;
     return true;
 }
@@ -77,13 +78,19 @@ void CameraRecorder::stop()
     encoder.stop();
 }
 
+quint64 CameraRecorder::droppedFrames() const
+{
+    const quint64 before = m_lost ? m_lost() - m_lostAtStart : 0;
+    return before + encoder.get_THDropped();
+}
+
 bool CameraRecorder::tick(QString &progress)
 {
     // 64 bits: limits of 4096 MB and more must act too.
     const qint64 bytes = m_size ? m_size() : encoder.get_FileSize();
     const qint64 mb = bytes >> 20;
     progress = QString::number(encoder.get_framesCounter()) + QStringLiteral(" : ")
-        + QString::number(encoder.get_THDropped()) + QStringLiteral(" -MB ") + QString::number(mb);
+        + QString::number(droppedFrames()) + QStringLiteral(" -MB ") + QString::number(mb);
     bool end = false;
     if (sizeLimitOn >= 1 && mb >= sizeLimitMB)
         end = true;

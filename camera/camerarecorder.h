@@ -46,6 +46,12 @@ public:
 
     // The size written so far in bytes; tests feed their own.
     void setSizeSource(std::function<qint64()> size) { m_size = std::move(size); }
+    // Frames the camera delivered that were lost before they reached the recorder (the frame
+    // path had no free buffer), counted since the program started; the progress counts them
+    // with the encoder's own from the recording's start on.
+    void setLostFrames(std::function<quint64()> lost) { m_lost = std::move(lost); }
+    // Frames lost since the start: before the recorder and at the encoder's hand-over.
+    quint64 droppedFrames() const;
 
     video_encodeWMF encoder;
     DurationAlarmClass alarm;
@@ -63,6 +69,8 @@ public:
 
 private:
     std::function<qint64()> m_size;
+    std::function<quint64()> m_lost;
+    quint64 m_lostAtStart = 0;
     QString m_file;
     QString m_failure;
     bool m_started = false;

@@ -275,6 +275,7 @@ GrabdexCamera::GrabdexCamera()
 
     m_callback->OnReset();
     m_callback->setFeed([this](QImage *frame) { m_recorder->feed(frame); });
+    m_recorder->setLostFrames([this] { return m_frames->dropped(); });
     m_callback->attach(m_frames.get(), [this](int index) {
         QMetaObject::invokeMethod(this, [this, index] { deliverFrame(index); }, Qt::QueuedConnection);
     });

@@ -2,6 +2,7 @@
 
 #include "configkeys.h"
 #include "programfolders.h"
+#include "textfit.h"
 
 #include <QFile>
 
@@ -41,6 +42,7 @@ selector::selector(QString *comPortName, int *comPortNumber, bool *portChosen, c
         comboBoxCOM->setEnabled(false);
     }
     connect(pushButtonOK, &QPushButton::clicked, this, &selector::onOK);
+    growToText(this);
 }
 
 int selector::storedPortNumber()

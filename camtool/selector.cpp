@@ -2,6 +2,7 @@
 
 #include "configkeys.h"
 #include "programfolders.h"
+#include "textfit.h"
 
 #include <QFile>
 
@@ -34,6 +35,7 @@ selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports)
         comboBoxCOM->setEnabled(false);
     }
     connect(pushButtonOK, &QPushButton::clicked, this, &selector::onOK);
+    growToText(this);
 }
 
 int selector::storedPortNumber()

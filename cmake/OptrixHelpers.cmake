@@ -22,6 +22,18 @@ function(optrix_test_label out)
   set(${out} ${label} PARENT_SCOPE)
 endfunction()
 
+# optrix_test_home(<test>...)
+# The user's home and XDG folders of tests that do not go through scripts/run-test.sh (which
+# gives each test a temporary one of its own): a folder of the build, so a test run leaves
+# nothing in the real home. A modification, not ENVIRONMENT, so a test that sets its own
+# ENVIRONMENT afterwards keeps it.
+function(optrix_test_home)
+  set(home ${CMAKE_BINARY_DIR}/test-home)
+  file(MAKE_DIRECTORY ${home})
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION
+    "HOME=set:${home};XDG_CONFIG_HOME=set:${home}/.config;XDG_DATA_HOME=set:${home}/.local/share;XDG_CACHE_HOME=set:${home}/.cache;XDG_STATE_HOME=set:${home}/.local/state")
+endfunction()
+
 # optrix_test_properties(<test>...)
 # What every test shares: offscreen, a label naming the library folder it belongs to (so
 # `ctest -L items` runs one library's tests), and exit code 77 for "every test function skipped"
@@ -32,6 +44,7 @@ function(optrix_test_properties)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     LABELS "${label}"
     SKIP_RETURN_CODE 77)
+  optrix_test_home(${ARGN})
 endfunction()
 
 # optrix_add_test(<name> SOURCES ... [LIBS ...] [SERIAL])

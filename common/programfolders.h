@@ -27,6 +27,16 @@ inline QString dataRoot()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+// A path below the program folder: what the program ships beside itself (the plug-ins'
+// translations), found there whatever the data root is.
+inline QString programPath(const QString &relative)
+{
+    QString rel = relative;
+    while (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    return rel.isEmpty() ? programFolder() : programFolder() + QLatin1Char('/') + rel;
+}
+
 // A path below the data root, for example path("Settings") or path("Settings/maincfg.cfg").
 inline QString path(const QString &relative)
 {

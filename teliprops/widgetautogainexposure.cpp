@@ -2,6 +2,7 @@
 
 #include "aeslider.h"
 #include "autogainexposure.h"
+#include "textfit.h"
 
 #include <QCloseEvent>
 #include <QSignalBlocker>
@@ -106,6 +107,7 @@ widgetAutoGainExposure::widgetAutoGainExposure(QWidget *parent, AutoGainExposure
   textEditHELP->insertPlainText(QStringLiteral("With AE Gain & Exposure acts monitored ")
                                 + QStringLiteral(" and are operated based on SelectionTool area.\n")
                                 + QStringLiteral("Use GRAY anchor to move SpanRange over FullRange"));
+  growToText(this);
 }
 
 widgetAutoGainExposure::~widgetAutoGainExposure()
@@ -153,9 +155,13 @@ void widgetAutoGainExposure::adjustValues()
   {
     const QSignalBlocker b1(ExpoSlider), b2(ExpospinBox), b3(GainSlider), b4(GainSpinBox);
     ExpoSlider->setValue(exposure);
-    ExpospinBox->setValue(exposure);
     GainSlider->setValue(gainToSlider(gain));
-    GainSpinBox->setValue(gain);
+    // A box with the focus may hold a value the operator is typing: the next frame's refresh
+    // would replace it before Return sends it.
+    if (!ExpospinBox->hasFocus())
+      ExpospinBox->setValue(exposure);
+    if (!GainSpinBox->hasFocus())
+      GainSpinBox->setValue(gain);
   }
   m_range->changeCurpos(exposure);
 }

@@ -156,12 +156,18 @@ void UserConfig::loadPluginTranslators(QString language, QString userName)
     if (count == 0)
         return;
 
-    const QString folder = ProgramFolders::path(QStringLiteral("Translations")) + QLatin1Char('/');
+    // The shipped translations lie in the program folder; one the operator added for a plug-in
+    // that ships none may lie in the data root's.
+    const QString shipped = ProgramFolders::programPath(QStringLiteral("Translations")) + QLatin1Char('/');
+    const QString added = ProgramFolders::path(QStringLiteral("Translations")) + QLatin1Char('/');
+    const auto load = [&](QTranslator *translator, const QString &name) {
+        return translator->load(name, shipped) || (added != shipped && translator->load(name, added));
+    };
     for (int i = 0; i < count; ++i) {
         auto *translator = new QTranslator(this);
         const QString name = plugins->pluginNameAt(i) + QLatin1Char('_') + language;
-        qDebug() << "plug-in translation" << name << "in" << folder;
-        if (translator->load(name, folder)) {
+        qDebug() << "plug-in translation" << name << "in" << shipped << "or" << added;
+        if (load(translator, name)) {
             qDebug() << "plug-in translation loaded:" << name;
             QCoreApplication::installTranslator(translator);
             m_pluginTranslators.append(translator);
@@ -176,7 +182,7 @@ void UserConfig::loadPluginTranslators(QString language, QString userName)
             continue;
         last = module;
         auto *translator = new QTranslator(this);
-        if (translator->load(module + QLatin1Char('_') + language, folder)) {
+        if (load(translator, module + QLatin1Char('_') + language)) {
             QCoreApplication::installTranslator(translator);
             m_pluginTranslators.append(translator);
         } else {

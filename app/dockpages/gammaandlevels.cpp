@@ -58,6 +58,18 @@ GammaAndLevels::GammaAndLevels(QWidget* parent, ImageHistogram* histogram, int c
     connect(ChannelComboBox, &QComboBox::currentIndexChanged, this, &GammaAndLevels::ChannelChanged);
     connect(HysterisisDoubleSpinBox, &QDoubleSpinBox::valueChanged, this, &GammaAndLevels::HysterisChanged);
 
+    // A typed level counts when it is finished (Return or leaving the box): digit by digit, "140"
+    // would pass through 1 and 14, which the black level clamps before the next digit comes.
+    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{
+             black_in_spinbox, gamma_spinbox, white_in_spinbox, black_out_spinbox, white_out_spinbox})
+        box->setKeyboardTracking(false);
+    // Return finishes a typed level; as a dialog's default it would also press FitIn, whose
+    // levels from the histogram would replace the one just typed.
+    for (QPushButton* button : {okButton, ResetButton, FitInRangeButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
     auto* inputLayout = new QVBoxLayout(inputStuffFrame);
     inputLayout->setContentsMargins(0, 0, 0, 0);
     inputLayout->setSpacing(1);

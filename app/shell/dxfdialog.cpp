@@ -4,6 +4,7 @@
 
 #include "abstractbaseitem.h"
 #include "calibration.h"
+#include "dxfitem.h"
 #include "dxfsetupparams.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 
 QRectF selectorPreviewRect(const QRectF &mainSceneRect)
 {
@@ -117,6 +119,9 @@ bool DXFdialog::previewFile(QString path)
 {
     delete previewItem;
     previewItem = nullptr;
+    delete refusal;
+    refusal = nullptr;
+    ui->labelNAME->setText(path);
     DXFSetupParams record;
     record.mode = 1;
     record.path = path;
@@ -133,9 +138,30 @@ bool DXFdialog::previewFile(QString path)
     if (!previewItem)
         return false;
     previewItem->setLinkScene(MesureScene::mainScene());
-    if (!previewItem->endEdition())
+    if (!previewItem->endEdition()) {
+        // The reader's reason takes the preview's place, as Read Doc names it in its warning.
+        const auto *overlay = qobject_cast<DXFItem *>(previewItem);
+        showRefusal(overlay ? overlay->errorString() : QString());
+        delete previewItem;
+        previewItem = nullptr;
         return false;
-    ui->labelNAME->setText(path);
+    }
     previewScene->addItem(previewItem);
     return true;
+}
+
+QString DXFdialog::refusalText() const
+{
+    return refusal ? refusal->toPlainText() : QString();
+}
+
+void DXFdialog::showRefusal(const QString &reason)
+{
+    QString text = tr("This drawing cannot be read.");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    refusal = previewScene->addText(text);
+    refusal->setTextWidth(previewScene->sceneRect().width());
+    refusal->setDefaultTextColor(Qt::red);
+    refusal->setPos(previewScene->sceneRect().topLeft());
 }

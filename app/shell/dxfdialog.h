@@ -8,6 +8,7 @@
 
 class AbstractBaseItem;
 class QGraphicsScene;
+class QGraphicsTextItem;
 namespace Ui {
 class SelectorDialog;
 }
@@ -30,6 +31,8 @@ public:
     QString labelText() const;
     AbstractBaseItem *preview() const { return previewItem; }
     QGraphicsScene *scene() const { return previewScene; }
+    // What the preview shows in place of a drawing the reader refused; empty otherwise.
+    QString refusalText() const;
 
 Q_SIGNALS:
     void openRequested(QString path);
@@ -43,9 +46,12 @@ protected Q_SLOTS:
     void right();
 
 private:
+    void showRefusal(const QString &reason);
+
     friend class TestSelectors;
     std::unique_ptr<Ui::SelectorDialog> ui;
     AbstractBaseItem *previewItem = nullptr;
+    QGraphicsTextItem *refusal = nullptr;
     QGraphicsScene *previewScene = nullptr;
     QStringList fileList;
     QString folderPath;

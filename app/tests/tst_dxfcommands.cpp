@@ -13,8 +13,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -142,6 +145,48 @@ private slots:
         QMetaObject::invokeMethod(&dialog, "openDirFolder", Q_ARG(QString&, other));
         QCOMPARE(dialog.files(), QStringList{other + "/z.dxf"});
         QCOMPARE(dialog.currentFolder(), other);
+    }
+
+    // A drawing the reader refuses: the selector says why, with the words Read Doc's warning uses.
+    void refusedDrawingShowsTheReadersReason()
+    {
+        auto window = makeWindow();
+        globalCalibration->pixelsPerMM = 10;
+        QString folder = m_home->filePath("refused");
+        QDir().mkpath(folder);
+        writeFile(folder + "/a.dxf", squareDxf(20));
+        QByteArray bad = squareDxf(20);
+        bad.replace("0\nEOF\n", "999\n" + QByteArray(1500, 'x') + "\n0\nEOF\n");
+        writeFile(folder + "/b.dxf", bad);
+        QVERIFY(!window->scene()->readDXF(folder + "/b.dxf"));
+        const QString reason = window->scene()->dxfError();
+        QVERIFY(reason.contains(QStringLiteral("line ")));
+
+        DXFdialog dialog(window.get(), folder, QRectF(0, 0, 640, 480));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.preview());
+        QVERIFY(dialog.refusalText().isEmpty());
+        auto* right = dialog.findChild<QToolButton*>(QStringLiteral("toolButtonRIGHT"));
+        auto* left = dialog.findChild<QToolButton*>(QStringLiteral("toolButtonLEFT"));
+        QTest::mouseClick(right, Qt::LeftButton);
+        QCOMPARE(dialog.current(), 1);
+        QCOMPARE(dialog.labelText(), folder + "/b.dxf");
+        QVERIFY(!dialog.preview());
+        QVERIFY(dialog.refusalText().contains(reason));
+        // Shown in the preview, inside what the view shows.
+        auto* view = dialog.findChild<QGraphicsView*>();
+        const QList<QGraphicsItem*> shown = view->items(view->viewport()->rect());
+        QCOMPARE(shown.size(), 1);
+        auto* message = qgraphicsitem_cast<QGraphicsTextItem*>(shown.first());
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->toPlainText(), dialog.refusalText());
+        // Back to a good drawing: its preview replaces the message.
+        QTest::mouseClick(left, Qt::LeftButton);
+        QVERIFY(dialog.preview());
+        QVERIFY(dialog.refusalText().isEmpty());
+        QCOMPARE(dialog.scene()->items().contains(dialog.preview()), true);
+        QVERIFY(m_questions.isEmpty());
     }
 
     void loadOpensTheOverlayAndRemembersTheFolder()

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 #include <cmath>
@@ -55,6 +56,8 @@ private slots:
     void gammaBoxAfterReset();
     void thresholdStart_data();
     void thresholdStart();
+    void typedLevelsStick_data();
+    void typedLevelsStick();
     void barPositions();
     void handleOverlap_data();
     void handleOverlap();
@@ -185,6 +188,53 @@ void tst_GammaAndLevels::thresholdStart()
     QSignalSpy band(&dialog, &GammaAndLevels::TRESHChanged);
     QVERIFY(band.wait(30000));
     QCOMPARE(band.last(), (QList<QVariant>{qMin(80, last), 255}));
+}
+
+void tst_GammaAndLevels::typedLevelsStick_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("black");
+    QTest::addColumn<int>("white");
+    // The threshold starts with black at 80: "1" and "14" alone would be clamped to 81.
+    QTest::newRow("threshold clip white 140") << 1 << "white_in_spinbox" << "140" << 80 << 140;
+    QTest::newRow("levels clip white 9") << 0 << "white_in_spinbox" << "9" << 0 << 9;
+    QTest::newRow("levels clip black 200") << 0 << "black_in_spinbox" << "200" << 200 << 255;
+}
+
+// Typed into the real dialog as an operator does: the finished number is the one that counts.
+void tst_GammaAndLevels::typedLevelsStick()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(int, black);
+    QFETCH(int, white);
+    // A counted picture, so that FitIn, pressed by mistake, would set other levels.
+    CountedHistogram counted(120, 220);
+    QVERIFY(counted.histogram.getThresholdOTSU(0, 255) > 80);
+    IPPLUTS target;
+    GammaAndLevels dialog(nullptr, &counted.histogram, 0, 2, mode, &target);
+    QSignalSpy band(&dialog, &GammaAndLevels::TRESHChanged);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    if (mode == 1)
+        QTRY_VERIFY_WITH_TIMEOUT(!band.isEmpty(), 30000);  // the threshold's own start values first
+    QCOMPARE(dialog.blackIn(), mode == 1 ? 80 : 0);
+    auto* spin = dialog.findChild<QSpinBox*>(box);
+    QVERIFY(spin);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 3, spin->height() / 2));
+    QTRY_VERIFY(spin->hasFocus());
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, typed);
+    QCOMPARE(spin->text(), typed);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(spin->value(), typed.toInt());
+    QCOMPARE(dialog.blackIn(), black);
+    QCOMPARE(dialog.whiteIn(), white);
+    QCOMPARE(band.last(), (QList<QVariant>{black, white}));
 }
 
 void tst_GammaAndLevels::barPositions()

@@ -1,4 +1,6 @@
 #include "abstractbaseitem.h"
+#include "commongui.h"
+#include "ctkpopupwidget.h"
 #include "cvprocessing.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
@@ -13,11 +15,14 @@
 #include "scene/mesurescene.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <opencv2/imgproc.hpp>
 
@@ -206,6 +211,8 @@ private slots:
     void colourFilterAndCancel();
     void settingsStepThenRun();
     void cancelKeepsDetectionItems();
+    // Last: the settings panel stays with the first run button that showed it.
+    void runClosesTheSettingsPopup();
 
 private:
     std::unique_ptr<ToolBarProcess> makePanel();
@@ -618,6 +625,39 @@ void tst_ProcessRuns::cancelKeepsDetectionItems()
     QMetaObject::invokeMethod(panel.get(), "opCancel");
     QCOMPARE(items(m_scene.get()).size(), 3);
     QVERIFY(!panel->toolButtonCANCEL->isEnabled());
+}
+
+// The settings pop-up opens beside Run, over Cancel; once Run is clicked it closes, and the click
+// meant for Cancel reaches Cancel.
+void tst_ProcessRuns::runClosesTheSettingsPopup()
+{
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QImage before = m_scene->getUnderlayImage();
+    QAction* canny = entry(panel.processingsMenu(), QStringLiteral("CannyEdge"));
+    QVERIFY(canny);
+    canny->trigger();
+    commonGUI* gui = processingPanel();
+    QVERIFY(gui && gui->popup);
+    QToolButton* run = panel.toolButtonRUN;
+    const QPoint onRun = run->rect().center();
+    QCursor::setPos(run->mapToGlobal(onRun));
+    QTest::mouseMove(run, onRun);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(run, &enter);
+    QTRY_VERIFY(gui->popup->isOpen());
+    const QPoint onCancel = panel.toolButtonCANCEL->mapToGlobal(panel.toolButtonCANCEL->rect().center());
+    QVERIFY(gui->popup->geometry().contains(onCancel));
+
+    QTest::mouseClick(run, Qt::LeftButton, {}, onRun);
+    QVERIFY(!run->isEnabled());
+    QTRY_VERIFY(!gui->popup->isVisible());
+    QWidget* under = QApplication::widgetAt(onCancel);
+    QCOMPARE(under, panel.toolButtonCANCEL);
+    QTest::mouseClick(under, Qt::LeftButton);
+    QCOMPARE(m_scene->getUnderlayImage(), before);
+    QVERIFY(!panel.toolButtonCANCEL->isEnabled());
 }
 
 QTEST_MAIN(tst_ProcessRuns)

@@ -18,6 +18,7 @@ private slots:
     void endTime_data();
     void endTime();
     void failedStartSaysWhy();
+    void lossesCountFromTheStart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -129,6 +130,22 @@ void tst_CameraRecorder::failedStartSaysWhy()
     QVERIFY(!recorder.start(64, 48, 10));
     QVERIFY(!recorder.isStarted());
     QVERIFY2(recorder.failure().contains(QDir::toNativeSeparators(movies)), qPrintable(recorder.failure()));
+}
+
+void tst_CameraRecorder::lossesCountFromTheStart()
+{
+    // Frames lost before the recorder: 5 before this recording, 7 more during it.
+    quint64 lost = 5;
+    CameraRecorder recorder([this] { return std::optional(m_now); });
+    recorder.setLostFrames([&lost] { return lost; });
+    recorder.setSizeSource([] { return qint64(3) << 20; });
+    recorder.minutes = 1;
+    QVERIFY(recorder.start(64, 48, 10));
+    lost += 7;
+    QString progress;
+    QVERIFY(!recorder.tick(progress));
+    QCOMPARE(progress, QStringLiteral("0 : 7 -MB 3"));
+    recorder.stop();
 }
 
 QTEST_GUILESS_MAIN(tst_CameraRecorder)

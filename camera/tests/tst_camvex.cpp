@@ -150,6 +150,7 @@ private slots:
     void snapshotStaysPutWhileFramesFlow();
     void recordingDialogDefaults();
     void recordsTenSeconds();
+    void slowViewsLossesShowAsDropped();
     void nextRunKeepsEarlierRecordings();
     void failedRecordingStartTellsTheOperator();
     void frenchTexts();
@@ -704,6 +705,37 @@ void tst_Camvex::recordsTenSeconds()
     QVERIFY2(same < 8, qPrintable(QString::number(same)));
     QVERIFY(same * 4 < meanDifference(decoded, lastShown.mirrored(false, true)));
     QVERIFY(same * 4 < meanDifference(decoded, lastShown.mirrored(true, false)));
+}
+
+// A view that takes longer than a frame's time per frame: the frames the camera delivered and the
+// frame path could not hold reach neither the view nor the movie, and the progress counts them.
+void tst_Camvex::slowViewsLossesShowAsDropped()
+{
+    freshHome();
+    SimulatedCamera::setCameras({camera("Cam D", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 3, 30); };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
+    const QMetaObject::Connection slow =
+        connect(p, &VideoInterface::streamimage, this, [](void *, QImage *) { QThread::msleep(100); });
+    quint64 droppedBefore = 0;
+    QVERIFY(QMetaObject::invokeMethod(p, "droppedFrames", Q_RETURN_ARG(quint64, droppedBefore)));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(frequency->isEnabled(), 60000);
+    quint64 droppedAfter = 0;
+    QVERIFY(QMetaObject::invokeMethod(p, "droppedFrames", Q_RETURN_ARG(quint64, droppedAfter)));
+    p->stopAcquisition();
+    disconnect(slow);
+    QVERIFY(droppedAfter > droppedBefore);
+    const QRegularExpressionMatch progress =
+        QRegularExpression(QStringLiteral("^(\\d+) : (\\d+) -MB \\d+$")).match(child<QLabel>(p, "statusLabel")->text());
+    QVERIFY2(progress.hasMatch(), qPrintable(child<QLabel>(p, "statusLabel")->text()));
+    const quint64 shownDropped = progress.captured(2).toULongLong();
+    QVERIFY2(shownDropped > 0, qPrintable(progress.captured(0)));
+    QCOMPARE(s_warnings, QStringList());
 }
 
 // A new window counts from 0 again but never overwrites a movie already there.

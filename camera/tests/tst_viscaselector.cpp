@@ -1,4 +1,5 @@
 #include "selector.h"
+#include "textfit.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@ class tst_ViscaSelector : public QObject
 private slots:
     void init();
     void form();
+    void textsShowWhole();
     void startupFilePreselects_data();
     void startupFilePreselects();
     void busyPortIsNotListed();
@@ -87,6 +89,17 @@ void tst_ViscaSelector::form()
     QCOMPARE(dialog->comboBoxCOM->itemData(1).toInt(), 36);
     QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
     delete dialog;
+}
+
+// At the default font every text shows whole, and nothing reaches out of the dialog's bottom.
+void tst_ViscaSelector::textsShowWhole()
+{
+    WindowFields w;
+    QPointer<selector> dialog = run(w, [] { return ports({"/dev/ttyS0", "/dev/ttyUSB3"}); }, [](selector *d) {
+        QVERIFY2(clippedTexts(d).isEmpty(), qPrintable(clippedTexts(d).join(QStringLiteral("; "))));
+        d->close();
+    });
+    QVERIFY(dialog.isNull());
 }
 
 // "COM=n" picks the device of that number; OK hands its path and number over, and COM1 is a

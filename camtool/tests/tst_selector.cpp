@@ -1,4 +1,5 @@
 #include "selector.h"
+#include "textfit.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@ private slots:
     void noPorts();
     void closedWithoutOk();
     void okOnFirstSerialPort();
+    void textsShowWhole();
 
 private:
     static void writeStartup(const QByteArray &text);
@@ -116,6 +118,16 @@ void tst_Selector::okOnFirstSerialPort()
     QVERIFY(choice.confirmed);
     QCOMPARE(choice.portNumber, 1);
     QCOMPARE(choice.location, QStringLiteral("/dev/ttyS0"));
+}
+
+// "BaudRate" and "COM Port" show whole at the default font, and so does everything else.
+void tst_Selector::textsShowWhole()
+{
+    PortChoice choice;
+    selector dialog(&choice, threePorts());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(clippedTexts(&dialog).isEmpty(), qPrintable(clippedTexts(&dialog).join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_Selector)

@@ -84,6 +84,12 @@ bool ctkPopupWidget::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Hide:
             hidePopup();
             break;
+        case QEvent::EnabledChange:
+            // A disabled base (a run button once its run starts) has nothing more to offer:
+            // left open, the pop-up would cover its neighbours while the pointer stays.
+            if (!m_baseWidget->isEnabled())
+                hidePopup();
+            break;
         default:
             break;
         }

@@ -119,21 +119,28 @@ void ctkRangeSlider::paintEvent(QPaintEvent*)
     QStyleOptionSlider option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_SliderGroove;
+    // The groove's own highlight runs from the start to the slider's value: at the minimum there is
+    // none, and the span between the handles below is the highlight.
+    option.sliderPosition = option.sliderValue = minimum();
     painter.drawComplexControl(QStyle::CC_Slider, option);
-    // The span between the handles.
     const QRect low = handleRect(m_minimumPosition);
     const QRect high = handleRect(m_maximumPosition);
     QRect span = orientation() == Qt::Horizontal
         ? QRect(QPoint(low.center().x(), rect().center().y() - 2), QPoint(high.center().x(), rect().center().y() + 2))
         : QRect(QPoint(rect().center().x() - 2, low.center().y()), QPoint(rect().center().x() + 2, high.center().y()));
     painter.fillRect(span.normalized(), palette().color(QPalette::Highlight));
+    // Each handle is drawn clipped to its own place: a style sheet style paints the widget's
+    // background before every control it draws, which would wipe the groove and the other handle.
     for (int position : {m_minimumPosition, m_maximumPosition}) {
         QStyleOptionSlider handle;
         initStyleOption(&handle);
         handle.subControls = QStyle::SC_SliderHandle;
         handle.sliderPosition = position;
         handle.sliderValue = position;
+        painter.save();
+        painter.setClipRect(handleRect(position));
         painter.drawComplexControl(QStyle::CC_Slider, handle);
+        painter.restore();
     }
 }
 

@@ -1,9 +1,12 @@
 #include "aeslider.h"
 #include "autogainexposure.h"
+#include "textfit.h"
 #include "ui_widgetautogainexposure.h" // generated for this target too
 #include "widgetautogainexposure.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +19,10 @@ private slots:
   void formAsDesigned();
   void manualExposureReachesTheHost();
   void typedGainReachesTheHost();
+  void typingSurvivesTheFrameRefresh_data();
+  void typingSurvivesTheFrameRefresh();
+  void limitsTitleShowsItsAmpersand();
+  void textsShowWhole();
   void gainSliderMovesTheSpinBox();
   void adjustValuesOnlyShows();
   void automaticModeCallsNothing();
@@ -69,7 +76,7 @@ void tst_WidgetAutoGainExposure::formAsDesigned()
 {
   QCOMPARE(m_dialog->windowTitle(), QString("autoGainExposure"));
   QCOMPARE(m_dialog->groupBox->title(), QString("Auto Gain Exposure Levels"));
-  QCOMPARE(m_dialog->groupBox_2->title(), QString("Gain & Exposure Limits"));
+  QCOMPARE(m_dialog->groupBox_2->title(), QString("Gain && Exposure Limits"));
   QCOMPARE(m_dialog->GainSpinBox->parentWidget(), m_dialog->groupBox);
   QCOMPARE(m_dialog->kTesholddoubleSpinBox->geometry(), QRect(190, 20, 62, 22));
   QCOMPARE(m_dialog->rangeSlider()->geometry(), QRect(22, 342, 242, 22));
@@ -117,6 +124,70 @@ void tst_WidgetAutoGainExposure::typedGainReachesTheHost()
   QCOMPARE(m_driver->GetCurrentGain(), 2.7f);
   QCOMPARE(m_gainCalls, 1);
   QCOMPARE(spy.count(), 1);
+}
+
+void tst_WidgetAutoGainExposure::typingSurvivesTheFrameRefresh_data()
+{
+  QTest::addColumn<bool>("gain");
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("gain") << true << "2.5";
+  QTest::newRow("exposure") << false << "4500";
+}
+
+// The host refreshes the boxes on every frame; a value being typed stays until Return sends it.
+void tst_WidgetAutoGainExposure::typingSurvivesTheFrameRefresh()
+{
+  QFETCH(bool, gain);
+  QFETCH(QString, typed);
+  QAbstractSpinBox *box = gain ? static_cast<QAbstractSpinBox *>(m_dialog->GainSpinBox)
+                               : static_cast<QAbstractSpinBox *>(m_dialog->ExpospinBox);
+  m_dialog->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+  QTRY_VERIFY(box->hasFocus());
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, typed);
+  // Frames come while the operator types.
+  for (int frame = 0; frame < 3; ++frame) {
+    m_dialog->adjustValues();
+    QCOMPARE(box->text(), typed);
+  }
+  QTest::keyClick(box, Qt::Key_Return);
+  if (gain) {
+    QCOMPARE(m_driver->GetCurrentGain(), 2.5f);
+    QCOMPARE(m_gainCalls, 1);
+  } else {
+    QCOMPARE(m_driver->GetCurrentExposure(), 4500.f);
+    QCOMPARE(m_exposureCalls, 1);
+  }
+  // Once the box lets go, frames show the host's values again.
+  m_dialog->GainSlider->setFocus();
+  m_driver->SetCurrentGain(3.25f);
+  m_driver->SetCurrentExposure(1234);
+  m_dialog->adjustValues();
+  QCOMPARE(m_dialog->GainSpinBox->value(), 3.25);
+  QCOMPARE(m_dialog->ExpospinBox->value(), 1234);
+}
+
+// "&" is no mnemonic here: Alt+Space reaches nothing of the group, and the title reads as written.
+void tst_WidgetAutoGainExposure::limitsTitleShowsItsAmpersand()
+{
+  m_dialog->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+  m_dialog->AEcheckBox->setFocus();
+  QTest::keyClick(m_dialog, Qt::Key_Space, Qt::AltModifier);
+  QVERIFY(!m_dialog->groupBox_2->isAncestorOf(QApplication::focusWidget()));
+  QString shown = m_dialog->groupBox_2->title();
+  shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+  QCOMPARE(shown, QString("Gain & Exposure Limits"));
+}
+
+// "Enable Auto Gain Exposure", "MinGain", "LockPoint", "Treshold" and the rest show whole at the
+// default font.
+void tst_WidgetAutoGainExposure::textsShowWhole()
+{
+  QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+  QVERIFY2(clippedTexts(m_dialog).isEmpty(), qPrintable(clippedTexts(m_dialog).join(QStringLiteral("; "))));
 }
 
 void tst_WidgetAutoGainExposure::gainSliderMovesTheSpinBox()

@@ -5,14 +5,18 @@
 #include "spinslider.h"
 #include "widgetpopup.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QtMath>
@@ -47,6 +51,9 @@ private slots:
     void popupSlidesOverTheEffectDuration();
     void widgetPopupShowsItsWidgetsInOrder();
     void rangeSliderKeepsItsHandlesInOrder();
+    void rangeSliderDrawsGrooveAndBothHandles_data();
+    void rangeSliderDrawsGrooveAndBothHandles();
+    void popupClosesWhenItsButtonIsDisabled();
     void loginBoxGivesTheTypedName();
 };
 
@@ -260,6 +267,118 @@ void tst_WidgetKit::rangeSliderKeepsItsHandlesInOrder()
     slider.setRange(10, 100);
     QCOMPARE(slider.minimumValue(), 10);
     QCOMPARE(slider.maximumValue(), 100);
+}
+
+void tst_WidgetKit::rangeSliderDrawsGrooveAndBothHandles_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("Fusion") << QString();
+    // A style sheet style paints the background before every control it draws.
+    QTest::newRow("Fusion under a background rule") << QStringLiteral("QWidget { background-color: lightgray }");
+}
+
+// Each handle looks as a plain slider's handle at that value, and beyond the upper handle lies the
+// plain groove; the lower handle follows a drag.
+void tst_WidgetKit::rangeSliderDrawsGrooveAndBothHandles()
+{
+    QFETCH(QString, styleSheet);
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+    QWidget window;
+    window.setStyle(fusion.get());
+    window.setStyleSheet(styleSheet);
+    auto* range = new ctkRangeSlider(Qt::Horizontal, &window);
+    auto* plain = new QSlider(Qt::Horizontal, &window);
+    for (QSlider* slider : {static_cast<QSlider*>(range), plain}) {
+        slider->setStyle(fusion.get());
+        slider->setRange(4, 255);
+    }
+    const int height = plain->sizeHint().height();
+    range->setGeometry(0, 0, 240, height);
+    plain->setGeometry(0, height + 10, 240, height);
+    range->setPositions(50, 200);
+    window.resize(240, 2 * height + 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto handleAt = [plain](int value) {
+        plain->setValue(value);
+        QStyleOptionSlider option;
+        option.initFrom(plain);
+        option.orientation = Qt::Horizontal;
+        option.minimum = plain->minimum();
+        option.maximum = plain->maximum();
+        option.sliderPosition = option.sliderValue = value;
+        // Inside the rounded corners, where the groove beneath does not show.
+        const QRect rect = plain->style()
+                               ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, plain)
+                               .adjusted(3, 3, -3, -3);
+        return std::make_pair(rect, plain->grab().toImage().copy(rect));
+    };
+    auto checkHandles = [&](int low, int high) {
+        const QImage drawn = range->grab().toImage();
+        for (int value : {low, high}) {
+            const auto [rect, expected] = handleAt(value);
+            if (drawn.copy(rect) != expected)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(checkHandles(50, 200));
+    // The groove right of the upper handle, as a plain slider at its minimum shows it.
+    const auto [highRect, highImage] = handleAt(200);
+    plain->setValue(4);
+    const QImage plainGroove = plain->grab().toImage();
+    const QImage drawn = range->grab().toImage();
+    const QRect beyond(highRect.right() + 6, 0, range->width() - highRect.right() - 9, height);
+    QVERIFY(beyond.width() > 10);
+    QCOMPARE(drawn.copy(beyond), plainGroove.copy(beyond));
+    // Something is drawn there: a groove has its edges, not the background alone.
+    QSet<QRgb> colours;
+    for (int y = 0; y < height; ++y)
+        colours.insert(drawn.pixel(beyond.center().x(), y));
+    QVERIFY(colours.size() > 2);
+
+    // The lower handle is taken at its centre and dragged.
+    const QPoint grip = handleAt(50).first.center();
+    QTest::mousePress(range, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(range, grip + QPoint(40, 0));
+    QTest::mouseRelease(range, Qt::LeftButton, {}, grip + QPoint(40, 0));
+    QVERIFY(range->minimumPosition() > 50);
+    QCOMPARE(range->maximumPosition(), 200);
+    QCOMPARE(range->minimumValue(), range->minimumPosition());
+    QVERIFY(checkHandles(range->minimumPosition(), 200));
+}
+
+// A run button disabled by its click closes its pop-up, which would cover the buttons beside it.
+void tst_WidgetKit::popupClosesWhenItsButtonIsDisabled()
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* button = new QToolButton(&window);
+    button->setGeometry(10, 10, 48, 48);
+    auto* neighbour = new QToolButton(&window);
+    neighbour->setGeometry(58, 10, 48, 48);
+    connect(button, &QToolButton::clicked, button, [button] { button->setEnabled(false); });
+    auto* popup = new ctkPopupWidget(button);
+    auto* grid = new QGridLayout(popup);
+    grid->addWidget(new QLabel(QStringLiteral("settings of the run"), popup), 0, 0);
+    popup->setOrientation(Qt::Horizontal);
+    popup->setEffectDuration(20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCursor::setPos(button->mapToGlobal(QPoint(20, 20)));
+    QTest::mouseMove(button, QPoint(20, 20));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button, &enter);
+    QTRY_VERIFY(popup->isOpen());
+    const QPoint neighbourCentre = neighbour->mapToGlobal(neighbour->rect().center());
+    QVERIFY(popup->geometry().contains(neighbourCentre));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!button->isEnabled());
+    // The pointer has not moved: the pop-up closes all the same, and the neighbour is reachable.
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(QApplication::widgetAt(neighbourCentre), neighbour);
 }
 
 void tst_WidgetKit::loginBoxGivesTheTypedName()
