@@ -33,7 +33,8 @@ bool showsText(const QWidget* widget)
     return qobject_cast<const QComboBox*>(widget) != nullptr;
 }
 
-// Grows widget so that its children, as placed, lie inside its contents; then its own parent.
+// Grows widget so that its children, as placed, lie inside its contents; the caller goes on to its
+// parent (deepest first).
 void growToChildren(QWidget* widget, QWidget* root)
 {
     if (widget->layout() || (widget != root && widget->isWindow()))
