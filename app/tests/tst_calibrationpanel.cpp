@@ -341,6 +341,59 @@ private slots:
         QVERIFY(m_panel->comboBoxUnit->isEnabled());
     }
 
+    // After AUTO refused the picture the rectangle is the default square, not one around a
+    // circle: the lock keeps the calibration (reading the square's half width made every later
+    // measure 5 times too large). A refusal before or after an accepted AUTO, in either order.
+    void lockAfterRefusedAuto_data()
+    {
+        QTest::addColumn<QList<double>>("radii"); // per AUTO: 0 finds nothing, 100 is too small
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("pixelsPerMM");
+
+        const QString untrusted = QStringLiteral("opCalib|Untrusted Operate");
+        const QString invalid = QStringLiteral("opCalib|Invalid Operate");
+        QTest::newRow("Untrusted Operate") << QList<double>{100} << untrusted << 200.0 << 100.0;
+        QTest::newRow("Invalid Operate") << QList<double>{0} << invalid << 200.0 << 100.0;
+        QTest::newRow("accepted r 120, then Untrusted") << QList<double>{120, 100} << untrusted << 120.0 << 60.0;
+        QTest::newRow("Untrusted, then accepted r 120") << QList<double>{100, 120} << untrusted << 120.0 << 60.0;
+        QTest::newRow("accepted r 120, then Invalid") << QList<double>{120, 0} << invalid << 120.0 << 60.0;
+        QTest::newRow("Invalid, then accepted r 120") << QList<double>{0, 120} << invalid << 120.0 << 60.0;
+    }
+
+    void lockAfterRefusedAuto()
+    {
+        QFETCH(QList<double>, radii);
+        QFETCH(QString, messages);
+        QFETCH(double, pixels);
+        QFETCH(double, pixelsPerMM);
+
+        double radius = 0;
+        m_panel->setCircleFinder([&](QImage&, QList<QPointF>& sizes, QList<QPointF>& centres) {
+            sizes = {QPointF(radius, radius)};
+            centres = {QPointF(400, 300)};
+            return radius > 0;
+        });
+        for (double r : radii) {
+            radius = r;
+            QAction* autoAction = menuAction(*m_panel, QStringLiteral("AUTO"));
+            QVERIFY(autoAction);
+            autoAction->trigger();
+            QVERIFY(m_panel->calibrationRectangle());
+        }
+        QCOMPARE(m_messages.join(QLatin1Char('/')), messages);
+        const Calibration before = *globalCalibration;
+        QCOMPARE(before.circleRadiusInPixels, pixels);
+
+        QTest::mouseClick(m_panel->toolButtonLOCKER, Qt::LeftButton);
+        QVERIFY(m_panel->locked);
+        QVERIFY(!m_panel->calibrationRectangle());
+        QCOMPARE(globalCalibration->circleRadiusInPixels, pixels);
+        QCOMPARE(globalCalibration->pixelsPerMM, pixelsPerMM);
+        QVERIFY(*globalCalibration == before);
+        QCOMPARE(m_messages.join(QLatin1Char('/')), messages);
+    }
+
     void userLockKeepsTheRectangle()
     {
         m_panel->calibrationSupport(menuAction(*m_panel, QStringLiteral("MANUAL")));
