@@ -10,7 +10,6 @@
 #include "scene/mesurescene.h"
 #include "videointerfacestub.h"
 
-#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QAction>
@@ -478,7 +477,9 @@ private slots:
     }
 
     // The real detection on a black disc of radius 150 px over 1.5 mm: about 100 px per mm, and
-    // exactly what the blob detector finds, halved (its size is a diameter).
+    // exactly the radius of the disc's area, the pixels drawn (the detector's key point diameter,
+    // measured to the outline through the boundary pixels' centres, is half a pixel off), as the
+    // detection hands it on (a float diameter, halved).
     void discCalibration()
     {
         cv::Mat picture(800, 1000, CV_8UC3, cv::Scalar(255, 255, 255));
@@ -489,29 +490,8 @@ private slots:
 
         cv::Mat grey;
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-        cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2);
-        cv::bitwise_not(grey, grey);
-        cv::SimpleBlobDetector::Params p;
-        p.minArea = 200;
-        p.maxArea = 1e12f;
-        p.thresholdStep = 50;
-        p.minThreshold = 50;
-        p.maxThreshold = 200;
-        p.minDistBetweenBlobs = 10;
-        p.filterByCircularity = true;
-        p.minCircularity = 0.8f;
-        p.filterByConvexity = true;
-        p.minConvexity = 0.95f;
-        p.filterByInertia = false;
-        p.filterByColor = false;
-        p.minRepeatability = 1;
-        std::vector<cv::KeyPoint> points;
-        cv::SimpleBlobDetector::create(p)->detect(grey, points);
-        QVERIFY(!points.empty());
-        float largest = 0;
-        for (const cv::KeyPoint& k : points)
-            largest = std::max(largest, k.size);
-        const double radius = double(largest) / 2;
+        const double drawn = cv::countNonZero(grey == 0);
+        const double radius = double(float(2 * std::sqrt(drawn / M_PI)) / 2.0f);
 
         m_panel->setValueQuestion([](const QString&, const QString&, double) { return std::optional<double>(1.5); });
         m_panel->opASK();
