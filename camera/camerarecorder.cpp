@@ -64,10 +64,10 @@ bool CameraRecorder::start(int width, int height, int fps)
     return true;
 }
 
-void CameraRecorder::feed(QImage *image)
+void CameraRecorder::feed(QImage *image, double sampleTime)
 {
     // The encoder refuses frames once stopped, also one that overlaps the stop.
-    encoder.encode(image, false, nullptr);
+    encoder.encodeCaptured(image, sampleTime);
 }
 
 void CameraRecorder::stop()

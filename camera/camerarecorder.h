@@ -32,8 +32,10 @@ public:
     // Opens the next file of the movies folder (made when missing) and arms the end time. False
     // with failure() set when no file could be started.
     bool start(int width, int height, int fps);
-    // Capture thread: one frame of the started size.
-    void feed(QImage *image);
+    // Capture thread: one frame of the started size, taken at sampleTime (seconds) on the
+    // camera's clock: the file keeps the times, so it plays as long as it was recorded even when
+    // the camera delivers another rate than the one the file was started with.
+    void feed(QImage *image, double sampleTime);
     void stop();
     bool isStarted() const { return m_started; }
 

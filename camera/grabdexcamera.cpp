@@ -274,7 +274,7 @@ GrabdexCamera::GrabdexCamera()
     connect(m_pinFilterAction, &QAction::triggered, this, &GrabdexCamera::pinFilter);
 
     m_callback->OnReset();
-    m_callback->setFeed([this](QImage *frame) { m_recorder->feed(frame); });
+    m_callback->setFeed([this](QImage *frame, double sampleTime) { m_recorder->feed(frame, sampleTime); });
     m_recorder->setLostFrames([this] { return m_frames->dropped(); });
     m_callback->attach(m_frames.get(), [this](int index) {
         QMetaObject::invokeMethod(this, [this, index] { deliverFrame(index); }, Qt::QueuedConnection);

@@ -52,7 +52,7 @@ bool QtCallBackImpl::OnFrame(double sampleTime, unsigned char *buffer, long leng
     if (index < 0)
         return true;
     if (m_recording && m_feed)
-        m_feed(m_frames->image(index));
+        m_feed(m_frames->image(index), sampleTime);
     if (m_deliver)
         m_deliver(index);
     return true;

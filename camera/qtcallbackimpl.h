@@ -17,7 +17,8 @@ class QtCallBackImpl : public QtCallBack
 {
 public:
     using Deliver = std::function<void(int bufferIndex)>;
-    using Feed = std::function<void(QImage *frame)>;
+    // sampleTime: the frame's time on the camera's clock, in seconds.
+    using Feed = std::function<void(QImage *frame, double sampleTime)>;
 
     void OnReset() override;
     void OnFormat(BITMAPINFOHEADER *header) override;

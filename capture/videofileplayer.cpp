@@ -316,7 +316,7 @@ long Grabdex_VIDEOFILE2::OnInitGrabdex(QObject *window, const char *file,
         d->timePerFrame = kUnits / 25;
     d->fps = double(kUnits) / double(d->timePerFrame);
     d->duration = d->reader->durationMs() * 10000;
-    d->totalFrames = d->duration / d->timePerFrame;
+    d->totalFrames = d->reader->frameCount();
     d->capabilities = d->reader->canSeek() ? kCapabilities : kCanGetDuration;
     d->window = window;
     openSound(file);

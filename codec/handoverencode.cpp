@@ -19,6 +19,7 @@ void handOverEncode::resetHandOver()
     slotImage = QImage();
     slotIsPlanar = false;
     slotKeyFrame = false;
+    slotTime = -1;
     // A frame abandoned by an earlier run must not keep the lock.
     const int free = handOverLock.available();
     if (free == 0)
@@ -31,7 +32,7 @@ void handOverEncode::resetHandOver()
 }
 
 bool handOverEncode::takeFrame(const QImage *image, unsigned char *y, unsigned char *u,
-                               unsigned char *v, bool keyFrame, unsigned long *written)
+                               unsigned char *v, bool keyFrame, unsigned long *written, qint64 time)
 {
     const bool planar = image == nullptr;
     if (planar ? (!y || !u || !v || !acceptsPlanes()) : image->isNull())
@@ -58,6 +59,7 @@ bool handOverEncode::takeFrame(const QImage *image, unsigned char *y, unsigned c
         prepareSlot(slotImage);
     }
     slotKeyFrame = keyFrame;
+    slotTime = time;
     if (!threaded)
         return baseencode(keyFrame, written);
     slotPending = true;

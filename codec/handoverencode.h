@@ -32,9 +32,9 @@ protected:
     // Runs beside start: counters to 0, the lock free, frames accepted again.
     void resetHandOver();
     // Hands one frame over (threaded) or encodes it at once; the planes stay the caller's until
-    // the next frame has taken the lock.
+    // the next frame has taken the lock. time: when it was captured, in 100 ns, or negative.
     bool takeFrame(const QImage *image, unsigned char *y, unsigned char *u, unsigned char *v,
-                   bool keyFrame, unsigned long *written);
+                   bool keyFrame, unsigned long *written, qint64 time = -1);
     // Stops accepting frames; with a writer thread, waits for it to write what it was handed.
     void refuseFrames();
     bool threadRunning() const { return writerThread.joinable(); }
@@ -49,6 +49,7 @@ protected:
     unsigned char *slotPlanes[3] = {nullptr, nullptr, nullptr};
     bool slotIsPlanar = false;
     bool slotKeyFrame = false;
+    qint64 slotTime = -1;
     std::atomic<quint32> THWaitLock{120};
     std::atomic<quint32> framesCounter{0};
     std::atomic<quint32> THDropped{0};

@@ -60,7 +60,7 @@ bool video_decode::start(ffmpegclass *ffmpeg, const char *fileName, decodeCallba
     sleepMs = qMax(0, 1000 / fps - 2);
     duration = reader->durationMs() / 1000;
     timeBase = qint64(rate.den) * 1000000 / rate.num;
-    totalFrames = reader->statedFrameCount();
+    totalFrames = reader->frameCount();
     image = QImage(width, height, QImage::Format_RGB32);
     return true;
 }
@@ -178,7 +178,7 @@ bool wmfDecode::start(ffmpegclass *, const char *fileName, decodeCallback cb, vo
     w = int(width);
     h = int(height);
     duration = reader->durationMs() * 10000;
-    totalFrames = duration / qint64(avgFrameTime);
+    totalFrames = reader->frameCount();
     canSeek = reader->canSeek() ? 1 : 0;
     return true;
 }

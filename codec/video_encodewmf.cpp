@@ -55,6 +55,7 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     fps = params->fps;
     rtDuration = kUnitsPerSecond / fps;
     rtrtStart = 0;
+    firstCaptureTime = -1;
     set_THWaitLock(int((1000 / fps) * 3));
     ModuloLock = 128;
     lastFileSize = 0;
@@ -116,6 +117,13 @@ bool video_encodeWMF::encode(QImage *image, bool keyFrame, unsigned long *writte
     return takeFrame(image, nullptr, nullptr, nullptr, keyFrame, written);
 }
 
+bool video_encodeWMF::encodeCaptured(QImage *image, double seconds)
+{
+    if (!image || !std::isfinite(seconds) || seconds < 0)
+        return false;
+    return takeFrame(image, nullptr, nullptr, nullptr, false, nullptr, std::llround(seconds * kUnitsPerSecond));
+}
+
 bool video_encodeWMF::isInited()
 {
     return writer != nullptr;
@@ -148,13 +156,19 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
     QImage converted;
     const media::PixelLayout layout = layoutOf(slotImage, converted);
     const QImage &source = converted.isNull() ? slotImage : converted;
+    qint64 pts = -1;
+    if (slotTime >= 0) {
+        if (firstCaptureTime < 0)
+            firstCaptureTime = slotTime;
+        pts = std::llround(double(slotTime - firstCaptureTime) * fps / kUnitsPerSecond);
+    }
     // Key-frame requests do not steer this encoder: its GOP does.
-    if (!writer->writeImage(source.constBits(), int(source.bytesPerLine()), layout, false)) {
+    if (!writer->writeImage(source.constBits(), int(source.bytesPerLine()), layout, false, pts)) {
         error = QString::fromStdString(writer->lastError());
         return false;
     }
     const quint32 n = ++framesCounter;
-    rtrtStart = qint64(n) * kUnitsPerSecond / fps;
+    rtrtStart = (writer->lastPts() + 1) * kUnitsPerSecond / fps;
     bytesEncoded = quint64(writer->bytesWritten());
     const int modulo = ModuloLock.load();
     if (modulo > 0 && n % quint32(modulo) == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 // The file encoder the camera plug-in records with: H.264 (libx264) in the container the file's
 // extension names, or, for codec 1, Windows Media Video 8 in ASF (".wmv"): WMV3 has no encoder in
-// the FFmpeg we ship. Sample n starts at n x 10^7 / fps units of 100 ns. Images are RGB32
+// the FFmpeg we ship. Sample n starts at n x 10^7 / fps units of 100 ns; frames given with their
+// capture time start at that time after the first one's instead, on the 1/fps grid, so that a
+// file plays as long as it was recorded whatever rate the camera really delivered. Images are RGB32
 // (RGB24 when bitsPerPixel is 24) of the started size; mirror 1 writes them upside down, 2 left-
 // right, 3 both, the caller's image untouched.
 #include "ffmpeg_encode_parameters.h"
@@ -51,6 +53,8 @@ public:
     bool encode(unsigned char *y, unsigned char *u, unsigned char *v, bool keyFrame,
                 unsigned long *written) override;
     bool encode(QImage *image, bool keyFrame, unsigned long *written) override;
+    // A frame captured at `seconds` on the camera's clock.
+    bool encodeCaptured(QImage *image, double seconds);
     bool isInited() override;
     bool updateStatistic(void *stats);
     // Why the last start, frame or stop failed, in FFmpeg's words.
@@ -78,6 +82,7 @@ private:
     qint32 fps = 25;
     qint64 rtDuration = 0;
     std::atomic<qint64> rtrtStart{0};
+    qint64 firstCaptureTime = -1; // writer thread
     std::atomic<int> ModuloLock{128};
     std::atomic<qint64> lastFileSize{0};
     std::atomic<qint64> SizeDelta{0};

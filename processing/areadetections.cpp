@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -24,8 +25,10 @@ bool flagOn(const QMap<QString, double>& values, const QString& key)
 }
 
 // Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
-// cv::Exception on an image the grey bridge refuses, as tracing an empty picture does.
-Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, GreyBuffer& buffer)
+// cv::Exception on an image the grey bridge refuses, as tracing an empty picture does. levels, when
+// given, receives the grey picture the dark regions were found in (empty when direct).
+Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, GreyBuffer& buffer,
+                    cv::Mat* levels = nullptr)
 {
     const size_t needed = size_t(std::max(image.width(), 0)) * size_t(std::max(image.height(), 0));
     if (buffer.size < needed) {
@@ -41,6 +44,8 @@ Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, 
                       image.height(), image.depth() / 8))
         CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
     cv::Mat traced = grey;
+    if (levels)
+        *levels = directGrey ? cv::Mat() : grey.clone();
     if (!directGrey) {
         cv::threshold(traced, traced, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
         fillSmallHoles(traced);
@@ -52,17 +57,29 @@ Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, 
 
 struct Measures
 {
-    double m00 = 0;
-    double area = 0;
+    double area = 0;    // the region's pixels
+    double outline = 0; // the area inside the outline through the boundary pixels' centres
     float cx = 0, cy = 0;
 };
 
-Measures measure(const std::vector<cv::Point>& contour)
+// levels: the grey picture of the dark regions, or empty to count whole pixels.
+Measures measure(const std::vector<cv::Point>& contour, const cv::Mat& levels = cv::Mat())
 {
     const cv::Moments m = cv::moments(contour, false);
     Measures out;
-    out.m00 = m.m00;
-    out.area = std::abs(m.m00);
+    out.area = regionPixels(contour);
+    // Outer borders only: a hole's contour encloses the hole and the pixels around it.
+    if (!levels.empty() && cv::contourArea(contour, true) <= 0) {
+        const cv::Rect window = darkAreaWindow(cv::boundingRect(contour), levels.size());
+        if (!window.empty()) {
+            cv::Mat region = cv::Mat::zeros(window.size(), CV_8UC1);
+            const std::vector<std::vector<cv::Point>> one{contour};
+            cv::drawContours(region, one, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX,
+                             -window.tl());
+            out.area = darkArea(levels, region, window.tl(), out.area);
+        }
+    }
+    out.outline = std::abs(m.m00);
     if (m.m00 != 0) {
         out.cx = float(m.m10 / m.m00);
         out.cy = float(m.m01 / m.m00);
@@ -152,18 +169,20 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
         maxConvex = values.value(QStringLiteral("MAXCONVEX"), kUnbounded);
     }
     try {
+        cv::Mat levels;
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
-                                             cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey);
+                                             cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
                 continue;
-            const Measures m = measure(contour);
+            const Measures m = measure(contour, levels);
             if (m.area < minArea || m.area > maxArea)
                 continue;
             const double perimeter = cv::arcLength(contour, true);
             if (filterCircle) {
-                const double circularity = m.area * 12.566370614359172 / (perimeter * perimeter);
+                // A shape factor of the outline itself: 1 for a circle.
+                const double circularity = m.outline * 12.566370614359172 / (perimeter * perimeter);
                 if (circularity < minCircle || circularity >= maxCircle)
                     continue;
             }
@@ -175,7 +194,7 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
                     continue;
             }
             objSizePixels << QPointF(k, double(contour.size()));
-            values.insert(indexed("AREA", k), m.m00);
+            values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), perimeter);
             appendPoints(contour, points);
             ++k;
@@ -192,17 +211,18 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
 {
     const double minArea = values.value(QStringLiteral("MINAREA"), 800.0);
     try {
+        cv::Mat levels;
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
-                                             cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+                                             cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
                 continue;
-            const Measures m = measure(contour);
+            const Measures m = measure(contour, levels);
             if (m.area < minArea)
                 continue;
             objSizePixels << QPointF(k, double(contour.size()));
-            values.insert(indexed("AREA", k), m.m00);
+            values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), cv::arcLength(contour, true));
             values.insert(indexed("CENTERX", k), double(m.cx));
             values.insert(indexed("CENTERY", k), double(m.cy));
@@ -237,7 +257,7 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
                 return QPointF();
             const Measures a = measure(c0[i]);
             const Measures b = measure(other[i]);
-            if (a.m00 == 0 || b.m00 == 0)
+            if (a.outline == 0 || b.outline == 0)
                 return QPointF();
             return QPointF(std::abs(a.cx - b.cx), std::abs(a.cy - b.cy));
         };

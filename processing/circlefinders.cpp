@@ -1,10 +1,12 @@
 #include "circlefinders.h"
 
+#include "contourtrace.h"
 #include "imagebridge.h"
 
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <limits>
 
 bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
@@ -23,6 +25,11 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
             grey = pixels.clone();
         else
             cv::cvtColor(pixels, grey, cv::COLOR_BGRA2GRAY);
+        // The dark regions as the area detections take them, before the blur widens them.
+        cv::Mat dark, labels, stats, centroids;
+        cv::threshold(grey, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+        const cv::Mat levels = grey.clone();
         cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
 
         cv::SimpleBlobDetector::Params p;
@@ -46,7 +53,28 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         const cv::Mat inverted = 255 - grey;
         cv::SimpleBlobDetector::create(p)->detect(inverted, keyPoints);
 
-        // KeyPoint::size is a diameter here; callers take the radius.
+        // KeyPoint::size is a diameter here; callers take the radius. The detector's is the median
+        // distance to the outline through the boundary pixels' centres over several thresholds,
+        // half a pixel off: the radius is taken from the area of the dark region under the centre
+        // instead (as the area detections measure it), where there is one and it is that blob,
+        // not one merged with its neighbours.
+        for (cv::KeyPoint& k : keyPoints) {
+            const int x = int(std::lround(k.pt.x)), y = int(std::lround(k.pt.y));
+            if (x < 0 || y < 0 || x >= labels.cols || y >= labels.rows)
+                continue;
+            const int label = labels.at<int>(y, x);
+            if (label <= 0)
+                continue;
+            double area = stats.at<int>(label, cv::CC_STAT_AREA);
+            const cv::Rect box(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                               stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+            const cv::Rect window = darkAreaWindow(box, levels.size());
+            if (!window.empty())
+                area = darkArea(levels, labels(window) == label, window.tl(), area);
+            const double diameter = 2 * std::sqrt(area / 3.141592653589793);
+            if (std::abs(diameter - k.size) <= 0.2 * k.size)
+                k.size = float(diameter);
+        }
         int chosen = -1;
         float largest = 1.0f;
         for (int i = 0; i < int(keyPoints.size()); ++i) {

@@ -13,3 +13,20 @@ void traceContours(cv::Mat& image, std::vector<std::vector<cv::Point>>& contours
 
 // The ring clearing alone, for callers that rely on the matrix after tracing.
 void clearOuterRing(cv::Mat& image);
+
+// The pixels a traced contour encloses, its own included (the region's pixel count); for a hole's
+// contour, the pixels of the hole. The contour runs through the boundary pixels' centres, so its
+// polygon's area misses half a pixel along the outline: Pick's theorem counts them instead from
+// the polygon's area and its steps (each one pixel, straight or diagonal).
+double regionPixels(const std::vector<cv::Point>& contour);
+
+// The area of a dark region of a grey picture, its edge pixels counted by how dark they are
+// between the region's own level and the ground's around it, so that an anti-aliased or blurred
+// edge counts to the part of a pixel it covers; a hard edge counts whole pixels. region: 255 on
+// the region's pixels, a window of grey whose top left is at `at`. `pixels` (the region's pixel
+// count) is the answer where the levels cannot be learnt: a region without an inside, one near the
+// picture's edge, one hardly darker than its ground.
+double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double pixels);
+
+// The window around a region's bounding box that darkArea needs, or an empty one near the edge.
+cv::Rect darkAreaWindow(const cv::Rect& box, const cv::Size& picture);

@@ -437,6 +437,7 @@ void ToolBarCalib::opCalib()
     const int cy = (image.height() - 1) / 2;
     QRectF rect(cx - 40, cy - 40, 80, 80);
 
+    m_autoRefused = m_manual == 0;
     if (m_manual == 0) {
         QList<QPointF> sizes;
         QList<QPointF> centres;
@@ -447,6 +448,7 @@ void ToolBarCalib::opCalib()
             const double r = sizes.first().x();
             const QPointF centre = centres.first();
             if (r > (image.width() * 10) / 100) {
+                m_autoRefused = false;
                 rect = QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
                 const double previous = c.circleRadiusInPixels;
                 c.circleRadiusInPixels = r;
@@ -541,7 +543,7 @@ void ToolBarCalib::opLock()
     opRefresh();
     if (!admin)
         return;
-    if (m_rectangle) {
+    if (m_rectangle && !m_autoRefused) {
         Calibration& c = *globalCalibration;
         // After AUTO the rectangle is the square around the circle: its half width is the radius.
         const double width = m_rectangle->accessmesureP(7);
@@ -552,6 +554,8 @@ void ToolBarCalib::opLock()
             if (!computeCalibration())
                 c.circleRadiusInPixels = previous;
         }
+    }
+    if (m_rectangle) {
         // The deletion notice enables the unit choice again.
         m_rectangle->deleteLater();
         m_rectangle = nullptr;

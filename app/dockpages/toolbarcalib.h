@@ -108,6 +108,9 @@ private:
     ctkPopupWidget* m_popup = nullptr;
     QGridLayout* m_popupLayout = nullptr;
     int m_manual = 0;
+    // AUTO refused the picture ("Invalid Operate", "Untrusted Operate"): the rectangle is the
+    // default square, not one around a circle, and the lock keeps the calibration.
+    bool m_autoRefused = false;
     int m_unitToRestore = 1;
     // Whether the camera's controls were last switched off by this panel.
     bool m_controlsOff = false;

@@ -13,6 +13,7 @@
 #include "widgetpopup.h"
 
 #include "abstractbaseitem.h"
+#include "boxshapeitem.h"
 #include "commonparams.h"
 #include "config/colorchooser.h"
 #include "cvprocessing.h"
@@ -1135,7 +1136,10 @@ void ToolBarProcess::opRun()
 void ToolBarProcess::opApply()
 {
     if (scene() && scene()->hasItems() && m_cropFrame) {
-        const QRectF box = m_cropFrame->mapToScene(m_cropFrame->boundingRect()).boundingRect();
+        // The frame's outline, not its bounding rectangle: that one holds half the pen besides.
+        const auto* frame = qobject_cast<const BoxShapeItem*>(m_cropFrame.data());
+        const QRectF outline = frame ? frame->outlineRect() : m_cropFrame->boundingRect();
+        const QRectF box = m_cropFrame->mapToScene(outline).boundingRect();
         dropCropFrame();
         if (box.width() > 0 && box.height() > 0) {
             // Whole pixels, even sizes.

@@ -96,6 +96,7 @@ private slots:
     void closingLevelsAndThreshold();
     void pageChangeDuringHistogram();
     void cropFrame();
+    void cropApplyEvenSizes_data();
     void cropApplyEvenSizes();
     void cropCancelKeepsPicture();
     void differenceMakesShapes();
@@ -464,28 +465,50 @@ void tst_BuiltInOperations::cropFrame()
     QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
 }
 
+void tst_BuiltInOperations::cropApplyEvenSizes_data()
+{
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<QSizeF>("outline");
+    QTest::addColumn<QSize>("size");
+
+    // The picture is the frame's outline whatever its pen: 82 x 82 and 88 x 88 came out of 80 x 80
+    // frames at 1 and 8 px pens when half the pen counted.
+    QTest::newRow("80 x 80, 1 px pen") << 1.0 << QSizeF(80, 80) << QSize(80, 80);
+    QTest::newRow("80 x 80, 8 px pen") << 8.0 << QSizeF(80, 80) << QSize(80, 80);
+    QTest::newRow("101.7 x 50, 1 px pen") << 1.0 << QSizeF(101.7, 50) << QSize(102, 50);
+    QTest::newRow("101.7 x 50, 8 px pen") << 8.0 << QSizeF(101.7, 50) << QSize(102, 50);
+}
+
 void tst_BuiltInOperations::cropApplyEvenSizes()
 {
+    QFETCH(double, penWidth);
+    QFETCH(QSizeF, outline);
+    QFETCH(QSize, size);
+
     QImage picture = patternImage(640, 480);
     m_scene->setUnderlayImage(&picture, QPointF(0, 0));
     auto panel = makePanel();
     QTest::mouseClick(panel->toolButtonCROP, Qt::LeftButton);
-    AbstractBaseItem* frame = panel->cropFrame();
+    auto* frame = qobject_cast<BoxShapeItem*>(panel->cropFrame());
     QVERIFY(frame);
-    // Stretched so that its box in the scene is 101.7 x 50 from (200, 100).
-    const QRectF box = frame->mapToScene(frame->boundingRect()).boundingRect();
+    QPen pen = frame->pen();
+    pen.setWidthF(penWidth);
+    frame->setPen(pen);
+    // Stretched so that its outline in the scene is the row's size from (200, 100).
+    const QRectF box = frame->mapRectToScene(frame->outlineRect());
     QTransform stretch;
     stretch.translate(200, 100);
-    stretch.scale(101.7 / box.width(), 50 / box.height());
+    stretch.scale(outline.width() / box.width(), outline.height() / box.height());
     stretch.translate(-box.left(), -box.top());
     frame->setTransform(stretch);
-    const QRectF stretched = frame->mapToScene(frame->boundingRect()).boundingRect();
-    QVERIFY(qAbs(stretched.width() - 101.7) < 1e-9 && qAbs(stretched.height() - 50) < 1e-9);
+    const QRectF stretched = frame->mapRectToScene(frame->outlineRect());
+    QVERIFY(qAbs(stretched.width() - outline.width()) < 1e-9 && qAbs(stretched.height() - outline.height()) < 1e-9);
+    QCOMPARE(stretched.topLeft(), QPointF(200, 100));
 
     QTest::mouseClick(panel->toolButtonVALID, Qt::LeftButton);
     const QImage cropped = shown();
-    QCOMPARE(cropped.size(), QSize(102, 50));
-    QCOMPARE(cropped, picture.copy(200, 100, 102, 50));
+    QCOMPARE(cropped.size(), size);
+    QCOMPARE(cropped, picture.copy(200, 100, size.width(), size.height()));
     QVERIFY(!panel->cropFrame());
     QVERIFY(!panel->toolButtonVALID->isEnabled());
     QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);

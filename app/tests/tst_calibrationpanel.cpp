@@ -10,7 +10,6 @@
 #include "scene/mesurescene.h"
 #include "videointerfacestub.h"
 
-#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QAction>
@@ -341,6 +340,59 @@ private slots:
         QVERIFY(m_panel->comboBoxUnit->isEnabled());
     }
 
+    // After AUTO refused the picture the rectangle is the default square, not one around a
+    // circle: the lock keeps the calibration (reading the square's half width made every later
+    // measure 5 times too large). A refusal before or after an accepted AUTO, in either order.
+    void lockAfterRefusedAuto_data()
+    {
+        QTest::addColumn<QList<double>>("radii"); // per AUTO: 0 finds nothing, 100 is too small
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("pixelsPerMM");
+
+        const QString untrusted = QStringLiteral("opCalib|Untrusted Operate");
+        const QString invalid = QStringLiteral("opCalib|Invalid Operate");
+        QTest::newRow("Untrusted Operate") << QList<double>{100} << untrusted << 200.0 << 100.0;
+        QTest::newRow("Invalid Operate") << QList<double>{0} << invalid << 200.0 << 100.0;
+        QTest::newRow("accepted r 120, then Untrusted") << QList<double>{120, 100} << untrusted << 120.0 << 60.0;
+        QTest::newRow("Untrusted, then accepted r 120") << QList<double>{100, 120} << untrusted << 120.0 << 60.0;
+        QTest::newRow("accepted r 120, then Invalid") << QList<double>{120, 0} << invalid << 120.0 << 60.0;
+        QTest::newRow("Invalid, then accepted r 120") << QList<double>{0, 120} << invalid << 120.0 << 60.0;
+    }
+
+    void lockAfterRefusedAuto()
+    {
+        QFETCH(QList<double>, radii);
+        QFETCH(QString, messages);
+        QFETCH(double, pixels);
+        QFETCH(double, pixelsPerMM);
+
+        double radius = 0;
+        m_panel->setCircleFinder([&](QImage&, QList<QPointF>& sizes, QList<QPointF>& centres) {
+            sizes = {QPointF(radius, radius)};
+            centres = {QPointF(400, 300)};
+            return radius > 0;
+        });
+        for (double r : radii) {
+            radius = r;
+            QAction* autoAction = menuAction(*m_panel, QStringLiteral("AUTO"));
+            QVERIFY(autoAction);
+            autoAction->trigger();
+            QVERIFY(m_panel->calibrationRectangle());
+        }
+        QCOMPARE(m_messages.join(QLatin1Char('/')), messages);
+        const Calibration before = *globalCalibration;
+        QCOMPARE(before.circleRadiusInPixels, pixels);
+
+        QTest::mouseClick(m_panel->toolButtonLOCKER, Qt::LeftButton);
+        QVERIFY(m_panel->locked);
+        QVERIFY(!m_panel->calibrationRectangle());
+        QCOMPARE(globalCalibration->circleRadiusInPixels, pixels);
+        QCOMPARE(globalCalibration->pixelsPerMM, pixelsPerMM);
+        QVERIFY(*globalCalibration == before);
+        QCOMPARE(m_messages.join(QLatin1Char('/')), messages);
+    }
+
     void userLockKeepsTheRectangle()
     {
         m_panel->calibrationSupport(menuAction(*m_panel, QStringLiteral("MANUAL")));
@@ -425,7 +477,9 @@ private slots:
     }
 
     // The real detection on a black disc of radius 150 px over 1.5 mm: about 100 px per mm, and
-    // exactly what the blob detector finds, halved (its size is a diameter).
+    // exactly the radius of the disc's area, the pixels drawn (the detector's key point diameter,
+    // measured to the outline through the boundary pixels' centres, is half a pixel off), as the
+    // detection hands it on (a float diameter, halved).
     void discCalibration()
     {
         cv::Mat picture(800, 1000, CV_8UC3, cv::Scalar(255, 255, 255));
@@ -436,29 +490,8 @@ private slots:
 
         cv::Mat grey;
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-        cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2);
-        cv::bitwise_not(grey, grey);
-        cv::SimpleBlobDetector::Params p;
-        p.minArea = 200;
-        p.maxArea = 1e12f;
-        p.thresholdStep = 50;
-        p.minThreshold = 50;
-        p.maxThreshold = 200;
-        p.minDistBetweenBlobs = 10;
-        p.filterByCircularity = true;
-        p.minCircularity = 0.8f;
-        p.filterByConvexity = true;
-        p.minConvexity = 0.95f;
-        p.filterByInertia = false;
-        p.filterByColor = false;
-        p.minRepeatability = 1;
-        std::vector<cv::KeyPoint> points;
-        cv::SimpleBlobDetector::create(p)->detect(grey, points);
-        QVERIFY(!points.empty());
-        float largest = 0;
-        for (const cv::KeyPoint& k : points)
-            largest = std::max(largest, k.size);
-        const double radius = double(largest) / 2;
+        const double drawn = cv::countNonZero(grey == 0);
+        const double radius = double(float(2 * std::sqrt(drawn / M_PI)) / 2.0f);
 
         m_panel->setValueQuestion([](const QString&, const QString&, double) { return std::optional<double>(1.5); });
         m_panel->opASK();

@@ -205,17 +205,18 @@ void TestShapeTools::ellipseDrawing_data()
     QTest::addColumn<double>("area");
     QTest::addColumn<double>("perimeter");
 
-    // Expected values: area pi*a*b, perimeter 2*pi*sqrt((a^2 + b^2)/2), worked out apart.
+    // Expected values: area pi*a*b, perimeter by numerical integration of
+    // sqrt(a^2 sin^2 t + b^2 cos^2 t) over a turn, worked out apart.
     QTest::newRow("10 x 40 refused") << QPointF(100, 100) << QPointF(90, 140) << 1.0 << false << 20.0 << 5.0
                                      << 0.0 << 0.0;
     QTest::newRow("16 x 16") << QPointF(100, 100) << QPointF(116, 116) << 1.0 << true << 8.0 << 8.0 << 64 * pi
                              << 16 * pi;
     QTest::newRow("100 x 40") << QPointF(100, 100) << QPointF(200, 140) << 1.0 << true << 50.0 << 20.0
-                              << 3141.5926535897932 << 239.25656840788778;
+                              << 3141.5926535897932 << 230.13112595664842;
     QTest::newRow("100 x 40 at 0.01") << QPointF(100, 100) << QPointF(200, 140) << 0.01 << true << 50.0 << 20.0
-                                      << 0.3141592653589793 << 2.392565684078878;
+                                      << 0.3141592653589793 << 2.3013112595664844;
     QTest::newRow("drawn up and left") << QPointF(200, 140) << QPointF(100, 100) << 1.0 << true << 50.0 << 20.0
-                                       << 3141.5926535897932 << 239.25656840788778;
+                                       << 3141.5926535897932 << 230.13112595664842;
 }
 
 void TestShapeTools::ellipseDrawing()

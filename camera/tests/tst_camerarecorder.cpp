@@ -3,6 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +24,8 @@ private slots:
     void endTime();
     void failedStartSaysWhy();
     void lossesCountFromTheStart();
+    void filePlaysAsLongAsRecorded_data();
+    void filePlaysAsLongAsRecorded();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -146,6 +153,64 @@ void tst_CameraRecorder::lossesCountFromTheStart()
     QVERIFY(!recorder.tick(progress));
     QCOMPARE(progress, QStringLiteral("0 : 7 -MB 3"));
     recorder.stop();
+}
+
+// The file keeps the camera's frame times: it plays as long as the frames were captured, within a
+// frame of the file's rate, whatever rate the camera delivered. The times are the test's own, so
+// the machine's speed plays no part; nothing is dropped (the writer is waited for).
+void tst_CameraRecorder::filePlaysAsLongAsRecorded_data()
+{
+    QTest::addColumn<int>("fileFps");
+    QTest::addColumn<QList<double>>("times"); // seconds on the camera's clock
+    QTest::addColumn<double>("recorded");     // first frame to the end of the last one
+
+    auto steady = [](double start, int frames, double fps) {
+        QList<double> t;
+        for (int i = 0; i < frames; ++i)
+            t << start + i / fps;
+        return t;
+    };
+    // 5 s of a camera giving 25 frames/s held 125 frames at 30 fps and played 4.17 s.
+    QTest::newRow("25 fps camera, 30 fps file") << 30 << steady(0, 125, 25) << 5.0;
+    QTest::newRow("30 fps camera, 30 fps file") << 30 << steady(0, 150, 30) << 5.0;
+    QTest::newRow("12 fps camera, 15 fps file, clock at 7.3 s") << 15 << steady(7.3, 36, 12) << 3.0;
+    QList<double> gap = steady(0, 30, 30);
+    gap << steady(2.0, 30, 30); // the camera stalled for a second
+    QTest::newRow("30 fps with a one-second stall") << 30 << gap << 3.0;
+    QList<double> jitter;
+    for (int i = 0; i < 100; ++i)
+        jitter << i * 0.04 + (i % 3) * 0.006;
+    QTest::newRow("25 fps with jitter, 30 fps file") << 30 << jitter << 99 * 0.04 + 0.04;
+}
+
+void tst_CameraRecorder::filePlaysAsLongAsRecorded()
+{
+    QFETCH(int, fileFps);
+    QFETCH(QList<double>, times);
+    QFETCH(double, recorded);
+    CameraRecorder recorder;
+    QVERIFY2(recorder.start(64, 48, fileFps), qPrintable(recorder.failure()));
+    recorder.encoder.set_THWaitLock(600000);
+    QImage frame(64, 48, QImage::Format_RGB32);
+    for (int i = 0; i < times.size(); ++i) {
+        frame.fill(QColor::fromHsv((i * 7) % 360, 200, 200));
+        recorder.feed(&frame, times[i]);
+    }
+    recorder.stop();
+    QCOMPARE(recorder.encoder.get_THDropped(), 0ul);
+    QCOMPARE(int(recorder.encoder.get_framesCounter()), int(times.size()));
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                            "stream=nb_read_frames:format=duration", "-of", "json", recorder.currentFile()});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        QSKIP("ffprobe did not read the movie (scripts/setup.sh installs ffmpeg)");
+    const QJsonObject info = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    const int frames = info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt();
+    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
+    QCOMPARE(frames, int(times.size()));
+    QVERIFY2(std::abs(duration - recorded) <= 1.0 / fileFps,
+             qPrintable(QStringLiteral("the file lasts %1 s, the recording %2 s").arg(duration).arg(recorded)));
 }
 
 QTEST_GUILESS_MAIN(tst_CameraRecorder)

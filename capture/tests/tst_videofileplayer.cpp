@@ -566,6 +566,42 @@ private slots:
         QCOMPARE(ANSI_SMPTE(0, 0), 0ul);
         QCOMPARE(ANSI_SMPTE(99 * 3600 + 59 * 60 + 59, 25), 0x99595900ul);
     }
+
+    // The frame total is the stream's own count, or its duration times its rate rounded: a
+    // 283-frame 30 fps file lasts 9433.33 ms, and whole milliseconds made 282 frames of it.
+    void frameTotalIsTheFilesCount_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("MPEG-4, 283 at 30 fps") << "n283.mp4" << "30" << 283 << "libx264";
+        QTest::newRow("Matroska, 283 at 30 fps") << "n283.mkv" << "30" << 283 << "mpeg4";
+        QTest::newRow("Matroska, 100 at 29.97 fps") << "n100.mkv" << "30000/1001" << 100 << "mpeg4";
+        QTest::newRow("AVI, 283 at 30 fps") << "n283.avi" << "30" << 283 << "mpeg4";
+        QTest::newRow("Matroska, 61 at 24 fps") << "n61.mkv" << "24" << 61 << "mpeg4";
+    }
+
+    void frameTotalIsTheFilesCount()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, rate);
+        QFETCH(int, frames);
+        QFETCH(QString, codec);
+        const QString path = dir.filePath(name);
+        run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=" + rate, "-frames:v",
+             QString::number(frames), "-pix_fmt", "yuv420p", "-c:v", codec, path});
+        const QJsonObject info = QJsonDocument::fromJson(run({"-v", "error", "-count_frames", "-show_streams",
+            "-of", "json", path}, "ffprobe")).object();
+        const int counted = info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt();
+        QCOMPARE(counted, frames);
+
+        Grabdex_VIDEOFILE2 player;
+        BITMAPINFOHEADER format{};
+        QCOMPARE(player.OnInitGrabdex(nullptr, path.toUtf8().constData(), format, &onFrame, nullptr, false),
+                 long(S_OK));
+        QCOMPARE(player.get_totalFrames(), int64_t(counted));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_videofileplayer)

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace geo {
 
@@ -98,6 +100,32 @@ double vRelativeEuclideanDistance(const double &a, const double &b)
     if (a == 0 || b == 0)
         return 0.5;
     return std::fabs(a - b) * 0.5 / (std::fabs(b) + std::fabs(a));
+}
+
+// ---------------------------------------------------------------- ellipses
+
+double ellipsePerimeter(double a, double b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b) || a < 0 || b < 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (a < b)
+        std::swap(a, b);
+    if (b == 0)
+        return 4 * a;
+    // P = 2*pi * (a^2 - sum 2^(n-1) c_n^2) / AGM(a, b), c_0^2 = a^2 - b^2, c_(n+1) = (a_n - b_n)/2.
+    // The means meet quadratically: six steps at b/a = 0.01.
+    const double aSquared = a * a;
+    double sum = (a * a - b * b) / 2;
+    double weight = 0.5;
+    for (int n = 0; n < 64 && a - b > a * 1e-16; ++n) {
+        const double c = (a - b) / 2;
+        const double nextB = std::sqrt(a * b);
+        a = (a + b) / 2;
+        b = nextB;
+        weight *= 2;
+        sum += weight * c * c;
+    }
+    return kTwoPi * (aSquared - sum) / a;
 }
 
 // ---------------------------------------------------------------- angles

@@ -63,6 +63,12 @@ double PolygonArea(const QPointF *p, int n);
 bool isConvex(const QPolygonF &poly);
 void flipPoly(QPolygonF &poly, double h);
 
+// Ellipses
+// Perimeter of the ellipse with semi-axes a and b (either order), exact to rounding: the complete
+// elliptic integral of the second kind by the arithmetic-geometric mean. Negative or non-finite
+// semi-axes give NaN.
+double ellipsePerimeter(double a, double b);
+
 // Circles and tangents
 QPointF circleCenter(QPointF a, QPointF b, QPointF c);
 bool point_circle_tangent(QPointF c, double r, QPointF p, QPointF &t1, QPointF &t2);

@@ -76,6 +76,9 @@ private slots:
     void isConvex();
     void isConvexAgainstConvexHull();
     void flipPolyCases();
+    void ellipsePerimeter_data();
+    void ellipsePerimeter();
+    void ellipsePerimeterEdges();
     void circleCenter_data();
     void circleCenter();
     void circleCircleIntersection_data();
@@ -889,6 +892,55 @@ void TestGeometry1::arcToPolygonOutline()
         }
         QVERIFY2(near(dist, h, 3e-4 * (R + h) + 1e-9), qPrintable(str(p) + QString(" %1").arg(dist)));
     }
+}
+
+void TestGeometry1::ellipsePerimeter_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("eccentricity");
+    QTest::addColumn<bool>("swapped");
+
+    QTest::newRow("circle") << 10.0 << 0.0 << false;
+    for (const double e : {0.1, 0.3, 0.5, 0.7, 0.9, 0.99, 0.999, 0.9999})
+        QTest::newRow(qPrintable(QString("e %1").arg(e))) << 1.0 << e << false;
+    QTest::newRow("e 0.9999, axes given short first") << 250.0 << 0.9999 << true;
+    // 150 x 80 px, where the root-mean-square approximation is 2 % off.
+    QTest::newRow("150 x 80") << 75.0 << std::sqrt(1 - (40.0 / 75) * (40.0 / 75)) << false;
+    QTest::newRow("tiny") << 1e-6 << 0.8 << false;
+}
+
+// Against the trapezoid rule over a whole turn of sqrt(a^2 sin^2 t + b^2 cos^2 t): the integrand is
+// periodic and analytic, so the rule converges geometrically; 2^18 points leave nothing at b/a = 0.014.
+void TestGeometry1::ellipsePerimeter()
+{
+    QFETCH(double, a);
+    QFETCH(double, eccentricity);
+    QFETCH(bool, swapped);
+    const double b = a * std::sqrt(1 - eccentricity * eccentricity);
+
+    constexpr int n = 1 << 18;
+    const long double step = 2 * 3.14159265358979323846264338327950288L / n;
+    long double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const long double s = std::sin(i * step), c = std::cos(i * step);
+        sum += std::sqrt(a * a * s * s + b * b * c * c);
+    }
+    const double expected = double(sum * step);
+
+    const double got = swapped ? geo::ellipsePerimeter(b, a) : geo::ellipsePerimeter(a, b);
+    QVERIFY2(std::fabs(got - expected) <= 1e-12 * expected,
+             qPrintable(QString::asprintf("%.17g against %.17g", got, expected)));
+}
+
+void TestGeometry1::ellipsePerimeterEdges()
+{
+    // A flattened ellipse is a segment walked there and back.
+    QCOMPARE(geo::ellipsePerimeter(3, 0), 12.0);
+    QCOMPARE(geo::ellipsePerimeter(0, 3), 12.0);
+    QCOMPARE(geo::ellipsePerimeter(0, 0), 0.0);
+    QVERIFY(std::isnan(geo::ellipsePerimeter(-1, 2)));
+    QVERIFY(std::isnan(geo::ellipsePerimeter(std::numeric_limits<double>::infinity(), 2)));
+    QVERIFY(std::isnan(geo::ellipsePerimeter(std::nan(""), 2)));
 }
 
 QTEST_GUILESS_MAIN(TestGeometry1)

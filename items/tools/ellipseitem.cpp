@@ -1,6 +1,7 @@
 #include "ellipseitem.h"
 
 #include "commonparams.h"
+#include "geometry1.h"
 #include "hovereventitem.h"
 
 #include <QGraphicsSceneContextMenuEvent>
@@ -84,8 +85,7 @@ bool EllipseItem::computeMesures(void*)
     constexpr double pi = std::numbers::pi;
     m_radius1 = a;
     m_radius2 = b;
-    // Root-mean-square approximation of the perimeter.
-    const double perimeter = 2 * pi * std::sqrt((a * a + b * b) / 2);
+    const double perimeter = geo::ellipsePerimeter(a, b);
     m_mesuresP[5] = pi * a * b;
     m_mesuresP[6] = perimeter;
     m_mesuresP[7] = a;

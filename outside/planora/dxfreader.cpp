@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QTransform>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -129,7 +130,7 @@ public:
     void addArc(const DL_ArcData &d) override
     {
         drawingEntity &e = add(QStringLiteral("ARC"));
-        circle(e, d.cx, d.cy, d.radius);
+        circle(e, objectToWorld(d.cz), d.cx, d.cy, d.radius);
         e.t0 = d.angle1 * pi / 180;
         e.t1 = d.angle2 * pi / 180;
         while (e.t1 <= e.t0)
@@ -138,7 +139,7 @@ public:
     void addCircle(const DL_CircleData &d) override
     {
         drawingEntity &e = add(QStringLiteral("CIRCLE"));
-        circle(e, d.cx, d.cy, d.radius);
+        circle(e, objectToWorld(d.cz), d.cx, d.cy, d.radius);
         e.t1 = 2 * pi;
     }
     void addEllipse(const DL_EllipseData &d) override
@@ -146,7 +147,9 @@ public:
         drawingEntity &e = add(QStringLiteral("ELLIPSE"));
         e.center = QPointF(d.cx, d.cy);
         e.u = QPointF(d.mx, d.my);
-        e.v = QPointF(-d.my, d.mx) * d.ratio;
+        // Centre and major axis are in world coordinates; the minor axis is extrusion x major.
+        const auto [nx, ny, nz] = extrusion();
+        e.v = QPointF(ny * d.mz - nz * d.my, nz * d.mx - nx * d.mz) * d.ratio;
         e.t0 = d.angle1;
         e.t1 = d.angle2;
         while (e.t1 <= e.t0)
@@ -166,13 +169,16 @@ public:
         drawingEntity &e = add(light ? QStringLiteral("LWPOLYLINE") : QStringLiteral("POLYLINE"));
         e.closed = d.flags & 1;
         m_pending = &e;
+        // 3D polylines are in world coordinates, the others in their object coordinates.
+        m_pendingPlane = (d.flags & 8) ? QTransform() : objectToWorld(light ? getExtrusion()->getElevation() : d.elevation);
     }
     void addVertex(const DL_VertexData &d) override
     {
         if (!m_pending || m_skipVertices)
             return;
-        m_pending->points.emplace_back(d.x, d.y);
-        m_pending->bulges.push_back(d.bulge);
+        m_pending->points.push_back(m_pendingPlane.map(QPointF(d.x, d.y)));
+        // A mirrored plane turns counter-clockwise arcs clockwise.
+        m_pending->bulges.push_back(m_pendingPlane.determinant() < 0 ? -d.bulge : d.bulge);
     }
     void addSpline(const DL_SplineData &d) override
     {
@@ -257,11 +263,42 @@ private:
             c = char(std::toupper(static_cast<unsigned char>(c)));
         return s;
     }
-    static void circle(drawingEntity &e, double cx, double cy, double r)
+    static void circle(drawingEntity &e, const QTransform &plane, double cx, double cy, double r)
     {
-        e.center = QPointF(cx, cy);
-        e.u = QPointF(r, 0);
-        e.v = QPointF(0, r);
+        e.center = plane.map(QPointF(cx, cy));
+        e.u = QPointF(plane.m11(), plane.m12()) * r;
+        e.v = QPointF(plane.m21(), plane.m22()) * r;
+    }
+    // The current entity's extrusion direction, of unit length; +z when the file gives none usable.
+    std::array<double, 3> extrusion()
+    {
+        const double *d = getExtrusion()->getDirection();
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!std::isfinite(length) || length == 0)
+            return {0, 0, 1};
+        return {d[0] / length, d[1] / length, d[2] / length};
+    }
+    // Object coordinates of the current entity (the arbitrary axis algorithm) to world x and y:
+    // the plane at `elevation` along the extrusion, seen along z. For the mirrored plane of
+    // extrusion (0, 0, -1), x -> -x.
+    QTransform objectToWorld(double elevation)
+    {
+        const auto [nx, ny, nz] = extrusion();
+        // Ax = Wy x N near the z axis, Wz x N elsewhere; Ay = N x Ax.
+        double ax = 0, ay = 0, az = 0;
+        if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) {
+            ax = nz;
+            az = -nx;
+        } else {
+            ax = -ny;
+            ay = nx;
+        }
+        const double a = std::sqrt(ax * ax + ay * ay + az * az);
+        ax /= a;
+        ay /= a;
+        az /= a;
+        const double bx = ny * az - nz * ay, by = nz * ax - nx * az;
+        return QTransform(ax, ay, bx, by, nx * elevation, ny * elevation);
     }
     template <typename D>
     void corners(const QString &type, const D &d, bool swapped)
@@ -289,6 +326,7 @@ private:
 
     rawBlock *m_target = &model;
     drawingEntity *m_pending = nullptr; // polyline or spline taking vertices
+    QTransform m_pendingPlane;          // the pending polyline's object coordinates
     bool m_skipVertices = false;
     std::size_t m_polylines = 0;
     std::string m_chunks;

@@ -75,7 +75,7 @@ void VideoReader::close()
     m_width = m_height = 0;
     m_rate = AVRational{25, 1};
     m_rateKnown = false;
-    m_statedFrames = m_durationMs = m_startPts = 0;
+    m_statedFrames = m_frames = m_durationMs = m_startPts = 0;
     m_canSeek = m_draining = false;
     m_skipBeforeMs = -1;
     m_lastTimeMs = -1;
@@ -171,6 +171,15 @@ bool VideoReader::openInput(AVFormatContext* context, const char* url)
         m_durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
     else if (context->duration != AV_NOPTS_VALUE)
         m_durationMs = context->duration / 1000;
+    m_frames = m_statedFrames > 0 ? m_statedFrames : 0;
+    if (m_frames == 0) {
+        const AVRational perFrame = av_inv_q(m_rate);
+        const auto near = AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX);
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            m_frames = av_rescale_q_rnd(stream->duration, stream->time_base, perFrame, near);
+        else if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+            m_frames = av_rescale_q_rnd(context->duration, AVRational{1, AV_TIME_BASE}, perFrame, near);
+    }
     m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     m_canSeek = context->pb && (context->pb->seekable & AVIO_SEEKABLE_NORMAL);
     return true;

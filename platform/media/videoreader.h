@@ -33,6 +33,10 @@ public:
     AVRational frameRate() const { return m_rate; }
     bool rateKnown() const { return m_rateKnown; }
     int64_t statedFrameCount() const { return m_statedFrames; }
+    // Frames in the stream: the count the container states, else its duration times the rate,
+    // rounded to the nearest (a duration in whole milliseconds is a third of a frame short at
+    // 30 fps); 0 when neither is known.
+    int64_t frameCount() const { return m_frames; }
     int64_t durationMs() const { return m_durationMs; }
     bool canSeek() const { return m_canSeek; }
     AVCodecID codecId() const;
@@ -69,6 +73,7 @@ private:
     AVRational m_rate{25, 1};
     bool m_rateKnown = false;
     int64_t m_statedFrames = 0;
+    int64_t m_frames = 0;
     int64_t m_durationMs = 0;
     int64_t m_startPts = 0;
     bool m_canSeek = false;

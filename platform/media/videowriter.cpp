@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+
 namespace media {
 
 namespace {
@@ -40,6 +42,7 @@ bool VideoWriter::open(const std::string& utf8Path, const VideoWriterSettings& s
     m_failed = false;
     m_error.clear();
     m_submitted = m_packets = m_bytes = 0;
+    m_lastPts = -1;
     if (s.width <= 0 || s.height <= 0 || s.fps <= 0)
         return fail("open: the frame size and rate must be positive");
 
@@ -163,22 +166,23 @@ bool VideoWriter::open(const std::string& utf8Path, const VideoWriterSettings& s
     return true;
 }
 
-bool VideoWriter::prepareFrame(bool keyFrame)
+bool VideoWriter::prepareFrame(bool keyFrame, int64_t pts)
 {
     // The encoder may still hold a reference to the previous picture.
     const int r = av_frame_make_writable(m_frame.get());
     if (r < 0)
         return fail(errorText("frame buffer", r));
     m_frame->pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    m_frame->pts = m_submitted;
+    m_frame->pts = std::max(pts, m_lastPts + 1);
+    m_lastPts = m_frame->pts;
     return true;
 }
 
-bool VideoWriter::writeImage(const uint8_t* data, int stride, PixelLayout layout, bool keyFrame)
+bool VideoWriter::writeImage(const uint8_t* data, int stride, PixelLayout layout, bool keyFrame, int64_t pts)
 {
     if (!isOpen() || m_failed || !data)
         return false;
-    if (!prepareFrame(keyFrame))
+    if (!prepareFrame(keyFrame, pts))
         return false;
     const AVCodecContext* c = m_codec.get();
     m_scaler = sws_getCachedContext(m_scaler, c->width, c->height, toAvPixelFormat(layout),
@@ -198,7 +202,7 @@ bool VideoWriter::writePlanes(const uint8_t* const planes[3], const int strides[
 {
     if (!isOpen() || m_failed || !planes[0] || !planes[1] || !planes[2])
         return false;
-    if (!prepareFrame(keyFrame))
+    if (!prepareFrame(keyFrame, -1))
         return false;
     const uint8_t* src[4] = {planes[0], planes[1], planes[2], nullptr};
     const int srcStride[4] = {strides[0], strides[1], strides[2], 0};

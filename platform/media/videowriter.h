@@ -2,7 +2,7 @@
 // Encodes frames into a video file: a container chosen by the file's extension, or a bare coded
 // stream (packets appended as they come). Packed RGB frames are converted to yuv420p, BT.601
 // limited range, and the stream is tagged so. Frame n has pts n in a time base of 1/fps, whatever
-// the encoder holds back. Every FFmpeg result is checked; the first failure's text is kept.
+// the encoder holds back, unless the caller stamps it: stamps are kept increasing, one tick at least. Every FFmpeg result is checked; the first failure's text is kept.
 // close() drains the encoder, writes the trailer and closes the file even after a failure, and
 // says whether everything succeeded. Not thread-safe: one thread at a time.
 #include "avhandles.h"
@@ -42,14 +42,17 @@ public:
     VideoWriter& operator=(const VideoWriter&) = delete;
 
     bool open(const std::string& utf8Path, const VideoWriterSettings& settings);
-    // One frame of the opened size; stride may be negative (bottom-up rows).
-    bool writeImage(const uint8_t* data, int stride, PixelLayout layout, bool keyFrame);
+    // One frame of the opened size; stride may be negative (bottom-up rows). pts in 1/fps, or
+    // negative for the tick after the last frame's.
+    bool writeImage(const uint8_t* data, int stride, PixelLayout layout, bool keyFrame, int64_t pts = -1);
     // One yuv420p frame as three planes with their strides.
     bool writePlanes(const uint8_t* const planes[3], const int strides[3], bool keyFrame);
     bool close();
 
     bool isOpen() const { return m_codec != nullptr; }
     int64_t framesSubmitted() const { return m_submitted; }
+    // The last frame's pts, -1 before the first.
+    int64_t lastPts() const { return m_lastPts; }
     int64_t packetsWritten() const { return m_packets; }
     int64_t bytesWritten() const { return m_bytes; }
     // Bytes handed to the file so far, container overhead included.
@@ -61,7 +64,7 @@ private:
     bool fail(std::string text);
     bool sendFrame(AVFrame* frame);
     bool writePacket(AVPacket* packet);
-    bool prepareFrame(bool keyFrame);
+    bool prepareFrame(bool keyFrame, int64_t pts);
 
     CodecContextPtr m_codec;
     OutputPtr m_format;
@@ -73,6 +76,7 @@ private:
     bool m_headerWritten = false;
     bool m_failed = false;
     int64_t m_submitted = 0;
+    int64_t m_lastPts = -1;
     int64_t m_packets = 0;
     int64_t m_bytes = 0;
     std::string m_error;

@@ -97,13 +97,15 @@ void TestCircleDetections::circleLargestFirst()
     QVERIFY(QLineF(run.points[0], QPointF(60, 70)).length() < 1.0);
     QVERIFY(QLineF(run.points[1], QPointF(150, 30)).length() < 1.0);
 
-    // Radii are half of OpenCV's key point sizes, which are diameters.
-    const std::vector<cv::KeyPoint> reference = referenceBlobs(before);
+    // The blobs are OpenCV's key points, largest first; their radii come from the regions' pixel
+    // counts (tst_particlemeasures), within half a pixel of the key points' half sizes.
+    std::vector<cv::KeyPoint> reference = referenceBlobs(before);
     QCOMPARE(int(reference.size()), 2);
-    QList<float> halves{reference[0].size / 2, reference[1].size / 2};
-    std::sort(halves.begin(), halves.end(), std::greater<>());
-    QCOMPARE(float(run.sizes[0].x()), halves[0]);
-    QCOMPARE(float(run.sizes[1].x()), halves[1]);
+    std::sort(reference.begin(), reference.end(), [](const auto& a, const auto& b) { return a.size > b.size; });
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(run.points[i], QPointF(reference[size_t(i)].pt.x, reference[size_t(i)].pt.y));
+        QVERIFY(qAbs(run.sizes[i].x() - reference[size_t(i)].size / 2) < 1.0);
+    }
 }
 
 void TestCircleDetections::circleAreaLimitFromMap()

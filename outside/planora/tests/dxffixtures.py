@@ -65,6 +65,30 @@ def build_nested(doc):
     msp.add_blockref("OUTER", (-50, 20), dxfattribs={"xscale": -1})
 
 
+MIRRORED = {"extrusion": (0, 0, -1), "layer": "Mirrored"}
+TILTED = {"extrusion": (1, -2, 2), "layer": "Mirrored"}
+
+
+def build_mirrored(doc, only=None):
+    """Entities in the plane seen from below, as CAD programs write mirrored geometry; each alone
+    in a file of its own (`only`) or all together."""
+    doc.layers.add("Mirrored", color=4)
+    msp = doc.modelspace()
+    add = {
+        "arc": lambda: msp.add_arc((30, 10), 5, 20, 110, dxfattribs=MIRRORED),
+        "circle": lambda: msp.add_circle((40, -12), 3, dxfattribs=MIRRORED),
+        "ellipse": lambda: msp.add_ellipse((-20, 15), major_axis=(6, 2), ratio=0.5, start_param=0.3,
+                                           end_param=2.5, dxfattribs=MIRRORED),
+        "lwpolyline": lambda: msp.add_lwpolyline([(10, 5, 0.7), (25, 5, 0), (25, 15, -0.4), (12, 18, 0)],
+                                                 format="xyb", close=True,
+                                                 dxfattribs=dict(MIRRORED, elevation=3)),
+        "tilted arc": lambda: msp.add_arc((8, -4, 2), 6, 300, 80, dxfattribs=TILTED),
+    }
+    for name, make in add.items():
+        if only is None or name == only:
+            make()
+
+
 def expand(entities, inherited=None):
     """(entity, layer) for every entity of the expanded drawing: entities of a block on layer 0
     take the layer of the insert that places them."""
@@ -209,15 +233,19 @@ def flattening(primitives, k):
 
 def main(folder):
     out = []
-    for name, version, units, nested in (("r12.dxf", "R12", None, False),
-                                         ("r2000_inch.dxf", "R2000", 1, False),
-                                         ("r2018_mm.dxf", "R2018", 4, False),
-                                         ("nested.dxf", "R2000", 4, True),
-                                         ("unitless.dxf", "R2000", 0, False)):
+    files = [("r12.dxf", "R12", None, lambda d: build(d, "R12")),
+             ("r2000_inch.dxf", "R2000", 1, lambda d: build(d, "R2000")),
+             ("r2018_mm.dxf", "R2018", 4, lambda d: build(d, "R2018")),
+             ("nested.dxf", "R2000", 4, build_nested),
+             ("unitless.dxf", "R2000", 0, lambda d: build(d, "R2000")),
+             ("mirrored.dxf", "R2000", 4, build_mirrored)]
+    for only in ("arc", "circle", "ellipse", "lwpolyline", "tilted arc"):
+        files.append((f"mirrored {only}.dxf", "R2000", 4, lambda d, only=only: build_mirrored(d, only)))
+    for name, version, units, builder in files:
         doc = ezdxf.new(version)
         if units is not None:
             doc.header["$INSUNITS"] = units
-        (build_nested if nested else lambda d: build(d, version))(doc)
+        builder(doc)
         doc.saveas(f"{folder}/{name}")
         doc = ezdxf.readfile(f"{folder}/{name}")
         units = doc.header.get("$INSUNITS", 0) if version != "R12" else 0
@@ -230,8 +258,10 @@ def main(folder):
         for e, layer in primitives:
             key = e.dxftype() + "/" + layer
             counts[key] = counts.get(key, 0) + 1
+        box = bbox.extents(msp)
         out.append({
             "file": name,
+            "bbox": [box.extmin[0] * k, box.extmin[1] * k, box.extmax[0] * k, box.extmax[1] * k],
             "factor": k,
             "layers": layers,
             "entities": [r for r in (record(e, k) for e in msp) if r],

@@ -71,7 +71,7 @@ private slots:
         QFile json(m_dir.filePath("fixtures.json"));
         QVERIFY(json.open(QIODevice::ReadOnly));
         m_fixtures = QJsonDocument::fromJson(json.readAll()).array();
-        QCOMPARE(m_fixtures.size(), 5);
+        QCOMPARE(m_fixtures.size(), 11);
     }
 
     void entitiesMatch_data()
@@ -191,7 +191,44 @@ private slots:
         QVERIFY(near(w, max.x() - min.x()) && near(h, max.y() - min.y()));
     }
 
-    void renderPutsGeometryOnInk_data() { layersMatch_data(); }
+    // Arcs, circles, ellipses and light polylines whose extrusion is (0, 0, -1), as CAD programs
+    // write mirrored geometry, and an arc in a tilted plane: their extent is where ezdxf puts it,
+    // by its object coordinate system (exact extremes) and by its bbox module (Bezier hulls, a
+    // few parts in 10,000 of the size wider). Unmirrored they would be tens of millimetres off.
+    void mirroredEntitiesStandWhereEzdxfPutsThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *name : {"arc", "circle", "ellipse", "lwpolyline", "tilted arc"})
+            QTest::newRow(name) << QStringLiteral("mirrored %1.dxf").arg(QLatin1String(name));
+        QTest::newRow("all together") << "mirrored.dxf";
+    }
+    void mirroredEntitiesStandWhereEzdxfPutsThem()
+    {
+        QFETCH(QString, file);
+        drawingField_impl field;
+        load(file, field);
+        QPointF max, min;
+        double w = 0, h = 0;
+        field.computeMinMax(max, min, w, h);
+        const double ours[4] = {min.x(), min.y(), max.x(), max.y()};
+        const QJsonArray exact = fixture(file).value("extent").toArray();
+        const QJsonArray box = fixture(file).value("bbox").toArray();
+        QCOMPARE(exact.size(), 4);
+        QCOMPARE(box.size(), 4);
+        const double size = std::hypot(box[2].toDouble() - box[0].toDouble(), box[3].toDouble() - box[1].toDouble());
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(near(ours[i], exact[i].toDouble(), 1e-9),
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(i).arg(ours[i], 0, 'g', 12).arg(exact[i].toDouble(), 0, 'g', 12)));
+            QVERIFY2(std::fabs(ours[i] - box[i].toDouble()) <= 1e-3 * size,
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(i).arg(ours[i], 0, 'g', 12).arg(box[i].toDouble(), 0, 'g', 12)));
+        }
+    }
+
+    void renderPutsGeometryOnInk_data()
+    {
+        layersMatch_data();
+        QTest::newRow("mirrored") << "mirrored.dxf";
+    }
     void renderPutsGeometryOnInk()
     {
         QFETCH(QString, file);

@@ -1,0 +1,157 @@
+// Areas and radii of detected particles against shapes of known area: discs and squares from 20
+// to 20,000 px², anti-aliased and hard-edged, at sub-pixel places. The known area is the ink the
+// picture holds (each pixel counts by how dark it is), so hard-edged shapes are judged by the
+// pixels actually drawn.
+#include "areadetections.h"
+#include "circledetections.h"
+
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Shape
+{
+    bool disc = true;
+    double area = 0;
+    bool antialiased = true;
+    double turn = 0; // degrees, squares only
+};
+
+// A black shape on white, centred at a sub-pixel place.
+QImage draw(const Shape& s, double& ink)
+{
+    const int side = int(std::ceil(std::sqrt(s.area) * 1.6)) + 40;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, s.antialiased);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.translate(side / 2.0 + 0.31, side / 2.0 + 0.17);
+        if (s.disc) {
+            const double r = std::sqrt(s.area / kPi);
+            painter.drawEllipse(QPointF(0, 0), r, r);
+        } else {
+            const double a = std::sqrt(s.area);
+            painter.rotate(s.turn);
+            painter.drawRect(QRectF(-a / 2, -a / 2, a, a));
+        }
+    }
+    ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += (255 - qGray(image.pixel(x, y))) / 255.0;
+    return image;
+}
+
+struct Run
+{
+    QList<QColor> colours;
+    QList<QPointF> sizes, points;
+    QList<_mesuresObjet> mesures;
+    QMap<QString, double> values;
+    int operate(cvProcessing& p, QImage& image)
+    {
+        QImage image8;
+        return p.Operate(image, image8, colours, sizes, points, mesures, values, nullptr);
+    }
+};
+
+void shapes()
+{
+    QTest::addColumn<bool>("disc");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("turn");
+    for (const double area : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 20000.0})
+        for (const bool aa : {true, false}) {
+            const char* edge = aa ? "anti-aliased" : "hard-edged";
+            QTest::addRow("disc %g px², %s", area, edge) << true << area << aa << 0.0;
+            QTest::addRow("square %g px², %s", area, edge) << false << area << aa << 0.0;
+            QTest::addRow("square %g px² turned 30°, %s", area, edge) << false << area << aa << 30.0;
+        }
+}
+
+} // namespace
+
+class TestParticleMeasures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void areaIsThePixelCount_data() { shapes(); }
+    void areaIsThePixelCount();
+    void circleRadiusFromTheArea_data();
+    void circleRadiusFromTheArea();
+};
+
+// The outline runs through the boundary pixels' centres: its own area missed half a pixel along
+// it, -1.6 % on a 1,000 px² disc and -7 % on a 100 px² one. Edge pixels count by how dark they
+// are, so that anti-aliased edges, straight ones too, count the part of a pixel they cover.
+void TestParticleMeasures::areaIsThePixelCount()
+{
+    QFETCH(bool, disc);
+    QFETCH(double, area);
+    QFETCH(bool, antialiased);
+    QFETCH(double, turn);
+    double ink = 0;
+    QImage image = draw({disc, area, antialiased, turn}, ink);
+    for (const char* key : {"ShapeArea", "FormArea"}) {
+        std::unique_ptr<cvProcessing> p(QByteArray(key) == "ShapeArea" ? static_cast<cvProcessing*>(new ShapeArea)
+                                                                        : new FormArea);
+        Run run;
+        run.values.insert("MINAREA", 1);
+        QCOMPARE(run.operate(*p, image), 0);
+        QCOMPARE(run.sizes.size(), 1);
+        const double measured = run.values.value("AREA0");
+        // Below 100 px² the digitised edge is a large part of the shape: a few pixels either way.
+        const double tolerance = area > 100 ? 0.01 * ink : 0.2 * ink;
+        QVERIFY2(std::abs(measured - ink) <= tolerance,
+                 qPrintable(QStringLiteral("%1: %2 px² for %3 px² of ink").arg(key).arg(measured).arg(ink)));
+        // A hard edge is whole pixels: the count is exact.
+        if (!antialiased)
+            QCOMPARE(measured, ink);
+    }
+}
+
+void TestParticleMeasures::circleRadiusFromTheArea_data()
+{
+    QTest::addColumn<double>("area");
+    QTest::addColumn<bool>("antialiased");
+    // The detection's smallest area is 200 px² by default.
+    for (const double area : {200.0, 500.0, 1000.0, 2000.0, 5000.0, 20000.0})
+        for (const bool aa : {true, false})
+            QTest::addRow("disc %g px², %s", area, aa ? "anti-aliased" : "hard-edged") << area << aa;
+}
+
+// The detector's radius is the median distance to the same outline over several thresholds:
+// half a pixel too large, +2 % to +8 % on the area. It is the area's radius now.
+void TestParticleMeasures::circleRadiusFromTheArea()
+{
+    QFETCH(double, area);
+    QFETCH(bool, antialiased);
+    double ink = 0;
+    QImage image = draw({true, area, antialiased, 0}, ink);
+    Circle circle;
+    Run run;
+    QCOMPARE(run.operate(circle, image), 0);
+    QCOMPARE(run.sizes.size(), 1);
+    const double radius = run.sizes[0].x();
+    const double expected = std::sqrt(ink / kPi);
+    QVERIFY2(std::abs(radius - expected) <= 0.1,
+             qPrintable(QStringLiteral("radius %1 px for %2 px").arg(radius).arg(expected)));
+    QVERIFY2(std::abs(kPi * radius * radius - ink) <= 0.01 * ink,
+             qPrintable(QStringLiteral("area %1 px² for %2 px²").arg(kPi * radius * radius).arg(ink)));
+    const QPointF centre(image.width() / 2.0 + 0.31 - 0.5, image.height() / 2.0 + 0.17 - 0.5);
+    QVERIFY(QLineF(run.points[0], centre).length() < 0.5);
+}
+
+QTEST_MAIN(TestParticleMeasures)
+#include "tst_particlemeasures.moc"
