@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <Qt>
 
 class AbstractBaseItem;
+class eTextItem;
 class Calibration;
 class MesureScene;
 class QGraphicsItem;
@@ -41,6 +43,8 @@ public:
     void mousePress(QGraphicsSceneMouseEvent* event);
     void mouseMove(QGraphicsSceneMouseEvent* event);
     void mouseRelease(QGraphicsSceneMouseEvent* event);
+    // After the scene's base handling of the same release.
+    void releaseHandled();
     void mouseDoubleClick(QGraphicsSceneMouseEvent* event);
     bool contextMenu(QGraphicsSceneContextMenuEvent* event);
     bool keyPress(QKeyEvent* event);
@@ -54,4 +58,6 @@ private:
     QString m_mode = QStringLiteral("select");
     int m_editionState = 0;
     bool m_rubberBandKey = false;
+    // A note placed by the release in progress.
+    QPointer<eTextItem> m_placedNote;
 };
