@@ -1,3 +1,4 @@
+#include "config/terminalpassword.h"
 #include "programfolders.h"
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,14 @@ private:
     bool m_done = false;
 };
 
+// The names the per-user data folder follows.
+void nameTheApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("CORVANE"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("CORVANE"));
+    QCoreApplication::setApplicationName(QStringLiteral("Optrix"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,6 +59,13 @@ int main(int argc, char *argv[])
     // A file size limit makes a write fail (EFBIG), which the writers report; the default action
     // of the signal would kill the program with a recording half written.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    // A terminal command beside a running session: no window, no single-instance lock.
+    if (argc == 2 && std::strcmp(argv[1], "--set-admin-password") == 0) {
+        QCoreApplication app(argc, argv);
+        nameTheApplication();
+        return setAdministratorPasswordFromTerminal();
+    }
 
     // Held until everything else is gone, so a second start never overlaps a closing window.
     SingleInstance instance;
@@ -62,9 +79,7 @@ int main(int argc, char *argv[])
     QImageReader::setAllocationLimit(1024);
 
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("CORVANE"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("CORVANE"));
-    QCoreApplication::setApplicationName(QStringLiteral("Optrix"));
+    nameTheApplication();
     initShellResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app.ico")));
     const QString programFolder = QCoreApplication::applicationDirPath();

@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -192,8 +193,13 @@ GrabdexCamera::GrabdexCamera()
     connect(m_loadSettingsAction, &QAction::triggered, this, &GrabdexCamera::CameraFromXML);
     m_startAction = new QAction(QIcon(QStringLiteral(":/images/VideoStartAct.png")), tr("&Start"), this);
     m_startAction->setStatusTip(tr("Start..."));
-    m_startAction->setShortcut(Qt::Key_F5);
     connect(m_startAction, &QAction::triggered, this, &GrabdexCamera::startVideo);
+    // F5 starts only while this window itself is the active one. A host that takes the tool bar
+    // into its own window keeps F5 for its own command: two shortcuts of one window on one key
+    // would both be refused as ambiguous.
+    auto *startKey = new QShortcut(QKeySequence(Qt::Key_F5), this, this, &GrabdexCamera::startVideo,
+                                   Qt::WindowShortcut);
+    startKey->setObjectName(QStringLiteral("startShortcut"));
     m_stopAction = new QAction(QIcon(QStringLiteral(":/images/VideoStopAct.png")), tr("&Stop"), this);
     m_stopAction->setStatusTip(tr("Stop..."));
     m_stopAction->setShortcut(Qt::Key_F6);

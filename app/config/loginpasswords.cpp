@@ -133,6 +133,17 @@ bool save(const QStringList &hashes)
     return written;
 }
 
+bool setAdministrator(const QString &password)
+{
+    if (password.isEmpty())
+        return false;
+    QStringList hashes = load();
+    if (hashes.isEmpty())
+        hashes = defaults();
+    hashes[0] = hash(password);
+    return save(hashes);
+}
+
 QString hash(const QString &password, int iterations)
 {
     iterations = qBound(minIterations, iterations, maxIterations);

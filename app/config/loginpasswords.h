@@ -24,6 +24,9 @@ QString fileName();
 QStringList load();
 // Written readable by its owner only.
 bool save(const QStringList &hashes);
+// Entry 0 becomes the hash of the password; the other entries stay as they are. False, with the
+// file unchanged, for an empty password or when the file cannot be written.
+bool setAdministrator(const QString &password);
 QStringList defaults();
 
 // The count is kept within [minIterations, maxIterations].

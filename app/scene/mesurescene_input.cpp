@@ -77,6 +77,7 @@ void MesureScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (m_tools.mouseRelease(event))
         QGraphicsScene::mouseReleaseEvent(event);
+    m_tools.releaseHandled();
 }
 
 void MesureScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "toolcontroller.h"
 
 #include "calibration.h"
+#include "etextitem.h"
 #include "globalcalibration.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
@@ -9,6 +10,7 @@
 #include "scenehost.h"
 #include "types.h"
 #include "sceneitems.h"
+#include "textitem.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -18,13 +20,23 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QKeyEvent>
+
+#include <utility>
 
 namespace {
 
 bool isAnnotation(const AbstractBaseItem* item)
 {
     return item->getSubType() == ItemSubTypeAnnotation;
+}
+
+// A text being typed in takes every key: none of them is a scene command meanwhile.
+bool typingInText(const QGraphicsScene& scene)
+{
+    const auto* text = dynamic_cast<const QGraphicsTextItem*>(scene.focusItem());
+    return text && text->hasFocus() && (text->textInteractionFlags() & Qt::TextEditable);
 }
 
 AbstractBaseItem* createTool(const QString& name, QGraphicsItem* parent, void* params)
@@ -103,7 +115,9 @@ void ToolController::setMode(const QString& m)
 
     if (m == selectMode) {
         m_editionState = 0;
-        m_scene.setViewsDragMode(QGraphicsView::ScrollHandDrag);
+        // A drag from the empty background selects what it encloses. It never pans the view:
+        // everything sliding with the pointer looked like the selection being dragged.
+        m_scene.setViewsDragMode(QGraphicsView::RubberBandDrag);
         m_scene.setItemsInteractive(true);
     } else {
         m_scene.setViewsDragMode(QGraphicsView::NoDrag);
@@ -297,11 +311,14 @@ bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
     if (active && m_mode != selectMode)
         m_editionState = active->mouseRelease(event);
 
+    QPointer<eTextItem> placedNote;
+
     if ((m_editionState == 1 || m_editionState == 3) && active) {
         if (active->endEdition()) {
             m_scene.ensureResultsTable();
             if (!isAnnotation(active))
                 emit m_scene.addRow(active);
+            placedNote = qobject_cast<eTextItem*>(active);
         } else {
             emit m_scene.statusMessage(QStringLiteral("AutoDelete : ") + active->getType());
             active->deleteLater();
@@ -315,7 +332,17 @@ bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
         event->accept();
     else if (m_editionState == 3)
         backToSelect();
+    m_placedNote = placedNote;
     return true;
+}
+
+void ToolController::releaseHandled()
+{
+    // A note just placed is typed in at once. Not before the scene's own release handling, which
+    // may select the note (in "Select" again), and a selection change ends the typing.
+    const QPointer<eTextItem> note = std::exchange(m_placedNote, nullptr);
+    if (note && note->scene() == &m_scene)
+        note->textChild()->startEditing(note->text() == QLatin1String(" "));
 }
 
 void ToolController::mouseDoubleClick(QGraphicsSceneMouseEvent* event)
@@ -346,6 +373,8 @@ bool ToolController::contextMenu(QGraphicsSceneContextMenuEvent* event)
 
 bool ToolController::keyPress(QKeyEvent* event)
 {
+    if (typingInText(m_scene))
+        return true;
     SceneHost* host = m_scene.host();
     const int key = event->key();
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier) || key == Qt::Key_Control;
@@ -408,10 +437,10 @@ void ToolController::keyRelease(QKeyEvent* event)
     SceneHost* host = m_scene.host();
     const int key = event->key();
     if (m_rubberBandKey && (key == Qt::Key_Control || !event->modifiers().testFlag(Qt::ControlModifier))) {
-        m_scene.setViewsDragMode(QGraphicsView::ScrollHandDrag);
+        m_scene.setViewsDragMode(QGraphicsView::RubberBandDrag);
         m_rubberBandKey = false;
     }
-    if (host->keyboardMode() && host->cameraActive()) {
+    if (host->keyboardMode() && host->cameraActive() && !typingInText(m_scene)) {
         // Only the moves of Up and Down are stopped on release.
         if ((key == Qt::Key_Up || key == Qt::Key_Down) && !event->isAutoRepeat())
             emit m_scene.cameraCommand(QStringLiteral("NONE"));

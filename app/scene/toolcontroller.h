@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <Qt>
 
 class AbstractBaseItem;
+class eTextItem;
 class Calibration;
 class MesureScene;
 class QGraphicsItem;
@@ -41,6 +43,8 @@ public:
     bool mousePress(QGraphicsSceneMouseEvent* event);
     void mouseMove(QGraphicsSceneMouseEvent* event);
     bool mouseRelease(QGraphicsSceneMouseEvent* event);
+    // After the scene's base handling of the same release.
+    void releaseHandled();
     void mouseDoubleClick(QGraphicsSceneMouseEvent* event);
     bool contextMenu(QGraphicsSceneContextMenuEvent* event);
     bool keyPress(QKeyEvent* event);
@@ -59,4 +63,6 @@ private:
     bool m_rubberBandKey = false;
     // The last press picked an item by a locked handgrip and ended there.
     bool m_pickedPress = false;
+    // A note placed by the release in progress.
+    QPointer<eTextItem> m_placedNote;
 };

@@ -15,6 +15,7 @@
 
 #include "calibration.h"
 #include "commonparams.h"
+#include "config/adminpassworddialog.h"
 #include "config/configfiles.h"
 #include "config/functorsdialog.h"
 #include "config/loginpasswords.h"
@@ -30,6 +31,7 @@
 #include "itemfactory.h"
 #include "processingfactory.h"
 #include "programfolders.h"
+#include "safesave.h"
 #include "systeminfo.h"
 #include "systemnotifier.h"
 #include "userfolders.h"
@@ -203,6 +205,8 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
     }
+    if (m_unattended)
+        quietPluginQuestions(true);
     if (!m_userSettings.VIDEO.isEmpty()) {
         m_statusMessageLabel->setText(QStringLiteral("AutoInstall : ") + m_userSettings.VIDEO);
         QAction action(m_userSettings.VIDEO, nullptr);
@@ -232,6 +236,8 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
 MainWindow::~MainWindow()
 {
+    if (m_unattended)
+        quietPluginQuestions(false);
     CleanUP();
     m_cleanedUp = true;
     // The scene goes first, while the window its signals reach is still whole; its results table
@@ -293,6 +299,18 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
     const QStringList &entries = m_userSettings.passwordList;
     if (!entries.isEmpty() && LoginPasswords::matches(password.toLower(), entries.first()))
         m_applicationMode = 3;
+    // A typed password that opens nothing more is said; an empty one is the plain user login.
+    else if (!password.isEmpty())
+        m_startupNotes << tr("User mode opened: the password is not the administrator's");
+}
+
+void MainWindow::changeAdminPassword()
+{
+    if (m_applicationMode != 3)
+        return;
+    AdminPasswordDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        showStatus(tr("Administrator password changed"));
 }
 
 void MainWindow::slotacceptPW(QStringList &hashes)
@@ -323,16 +341,41 @@ void MainWindow::createWorkingFolders()
         // An unattended start must not wait for anyone: the note goes to standard error and,
         // once it exists, to the status bar.
         if (m_unattended) {
-            const QString note = title + QStringLiteral(": ") + text;
-            std::fprintf(stderr, "%s\n", qPrintable(note));
-            m_startupNotes << note;
+            addStartupNote(title + QStringLiteral(": ") + text);
             return;
         }
         askOperator({QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton});
     };
-    makeAndTell(ProgramFolders::path(QStringLiteral("Smileys")), tr("Smiley"));
+    // The stamp's folder in the data root, when missing or empty, takes the pictures shipped
+    // beside the program; only with nothing to take is it made empty.
+    const QString smileys = ProgramFolders::path(QStringLiteral("Smileys"));
+    if (!fillPictureFolder(smileys, ProgramFolders::programFolder() + QStringLiteral("/Smileys")))
+        makeAndTell(smileys, tr("Smiley"));
     makeAndTell(m_userSettings.helpPath, tr("Documentation"));
     makeAndTell(ProgramFolders::path(QStringLiteral("Translations")), tr("Translations"));
+}
+
+bool MainWindow::fillPictureFolder(const QString &target, const QString &source)
+{
+    const QDir from(source);
+    QDir to(target);
+    if (QDir::cleanPath(from.absolutePath()) == QDir::cleanPath(to.absolutePath()))
+        return false;
+    if (to.exists() && !to.isEmpty(QDir::Files | QDir::NoDotAndDotDot))
+        return true;
+    const QFileInfoList pictures = from.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    if (pictures.isEmpty() || !QDir().mkpath(target))
+        return false;
+    bool any = false;
+    for (const QFileInfo &picture : pictures) {
+        QFile file(picture.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly)
+            && SafeSave::writeFile(to.filePath(picture.fileName()), file.readAll()))
+            any = true;
+        else
+            addStartupNote(tr("Smiley") + QStringLiteral(": ") + tr("%1 could not be copied").arg(picture.fileName()));
+    }
+    return any;
 }
 
 void MainWindow::publishCommonParams()
@@ -601,7 +644,14 @@ void MainWindow::createMenus()
     m_displayMenu->addSeparator();
 
     m_utilsMenu = menuBar()->addMenu(tr("Utils"));
-    for (const char *key : {"Config", "Shortcuts", "Functors", "ToolBars", "Components"})
+    m_utilsMenu->addAction(act("Config"));
+    m_adminPasswordAct = new QAction(tr("Administrator Password..."), this);
+    m_adminPasswordAct->setObjectName(QStringLiteral("adminPasswordAction"));
+    m_adminPasswordAct->setStatusTip(tr("Change the administrator password"));
+    m_adminPasswordAct->setVisible(m_applicationMode == 3);
+    connect(m_adminPasswordAct, &QAction::triggered, this, &MainWindow::changeAdminPassword);
+    m_utilsMenu->addAction(m_adminPasswordAct);
+    for (const char *key : {"Shortcuts", "Functors", "ToolBars", "Components"})
         m_utilsMenu->addAction(act(key));
     m_utilsMenu->addSeparator();
     m_helpMenu = new QMenu(m_utilsMenu);
@@ -1509,6 +1559,13 @@ void MainWindow::showStatus(const QString &text)
 {
     if (m_statusMessageLabel)
         m_statusMessageLabel->setText(text);
+}
+
+void MainWindow::addStartupNote(const QString &note)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(note));
+    m_startupNotes << note;
+    showStatus(m_startupNotes.join(QStringLiteral("; ")));
 }
 
 void MainWindow::applyCameraSettings()

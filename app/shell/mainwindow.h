@@ -144,6 +144,8 @@ public:
     // Fills the file dialogs' side bar with the user's folders and the system's; again after the
     // configuration changed them.
     void initFileDialogSidebar();
+    // What an unattended start tells instead of asking: standard error and the status bar.
+    void addStartupNote(const QString &note);
 
 signals:
     void moved(QPoint position);
@@ -261,6 +263,7 @@ private slots:
 
     void showStatus(const QString &text);
     void applyCameraSettings();
+    void changeAdminPassword();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -271,6 +274,9 @@ private:
     void restoreLineStyle();
     void applyScrollBars();
     void createWorkingFolders();
+    // Copies the pictures of source into target when target is missing or holds no file; true
+    // when target holds pictures afterwards. Nothing when both are the same folder.
+    bool fillPictureFolder(const QString &target, const QString &source);
     void applyStyle();
     void publishCommonParams();
     void createViewAndScene();
@@ -287,6 +293,8 @@ private:
     void connectPluginToAlternateView(VideoInterface *plugin);
     void connectPluginToCalibBar(VideoInterface *plugin);
     void connectPluginsToOptionalPanels();
+    // Unattended: the camera plug-ins' questions become start-up notes, until the window goes.
+    void quietPluginQuestions(bool quiet);
     // Cuts every connection from the plug-ins, before the loader deletes them.
     void disconnectPlugins();
     // The steps the video commands share.
@@ -369,6 +377,8 @@ private:
     QAction *m_toolBarFloatAct = nullptr;
     QAction *m_recentFileActions[5] = {};
     QAction *m_englishAct = nullptr;
+    // Beside "Config", in the administrator mode only.
+    QAction *m_adminPasswordAct = nullptr;
     QList<QAction *> m_languageList;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_videoDeviceMenu = nullptr;

@@ -20,10 +20,57 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLibrary>
 #include <QMenu>
 #include <QToolBar>
 
 // ---- wiring of the camera plug-ins --------------------------------------------------------------
+
+namespace {
+
+// The camera plug-in's questions when no one is there to answer: each becomes a start-up note,
+// and the answer is the one that changes nothing (no serial port, settings not applied).
+void noteCameraMessage(QWidget *, const QString &title, const QString &text)
+{
+    if (theMainWindow)
+        theMainWindow->addStartupNote(title + QStringLiteral(": ") + text);
+}
+
+bool noteCameraPort(QWidget *, QString &, int &)
+{
+    noteCameraMessage(nullptr, QStringLiteral("Visca Config"),
+                      QCoreApplication::translate("MainWindow", "no serial port chosen (unattended start)"));
+    return false;
+}
+
+bool noteCameraQuestion(QWidget *owner, const QString &title, const QString &text)
+{
+    noteCameraMessage(owner, title, text);
+    return false;
+}
+
+} // namespace
+
+void MainWindow::quietPluginQuestions(bool quiet)
+{
+    const VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
+    if (!loader)
+        return;
+    using Message = void (*)(QWidget *, const QString &, const QString &);
+    using Question = bool (*)(QWidget *, const QString &, const QString &);
+    using Port = bool (*)(QWidget *, QString &, int &);
+    // The plug-ins that offer these entry points take them; a null one restores their own boxes.
+    for (const QString &path : loader->pluginPaths()) {
+        QLibrary library(path);
+        if (auto set = reinterpret_cast<void (*)(Message)>(library.resolve("camvex_setAskOperator")))
+            set(quiet ? noteCameraMessage : nullptr);
+        if (auto set = reinterpret_cast<void (*)(Question)>(library.resolve("camvex_setAskApply")))
+            set(quiet ? noteCameraQuestion : nullptr);
+        if (auto set = reinterpret_cast<void (*)(Port)>(library.resolve("camvex_setAskPort")))
+            set(quiet ? noteCameraPort : nullptr);
+        // No unload(): it would drop the plug-in loader's own hold too, and the plug-in with it.
+    }
+}
 
 void MainWindow::connectPluginToWindow(VideoInterface *plugin)
 {

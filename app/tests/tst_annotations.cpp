@@ -14,6 +14,7 @@
 #include "paintrecorder.h"
 #include "results/itemregistry.h"
 #include "ruleritem.h"
+#include "smileyitem.h"
 #include "stampitem.h"
 #include "textedit.h"
 #include "textitem.h"
@@ -33,6 +34,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -160,7 +163,11 @@ private Q_SLOTS:
 
     void magnifierShowsLiveUnderlay();
 
+    void rightClickOnANewStampOpensItsMenu();
     void textPlacedAndErased();
+    void newTextIsTypedInPlace_data();
+    void newTextIsTypedInPlace();
+    void selectedTextIsTypedWhereClicked();
     void linkedTextFollowsLine();
     void linkedNameShowsLiterally();
     void linkedTextOpensNoDialog();
@@ -617,6 +624,56 @@ void TestAnnotations::crossVerticalFollowsX()
     QCOMPARE(line->line(), QLineF(500, 0, 500, 480));
 }
 
+// Placing a stamp opens its picture chooser. A right-click on the stamp meanwhile closes the
+// chooser and opens the stamp's own menu at once, not only at the next right-click.
+void TestAnnotations::rightClickOnANewStampOpensItsMenu()
+{
+    QStringList chooser;
+    QStringList menu;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible())
+            return;
+        QStringList texts;
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        if (chooser.isEmpty()) {
+            chooser = texts;
+            // A point of the stamp that the chooser does not cover, pressed through the window
+            // system as the operator's button is.
+            const QList<AbstractBaseItem*> items = h->items();
+            QVERIFY(!items.isEmpty());
+            const QRectF stamp = items.last()->sceneBoundingRect();
+            QPointF onStamp;
+            for (const QPointF& candidate : {stamp.topLeft() + QPointF(3, 3), stamp.bottomLeft() + QPointF(3, -3),
+                                             stamp.topRight() + QPointF(-3, 3)}) {
+                const QPoint global = h->view.viewport()->mapToGlobal(h->toView(candidate));
+                if (!popup->geometry().contains(global)) {
+                    onStamp = candidate;
+                    break;
+                }
+            }
+            QVERIFY(!onStamp.isNull());
+            QWidget* top = h->view.window();
+            const QPoint at = h->view.viewport()->mapTo(top, h->toView(onStamp));
+            QTest::mousePress(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+            QTest::mouseRelease(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        } else if (menu.isEmpty()) {
+            menu = texts;
+            popup->close();
+        }
+    });
+    driver.start(20);
+    auto* stamp = drawn<SmileyItem>(*h, QStringLiteral("SmileyItem"), {QPointF(200, 150)});
+    QVERIFY(stamp);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu.isEmpty(), 20000);
+    driver.stop();
+    QCOMPARE(chooser.last(), QStringLiteral("..."));
+    QCOMPARE(menu, (QStringList{"1:1", "16x16", "32x32", "64x64", "128x128", "transparence"}));
+}
+
 void TestAnnotations::textPlacedAndErased()
 {
     auto* text = drawn<eTextItem>(*h, QStringLiteral("eTextItem"), {QPointF(120, 80)});
@@ -633,6 +690,86 @@ void TestAnnotations::textPlacedAndErased()
     emit text->textChild()->lostFocus();
     DrawingHarness::settle();
     QVERIFY(!watch);
+}
+
+void TestAnnotations::newTextIsTypedInPlace_data()
+{
+    QTest::addColumn<int>("editionMode");
+    QTest::newRow("tool stays") << 1;
+    QTest::newRow("back to select") << 3;
+}
+
+// Keys typed after placing a note go into it, the scene's one-key commands included, until
+// Escape; then those keys are the scene's again.
+void TestAnnotations::newTextIsTypedInPlace()
+{
+    QFETCH(int, editionMode);
+    h->host.editionMode = editionMode;
+    auto* note = drawn<eTextItem>(*h, QStringLiteral("eTextItem"), {QPointF(120, 80)});
+    QVERIFY(note);
+    const QPointF placed = note->scenePos();
+
+    QTest::keyClicks(&h->view, QStringLiteral("Hello World"));
+    QCOMPARE(note->text(), QStringLiteral("Hello World"));
+    QCOMPARE(h->processBar.keyboardCalls, 0);
+    // Left and Delete edit the text: they neither move nor delete the note.
+    QTest::keyClick(&h->view, Qt::Key_Left);
+    QTest::keyClick(&h->view, Qt::Key_Delete);
+    QCOMPARE(note->text(), QStringLiteral("Hello Worl"));
+    QCOMPARE(note->scenePos(), placed);
+    QVERIFY(h->items().contains(note));
+
+    QTest::keyClick(&h->view, Qt::Key_Escape);
+    QVERIFY(!note->textChild()->isEditing());
+    QTest::keyClicks(&h->view, QStringLiteral("x"));
+    QCOMPARE(note->text(), QStringLiteral("Hello Worl"));
+    QTest::keyClick(&h->view, Qt::Key_Space);
+    QCOMPARE(h->processBar.keyboardCalls, 1);
+}
+
+// A click outside ends the typing; the first click on a note selects it, the next one types in
+// it where it was clicked.
+void TestAnnotations::selectedTextIsTypedWhereClicked()
+{
+    int dialogs = 0;
+    setExecOperatorDialogHandler([&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    h->host.editionMode = 3;
+    auto* note = drawn<eTextItem>(*h, QStringLiteral("eTextItem"), {QPointF(120, 80)});
+    QVERIFY(note);
+    QTest::keyClicks(&h->view, QStringLiteral("Hello"));
+    QCOMPARE(note->text(), QStringLiteral("Hello"));
+
+    h->press(QPointF(600, 300));
+    h->release(QPointF(600, 300));
+    QTest::keyClicks(&h->view, QStringLiteral("x"));
+    QCOMPARE(note->text(), QStringLiteral("Hello"));
+
+    // Inside the text, just before its last letter.
+    const QRectF box = note->textChild()->sceneBoundingRect();
+    const QPointF inside(box.left() + box.width() * 0.75, box.center().y());
+    h->press(inside);
+    h->release(inside);
+    QVERIFY(note->isSelected());
+    QVERIFY(!note->textChild()->isEditing());
+    QTest::keyClicks(&h->view, QStringLiteral("y"));
+    QCOMPARE(note->text(), QStringLiteral("Hello"));
+
+    h->press(inside);
+    h->release(inside);
+    QVERIFY(note->textChild()->isEditing());
+    QTest::keyClick(&h->view, Qt::Key_End);
+    QTest::keyClicks(&h->view, QStringLiteral("!"));
+    QCOMPARE(note->text(), QStringLiteral("Hello!"));
+    QCOMPARE(dialogs, 0);
+
+    h->press(QPointF(600, 300));
+    h->release(QPointF(600, 300));
+    QVERIFY(!note->textChild()->isEditing());
+    QTest::keyClick(&h->view, Qt::Key_Space);
+    QCOMPARE(h->processBar.keyboardCalls, 1);
 }
 
 void TestAnnotations::linkedTextFollowsLine()

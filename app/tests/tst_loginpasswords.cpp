@@ -24,6 +24,8 @@ private slots:
     void iterationsKeptInRange();
     void fileReadableByOwnerOnly();
     void handOverKeepsLastList();
+    void setFromTheTerminal_data();
+    void setFromTheTerminal();
 
 private:
     static void writeLogins(const QByteArray &text);
@@ -231,6 +233,44 @@ void tst_LoginPasswords::handOverKeepsLastList()
     config.slotacceptPW(second);
     QCOMPARE(config.userSettings.passwordList, second);
     QCOMPARE(LoginPasswords::matchingEntry("QorVT", config.userSettings.passwordList), 0);
+}
+
+void tst_LoginPasswords::setFromTheTerminal_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("typed twice") << "Lab-Admin-7" << "Lab-Admin-7" << 0;
+    QTest::newRow("entries differ") << "Lab-Admin-7" << "Lab-Admin-8" << 1;
+    QTest::newRow("empty") << "" << "" << 1;
+}
+
+// The program itself, on a pseudo-terminal: the password is asked twice, never shown, and only
+// when both entries agree does it replace the administrator entry; the other entries stay.
+void tst_LoginPasswords::setFromTheTerminal()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QStringList before = LoginPasswords::load();
+    QProcess terminal;
+    terminal.start("/usr/bin/python3", {OPTRIX_TTY_SCRIPT, OPTRIX_PROGRAM, first, second});
+    QVERIFY(terminal.waitForFinished(180000));
+    const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+    QTEST(terminal.exitCode(), "exitCode");
+    QVERIFY2(shown.contains("New administrator password: ") && shown.contains("Repeat it: "), qPrintable(shown));
+    if (!first.isEmpty())
+        QVERIFY2(!shown.contains(first), qPrintable(shown));
+
+    const QStringList after = LoginPasswords::load();
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.at(1), before.at(1));
+    if (terminal.exitCode() == 0) {
+        QCOMPARE(LoginPasswords::matchingEntry(first, after), 0);
+        QCOMPARE(LoginPasswords::matchingEntry("qorvt", after), -1);
+        QCOMPARE(QFile(LoginPasswords::fileName()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    } else {
+        QCOMPARE(after, before);
+    }
 }
 
 QTEST_MAIN(tst_LoginPasswords)

@@ -1,6 +1,7 @@
 #include "boxitem.h"
 #include "calibration.h"
 #include "commonparams.h"
+#include "config/adminpassworddialog.h"
 #include "config/loginpasswords.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QDate>
 #include <QDir>
@@ -24,12 +26,16 @@
 #include "views/graphicsview.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -45,6 +51,9 @@ private slots:
     void login_data();
     void login();
     void damagedAdministratorEntryOpensNothing();
+    void typedPasswordThatOpensNothingMoreIsSaid_data();
+    void typedPasswordThatOpensNothingMoreIsSaid();
+    void administratorChangesThePasswordInTheWindow();
     void unsafeIdentifierRefused_data();
     void unsafeIdentifierRefused();
     void newEntryEmptiesTheIdentifierBox();
@@ -206,6 +215,88 @@ void tst_MainWindow::login()
     QVERIFY2(window->windowTitle().contains(modeText), qPrintable(window->windowTitle()));
     QVERIFY(window->userSettings().passwordList.isEmpty());
     QVERIFY(!window->loginDialog()->passwordEdit->toolTip().contains(QStringLiteral("qorvt")));
+}
+
+// Logs in the way the operator does: the dialog shown, the password typed, Login clicked.
+static void typeLogin(LoginDialog *dialog, const QString &identifier, const QString &password)
+{
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->identifierBox->setEditText(identifier);
+    QTest::keyClicks(dialog->passwordEdit, password);
+    QPushButton *login = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(login, Qt::LeftButton);
+}
+
+static const QString wrongPasswordNote = QStringLiteral("User mode opened: the password is not the administrator's");
+
+void tst_MainWindow::typedPasswordThatOpensNothingMoreIsSaid_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("wrong") << "Administrator" << 2 << true;
+    QTest::newRow("second entry") << "wexo" << 2 << true;
+    QTest::newRow("empty: the plain user login") << "" << 2 << false;
+    QTest::newRow("administrator") << "qorvt" << 3 << false;
+}
+
+void tst_MainWindow::typedPasswordThatOpensNothingMoreIsSaid()
+{
+    QFETCH(QString, password);
+    MainWindow::setLoginScript([password](LoginDialog *dialog) { typeLogin(dialog, QStringLiteral("Alice"), password); });
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    QTEST(window->applicationMode(), "mode");
+    const QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    QFETCH(bool, said);
+    QCOMPARE(status.contains(wrongPasswordNote), said);
+}
+
+// In the administrator mode an entry beside "Config" sets a new administrator password; the
+// next login takes the new one and no longer the old one. The user mode has no such entry.
+void tst_MainWindow::administratorChangesThePasswordInTheWindow()
+{
+    const QString second = LoginPasswords::load().value(1);
+    auto window = makeWindow(QStringLiteral("Alice"), QStringLiteral("qorvt"));
+    QCOMPARE(window->applicationMode(), 3);
+    auto *entry = window->findChild<QAction *>(QStringLiteral("adminPasswordAction"));
+    QVERIFY(entry && entry->isVisible());
+    QMenu *utils = nullptr;
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->menu() && menu->menu()->actions().contains(entry))
+            utils = menu->menu();
+    QVERIFY(utils);
+    const QList<QAction *> entries = utils->actions();
+    QCOMPARE(entries.at(entries.indexOf(entry) - 1)->text(), QStringLiteral("Config"));
+
+    bool typed = false;
+    QTimer::singleShot(0, this, [&typed] {
+        auto *dialog = qobject_cast<AdminPasswordDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::keyClicks(dialog->passwordEdit, QStringLiteral("N3w-pass"));
+        QTest::keyClicks(dialog->repeatEdit, QStringLiteral("N3w-pasx"));
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        // Two entries that differ are refused.
+        typed = !ok->isEnabled() && !dialog->statusLabel->text().isEmpty();
+        QTest::keyClick(dialog->repeatEdit, Qt::Key_Backspace);
+        QTest::keyClicks(dialog->repeatEdit, QStringLiteral("s"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    entry->trigger();
+    QVERIFY(typed);
+    const QStringList hashes = LoginPasswords::load();
+    QCOMPARE(LoginPasswords::matchingEntry(QStringLiteral("n3w-pass"), hashes), 0);
+    QCOMPARE(LoginPasswords::matchingEntry(QStringLiteral("qorvt"), hashes), -1);
+    QCOMPARE(hashes.value(1), second);
+    window.reset();
+
+    window = makeWindow(QStringLiteral("Alice"), QStringLiteral("N3W-PASS"));
+    QCOMPARE(window->applicationMode(), 3);
+    window.reset();
+    window = makeWindow(QStringLiteral("Alice"), QStringLiteral("qorvt"));
+    QCOMPARE(window->applicationMode(), 2);
+    QVERIFY(!window->findChild<QAction *>(QStringLiteral("adminPasswordAction"))->isVisible());
 }
 
 // A damaged administrator entry once dropped out of the list, and the user entry took its place.

@@ -221,7 +221,7 @@ void TestMesureScene::setModeSwitchesViewsAndItems_data()
     QTest::addColumn<bool>("selectable");
     QTest::addColumn<bool>("toolMovable");
 
-    QTest::newRow("selection") << "Select" << 0 << int(QGraphicsView::ScrollHandDrag) << true << true;
+    QTest::newRow("selection") << "Select" << 0 << int(QGraphicsView::RubberBandDrag) << true << true;
     QTest::newRow("tool") << "LineItem" << 1 << int(QGraphicsView::NoDrag) << false << false;
     // Only the exact name is the selection mode.
     QTest::newRow("lower-case select") << "select" << 1 << int(QGraphicsView::NoDrag) << false << false;

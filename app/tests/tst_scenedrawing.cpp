@@ -157,7 +157,7 @@ void TestSceneDrawing::editionModeDecidesWhatFollows_data()
 
     // The second drag starts on the first line: a tool mode still creates a new item there.
     QTest::newRow("1 keeps the tool") << 1 << "LineItem" << int(QGraphicsView::NoDrag) << 2;
-    QTest::newRow("3 returns to Select") << 3 << "Select" << int(QGraphicsView::ScrollHandDrag) << 1;
+    QTest::newRow("3 returns to Select") << 3 << "Select" << int(QGraphicsView::RubberBandDrag) << 1;
 }
 
 void TestSceneDrawing::editionModeDecidesWhatFollows()

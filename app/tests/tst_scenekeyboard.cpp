@@ -166,7 +166,7 @@ void TestSceneKeyboard::ctrlSwitchesToRubberBandInSelect_data()
     QTest::addColumn<int>("whileHeld");
     QTest::addColumn<int>("afterRelease");
 
-    QTest::newRow("Select") << "Select" << int(QGraphicsView::RubberBandDrag) << int(QGraphicsView::ScrollHandDrag);
+    QTest::newRow("Select") << "Select" << int(QGraphicsView::RubberBandDrag) << int(QGraphicsView::RubberBandDrag);
     QTest::newRow("tool") << "LineItem" << int(QGraphicsView::NoDrag) << int(QGraphicsView::NoDrag);
 }
 

@@ -7,6 +7,7 @@
 #include "scene/askoperator.h"
 #include "scene/itemidcounter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void selectionSlots_data();
     void selectionSlots();
     void currentItemFollowsSelection();
+    void backgroundDragMovesNoItem_data();
+    void backgroundDragMovesNoItem();
     void singleSelectionTakesOverStyle();
     void deleteThenUndeleteRestoresItemsAndRows();
     void undeleteRestoresOnlyTheLastDeletion();
@@ -187,6 +190,45 @@ void TestSceneSelection::currentItemFollowsSelection()
     QCOMPARE(h.scene->activeItem(), nullptr);
     h.scene->clearSelection();
     QCOMPARE(h.scene->currentItem(), nullptr);
+}
+
+void TestSceneSelection::backgroundDragMovesNoItem_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("plain drag") << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("Ctrl held") << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+// With one line selected and the view showing part of the image, a drag that starts on the empty
+// background is a rubber band: both lines enclosed are selected, and neither they nor the view
+// move with the pointer.
+void TestSceneSelection::backgroundDragMovesNoItem()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    DrawingHarness h(plainUnderlay(900, 700));
+    QVERIFY(h.shown);
+    h.view.resize(320, 240);
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    AbstractBaseItem* first = drawLine(h, QPointF(100, 100), QPointF(200, 100));
+    AbstractBaseItem* second = drawLine(h, QPointF(100, 200), QPointF(200, 200));
+    QVERIFY(first && second);
+    first->setSelected(true);
+    QCOMPARE(selectedTypes(h), QStringList{"LineItem"});
+    const QRectF firstBefore = first->sceneBoundingRect();
+    const QRectF secondBefore = second->sceneBoundingRect();
+    const QPoint shownBefore = h.view.mapFromScene(QPointF(100, 100));
+
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (ctrl)
+        h.keyPress(Qt::Key_Control, Qt::ControlModifier);
+    h.drag({QPointF(230, 230), QPointF(160, 160), QPointF(90, 90), QPointF(20, 20)}, modifiers);
+    if (ctrl)
+        h.keyRelease(Qt::Key_Control);
+
+    QCOMPARE(first->sceneBoundingRect(), firstBefore);
+    QCOMPARE(second->sceneBoundingRect(), secondBefore);
+    QCOMPARE(h.view.mapFromScene(QPointF(100, 100)), shownBefore);
+    QCOMPARE(selectedTypes(h), (QStringList{"LineItem", "LineItem"}));
 }
 
 void TestSceneSelection::singleSelectionTakesOverStyle()

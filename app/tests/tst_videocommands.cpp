@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +68,9 @@ private slots:
     void cleanUpCutsThePluginsFirst();
     void virtualWorkshopRefitsTheNextFrame();
     void camvexOnTheSimulatedCamera();
+    void unattendedStartAfterTheCameraAsksNothing();
+    void f5RunsOneCommandBesideTheCameraBar_data();
+    void f5RunsOneCommandBesideTheCameraBar();
     void recorderHidesTheWindowUntilExit_data();
     void recorderHidesTheWindowUntilExit();
     void recorderOpenAtTheCleanUpIsStopped();
@@ -552,6 +556,99 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     QVERIFY(!window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QString());
     QVERIFY(!bar->isVisibleTo(window.get()));
+}
+
+// Closed with the camera open, the next start without the login dialog opens the camera again
+// and asks nothing: the camera's questions become notes on the status bar.
+void tst_VideoCommands::unattendedStartAfterTheCameraAsksNothing()
+{
+    QStringList modals;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&modals] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modals << modal->windowTitle();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    {
+        auto window = makeWindow(true);
+        choose(window.get(), QStringLiteral("Camvex"));
+        QVERIFY(window->activeVideo());
+        QVERIFY(window->close());
+    }
+    // With someone there, the port question is asked.
+    QCOMPARE(modals, QStringList{"Visca Config"});
+    modals.clear();
+
+    VideoPluginLoader::destroy();
+    VideoPluginLoader::instance({QStringLiteral("TestCamB.so")})
+        ->loadPlugins(QFileInfo(QStringLiteral(CAMVEX_PATH)).absolutePath());
+    MainWindow::setLoginScript({});
+    qputenv("OPTRIX_LOGIN_USER", "Vera");
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    qunsetenv("OPTRIX_LOGIN_USER");
+    closer.stop();
+    QCOMPARE(modals, QStringList());
+    QVERIFY(window->activeVideo());
+    QCOMPARE(window->userSettings().VIDEO, QStringLiteral("Camvex"));
+    QVERIFY2(status(window.get()).contains(QStringLiteral("Visca Config")), qPrintable(status(window.get())));
+}
+
+void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar_data()
+{
+    QTest::addColumn<bool>("focusInTheBar");
+    QTest::newRow("focus on the view") << false;
+    QTest::newRow("focus in the camera bar") << true;
+}
+
+// "MM-Fullscreen" and the camera's Start both come with F5: with the camera's tool bar in the
+// main window, F5 runs exactly one command, whatever has the focus.
+void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar()
+{
+    QFETCH(bool, focusInTheBar);
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    auto window = makeWindow(true);
+    choose(window.get(), QStringLiteral("Camvex"));
+    closer.stop();
+    QVERIFY(window->activeVideo());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QToolBar *bar = nullptr;
+    for (QToolBar *candidate : window->findChildren<QToolBar *>())
+        if (candidate->findChild<QSpinBox *>(QStringLiteral("frequencySpinBox")))
+            bar = candidate;
+    QVERIFY(bar);
+    QAction *start = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == QLatin1String("&Start"))
+            start = action;
+    QAction *fullscreen = nullptr;
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == QLatin1String("MM-Fullscreen"))
+            fullscreen = action;
+    QVERIFY(start && fullscreen);
+    QCOMPARE(fullscreen->shortcut(), QKeySequence(Qt::Key_F5));
+
+    QWidget *target = window->mainView()->viewport();
+    if (focusInTheBar)
+        target = bar->findChild<QSpinBox *>(QStringLiteral("frequencySpinBox"));
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+
+    QSignalSpy started(start, &QAction::triggered);
+    QSignalSpy shown(fullscreen, &QAction::triggered);
+    QTest::keyClick(target, Qt::Key_F5);
+    // Two shortcuts on one key would both be refused as ambiguous: none would run.
+    QCOMPARE(started.count() + shown.count(), 1);
+    QCOMPARE(shown.count(), 1);
 }
 
 void tst_VideoCommands::recorderHidesTheWindowUntilExit_data()

@@ -46,7 +46,7 @@ GraphicsView::GraphicsView(QWidget* parent)
 
     setContentsMargins(1, 1, 1, 1);
     setMouseTracking(true);
-    setDragMode(QGraphicsView::ScrollHandDrag);
+    setDragMode(QGraphicsView::RubberBandDrag);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setAcceptDrops(true);
     // Item labels and handgrips are drawn from the pixmap cache. A drawing of a thousand items

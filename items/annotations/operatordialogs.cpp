@@ -1,5 +1,7 @@
 #include "operatordialogs.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -25,13 +27,51 @@ OperatorMenuHandler& menuHandler()
     return handler;
 }
 
+// Notes a right press outside the menu, the press that closes it.
+class OutsideRightPress : public QObject
+{
+public:
+    bool seen = false;
+    QPoint global;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const auto* menu = static_cast<QWidget*>(watched);
+            if (press->button() == Qt::RightButton && !menu->rect().contains(press->position().toPoint())) {
+                seen = true;
+                global = press->globalPosition().toPoint();
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 QAction* execOperatorMenu(QMenu& menu, const QPoint& at)
 {
     if (menuHandler())
         return menuHandler()(menu);
-    return menu.exec(at);
+    // A right click outside an open menu closes it, and under X11 that click goes nowhere else:
+    // the operator who right-clicks an item while a menu is open (the chooser a new stamp opens,
+    // say) would get no menu until a second click. The click is handed on as the context-menu
+    // request it was, once this menu and whatever opened it have returned; Qt's own replay is
+    // turned off so that no platform sees it twice.
+    OutsideRightPress outside;
+    menu.setAttribute(Qt::WA_NoMouseReplay);
+    menu.installEventFilter(&outside);
+    QAction* chosen = menu.exec(at);
+    menu.removeEventFilter(&outside);
+    if (!chosen && outside.seen) {
+        if (QWidget* target = QApplication::widgetAt(outside.global))
+            QCoreApplication::postEvent(target, new QContextMenuEvent(QContextMenuEvent::Mouse,
+                                                                      target->mapFromGlobal(outside.global),
+                                                                      outside.global));
+    }
+    return chosen;
 }
 
 void setExecOperatorMenuHandler(OperatorMenuHandler handler)

@@ -166,7 +166,7 @@ void PixmapItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
         return;
     QMenu menu;
     fillPictureMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
+    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
         applyPictureChoice(chosen->data().toInt());
 }
 

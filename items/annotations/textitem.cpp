@@ -5,7 +5,9 @@
 #include "textitemdialog.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QTextCursor>
 
 TextItem::TextItem(QGraphicsItem* parent)
@@ -75,9 +77,62 @@ QVariant TextItem::itemChange(GraphicsItemChange change, const QVariant& value)
     return QGraphicsTextItem::itemChange(change, value);
 }
 
+void TextItem::startEditing(bool selectAll)
+{
+    if (m_editBlock)
+        return;
+    // The flags also make the item focusable again, which losing the focus took away.
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    setCursor(Qt::IBeamCursor);
+    m_typing = true;
+    if (QGraphicsScene* s = scene())
+        s->setFocus(Qt::OtherFocusReason);
+    setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor = textCursor();
+    if (selectAll)
+        cursor.select(QTextCursor::Document);
+    else
+        cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+}
+
+bool TextItem::isEditing() const
+{
+    return m_typing && hasFocus();
+}
+
+void TextItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    // While typing, a click moves the cursor. Otherwise, where the note can be selected, the
+    // first click selects it (and drags it), and a click on the selected note types in it where
+    // the click was. The scene has already given the focus to any editable text under the click.
+    const QGraphicsItem* owner = parentItem();
+    if (event->button() == Qt::LeftButton && owner && (owner->flags() & ItemIsSelectable) && !m_typing) {
+        if (owner->isSelected() && !m_editBlock) {
+            startEditing(false);
+        } else {
+            setTextInteractionFlags(Qt::NoTextInteraction);
+            if (hasFocus())
+                clearFocus();
+        }
+    }
+    QGraphicsTextItem::mousePressEvent(event);
+}
+
 void TextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
     edit();
+}
+
+void TextItem::keyPressEvent(QKeyEvent* event)
+{
+    // Escape ends the typing; the focus going away does the rest (see focusOutEvent).
+    if (event->key() == Qt::Key_Escape && isEditing()) {
+        clearFocus();
+        event->accept();
+        return;
+    }
+    QGraphicsTextItem::keyPressEvent(event);
 }
 
 void TextItem::focusInEvent(QFocusEvent* event)
@@ -89,6 +144,7 @@ void TextItem::focusInEvent(QFocusEvent* event)
 
 void TextItem::focusOutEvent(QFocusEvent* event)
 {
+    m_typing = false;
     setTextInteractionFlags(Qt::NoTextInteraction);
     QTextCursor cursor = textCursor();
     cursor.clearSelection();

@@ -24,6 +24,11 @@ public:
     // While blocked, edit() opens nothing (a note that follows a measured item).
     bool editBlocked() const { return m_editBlock; }
     void setEditBlocked(bool block) { m_editBlock = block; }
+    // Typing in place: the editor takes the keyboard focus, with the whole text selected (so the
+    // first key replaces it) or the cursor at its end. Not while blocked.
+    void startEditing(bool selectAll);
+    // While true, the keys go to the text, not to the scene's commands.
+    bool isEditing() const;
 
 Q_SIGNALS:
     void dirty();
@@ -39,7 +44,9 @@ public Q_SLOTS:
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -50,4 +57,6 @@ private:
     double m_shearHorizontal = 0;
     double m_shearVertical = 0;
     bool m_editBlock = false;
+    // Between startEditing and the loss of the focus.
+    bool m_typing = false;
 };

@@ -19,6 +19,7 @@ shape() {
 
 glyph exit '#b03030' 'X'
 glyph speed '#2f6db5' 'S'
+shape close '#b03030' 'line 10,10 22,22 line 22,10 10,22 rectangle 5,5 26,26'
 shape zoomtele '#333333' 'circle 13,13 13,21 line 19,19 27,27 line 9,13 17,13 line 13,9 13,17'
 shape zoomwide '#333333' 'circle 13,13 13,21 line 19,19 27,27 line 9,13 17,13'
 shape visible '#2f6db5' 'ellipse 16,16 12,7 0,360 circle 16,16 16,19'

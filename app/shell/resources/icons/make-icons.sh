@@ -47,3 +47,4 @@ shape videodisplay '#333333' 'rectangle 4,7 27,22 line 12,26 20,26 line 16,22 16
 shape left '#333333' 'line 22,16 8,16 line 8,16 14,10 line 8,16 14,22'
 shape right '#333333' 'line 8,16 22,16 line 22,16 16,10 line 22,16 16,22'
 convert -size 32x32 xc:none -fill '#e02020' -stroke '#600000' -strokewidth 2 -draw 'circle 16,16 16,5' ledred.png
+shape filesave '#2f6db5' 'rectangle 6,6 25,25 rectangle 10,6 21,13 rectangle 10,18 21,25'
