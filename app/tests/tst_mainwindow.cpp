@@ -143,7 +143,9 @@ void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
         QCOMPARE(q.text, QStringLiteral("Folder created as empty"));
         titles << q.title;
     }
-    QCOMPARE(titles, (QStringList{"Smiley", "Documentation", "Translations"}));
+    // The stamp folder is filled from the pictures beside the program, so only two stay empty.
+    QCOMPARE(titles, (QStringList{"Documentation", "Translations"}));
+    QVERIFY(QFile::exists(home() + QStringLiteral("/Smileys/nota.png")));
 
     OxDockWidget *dock = window->cameraDock();
     QStringList pages;
@@ -365,7 +367,7 @@ void tst_MainWindow::newEntryEmptiesTheIdentifierBox()
     QCOMPARE(textAfterChoice, QString());
     QVERIFY(editable);
     QCOMPARE(window->userSettings().userName, QStringLiteral("Newbie"));
-    QVERIFY(m_questions.size() == 3); // the three folder notes of a fresh data root, no refusal
+    QVERIFY(m_questions.size() == 2); // the two folder notes of a fresh data root, no refusal
 }
 
 // A start without the dialog once hung on the fresh data root's three folder boxes.
@@ -377,8 +379,8 @@ void tst_MainWindow::unattendedStartNeverAsks()
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(window->userSettings().userName, QStringLiteral("Eve"));
     const QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
-    QCOMPARE(status.count(QStringLiteral("Folder created as empty")), 3);
-    QVERIFY(status.contains(QStringLiteral("Smiley")));
+    QCOMPARE(status.count(QStringLiteral("Folder created as empty")), 2);
+    QVERIFY(status.contains(QStringLiteral("Documentation")));
 }
 
 namespace {

@@ -675,7 +675,8 @@ private Q_SLOTS:
             QCOMPARE(h->lockstate(), locked);
     }
 
-    void vickersChargeIsStoredWithTwoDecimals()
+    // In full: the hardness is computed again from the stored charge when the document is read.
+    void vickersChargeIsStoredInFull()
     {
         _AUTOPOINTPARAMS record;
         record.points = {{0, 50}, {50, 0}, {100, 50}, {50, 100}};
@@ -683,7 +684,7 @@ private Q_SLOTS:
         VickersChargeRecord charge;
         charge.load = 1.9614;
         mark.setSpecificparameters(QString(), &charge);
-        QVERIFY(elementText(&mark).contains(QStringLiteral("charge=\"1.96\"")));
+        QVERIFY(elementText(&mark).contains(QStringLiteral("charge=\"1.9614\"")));
     }
 };
 

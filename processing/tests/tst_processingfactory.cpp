@@ -207,8 +207,8 @@ void TestProcessingFactory::iconPaths()
     QCOMPARE(processingIconPath("Threshold"), QString(":/images/treshold.png"));
     QVERIFY(processingIconPath("ThresholdOSTU").isEmpty());
     QVERIFY(getProcessingIconFor("ThresholdOSTU").isNull());
-    // The library registers no icons of its own.
-    QVERIFY(getProcessingIconFor("FormArea").isNull());
+    // The library carries the pictures its processings name.
+    QVERIFY(!getProcessingIconFor("FormArea").isNull());
 }
 
 void TestProcessingFactory::versionList()
