@@ -688,28 +688,35 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     return true;
 }
 
+namespace {
+
+// "LineItem (3), CircleItem (1)": the kinds an item count names, for a warning.
+QString kindsWithCounts(const QMap<QString, int>& counts)
+{
+    QStringList kinds;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    return kinds.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 void FileParser::reportLeftOut(const QMap<QString, int>& leftOut)
 {
     if (leftOut.isEmpty())
         return;
-    QStringList kinds;
-    for (auto it = leftOut.cbegin(); it != leftOut.cend(); ++it)
-        kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     warn(tr("Items of kinds this program does not know were left out of %1: %2.\n"
             "Saving the document now loses them.")
-             .arg(fileLabel(), kinds.join(QStringLiteral(", "))));
+             .arg(fileLabel(), kindsWithCounts(leftOut)));
 }
 
 void FileParser::reportNonFinite(const QMap<QString, int>& refused)
 {
     if (refused.isEmpty())
         return;
-    QStringList kinds;
-    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
-        kinds << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     warn(tr("Items whose coordinates or values are not finite numbers were left out of %1: %2.\n"
             "Saving the document now loses them.")
-             .arg(fileLabel(), kinds.join(QStringLiteral(", "))));
+             .arg(fileLabel(), kindsWithCounts(refused)));
 }
 
 // ---- items built during the check --------------------------------------------------------------
