@@ -24,31 +24,39 @@ bool flagOn(const QMap<QString, double>& values, const QString& key)
     return it != values.cend() && it.value() != 0.0;  // NaN counts as on
 }
 
-// Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
-// cv::Exception on an image the grey bridge refuses, as tracing an empty picture does. levels, when
-// given, receives the grey picture the dark regions were found in (empty when direct).
-Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, GreyBuffer& buffer,
-                    cv::Mat* levels = nullptr)
+// A picture of the size over the buffer, which grows when it is too small.
+cv::Mat pictureIn(GreyBuffer& buffer, int rows, int cols)
 {
-    const size_t needed = size_t(std::max(image.width(), 0)) * size_t(std::max(image.height(), 0));
+    const size_t needed = size_t(std::max(rows, 0)) * size_t(std::max(cols, 0));
+    if (!needed)
+        return cv::Mat();
     if (buffer.size < needed) {
         buffer.data.reset();
         buffer.data.reset(new uchar[needed]);
         buffer.size = needed;
     }
+    return cv::Mat(rows, cols, CV_8UC1, buffer.data.get());
+}
+
+// Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
+// cv::Exception on an image the grey bridge refuses, as tracing an empty picture does. levels, when
+// given, receives the grey picture the dark regions were found in (empty when direct), which
+// stays valid until the buffers are used again.
+Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, DetectionBuffers& buffers,
+                    cv::Mat* levels = nullptr)
+{
     // The grey conversion writes into the kept buffer, being of its size and type.
-    cv::Mat grey;
-    if (needed)
-        grey = cv::Mat(image.height(), image.width(), CV_8UC1, buffer.data.get());
+    cv::Mat grey = pictureIn(buffers.grey, image.height(), image.width());
     if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                       image.height(), image.depth() / 8))
         CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
     cv::Mat traced = grey;
     if (levels)
-        *levels = directGrey ? cv::Mat() : grey.clone();
+        *levels = directGrey ? cv::Mat() : grey;
     if (!directGrey) {
-        cv::threshold(traced, traced, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-        fillSmallHoles(traced);
+        // Into a buffer of its own, so the grey picture stays for the measures.
+        traced = pictureIn(buffers.mask, grey.rows, grey.cols);
+        darkMaskFilled(grey, traced);
     }
     Contours contours;
     traceContours(traced, contours, cv::noArray(), mode, method);
@@ -101,7 +109,7 @@ QString indexed(const char* key, int k)
 // The polygon detections: each traced contour reduced to a polygon of more than 3 vertices.
 int polygons(const QImage& image, const QMap<QString, double>& values, int mode, double epsilon,
              bool rotatedRect, QList<QPointF>& objSizePixels, QList<QPointF>& points,
-             GreyBuffer& buffer)
+             DetectionBuffers& buffer)
 {
     try {
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")), mode,

@@ -12,6 +12,13 @@ struct GreyBuffer
     size_t size = 0;
 };
 
+// The pictures a detection works in: the grey picture and its two-level mask.
+struct DetectionBuffers
+{
+    GreyBuffer grey;
+    GreyBuffer mask;
+};
+
 // Outline detections: contours of the dark regions of the image (its automatic Otsu threshold),
 // or of the grey image itself with "DIRECTGRAY". Each appends to objSizePixels and points (and
 // some to values) without emptying them first; image is not changed. An OpenCV error returns 1
@@ -28,9 +35,9 @@ public:
     bool hasParameters() override { return true; }
 
 protected:
-    // The grey picture's buffer, kept from one run to the next (a fresh frame-sized buffer costs
-    // more in page faults than the threshold itself).
-    GreyBuffer m_grey;
+    // The grey picture's and the mask's buffers, kept from one run to the next (a fresh
+    // frame-sized buffer costs more in page faults than the threshold itself).
+    DetectionBuffers m_grey;
 };
 
 // Closed outlines within "MINAREA" (400) and "MAXAREA", optionally filtered by circularity

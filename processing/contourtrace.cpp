@@ -51,20 +51,18 @@ namespace {
 
 constexpr int kGroundDistance = 3; // the ground's level is learnt this far outside the region
 
-// The median of grey where mask is set; -1 for an empty mask.
+// The median of grey where mask is set; -1 for an empty mask. Pixels outside the mask are counted
+// in a bin of their own, without a branch.
 int medianWhere(const cv::Mat& grey, const cv::Mat& mask)
 {
-    int histogram[256] = {};
-    int n = 0;
+    int histogram[257] = {};
     for (int y = 0; y < grey.rows; ++y) {
         const uchar* g = grey.ptr<uchar>(y);
         const uchar* m = mask.ptr<uchar>(y);
         for (int x = 0; x < grey.cols; ++x)
-            if (m[x]) {
-                ++histogram[g[x]];
-                ++n;
-            }
+            ++histogram[m[x] ? g[x] : 256];
     }
+    const int n = grey.rows * grey.cols - histogram[256];
     if (n == 0)
         return -1;
     int seen = 0;

@@ -35,8 +35,7 @@ int ThresholdOSTU::Operate(QImage& image, QImage& image8, QList<QColor>&, QList<
         // An 8-bit source comes back as a copy of its own.
         if (grey.data != result.data)
             grey.copyTo(result);
-        cv::threshold(result, result, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-        fillSmallHoles(result);
+        darkMaskFilled(result, result);
         return 0;
     } catch (const cv::Exception&) {
         return 1;

@@ -5,6 +5,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <bit>
 #include <vector>
 
@@ -157,39 +159,81 @@ int lastSyncBefore(const RowBits& bits, int c, int floor)
     return -1;
 }
 
+// A row of the mask as bits, with what it offers the windows around it: its words of five set
+// columns (bit j: columns j - 2 .. j + 2 all set), as the upper or lower row of a window, and its
+// words moved by two columns (bit j: column j + 2 set), as a row of a window's right column.
+// Each is worked out once per row, not once for each of the rows whose windows read it.
+struct ScanRow
+{
+    RowBits bits, five, right;
+
+    void resize(size_t words)
+    {
+        bits.assign(words, 0);
+        five.assign(words, 0);
+        right.assign(words, 0);
+    }
+    // Words from..to (inclusive) of five and right, from the bits as they are.
+    void derive(size_t from, size_t to)
+    {
+        for (size_t w = from; w <= to; ++w) {
+            five[w] = fiveSet(bits, w);
+            right[w] = shifted(bits, w, 2);
+        }
+    }
+};
+
+// The rows of a mask as bits (bit c of a row: pixel c is set), row after row, when they were made
+// beside the mask; empty when the mask itself is read.
+struct MaskBits
+{
+    std::vector<quint64> words;
+    size_t perRow = 0;
+
+    const quint64* row(int r) const { return words.data() + size_t(r) * perRow; }
+    quint64* row(int r) { return words.data() + size_t(r) * perRow; }
+};
+
 // Rows from..to of the scan on the mask as it is, each fill recorded (row, column) and kept in
 // the band's own bits; the mask itself is not written.
-void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fills)
+void scanBand(const cv::Mat& mask, const MaskBits& planes, int from, int to, std::vector<cv::Point>& fills)
 {
     const int cols = mask.cols;
     const int lastCol = mask.cols - 7;
     const size_t words = size_t((cols + 63) / 64);
 
-    // Bits of rows r - 2 .. r + 2 in a ring of five, kept equal to the pixels as fills set them.
-    RowBits ring[5];
-    for (RowBits& bits : ring)
-        bits.assign(words, 0);
-    auto bitsOf = [&ring](int row) -> RowBits& { return ring[row % 5]; };
+    // Rows r - 2 .. r + 2 in a ring of five, kept equal to the pixels as fills set them.
+    ScanRow ring[5];
+    for (ScanRow& row : ring)
+        row.resize(words);
+    auto rowOf = [&ring](int row) -> ScanRow& { return ring[row % 5]; };
+    const auto load = [&](int row) {
+        ScanRow& scanned = rowOf(row);
+        if (planes.words.empty())
+            toBits(mask.ptr<uchar>(row), cols, scanned.bits);
+        else
+            std::copy(planes.row(row), planes.row(row) + words, scanned.bits.begin());
+        scanned.derive(0, words - 1);
+    };
     for (int row = from - 2; row <= from + 1; ++row)
-        toBits(mask.ptr<uchar>(row), cols, bitsOf(row));
+        load(row);
 
     RowBits possible(words);
     std::vector<int> chosen;
     for (int r = from; r <= to; ++r) {
-        toBits(mask.ptr<uchar>(r + 2), cols, bitsOf(r + 2));
-        const RowBits& b0 = bitsOf(r - 2);
-        RowBits& b1 = bitsOf(r - 1);
-        RowBits& b2 = bitsOf(r);
-        RowBits& b3 = bitsOf(r + 1);
-        const RowBits& b4 = bitsOf(r + 2);
+        load(r + 2);
+        const ScanRow& s0 = rowOf(r - 2);
+        ScanRow& s1 = rowOf(r - 1);
+        ScanRow& s2 = rowOf(r);
+        ScanRow& s3 = rowOf(r + 1);
+        const ScanRow& s4 = rowOf(r + 2);
 
         // Windows that could fill whatever the scan visits: a zero centre, upper and lower rows
         // and right column set. None of these change during the row (fills set pixels behind
         // the scan only), and in most rows there are none at all.
         size_t wordsUsed = 0;
         for (size_t w = 0; w < words; ++w) {
-            possible[w] = ~b2[w] & fiveSet(b0, w) & fiveSet(b4, w) & shifted(b1, w, 2) & shifted(b2, w, 2)
-                & shifted(b3, w, 2);
+            possible[w] = ~s2.bits[w] & s0.five[w] & s4.five[w] & s1.right[w] & s2.right[w] & s3.right[w];
             if (possible[w])
                 wordsUsed = w + 1;
         }
@@ -198,6 +242,7 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
 
         // Which of them the scan visits, decided by the row before any fill of its own: walked
         // from column 2, or from the last three set columns before a window.
+        const RowBits& b2 = s2.bits;
         chosen.clear();
         int next = 2;
         for (size_t w = 0; w < wordsUsed; ++w) {
@@ -219,12 +264,16 @@ void scanBand(const cv::Mat& mask, int from, int to, std::vector<cv::Point>& fil
 
         for (const int c : chosen) {
             // The left column may have been set by a fill just before.
-            if (!bitAt(b1, c - 2) || !bitAt(b2, c - 2) || !bitAt(b3, c - 2))
+            if (!bitAt(s1.bits, c - 2) || !bitAt(s2.bits, c - 2) || !bitAt(s3.bits, c - 2))
                 continue;
             fills.emplace_back(c, r);
-            setBits(b1, c - 1, c + 1);
-            setBits(b2, c - 1, c + 1);
-            setBits(b3, c - 1, c + 1);
+            // The words that read columns c - 1 .. c + 1 follow them.
+            const size_t first = size_t(std::max(c - 3, 0) >> 6);
+            const size_t last = std::min(size_t((c + 3) >> 6), words - 1);
+            for (ScanRow* row : {&s1, &s2, &s3}) {
+                setBits(row->bits, c - 1, c + 1);
+                row->derive(first, last);
+            }
         }
     }
 }
@@ -240,11 +289,11 @@ constexpr int bandRows = 32;
 // Bands of rows are scanned side by side on the unfilled mask. A band's scan reads rows from two
 // above its first, which fills in the last three rows of the band before can change: only then
 // is it scanned again, in order, once the fills before it are in the mask.
-void fillSmallHoles(cv::Mat& mask)
-{
-    if (mask.type() != CV_8UC1 || mask.dims != 2 || mask.rows < 9 || mask.cols < 9)
-        return;
+namespace {
 
+// The scan over the mask (read as it is, or from its bits when given, which follow the fills).
+void fillHoles(cv::Mat& mask, MaskBits& planes)
+{
     const int firstRow = 4;
     const int lastRow = mask.rows - 5;
     const int bands = (lastRow - firstRow) / bandRows + 1;
@@ -253,7 +302,7 @@ void fillSmallHoles(cv::Mat& mask)
     std::vector<std::vector<cv::Point>> fills(size_t(bands), std::vector<cv::Point>{});
     cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
         for (int b = range.start; b < range.end; ++b)
-            scanBand(mask, bandFrom(b), bandTo(b), fills[size_t(b)]);
+            scanBand(mask, planes, bandFrom(b), bandTo(b), fills[size_t(b)]);
     });
 
     for (int b = 0; b < bands; ++b) {
@@ -262,7 +311,7 @@ void fillSmallHoles(cv::Mat& mask)
             const int reach = bandTo(b - 1) - 2;
             if (std::any_of(before.begin(), before.end(), [&](const cv::Point& p) { return p.y >= reach; })) {
                 fills[size_t(b)].clear();
-                scanBand(mask, bandFrom(b), bandTo(b), fills[size_t(b)]);
+                scanBand(mask, planes, bandFrom(b), bandTo(b), fills[size_t(b)]);
             }
         }
         for (const cv::Point& p : fills[size_t(b)])
@@ -271,6 +320,124 @@ void fillSmallHoles(cv::Mat& mask)
                 pixels[p.x - 1] = 255;
                 pixels[p.x] = 255;
                 pixels[p.x + 1] = 255;
+                if (!planes.words.empty())
+                    for (int c = p.x - 1; c <= p.x + 1; ++c)
+                        planes.row(row)[c >> 6] |= quint64(1) << (c & 63);
             }
     }
+}
+
+bool fillable(const cv::Mat& mask)
+{
+    return mask.type() == CV_8UC1 && mask.dims == 2 && mask.rows >= 9 && mask.cols >= 9;
+}
+
+// Otsu's threshold of a grey picture, worked out as cv::threshold() does for THRESH_OTSU (the
+// same sums in the same order, so the same value), from a histogram counted in stripes side by side.
+int otsuThreshold(const cv::Mat& grey)
+{
+    constexpr int levels = 256;
+    const int stripes = std::max(1, std::min(grey.rows, 16));
+    std::vector<std::array<int, levels>> counts(size_t(stripes), std::array<int, levels>{});
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k) {
+            std::array<int, levels>& h = counts[size_t(k)];
+            const int from = int(qint64(grey.rows) * k / stripes);
+            const int to = int(qint64(grey.rows) * (k + 1) / stripes);
+            for (int y = from; y < to; ++y) {
+                const uchar* g = grey.ptr<uchar>(y);
+                for (int x = 0; x < grey.cols; ++x)
+                    ++h[g[x]];
+            }
+        }
+    });
+    int h[levels] = {};
+    for (const auto& part : counts)
+        for (int i = 0; i < levels; ++i)
+            h[i] += part[size_t(i)];
+
+    double mu = 0;
+    const double scale = 1. / (double(grey.cols) * grey.rows);
+    for (int i = 0; i < levels; ++i)
+        mu += i * double(h[i]);
+    mu *= scale;
+    double mu1 = 0, q1 = 0;
+    double maxSigma = 0;
+    int best = 0;
+    for (int i = 0; i < levels; ++i) {
+        const double p = h[i] * scale;
+        mu1 *= q1;
+        q1 += p;
+        const double q2 = 1. - q1;
+        if (std::min(q1, q2) < FLT_EPSILON || std::max(q1, q2) > 1. - FLT_EPSILON)
+            continue;
+        mu1 = (mu1 + i * p) / q1;
+        const double mu2 = (mu - q1 * mu1) / q2;
+        const double sigma = q1 * q2 * (mu1 - mu2) * (mu1 - mu2);
+        if (sigma > maxSigma) {
+            maxSigma = sigma;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Row y of the mask: 255 where grey is at most t, else 0; its bits beside it.
+void darkRow(const uchar* g, uchar* m, int cols, uchar t, quint64* bits)
+{
+    const size_t words = size_t((cols + 63) / 64);
+    std::fill(bits, bits + words, 0);
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(char(t));
+    for (; c + 16 <= cols; c += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + c));
+        // v <= t exactly where max(v, t) is t.
+        const __m128i dark = _mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m + c), dark);
+        bits[size_t(c >> 6)] |= quint64(unsigned(_mm_movemask_epi8(dark)) & 0xffffu) << (c & 63);
+    }
+#endif
+    for (; c < cols; ++c) {
+        const bool dark = g[c] <= t;
+        m[c] = dark ? 255 : 0;
+        if (dark)
+            bits[size_t(c >> 6)] |= quint64(1) << (c & 63);
+    }
+}
+
+} // namespace
+
+void fillSmallHoles(cv::Mat& mask)
+{
+    if (!fillable(mask))
+        return;
+    MaskBits none;
+    fillHoles(mask, none);
+}
+
+int darkMaskFilled(const cv::Mat& grey, cv::Mat& mask)
+{
+    CV_Assert(grey.type() == CV_8UC1 && grey.dims == 2);
+    const int t = otsuThreshold(grey);
+    mask.create(grey.size(), CV_8UC1);
+    if (grey.empty())
+        return t;
+    // The threshold is never 255 (all would be below it), so every row is worked out.
+    MaskBits planes;
+    const bool withBits = fillable(mask);
+    if (withBits) {
+        planes.perRow = size_t((grey.cols + 63) / 64);
+        planes.words.resize(planes.perRow * size_t(grey.rows));
+    }
+    std::vector<quint64> scratch(withBits ? 0 : size_t((grey.cols + 63) / 64));
+    cv::parallel_for_(cv::Range(0, grey.rows), [&](const cv::Range& range) {
+        std::vector<quint64> local(withBits ? 0 : scratch.size());
+        for (int y = range.start; y < range.end; ++y)
+            darkRow(grey.ptr<uchar>(y), mask.ptr<uchar>(y), grey.cols, uchar(t),
+                    withBits ? planes.row(y) : local.data());
+    });
+    if (withBits)
+        fillHoles(mask, planes);
+    return t;
 }

@@ -22,3 +22,9 @@ QImage Mat2QImage(const cv::Mat& mat);
 // Closes pin holes of a two-level CV_8UC1 mask in place: a zero centre inside a 5 x 5 window
 // whose outer ring is all set gets its 3 x 3 block set to 255.
 void fillSmallHoles(cv::Mat& mask);
+
+// The two-level mask of the dark pixels of a CV_8UC1 grey picture with its pin holes closed:
+// exactly what cv::threshold(grey, mask, 0, 255, THRESH_BINARY_INV | THRESH_OTSU) followed by
+// fillSmallHoles(mask) make, in fewer passes over the picture. mask may be grey itself; a matrix
+// of grey's size and type is written in place. Returns the Otsu threshold.
+int darkMaskFilled(const cv::Mat& grey, cv::Mat& mask);

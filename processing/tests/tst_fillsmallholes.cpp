@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 using Pixels = QList<QPoint>; // (column, row)
 
@@ -60,6 +61,8 @@ private slots:
     void otherTypesUntouched();
     void sameAsThePlainScan_data();
     void sameAsThePlainScan();
+    void darkMaskSameAsOtsuAndFill_data();
+    void darkMaskSameAsOtsuAndFill();
 };
 
 void TestFillSmallHoles::cases_data()
@@ -188,6 +191,59 @@ void TestFillSmallHoles::sameAsThePlainScan()
     // The comparison means something only where holes were filled.
     if (setShare >= 0.93 && setShare < 0.99 && rows * cols >= 2000)
         QVERIFY(filled > 0);
+}
+
+void TestFillSmallHoles::darkMaskSameAsOtsuAndFill_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("mean");
+    QTest::addColumn<int>("spread");
+    QTest::addColumn<int>("discs");
+    // Light noisy grounds with dark discs (what the detections see), wide noise (pin holes by the
+    // thousand), flat pictures (no threshold to find) and masks too small to fill; widths around
+    // the 64-column words and the 16-column loads.
+    QTest::newRow("discs on a light ground") << 600 << 901 << 200 << 6 << 40;
+    QTest::newRow("wide noise") << 333 << 517 << 120 << 40 << 5;
+    QTest::newRow("narrow noise") << 97 << 64 << 128 << 3 << 0;
+    QTest::newRow("flat") << 40 << 41 << 77 << 0 << 0;
+    QTest::newRow("flat black") << 40 << 41 << 0 << 0 << 0;
+    QTest::newRow("flat white") << 40 << 41 << 255 << 0 << 0;
+    QTest::newRow("two levels") << 50 << 65 << 255 << 0 << 3;
+    QTest::newRow("8 rows") << 8 << 100 << 120 << 40 << 0;
+    QTest::newRow("8 columns") << 100 << 8 << 120 << 40 << 0;
+    QTest::newRow("one pixel") << 1 << 1 << 90 << 0 << 0;
+}
+
+// One pass fewer, the same mask: the threshold as OpenCV finds it, the holes as fillSmallHoles
+// closes them, into another matrix or in place.
+void TestFillSmallHoles::darkMaskSameAsOtsuAndFill()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, mean);
+    QFETCH(int, spread);
+    QFETCH(int, discs);
+    cv::RNG rng(uint64(rows * 31 + cols));
+    for (int round = 0; round < 6; ++round) {
+        cv::Mat grey(rows, cols, CV_8UC1, cv::Scalar(mean));
+        if (spread)
+            rng.fill(grey, cv::RNG::NORMAL, mean, spread);
+        for (int i = 0; i < discs; ++i)
+            cv::circle(grey, {rng.uniform(0, cols), rng.uniform(0, rows)}, rng.uniform(2, 30),
+                       cv::Scalar(rng.uniform(0, 80)), cv::FILLED);
+        cv::Mat expected;
+        const double threshold = cv::threshold(grey, expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        fillSmallHoles(expected);
+
+        cv::Mat mask;
+        QCOMPARE(darkMaskFilled(grey, mask), int(threshold));
+        QCOMPARE(mask.size(), grey.size());
+        QCOMPARE(cv::norm(mask, expected, cv::NORM_INF), 0.0);
+        cv::Mat inPlace = grey.clone();
+        darkMaskFilled(inPlace, inPlace);
+        QCOMPARE(cv::norm(inPlace, expected, cv::NORM_INF), 0.0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFillSmallHoles)
