@@ -2,6 +2,7 @@
 #include "programfolders.h"
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
+#include "shell/startupphases.h"
 #include "singleinstance.h"
 
 #include <QApplication>
@@ -20,30 +21,6 @@
 
 namespace {
 
-// For the start-up benchmark: "painted" on stdout at the main window's first paint, then quit.
-class FirstPaintProbe : public QObject
-{
-public:
-    explicit FirstPaintProbe(QWidget *window) : m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m_done && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window) {
-            m_done = true;
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-    bool m_done = false;
-};
-
 // The names the per-user data folder follows.
 void nameTheApplication()
 {
@@ -56,6 +33,7 @@ void nameTheApplication()
 
 int main(int argc, char *argv[])
 {
+    StartupPhases::mark("libraries loaded, main entered");
     // A file size limit makes a write fail (EFBIG), which the writers report; the default action
     // of the signal would kill the program with a recording half written.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -79,6 +57,7 @@ int main(int argc, char *argv[])
     QImageReader::setAllocationLimit(1024);
 
     QApplication app(argc, argv);
+    StartupPhases::mark("application");
     nameTheApplication();
     initShellResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app.ico")));
@@ -107,15 +86,22 @@ int main(int argc, char *argv[])
         QApplication::setStyle(widgetStyle);
     app.setStyleSheet(startupStyleSheet(style, styleSheetPath()));
     QApplication::setDesktopSettingsAware(true);
+    StartupPhases::mark("translators and style");
 
     int result = 0;
     {
         MainWindow window(language, user);
-        std::unique_ptr<FirstPaintProbe> probe;
-        if (qEnvironmentVariableIsSet("OPTRIX_QUIT_AFTER_FIRST_PAINT")) {
-            probe = std::make_unique<FirstPaintProbe>(&window);
-            app.installEventFilter(probe.get());
-        }
+        // For the start-up benchmark: "painted" and the peak memory so far (kB) on standard output
+        // at the first paint, then quit.
+        const bool quitAfterFirstPaint = qEnvironmentVariableIsSet("OPTRIX_QUIT_AFTER_FIRST_PAINT");
+        QObject::connect(new FirstPaintWatch(&window), &FirstPaintWatch::painted, &app, [quitAfterFirstPaint] {
+            StartupPhases::mark("first paint");
+            if (!quitAfterFirstPaint)
+                return;
+            std::printf("painted %ld\n", StartupPhases::peakResidentKb());
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
         window.show();
         result = app.exec();
         translators.clear();

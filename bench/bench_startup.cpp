@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 // A program folder of its own: a copy of the executable, links to the libraries beside it.
@@ -48,7 +50,8 @@ QProcessEnvironment benchEnvironment(const QString &home)
     return env;
 }
 
-// One start of the program in the folder, timed to its "painted".
+// One start of the program in the folder, timed to its "painted", which carries the program's peak
+// memory so far (kB); the largest peak of the iterations is kept.
 void timeFirstPaint(benchmark::State &state, const QString &folder, const QProcessEnvironment &env)
 {
     QProcess program;
@@ -56,13 +59,23 @@ void timeFirstPaint(benchmark::State &state, const QString &folder, const QProce
     QElapsedTimer timer;
     timer.start();
     program.start(folder + QStringLiteral("/Optrix"), {});
-    bool painted = false;
-    while (!painted && program.waitForReadyRead(20000))
-        painted = program.readAllStandardOutput().contains("painted");
+    QByteArray output;
+    qsizetype at = -1;
+    while (at < 0 && program.waitForReadyRead(20000)) {
+        output += program.readAllStandardOutput();
+        at = output.indexOf("painted");
+    }
     state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     program.waitForFinished(20000);
-    if (!painted)
+    output += program.readAllStandardOutput();
+    if (at < 0) {
         state.SkipWithError("no paint");
+        return;
+    }
+    const QByteArray line = output.mid(at).split('\n').value(0);
+    const double peakMB = line.mid(int(sizeof("painted"))).trimmed().toDouble() / 1024.0;
+    auto &counter = state.counters["peak_MB"];
+    counter = std::max(double(counter), peakMB);
 }
 
 void startToFirstPaint(benchmark::State &state)

@@ -68,6 +68,8 @@ function(optrix_add_test name)
   endif()
 endfunction()
 
-# OpenCV by named modules only: the umbrella variable pulls in a Qt5-linked highgui.
-set(OPTRIX_OPENCV opencv_core opencv_imgproc opencv_imgcodecs opencv_features2d opencv_flann
-    opencv_calib3d opencv_stitching)
+# OpenCV by named modules only: the umbrella variable pulls in a Qt5-linked highgui. The
+# processing library reads and writes no image file: without imgcodecs (and the hundred libraries
+# behind it) the program starts faster.
+set(OPTRIX_OPENCV opencv_core opencv_imgproc opencv_features2d opencv_flann opencv_calib3d
+    opencv_stitching)

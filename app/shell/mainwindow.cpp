@@ -11,6 +11,7 @@
 #include "secondwindow.h"
 #include "scenewiring.h"
 #include "startup.h"
+#include "startupphases.h"
 #include "streamserver.h"
 
 #include "calibration.h"
@@ -63,6 +64,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QTimer>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QStatusBar>
@@ -136,14 +138,22 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
     runLogin();
     m_userSettings.passwordList.clear();
+    StartupPhases::mark("login");
 
     auto *splash = new QSplashScreen(QPixmap());
     splash->setPixmap(QPixmap(QStringLiteral(":/logoBX.png")));
     splash->show();
 
-    m_config->loadPluginTranslators(language, user.isEmpty() ? QString() : m_userSettings.userName);
+    // Camera plug-ins (with their modules and translations) load after the first paint or at
+    // their first use; a loader made beforehand, as tests make one, is taken at once.
+    m_pluginLanguage = language;
+    m_pluginUser = user.isEmpty() ? QString() : m_userSettings.userName;
+    const bool pluginsGiven = VideoPluginLoader::existingInstance() != nullptr;
+    if (pluginsGiven)
+        m_config->loadPluginTranslators(m_pluginLanguage, m_pluginUser);
 
     createWorkingFolders();
+    StartupPhases::mark("folders");
 
     InitToolsNames();
     InitProcessingNames();
@@ -151,6 +161,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     const bool settingsLoaded = m_config->loadUserSettings(m_userSettings.userName);
     // Published from what was loaded, or from the defaults a failed load leaves.
     publishCommonParams();
+    StartupPhases::mark("names and user settings");
 
     HoverEventItemSetup({double(m_userSettings.DefMarkerSize)},
                         {m_userSettings.DefColor, m_userSettings.DefLockColor, m_userSettings.DefUnlockColor});
@@ -162,15 +173,20 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     m_printer = new QPrinter(QPrinter::HighResolution);
     m_printer->setPageOrientation(QPageLayout::Portrait);
     m_printer->setPageSize(QPageSize(defaultPageSize(QLocale::system().territory())));
+    StartupPhases::mark("style and printer");
 
     createViewAndScene();
+    StartupPhases::mark("view and scene");
     createActions();
     createMenus();
+    StartupPhases::mark("actions and menus");
     createToolBarDock();
+    StartupPhases::mark("tool bar dock");
     connectSignals();
     createSystemNotifier();
     m_config->applyShortcuts();
     updateRecentFileActions();
+    StartupPhases::mark("signals, notifier, shortcuts");
 
     if (tableview *table = resultsTable()) {
         table->setCSVchar(m_userSettings.CSVchar);
@@ -179,7 +195,8 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     QColor crossHair = m_userSettings.CrossHairColor;
     m_scene->SetCrossHair(m_userSettings.CrossHair != 0, crossHair);
 
-    m_modeText = m_applicationMode == 3 ? tr(" Administrator Mode ") : tr(" User Mode ");
+    settleLogin();
+    StartupPhases::mark("login settled");
 
     restoreLineStyle();
 
@@ -205,8 +222,14 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
     }
-    if (m_unattended)
-        quietPluginQuestions(true);
+    if (pluginsGiven) {
+        m_cameraPluginsLoaded = true;
+        if (m_unattended)
+            quietPluginQuestions(true);
+    } else {
+        connect(new FirstPaintWatch(this), &FirstPaintWatch::painted, this,
+                [this] { QTimer::singleShot(0, this, &MainWindow::ensureCameraPlugins); });
+    }
     if (!m_userSettings.VIDEO.isEmpty()) {
         m_statusMessageLabel->setText(QStringLiteral("AutoInstall : ") + m_userSettings.VIDEO);
         QAction action(m_userSettings.VIDEO, nullptr);
@@ -232,6 +255,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
     m_snapCounter = int(snapshotFileList(m_snapshotFolder).size());
     m_instantSnapshotCounter = int(snapshotFileList(m_userSettings.imagePath).size());
+    StartupPhases::mark("window built");
 }
 
 MainWindow::~MainWindow()
@@ -297,16 +321,46 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
         globalCalibration->operatorName = identifier;
     m_applicationMode = 2;
     const QStringList &entries = m_userSettings.passwordList;
-    if (!entries.isEmpty() && LoginPasswords::matches(password.toLower(), entries.first()))
+    // The key derivation takes a good part of a start: it runs beside the window's construction,
+    // and the first reader of the mode waits for it.
+    if (!entries.isEmpty())
+        m_administratorCheck = std::async(std::launch::async,
+                                          [typed = password.toLower(), stored = entries.first()] {
+                                              return LoginPasswords::matches(typed, stored);
+                                          });
+    // A typed password that opens nothing more is said, in the place of the login among the
+    // start-up notes; an empty one is the plain user login.
+    m_passwordTyped = !password.isEmpty();
+    m_loginNoteAt = m_startupNotes.size();
+}
+
+int MainWindow::applicationMode() const
+{
+    if (m_administratorCheck.valid() && m_administratorCheck.get())
         m_applicationMode = 3;
-    // A typed password that opens nothing more is said; an empty one is the plain user login.
-    else if (!password.isEmpty())
-        m_startupNotes << tr("User mode opened: the password is not the administrator's");
+    return m_applicationMode;
+}
+
+void MainWindow::settleLogin()
+{
+    const int mode = applicationMode();
+    setCommonParams(QString::fromLatin1(CommonParamsKey::AppMode), mode);
+    m_adminPasswordAct->setVisible(mode == 3);
+    m_modeText = mode == 3 ? tr(" Administrator Mode ") : tr(" User Mode ");
+    if (!m_passwordTyped || mode == 3)
+        return;
+    m_passwordTyped = false;
+    const QString shown = m_startupNotes.isEmpty() ? tr("Help") : m_startupNotes.join(QStringLiteral("; "));
+    m_startupNotes.insert(qBound(qsizetype(0), m_loginNoteAt, m_startupNotes.size()),
+                          tr("User mode opened: the password is not the administrator's"));
+    // Unless something newer is shown already.
+    if (m_statusMessageLabel && m_statusMessageLabel->text() == shown)
+        showStatus(m_startupNotes.join(QStringLiteral("; ")));
 }
 
 void MainWindow::changeAdminPassword()
 {
-    if (m_applicationMode != 3)
+    if (applicationMode() != 3)
         return;
     AdminPasswordDialog dialog(this);
     if (dialog.exec() == QDialog::Accepted)
@@ -381,7 +435,7 @@ bool MainWindow::fillPictureFolder(const QString &target, const QString &source)
 void MainWindow::publishCommonParams()
 {
     auto publish = [](const char *key, const QVariant &value) { setCommonParams(QString::fromLatin1(key), value); };
-    publish(CommonParamsKey::AppMode, m_applicationMode);
+    // The mode follows once the login is settled.
     publish(CommonParamsKey::UserName, m_userSettings.userName);
     publish(CommonParamsKey::SmileyPath, m_userSettings.smileysPath);
     publish(CommonParamsKey::ImagePath, m_userSettings.imagePath);
@@ -578,19 +632,9 @@ void MainWindow::createMenus()
     m_fileMenu->addAction(m_exitAct);
 
     m_videoDeviceMenu = menuBar()->addMenu(tr("Video Device"));
-    const VideoPluginLoader *loader = VideoPluginLoader::instance();
-    if (!loader || loader->count() == 0) {
-        m_videoDeviceMenu->addAction(tr("none"));
-    } else {
-        m_videoDeviceMenu->addSeparator();
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
-        m_videoDeviceMenu->addSeparator();
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
-        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
-        m_videoDeviceMenu->addSeparator();
-        for (int i = 0; i < loader->count(); ++i)
-            m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cam2.png")), loader->pluginNameAt(i));
-    }
+    fillVideoDeviceMenu();
+    // Opened before the plug-ins have come: they come now, and the menu lists them.
+    connect(m_videoDeviceMenu, &QMenu::aboutToShow, this, &MainWindow::ensureCameraPlugins);
 
     m_videoCommandMenu = menuBar()->addMenu(tr("Video Command"));
     m_videoCommandMenu->addAction(tr("none"));
@@ -648,7 +692,7 @@ void MainWindow::createMenus()
     m_adminPasswordAct = new QAction(tr("Administrator Password..."), this);
     m_adminPasswordAct->setObjectName(QStringLiteral("adminPasswordAction"));
     m_adminPasswordAct->setStatusTip(tr("Change the administrator password"));
-    m_adminPasswordAct->setVisible(m_applicationMode == 3);
+    m_adminPasswordAct->setVisible(false); // until the login is settled
     connect(m_adminPasswordAct, &QAction::triggered, this, &MainWindow::changeAdminPassword);
     m_utilsMenu->addAction(m_adminPasswordAct);
     for (const char *key : {"Shortcuts", "Functors", "ToolBars", "Components"})
@@ -852,14 +896,7 @@ void MainWindow::connectSignals()
     }
     connect(m_videoCommandMenu, &QMenu::triggered, this, &MainWindow::videoCommanAction);
     connect(m_videoDeviceMenu, &QMenu::triggered, this, &MainWindow::videoAction);
-    const VideoPluginLoader *loader = VideoPluginLoader::instance(QStringList());
-    for (int i = 0; i < loader->count(); ++i) {
-        VideoInterface *plugin = loader->pluginAt(i);
-        connectPluginToWindow(plugin);
-        connectPluginToProcessBar(plugin);
-        connectPluginToAlternateView(plugin);
-        connectPluginToCalibBar(plugin);
-    }
+    wireCameraPlugins();
     connectSceneSignals();
     connect(m_mainView, &GraphicsView::scaleChanged, this, &MainWindow::ScaleFactorChanged);
     connect(m_mainView, &GraphicsView::scaleChanged, m_scene, &MesureScene::ScaleChanged);
@@ -1203,7 +1240,7 @@ void MainWindow::calibMenuUpdate()
     m_calibrationMenu->addAction(tr("Rescan"))->setData(int(CalibrationRescan));
     if (names.isEmpty())
         return;
-    if (m_applicationMode > 2) {
+    if (applicationMode() > 2) {
         m_calibrationMenu->addSeparator();
         m_calibrationMenu->addAction(tr("Delete"))->setData(int(CalibrationDelete));
     }
@@ -1223,7 +1260,7 @@ void MainWindow::calibrationAction(QAction *action)
         return;
     }
     if (command == CalibrationDelete) {
-        if (m_applicationMode > 2)
+        if (applicationMode() > 2)
             deleteCurrentCalibrationFile();
         calibMenuUpdate();
         return;
@@ -1541,6 +1578,7 @@ void MainWindow::streamHTTP(int kind)
 
 void MainWindow::about()
 {
+    ensureCameraPlugins();
     auto *dialog = new AboutDlg(this);
     QList<QStringList> videoLists;
     VideoPluginLoader *loader = VideoPluginLoader::existingInstance();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class GraphicsView;
@@ -80,8 +81,8 @@ public:
     UserConfig *config() const { return m_config; }
     UserSettings &userSettings() { return m_userSettings; }
     const UserSettings &userSettings() const { return m_userSettings; }
-    // 2 user, 3 administrator.
-    int applicationMode() const { return m_applicationMode; }
+    // 2 user, 3 administrator; waits for the login's key derivation when it is still running.
+    int applicationMode() const;
     MesureScene *scene() const { return m_scene; }
     GraphicsView *mainView() const { return m_mainView; }
     alternateView *alternateViewWindow() const { return m_alternateViewWindow; }
@@ -279,6 +280,13 @@ private:
     bool fillPictureFolder(const QString &target, const QString &source);
     void applyStyle();
     void publishCommonParams();
+    // The login's outcome applied: the mode published and shown, a refused password said.
+    void settleLogin();
+    // The camera plug-ins loaded, translated, listed and wired, once; at their first use or
+    // after the first paint.
+    void ensureCameraPlugins();
+    void fillVideoDeviceMenu();
+    void wireCameraPlugins();
     void createViewAndScene();
     void createActions();
     void createMenus();
@@ -325,7 +333,14 @@ private:
     std::unique_ptr<MainWindowImagesHost> m_imagesHost;
     UserConfig *m_config = nullptr;
     UserSettings &m_userSettings;
-    int m_applicationMode = 2;
+    mutable int m_applicationMode = 2;
+    // Whether the typed password opens the administrator mode, while it is being derived.
+    mutable std::future<bool> m_administratorCheck;
+    bool m_passwordTyped = false;
+    QString m_pluginLanguage;
+    QString m_pluginUser;
+    bool m_cameraPluginsLoaded = false;
+    qsizetype m_loginNoteAt = 0;
     QStringList m_recentFileList;
     QString m_currentFilePath;
     QString m_currentFileName;

@@ -22,7 +22,7 @@ void MainWindow::ConfigApp()
     // The dialog always shows the calibration's precision.
     m_userSettings.precisionNumber = globalCalibration->precisionNumber;
 
-    auto *dialog = new coreSettings(this, &m_userSettings, m_applicationMode, SystemFigures::read());
+    auto *dialog = new coreSettings(this, &m_userSettings, applicationMode(), SystemFigures::read());
     const int result = dialog->exec();
     delete dialog;
     if (result != QDialog::Accepted)
@@ -86,6 +86,7 @@ void MainWindow::ToolbarsApp()
 
 void MainWindow::ComponentsApp()
 {
+    ensureCameraPlugins();
     auto *dialog = new componentsdialog(this, VideoPluginLoader::instance());
     const int result = dialog->exec();
     delete dialog;

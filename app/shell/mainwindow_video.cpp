@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "startupphases.h"
 
 #include "calibration.h"
 #include "videointerface.h"
@@ -135,14 +136,65 @@ void connectPluginToPanel(VideoInterface *plugin, Panel *panel)
 // Run by every build of the optional panels, so a rebuilt panel is wired again.
 void MainWindow::connectPluginsToOptionalPanels()
 {
-    const VideoPluginLoader *loader = VideoPluginLoader::instance(QStringList());
-    for (int i = 0; i < loader->count(); ++i) {
+    const VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
+    for (int i = 0; loader && i < loader->count(); ++i) {
         VideoInterface *plugin = loader->pluginAt(i);
         connectPluginToPanel(plugin, m_imagesBar);
         connectPluginToPanel(plugin, m_multiFocusBar);
         connectPluginToPanel(plugin, m_wShadeBar);
         connectPluginToPanel(plugin, m_hardnessBar);
     }
+}
+
+void MainWindow::wireCameraPlugins()
+{
+    const VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
+    for (int i = 0; loader && i < loader->count(); ++i) {
+        VideoInterface *plugin = loader->pluginAt(i);
+        connectPluginToWindow(plugin);
+        connectPluginToProcessBar(plugin);
+        connectPluginToAlternateView(plugin);
+        connectPluginToCalibBar(plugin);
+    }
+}
+
+void MainWindow::fillVideoDeviceMenu()
+{
+    // Taken out and deleted later: the entry being triggered may be one of them.
+    for (QAction *entry : m_videoDeviceMenu->actions()) {
+        m_videoDeviceMenu->removeAction(entry);
+        if (entry->parent() == m_videoDeviceMenu)
+            entry->deleteLater();
+    }
+    const VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
+    if (!loader || loader->count() == 0) {
+        m_videoDeviceMenu->addAction(tr("none"));
+        return;
+    }
+    m_videoDeviceMenu->addSeparator();
+    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
+    m_videoDeviceMenu->addSeparator();
+    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
+    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
+    m_videoDeviceMenu->addSeparator();
+    for (int i = 0; i < loader->count(); ++i)
+        m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cam2.png")), loader->pluginNameAt(i));
+}
+
+void MainWindow::ensureCameraPlugins()
+{
+    if (m_cameraPluginsLoaded)
+        return;
+    m_cameraPluginsLoaded = true;
+    // Their translations first, as before any of their windows exists; loading them makes the
+    // loader, with the user's discarded components left out.
+    m_config->loadPluginTranslators(m_pluginLanguage, m_pluginUser);
+    StartupPhases::mark("camera plug-ins loaded");
+    fillVideoDeviceMenu();
+    wireCameraPlugins();
+    connectPluginsToOptionalPanels();
+    if (m_unattended)
+        quietPluginQuestions(true);
 }
 
 void MainWindow::disconnectPlugins()
@@ -194,6 +246,7 @@ void MainWindow::videoAction(QAction *action)
 {
     if (!action)
         return;
+    ensureCameraPlugins();
     const QString text = action->text();
     if (text == tr("Recorder")) {
         if (m_activeVideo) {

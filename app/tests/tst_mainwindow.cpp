@@ -15,6 +15,7 @@
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
 #include "systeminfo.h"
+#include "video/videopluginloader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,6 +77,8 @@ private slots:
     void defaultPageSize();
     void pageSizeFollowsTheLocale_data();
     void pageSizeFollowsTheLocale();
+    void cameraPluginsComeAfterTheFirstPaint();
+    void videoMenuOpenedFirstBringsTheCameraPlugins();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(const QString &identifier, const QString &password);
@@ -716,6 +719,47 @@ static int pageProbe(int argc, char **argv)
     const QPageSize::PageSizeId id = window.printer()->pageLayout().pageSize().id();
     printf("%s\n", id == QPageSize::Letter ? "Letter" : id == QPageSize::A4 ? "A4" : "other");
     return 0;
+}
+
+static QMenu *videoDeviceMenu(MainWindow *window)
+{
+    for (QAction *entry : window->menuBar()->actions())
+        if (entry->menu() && entry->text() == QLatin1String("Video Device"))
+            return entry->menu();
+    return nullptr;
+}
+
+// The camera plug-ins, their modules and translations are not loaded while the window is built
+// (a start waits for nothing of them): they come after its first paint, and the video menu then
+// lists what came (here, no plug-in beside the test program).
+void tst_MainWindow::cameraPluginsComeAfterTheFirstPaint()
+{
+    VideoPluginLoader::destroy();
+    auto window = makeWindow(QStringLiteral("Tester"), QString());
+    QVERIFY(!VideoPluginLoader::existingInstance());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(VideoPluginLoader::existingInstance());
+    QMenu *menu = videoDeviceMenu(window.get());
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *entry : menu->actions())
+        entries << entry->text();
+    QCOMPARE(entries, QStringList{"none"});
+}
+
+// Opened before the first paint, the video menu loads the plug-ins before it shows.
+void tst_MainWindow::videoMenuOpenedFirstBringsTheCameraPlugins()
+{
+    VideoPluginLoader::destroy();
+    auto window = makeWindow(QStringLiteral("Tester"), QString());
+    QVERIFY(!VideoPluginLoader::existingInstance());
+    QMenu *menu = videoDeviceMenu(window.get());
+    QVERIFY(menu);
+    menu->popup(QPoint(10, 10));
+    QVERIFY(VideoPluginLoader::existingInstance());
+    QCOMPARE(menu->actions().size(), 1);
+    menu->close();
 }
 
 int main(int argc, char **argv)

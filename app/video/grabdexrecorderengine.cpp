@@ -77,7 +77,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<RecorderEngine> makeGrabdexRecorderEngine()
+// The module's one entry point; the caller owns the engine.
+extern "C" RecorderEngine *optrix_makeRecorderEngine()
 {
-    return std::make_unique<GrabdexRecorderEngine>();
+    return new GrabdexRecorderEngine;
 }

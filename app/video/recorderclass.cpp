@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <utility>
 
@@ -35,9 +36,25 @@ DurationAlarmClass::Clock &alarmClock()
 // Room left above the preview for the menu bar.
 constexpr int menuBand = 32;
 
-} // namespace
+// The engine over the capture engine, from its module on the program's library path (beside the
+// program), loaded at the first recorder and kept; null when the module is missing. dlopen()
+// from the program itself, so the program's own library path is searched.
+std::unique_ptr<RecorderEngine> loadRecorderEngine()
+{
+    using Make = RecorderEngine *(*)();
+    static const Make make = []() -> Make {
+        if (void *module = dlopen("OptrixRecorder.so", RTLD_NOW | RTLD_LOCAL))
+            if (void *entry = dlsym(module, "optrix_makeRecorderEngine"))
+                return reinterpret_cast<Make>(entry);
+        const char *why = dlerror();
+        qWarning("Recorder: the capture module cannot be loaded (%s); nothing can be recorded",
+                 why ? why : "no entry point");
+        return nullptr;
+    }();
+    return std::unique_ptr<RecorderEngine>(make ? make() : nullptr);
+}
 
-std::unique_ptr<RecorderEngine> makeGrabdexRecorderEngine();
+} // namespace
 
 // Another X client may destroy the recorder's window outright (no close request reaches Qt,
 // which keeps a window that is gone): the movie would go on growing behind a hidden main window.
@@ -93,7 +110,7 @@ recorderClass::recorderClass(QWidget *parent, Qt::WindowFlags flags)
     setWindowFlags(shown | Qt::CustomizeWindowHint);
     resize(960, 540);
 
-    asfRecorder = engineFactory() ? engineFactory()() : makeGrabdexRecorderEngine();
+    asfRecorder = engineFactory() ? engineFactory()() : loadRecorderEngine();
     m_windowWatch = std::make_unique<RecorderWindowWatch>(
         [this] { return testAttribute(Qt::WA_WState_Created) ? internalWinId() : WId(0); },
         [this] { QMetaObject::invokeMethod(this, &recorderClass::windowGone, Qt::QueuedConnection); });
