@@ -97,6 +97,8 @@ private Q_SLOTS:
     void graduationPlan();
     void hugeFactorAndLongLinePaintBoundedly_data();
     void hugeFactorAndLongLinePaintBoundedly();
+    void crossHairsKeepTheirOwnSlots_data();
+    void crossHairsKeepTheirOwnSlots();
 };
 
 void TestAnnotationXml::roundTripIsByteIdentical_data()
@@ -316,6 +318,33 @@ void TestAnnotationXml::hugeFactorAndLongLinePaintBoundedly()
         const QLineF b = recorder.lines.at(i);
         QVERIFY(QLineF(a.p1(), b.p1()).length() >= 2 - 1e-9);
     }
+}
+
+void TestAnnotationXml::crossHairsKeepTheirOwnSlots_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("ownSlots");
+    QTest::newRow("horizontal") << QStringLiteral("CrossHItem")
+                                << QStringList{"selectfromPoint(QPointF)", "updatePoint(QPointF)"};
+    QTest::newRow("vertical") << QStringLiteral("CrossVItem") << QStringList{"updatePoint(QPointF)"};
+}
+
+// The two lines share their code, but each stays a direct item subclass with its own slots.
+void TestAnnotationXml::crossHairsKeepTheirOwnSlots()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, ownSlots);
+    std::unique_ptr<AbstractBaseItem> item(XBaseItemToolCreate(name, nullptr, 3, nullptr));
+    QVERIFY(item);
+    QCOMPARE(item->getType(), name);
+    QCOMPARE(item->getGUIDname(), name + QLatin1Char('3'));
+    const QMetaObject* mo = item->metaObject();
+    QCOMPARE(QString::fromLatin1(mo->className()), name);
+    QCOMPARE(QString::fromLatin1(mo->superClass()->className()), QStringLiteral("AbstractBaseItem"));
+    QStringList own;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+        own << QString::fromLatin1(mo->method(i).methodSignature());
+    QCOMPARE(own, ownSlots);
 }
 
 QTEST_MAIN(TestAnnotationXml)
