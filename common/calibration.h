@@ -180,4 +180,6 @@ public:
         return int(decimals < minPrecisionNumber ? minPrecisionNumber
                                                  : decimals > maxPrecisionNumber ? maxPrecisionNumber : decimals);
     }
+    // Calibration files larger than this are refused unread.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
 };

@@ -22,8 +22,8 @@ public:
     // own elements); this leaves a wide margin.
     static constexpr int maxDepth = 32;
 
-    // The largest file of each kind that is read (listed in the README).
-    static constexpr qint64 calibrationBytes = qint64(1) << 20;       // .cal
+    // The largest file of each kind that is read (listed in the README); a calibration file's is
+    // Calibration::maxFileSize.
     static constexpr qint64 userSettingsBytes = qint64(4) << 20;      // <user>.xml, _Keys, _Functors, _Mesures
     static constexpr qint64 cameraSettingsBytes = qint64(1) << 20;    // .cam
     static constexpr qint64 updateDescriptionBytes = qint64(1) << 20; // the update site's description

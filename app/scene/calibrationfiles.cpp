@@ -70,8 +70,8 @@ bool Calibration::readFile(QString &path)
     QByteArray bytes;
     QDomDocument doc;
     QString reason;
-    if (!GuardedXml::readAll(&file, GuardedXml::calibrationBytes, &bytes, &reason)
-        || !GuardedXml::setContent(&doc, bytes, GuardedXml::calibrationBytes, &reason)) {
+    if (!GuardedXml::readAll(&file, Calibration::maxFileSize, &bytes, &reason)
+        || !GuardedXml::setContent(&doc, bytes, Calibration::maxFileSize, &reason)) {
         tellReadFailure(path, reason);
         return false;
     }

@@ -148,7 +148,7 @@ void tst_XmlReaderGuards::init()
 tst_XmlReaderGuards::Outcome tst_XmlReaderGuards::readCalibration(const QByteArray &bytes, bool sparse)
 {
     QString path = m_dir->filePath(QStringLiteral("lens.cal"));
-    if (sparse ? !writeSparse(path, GuardedXml::calibrationBytes) : !writeAll(path, bytes))
+    if (sparse ? !writeSparse(path, Calibration::maxFileSize) : !writeAll(path, bytes))
         return {};
     Calibration calibration;
     calibration.operationName = QStringLiteral("Before");
@@ -267,8 +267,8 @@ void tst_XmlReaderGuards::refusedWithTheDamageMessage_data()
     QTest::newRow("calibration, one level too many")
         << "calibration" << withDeep(calibrationFile, "</QuantivueCalib>", GuardedXml::maxDepth) << false << tooDeep;
     QTest::newRow("calibration, too large")
-        << "calibration" << paddedBeyond(calibrationFile, GuardedXml::calibrationBytes) << false
-        << tooLarge(GuardedXml::calibrationBytes);
+        << "calibration" << paddedBeyond(calibrationFile, Calibration::maxFileSize) << false
+        << tooLarge(Calibration::maxFileSize);
     QTest::newRow("user settings, 100,000 levels")
         << "user settings" << withDeep(settingsFile, "</application>", 100000) << false << tooDeep;
     QTest::newRow("user settings, too large")
