@@ -2,9 +2,9 @@
 
 #include "camerainfos.h"
 #include "grabdex.h"
+#include "guardedxml.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QStringConverter>
 
 #include <optional>
@@ -164,11 +164,10 @@ QByteArray write(Grabdex &engine, const cameraInfos &record, int zoomSpeed)
 ReadResult read(const QString &path, Grabdex &engine, cameraInfos &record, bool isIDS, int *zoomSpeed,
                 const std::function<bool(const QString &model)> &acceptModel)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::Unreadable;
+    QByteArray bytes;
     QDomDocument doc;
-    if (!doc.setContent(file.readAll()))
+    if (!GuardedXml::readFile(path, GuardedXml::cameraSettingsBytes, &bytes, nullptr)
+        || !GuardedXml::setContent(&doc, bytes, GuardedXml::cameraSettingsBytes, nullptr))
         return ReadResult::Unreadable;
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("OptrixCamera"))

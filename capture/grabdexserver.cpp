@@ -3,6 +3,7 @@
 #include "asfrecording.h"
 #include "avhandles.h"
 #include "grabdexasf.h"
+#include "serverrequest.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr qsizetype kRequestLimit = 8 * 1024;
 // A client this far behind the live stream is dropped rather than buffered without end; small
 // socket buffers keep the kernel from hiding the lag for long.
 constexpr qint64 kLagLimit = 4 * 1024 * 1024;
@@ -212,21 +212,21 @@ private:
             socket->readAll();
             return;
         }
-        client.request += socket->read(kRequestLimit + 1 - client.request.size());
-        const qsizetype end = client.request.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (client.request.size() > kRequestLimit)
-                drop(socket);
+        client.request += socket->read(ServerRequest::limit + 1 - client.request.size());
+        switch (ServerRequest::judge(client.request)) {
+        case ServerRequest::Verdict::Incomplete:
             return;
-        }
-        // Whatever the path, the answer is the live stream.
-        if (!client.request.startsWith("GET ")) {
+        case ServerRequest::Verdict::TooLong:
+            drop(socket);
+            return;
+        case ServerRequest::Verdict::NotGet:
             socket->write("HTTP/1.0 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
             socket->disconnectFromHost();
             return;
-        }
-        if (!startStream(client)) {
-            drop(socket);
+        case ServerRequest::Verdict::Get:
+            // Whatever the path, the answer is the live stream.
+            if (!startStream(client))
+                drop(socket);
             return;
         }
     }

@@ -73,3 +73,20 @@ endfunction()
 # behind it) the program starts faster.
 set(OPTRIX_OPENCV opencv_core opencv_imgproc opencv_features2d opencv_flann opencv_calib3d
     opencv_stitching)
+
+# optrix_add_fuzzer(<name> SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINES ...])
+# A libFuzzer target of a fuzz/ folder (OPTRIX_FUZZ=ON), which sees the headers of the folder above
+# it. Needs clang: with another compiler it is left out, with a warning.
+function(optrix_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINES" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "OPTRIX_FUZZ needs clang: ${name} is not built")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/.. ${ARG_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()

@@ -117,9 +117,7 @@ void StreamServer::readClient()
         closeClient(socket);
         return;
     }
-    static const QRegularExpression separators(QStringLiteral("[ \r\n][ \r\n]*"));
-    const QStringList parts = QString::fromLatin1(line).split(separators);
-    if (parts.first() != QLatin1String("GET")) {
+    if (!isGetRequest(line)) {
         closeClient(socket);
         return;
     }
@@ -130,6 +128,13 @@ void StreamServer::readClient()
     socket->write(m_bytes);
     socket->flush();
     closeClient(socket);
+}
+
+bool StreamServer::isGetRequest(const QByteArray &line)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \r\n][ \r\n]*"));
+    const QStringList parts = QString::fromLatin1(line).split(separators);
+    return parts.first() == QLatin1String("GET");
 }
 
 void StreamServer::closeClient(QTcpSocket *socket)

@@ -40,6 +40,8 @@ public:
     QByteArray encodedBytes() const { return m_bytes; }
 
     static constexpr qint64 maxRequestLine = 8 * 1024;
+    // Whether a request line (up to its line feed) asks for the image: its first word is "GET".
+    static bool isGetRequest(const QByteArray &line);
 
 private slots:
     void acceptConnection();

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/statvfs.h>
 
@@ -165,19 +166,18 @@ QString cpuidSignatureLine(quint32 eax, quint32 edx)
         .arg(stepping).arg(model).arg(family).arg(type).arg(extmodel).arg(extfamily).arg(htt);
 }
 
-namespace {
-// "MemTotal:  16306200 kB" -> bytes.
 quint64 meminfoBytes(const QByteArray& text, const char* key)
 {
     for (const QByteArray& line : text.split('\n')) {
         if (!line.startsWith(key))
             continue;
         const QList<QByteArray> f = line.mid(qstrlen(key)).simplified().split(' ');
-        return f.isEmpty() ? 0 : f.first().toULongLong() * 1024u;
+        bool ok = false;
+        const quint64 kibibytes = f.first().toULongLong(&ok);
+        return ok && kibibytes <= std::numeric_limits<quint64>::max() / 1024u ? kibibytes * 1024u : 0;
     }
     return 0;
 }
-} // namespace
 
 void LogSystemStats(QStringList& lines)
 {

@@ -2,6 +2,7 @@
 
 #include "linkaroglobal.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,9 @@ LINKARO_EXPORT bool IsAVX2Enabled();
 
 // The processor line of LogSystemStats from CPUID leaf 1's EAX and EDX.
 LINKARO_EXPORT QString cpuidSignatureLine(quint32 eax, quint32 edx);
+// The figure of a /proc/meminfo line ("MemTotal:  16306200 kB") in bytes; 0 when the key is
+// missing or its figure unreadable.
+LINKARO_EXPORT quint64 meminfoBytes(const QByteArray& meminfo, const char* key);
 // Appends three lines: system version, memory, processor signature.
 LINKARO_EXPORT void LogSystemStats(QStringList& lines);
 

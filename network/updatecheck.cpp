@@ -1,5 +1,7 @@
 #include "updatecheck.h"
 
+#include "guardedxml.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,9 +13,9 @@ namespace {
 
 const char defaultInternetTestAddress[] = "http://www.example.com/";
 
-// Runs a GET to its end or to the wait's end; null when the manager gave no reply. The reply
-// belongs to the manager.
-QNetworkReply *fetch(QNetworkAccessManager &manager, const QString &address)
+// Runs a GET to its end, to the wait's end or until more than maxBytes came (then aborted);
+// null when the manager gave no reply. The reply belongs to the manager.
+QNetworkReply *fetch(QNetworkAccessManager &manager, const QString &address, qint64 maxBytes = -1)
 {
     QEventLoop loop;
     QTimer timer;
@@ -29,6 +31,11 @@ QNetworkReply *fetch(QNetworkAccessManager &manager, const QString &address)
     if (!reply)
         return nullptr;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (maxBytes >= 0)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64) {
+            if (received > maxBytes)
+                reply->abort();
+        });
     if (!reply->isFinished())
         loop.exec();
     return reply;
@@ -39,10 +46,11 @@ QNetworkReply *fetch(QNetworkAccessManager &manager, const QString &address)
 int checkForUpdates(QString address, QString &reply)
 {
     QNetworkAccessManager manager;
-    QNetworkReply *answer = fetch(manager, address);
+    QNetworkReply *answer = fetch(manager, address, GuardedXml::updateDescriptionBytes);
     if (!answer)
         return -1;
-    if (!answer->isFinished() || answer->error() != QNetworkReply::NoError) {
+    if (!answer->isFinished() || answer->error() != QNetworkReply::NoError
+        || answer->bytesAvailable() > GuardedXml::updateDescriptionBytes) {
         answer->abort();
         return -2;
     }

@@ -8,7 +8,8 @@
 // keeps handling its events) for at most checkWaitMs. Redirections are not followed.
 //  0  finished without error, reply holds the body up to its first zero byte as UTF-8
 // -1  no request could be made (reply untouched)
-// -2  not finished within the wait (aborted), or a network or HTTP error (reply untouched)
+// -2  not finished within the wait (aborted), longer than a description may be
+//     (GuardedXml::updateDescriptionBytes, aborted), or a network or HTTP error (reply untouched)
 // -3  finished, but that text is empty (reply emptied)
 // Nothing fetched is interpreted here.
 LINKARO_EXPORT int checkForUpdates(QString address, QString &reply);

@@ -2,6 +2,7 @@
 
 #include "commonparams.h"
 #include "configfiles.h"
+#include "guardedxml.h"
 #include "programfolders.h"
 #include "safesave.h"
 #include "variantcodec.h"
@@ -451,15 +452,20 @@ bool readUserFile(const QString &path, const std::function<void(const QDomElemen
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
     QDomDocument doc;
     QString error;
-    int line = 0;
     QString marker;
-    if (!doc.setContent(bytes, false, &error, &line)) {
+    if (!GuardedXml::readAll(&file, GuardedXml::userSettingsBytes, &bytes, &error)) {
+        qDebug() << "settings file ignored:" << path << error;
+        return true;
+    }
+    if (!GuardedXml::setContent(&doc, bytes, GuardedXml::userSettingsBytes, &error)) {
         const QByteArray marked = markIllegalCharacters(bytes, marker);
-        if (marked.isEmpty() || !doc.setContent(marked, false)) {
-            qDebug() << "settings file ignored, not well-formed:" << path << "line" << line << error;
+        // The file itself was within its size: its marked copy may be a little longer.
+        QString unused;
+        if (marked.isEmpty() || !GuardedXml::setContent(&doc, marked, marked.size(), &unused)) {
+            qDebug() << "settings file ignored:" << path << error;
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "calibration.h"
 
 #include "askoperator.h"
+#include "guardedxml.h"
 #include "ioqdom.h"
 #include "programfolders.h"
 #include "unitsoflength.h"
@@ -60,22 +61,18 @@ bool Calibration::writeFile(QString &path)
 bool Calibration::readFile(QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         tellReadFailure(path, tr("the file cannot be opened"));
         return false;
     }
-    // A calibration is a few kilobytes; anything far larger is not one and is not read.
-    if (file.size() > maxFileSize) {
-        tellReadFailure(path, tr("it is larger than %1 bytes").arg(maxFileSize));
-        return false;
-    }
+    // A calibration is a few kilobytes; anything far larger, or nested deeper than any of our
+    // files, is not one and is not parsed.
+    QByteArray bytes;
     QDomDocument doc;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(&file, false, &error, &line, &column)) {
-        tellReadFailure(path, tr("it is not valid XML (line %1, column %2: %3)")
-                                  .arg(line).arg(column).arg(error));
+    QString reason;
+    if (!GuardedXml::readAll(&file, Calibration::maxFileSize, &bytes, &reason)
+        || !GuardedXml::setContent(&doc, bytes, Calibration::maxFileSize, &reason)) {
+        tellReadFailure(path, reason);
         return false;
     }
     file.close();

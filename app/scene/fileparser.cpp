@@ -4,6 +4,7 @@
 #include "askoperator.h"
 #include "calibration.h"
 #include "globalcalibration.h"
+#include "guardedxml.h"
 #include "ioqdom.h"
 #include "itemfactory.h"
 #include "itemidcounter.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
@@ -245,34 +245,6 @@ bool readCalibrationChildren(const QDomElement& element, Calibration* calibratio
     return refused;
 }
 
-// A document is five levels deep (root, scene, items, item; calibration, calib, field); deeper
-// nesting is never written, and building a tree of tens of thousands of levels takes the DOM
-// minutes. The stream reader measures the depth in one linear pass before any tree is built.
-constexpr int maxDocumentDepth = 32;
-
-// True when some element lies deeper than the limit. Text that is not well-formed is left to the
-// tree's parser, which says where it fails.
-bool nestedTooDeeply(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > maxDocumentDepth)
-                return true;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 // Attributes that hold the operator's words, names, paths or pictures, never a coordinate.
 bool isTextAttribute(const QString& name)
 {
@@ -449,7 +421,22 @@ bool FileParser::checkDevice(QIODevice* device)
 
     // The file's bytes go as soon as neither the parse nor the base64 decoding needs them.
     auto fileBlock = std::make_shared<LargeBlock>();
-    QByteArray raw = readRemaining(device, fileBlock.get());
+    QByteArray raw;
+    QString refusal;
+    if (device->isSequential())
+        GuardedXml::readAll(device, GuardedXml::documentBytes, &raw, &refusal);
+    else if (device->size() - device->pos() > GuardedXml::documentBytes)
+        refusal = GuardedXml::tooLargeReason(GuardedXml::documentBytes);
+    else {
+        raw = readRemaining(device, fileBlock.get());
+        // The file grew since its size was taken.
+        if (raw.size() > GuardedXml::documentBytes)
+            refusal = GuardedXml::tooLargeReason(GuardedXml::documentBytes);
+    }
+    if (!refusal.isEmpty()) {
+        m_error = tr("%1 is not a readable document: %2").arg(fileLabel(), refusal);
+        return false;
+    }
     // A large underlay decodes on another thread while the rest of the file is parsed; the
     // tree then holds a marker in its place.
     qsizetype textStart = 0;
@@ -471,12 +458,12 @@ bool FileParser::checkDevice(QIODevice* device)
         tree = raw.left(textStart) + QByteArray(DecodedMarker.data(), DecodedMarker.size()) + raw.mid(textEnd);
     }
 
-    if (nestedTooDeeply(pending.valid() ? tree : raw)) {
+    // The tree's parser is given nothing nested deeper than our documents ever are (five levels:
+    // root, scene, items, item; calibration, calib, field).
+    if (GuardedXml::nestedTooDeeply(pending.valid() ? tree : raw)) {
         if (pending.valid())
             pending.wait();
-        m_error = tr("%1 is not a readable document: its elements are nested more than %2 levels deep")
-                      .arg(fileLabel())
-                      .arg(maxDocumentDepth);
+        m_error = tr("%1 is not a readable document: %2").arg(fileLabel(), GuardedXml::tooDeepReason());
         return false;
     }
 

@@ -4,6 +4,7 @@
 
 #include "abstractbaseitem.h"
 #include "dxfdialog.h"
+#include "guardedxml.h"
 #include "ioqdom.h"
 #include "itemfactory.h"
 #include "variantcodec.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -132,17 +132,17 @@ void CVNdialog::right()
 
 bool CVNdialog::previewDocument(QString path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+    // A damaged document is not shown: the preview and its name stay those of the last one.
+    QByteArray bytes;
     QDomDocument doc;
-    if (!doc.setContent(&file, false))
+    if (!GuardedXml::readFile(path, GuardedXml::documentBytes, &bytes, nullptr)
+        || !GuardedXml::setContent(&doc, bytes, GuardedXml::documentBytes, nullptr))
         return false;
+    bytes = QByteArray();
     const QDomElement root = doc.documentElement();
     if (root.tagName() != ioQDom::documentRoot)
         return false;
     readPreview(root);
-    file.close();
     ui->graphicsView->fitInView(previewScene->sceneRect(), Qt::KeepAspectRatio);
     ui->labelNAME->setText(path);
     return true;

@@ -1,5 +1,7 @@
 #include "updatedescription.h"
 
+#include "guardedxml.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
@@ -17,9 +19,10 @@ QString firstText(const QDomElement &root, const QString &name)
 UpdateDescription parseUpdateDescription(const QString &reply)
 {
     UpdateDescription update;
-    QDomDocument document(QStringLiteral("updatesXML"));
-    // A damaged reply keeps what was read before the fault, or nothing.
-    document.setContent(reply);
+    QDomDocument document;
+    // A damaged reply, or one larger or deeper than a description ever is, gives nothing.
+    if (!GuardedXml::setContent(&document, reply, GuardedXml::updateDescriptionBytes, nullptr))
+        return update;
     const QDomElement root = document.documentElement();
     if (root.isNull())
         return update;

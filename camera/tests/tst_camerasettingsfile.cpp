@@ -3,6 +3,7 @@
 #include "camerapropertytable.h"
 #include "camerasettingsfile.h"
 #include "grabdex.h"
+#include "guardedxml.h"
 #include "safesave.h"
 #include "simulatedcamera.h"
 
@@ -180,6 +181,17 @@ void tst_CameraSettingsFile::notCameraFiles_data()
                                << int(CameraSettingsFile::ReadResult::NotACameraFile);
     QTest::newRow("no setting") << QByteArray("<OptrixCamera><camera/></OptrixCamera>")
                                 << int(CameraSettingsFile::ReadResult::NotACameraFile);
+    // Otherwise good files, refused before a tree is built: nested deeper than any of our files
+    // (where the reader does not look; unguarded, the DOM took seconds over it), or larger than a
+    // camera file may be.
+    const QByteArray good("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OptrixCamera><camera>"
+                          "<setting Brightness=\"1\" BrightnessFlag=\"2\"/></camera></OptrixCamera>\n");
+    QByteArray deep = good;
+    deep.insert(deep.indexOf("</camera>"), QByteArray("<x>").repeated(50000) + QByteArray("</x>").repeated(50000));
+    QTest::newRow("nested 50,000 levels") << deep << int(CameraSettingsFile::ReadResult::Unreadable);
+    QByteArray large = good;
+    large.insert(large.indexOf("</camera>"), QByteArray(qsizetype(GuardedXml::cameraSettingsBytes), ' '));
+    QTest::newRow("larger than a camera file") << large << int(CameraSettingsFile::ReadResult::Unreadable);
 }
 
 void tst_CameraSettingsFile::notCameraFiles()

@@ -44,9 +44,11 @@ class Responder
 {
 public:
     // status and body, or "silent" for a server that accepts and never answers.
-    explicit Responder(const QString &status, const QByteArray &body = QByteArray())
+    // The body is sent `repeat` times over.
+    explicit Responder(const QString &status, const QByteArray &body = QByteArray(), int repeat = 1)
     {
-        m_process.start(QStringLiteral("python3"), {netScript("responder.py"), status, QString::fromLatin1(body.toHex())});
+        m_process.start(QStringLiteral("python3"),
+                        {netScript("responder.py"), status, QString::fromLatin1(body.toHex()), QString::number(repeat)});
         if (m_process.waitForReadyRead(15000))
             m_port = m_process.readLine().trimmed().toInt();
     }

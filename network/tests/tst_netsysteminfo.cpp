@@ -24,7 +24,30 @@ private slots:
     void cpuidLine();
     void cpuTestsAgreeWithCpuinfo();
     void systemStatsLines();
+    void meminfoFigures_data();
+    void meminfoFigures();
 };
+
+void tst_SystemInfo::meminfoFigures_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<quint64>("bytes");
+    const QByteArray lines("MemTotal:       16306200 kB\nMemFree:         1024 kB\n");
+    QTest::newRow("the kernel's lines") << lines << quint64(16306200) * 1024;
+    QTest::newRow("missing") << QByteArray("MemFree:  1024 kB\n") << quint64(0);
+    QTest::newRow("no figure") << QByteArray("MemTotal:\n") << quint64(0);
+    QTest::newRow("not a figure") << QByteArray("MemTotal: many kB\n") << quint64(0);
+    QTest::newRow("the largest figure in bytes") << QByteArray("MemTotal: 18014398509481983 kB") << quint64(18014398509481983ull) * 1024;
+    // Its bytes would not fit 64 bits: not a figure that wraps to a small one.
+    QTest::newRow("beyond 64 bits in bytes") << QByteArray("MemTotal: 18014398509481984 kB") << quint64(0);
+}
+
+void tst_SystemInfo::meminfoFigures()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(quint64, bytes);
+    QCOMPARE(meminfoBytes(text, "MemTotal:"), bytes);
+}
 
 void tst_SystemInfo::freeSpaceAgreesWithPython()
 {

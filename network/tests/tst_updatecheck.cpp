@@ -1,3 +1,4 @@
+#include "guardedxml.h"
 #include "netclient.h"
 #include "updatecheck.h"
 
@@ -36,6 +37,8 @@ private slots:
     void initTestCase();
     void answers_data();
     void answers();
+    void replyLongerThanADescription_data();
+    void replyLongerThanADescription();
     void silentServerTimesOut();
     void refusedConnection();
     void internetTest_data();
@@ -76,6 +79,31 @@ void tst_UpdateCheck::answers()
     QString text = QStringLiteral("caller's text");
     QCOMPARE(checkForUpdates(responder.url(), text), result);
     QCOMPARE(text, reply);
+}
+
+// A reply is taken up to the size a description may have; a longer one is aborted as it comes.
+void tst_UpdateCheck::replyLongerThanADescription_data()
+{
+    QTest::addColumn<int>("kibibytes");
+    QTest::addColumn<int>("result");
+    const int limit = int(GuardedXml::updateDescriptionBytes / 1024);
+    QTest::newRow("as long as it may be") << limit << 0;
+    QTest::newRow("1 KiB longer") << limit + 1 << -2;
+    QTest::newRow("64 times as long") << 64 * limit << -2;
+}
+
+void tst_UpdateCheck::replyLongerThanADescription()
+{
+    QFETCH(int, kibibytes);
+    QFETCH(int, result);
+    Responder responder(QStringLiteral("200"), QByteArray(1024, 'x'), kibibytes);
+    QVERIFY(responder.port() > 0);
+    QString text = QStringLiteral("kept");
+    QCOMPARE(checkForUpdates(responder.url(), text), result);
+    if (result == 0)
+        QCOMPARE(text.size(), qsizetype(kibibytes) * 1024);
+    else
+        QCOMPARE(text, QStringLiteral("kept"));
 }
 
 void tst_UpdateCheck::silentServerTimesOut()

@@ -1,4 +1,5 @@
 #include "visca.h"
+#include "viscareply.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
@@ -22,7 +23,7 @@ struct ViscaLink
 
 namespace {
 
-constexpr int maxReply = 16;
+constexpr int maxReply = viscaMaxReply;
 constexpr uint32_t defaultReplyMs = 1000;
 constexpr uint32_t defaultMoveMs = 10000;
 
@@ -101,34 +102,15 @@ WaitResult waitForInput(ViscaLink *link, const QDeadlineTimer &deadline)
 
 enum class ReadResult { Reply, TimedOut, Closed, Error };
 
-// Takes the next reply from `header` out of the input: bytes before a header are dropped, and a run
-// of 16 bytes from a header without 0xFF is dropped up to the next header.
+// Takes the next reply from `header` out of the input, reading more until the deadline.
 ReadResult readReply(ViscaLink *link, unsigned char header, const QDeadlineTimer &deadline,
                      unsigned char (&out)[maxReply], int &length)
 {
     for (;;) {
         QByteArray &p = link->pending;
-        for (;;) {
-            const int start = p.indexOf(static_cast<char>(header));
-            if (start < 0) {
-                p.clear();
-                break;
-            }
-            if (start > 0)
-                p.remove(0, start);
-            const int end = p.indexOf('\xff', 1);
-            if (end >= 0 && end < maxReply) {
-                length = end + 1;
-                std::memcpy(out, p.constData(), static_cast<size_t>(length));
-                p.remove(0, length);
-                return ReadResult::Reply;
-            }
-            if (end >= maxReply || p.size() >= maxReply) {
-                p.remove(0, 1);
-                continue;
-            }
-            break;
-        }
+        length = viscaTakeReply(p, header, out);
+        if (length > 0)
+            return ReadResult::Reply;
         // a camera that never stops sending must not hold the caller past the deadline
         if (deadline.hasExpired())
             return ReadResult::TimedOut;
@@ -311,6 +293,31 @@ uint32_t getNibbles(_VISCA_interface *iface, _VISCA_camera *camera, unsigned cha
 }
 
 } // namespace
+
+int viscaTakeReply(QByteArray &pending, unsigned char header, unsigned char (&out)[viscaMaxReply])
+{
+    for (;;) {
+        const qsizetype start = pending.indexOf(static_cast<char>(header));
+        if (start < 0) {
+            pending.clear();
+            return 0;
+        }
+        if (start > 0)
+            pending.remove(0, start);
+        const qsizetype end = pending.indexOf('\xff', 1);
+        if (end >= 0 && end < viscaMaxReply) {
+            const int length = int(end + 1);
+            std::memcpy(out, pending.constData(), static_cast<size_t>(length));
+            pending.remove(0, length);
+            return length;
+        }
+        if (end >= viscaMaxReply || pending.size() >= viscaMaxReply) {
+            pending.remove(0, 1);
+            continue;
+        }
+        return 0;
+    }
+}
 
 uint32_t VISCA_open_serial(_VISCA_interface *iface, const char16_t *device)
 {

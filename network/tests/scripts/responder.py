@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Loopback HTTP responder for the update check tests.
 
-responder.py STATUS HEXBODY: answers every GET with STATUS and the body (hex), a redirection
-status with a Location header. responder.py silent: accepts connections and never answers.
+responder.py STATUS HEXBODY [REPEAT]: answers every GET with STATUS and the body (hex, sent
+REPEAT times over when given), a redirection status with a Location header. responder.py silent: accepts connections and never answers.
 Prints the port it listens on, then serves until stdin closes.
 """
 import http.server
@@ -26,7 +26,7 @@ if sys.argv[1] == 'silent':
     sys.exit(0)
 
 status = int(sys.argv[1])
-body = bytes.fromhex(sys.argv[2])
+body = bytes.fromhex(sys.argv[2]) * (int(sys.argv[3]) if len(sys.argv) > 3 else 1)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

@@ -1,5 +1,6 @@
 #include "simdescription.h"
 
+#include <QFile>
 #include <QTest>
 
 // The description is outside input: what is not a sound tree is refused, never half read.
@@ -8,6 +9,14 @@ class TestSimDescription : public QObject
     Q_OBJECT
 
 private slots:
+    // The fuzz target starts from the built-in description: its seed must not drift from it.
+    void fuzzSeedIsTheBuiltInDescription()
+    {
+        QFile seed(QStringLiteral(OPTRIX_SIM_SEED));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        QCOMPARE(seed.readAll(), QByteArray::fromStdString(defaultSimDescription()));
+    }
+
     void builtInDescriptionReads()
     {
         std::vector<SimNode> nodes;
