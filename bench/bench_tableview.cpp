@@ -2,6 +2,7 @@
 // own so that one size's heap and caches do not flatter the other:
 // - a recalibration: every row's values change and every row is edited, then the table repaints;
 // - clearing: every row removed together (the scene's clearing paths) and one by one;
+// - every other row removed one by one, so that rows remain and no removed rows are neighbours;
 // - the reference for lookups: finding each row by comparing identifier texts from the top.
 // Without arguments the program runs itself once per size and prints the ratios at the end.
 // Run with QT_QPA_PLATFORM=offscreen.
@@ -118,6 +119,23 @@ void BM_ClearOneByOne(benchmark::State& state)
     }
 }
 
+// Every other row removed one by one: no two removed rows are neighbours, and rows remain.
+void BM_RemoveScatteredOneByOne(benchmark::State& state)
+{
+    ShownTable shown(int(state.range(0)));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (size_t i = 0; i < shown.items.size(); i += 2)
+            shown.table.RemoveRow(shown.items[i].get());
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (shown.table.tableWidget()->rowCount() != int(shown.items.size() / 2))
+            state.SkipWithError("wrong rows left");
+        shown.table.RemoveRows(shown.all());
+        shown.fill(1.0);
+    }
+}
+
 // Reference: find each row by comparing identifier texts from the top.
 void BM_ScanByIdentifierText(benchmark::State& state)
 {
@@ -143,6 +161,10 @@ void registerFor(int rows)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ClearOneByOne", BM_ClearOneByOne)
+        ->Arg(rows)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RemoveScatteredOneByOne", BM_RemoveScatteredOneByOne)
         ->Arg(rows)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -193,6 +215,8 @@ int runEachSize(const QStringList& arguments)
     show("clear together, 10,000 rows / 1,000 rows", "BM_ClearTogether/10000", "BM_ClearTogether/1000", "linear: 10");
     show("clear one by one, 10,000 rows / 1,000 rows", "BM_ClearOneByOne/10000", "BM_ClearOneByOne/1000",
          "linear: 10");
+    show("every other row one by one, 10,000 / 1,000", "BM_RemoveScatteredOneByOne/10000",
+         "BM_RemoveScatteredOneByOne/1000", "linear: 10");
     show("scan reference / recalibration, 10,000 rows", "BM_ScanByIdentifierText/10000", "BM_Recalibrate/10000",
          "lookups without an index");
     if (times.contains("BM_ClearTogether/10000"))

@@ -27,20 +27,6 @@ int RowIndex::upperRow(quint32 guid) const
     return liveBefore(it->second);
 }
 
-int RowIndex::takeUpperRow(quint32 guid)
-{
-    const auto it = m_slots.lower_bound({guid, -1});
-    if (it == m_slots.end() || it->first != guid)
-        return -1;
-    const int slot = it->second;
-    const int row = liveBefore(slot);
-    m_slots.erase(it);
-    m_guidOfSlot[size_t(slot)] = -1;
-    add(slot, -1);
-    --m_live;
-    return row;
-}
-
 bool RowIndex::markUpperRow(quint32 guid)
 {
     const auto it = m_slots.lower_bound({guid, -1});

@@ -20,13 +20,11 @@ public:
     void append(quint32 guid);
     // The upper row with this identifier, -1 when none.
     int upperRow(quint32 guid) const;
-    // Forgets the upper row with this identifier and answers its row number, -1 when none; the
-    // rows below move up by one.
-    int takeUpperRow(quint32 guid);
     // Removal of many rows at once: mark the upper row of each identifier in turn (answers
     // false when it has none left), then take the marked rows, answered in the numbering from
     // before the marks, in descending order.
     bool markUpperRow(quint32 guid);
+    int markedCount() const { return int(m_marked.size()); }
     QList<int> takeMarkedRows();
     // The identifiers of the rows from the top, after the table was reordered or emptied.
     void reset(const QList<quint32>& guidsInRowOrder);

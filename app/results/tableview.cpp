@@ -133,6 +133,7 @@ tableview::~tableview()
 
 QTableWidget* tableview::tableWidget() const
 {
+    removePendingRows();
     return m_ui->tableWidget;
 }
 
@@ -177,6 +178,7 @@ void tableview::AddRow(AbstractBaseItem* item)
 {
     if (!item)
         return;
+    removePendingRows();
     QTableWidget* table = m_ui->tableWidget;
     const int row = table->rowCount();
     table->insertRow(row);
@@ -203,6 +205,7 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
 {
     if (!item)
         return;
+    removePendingRows();
     const int row = m_rows.upperRow(rowUID);
     if (row < 0)
         return;
@@ -224,18 +227,17 @@ void tableview::forgetRowItem(AbstractBaseItem* item)
 
 void tableview::RemoveRow(AbstractBaseItem* item)
 {
-    if (!item)
-        return;
-    QTableWidget* table = m_ui->tableWidget;
-    const int row = m_rows.takeUpperRow(item->getGUID());
-    if (row >= 0) {
+    if (item && m_rows.markUpperRow(item->getGUID())) {
         forgetRowItem(item);
-        table->removeRow(row);
+        if (!m_removalPending) {
+            m_removalPending = true;
+            // Posted at normal priority: it runs before the low-priority paint request.
+            QMetaObject::invokeMethod(this, [this] { removePendingRows(); }, Qt::QueuedConnection);
+        }
     }
-    if (table->rowCount() == 0) {
-        m_rows.reset({});
-        m_ui->pushButtonCompact->setEnabled(false);
-    }
+    // The last row leaves at once, and the commands that need rows go with it.
+    if (m_rows.size() == m_rows.markedCount())
+        removeMarkedRows();
 }
 
 void tableview::RemoveRows(const QList<AbstractBaseItem*>& items)
@@ -243,6 +245,18 @@ void tableview::RemoveRows(const QList<AbstractBaseItem*>& items)
     for (AbstractBaseItem* item : items)
         if (item && m_rows.markUpperRow(item->getGUID()))
             forgetRowItem(item);
+    removeMarkedRows();
+}
+
+void tableview::removePendingRows() const
+{
+    if (m_removalPending)
+        removeMarkedRows();
+}
+
+void tableview::removeMarkedRows() const
+{
+    m_removalPending = false;
     const QList<int> rows = m_rows.takeMarkedRows();
     QTableWidget* table = m_ui->tableWidget;
     if (m_rows.size() == 0) {
@@ -266,6 +280,7 @@ void tableview::SelectRow(AbstractBaseItem* item)
 {
     if (!item || !isVisible())
         return;
+    removePendingRows();
     const int row = m_rows.upperRow(item->getGUID());
     if (row >= 0)
         m_ui->tableWidget->selectRow(row);
@@ -353,6 +368,7 @@ void tableview::OnSectionClicked(int column)
     else
         m_sortOrder = Qt::AscendingOrder;
     m_sortColumn = column;
+    removePendingRows();
     m_ui->tableWidget->sortItems(column, m_sortOrder);
     reindexRows();
 }
@@ -383,6 +399,7 @@ void tableview::onVisibility()
 
 QSize tableview::getRenderSize(bool bFitIn)
 {
+    removePendingRows();
     QTableWidget* table = m_ui->tableWidget;
     if (bFitIn) {
         table->resizeColumnsToContents();
@@ -428,6 +445,7 @@ QString tableview::getCSVchar()
 QTextDocument* tableview::generateReport(QStringList header, QString text, QPrinter* printer,
                                          Calibration* calibration, QImage* image, quint32 flags)
 {
+    removePendingRows();
     return m_report->generateReport(header, text, m_reportModel, printer, calibration, image, flags);
 }
 
@@ -473,6 +491,7 @@ void tableview::onSaveXLS()
                                              tr("XLS files (*.xls)"));
     if (path.isEmpty())
         return;
+    removePendingRows();
     if (!generateExcel(m_ui->tableWidget, globalCalibration, path, nullptr, 0))
         warnNotWritten(path);
 }
@@ -511,6 +530,7 @@ QString csvField(const QString& text, const QString& separator)
 
 QString tableview::csvText(const QString& separator) const
 {
+    removePendingRows();
     const QTableWidget* table = m_ui->tableWidget;
     QString text = QStringList{QStringLiteral("NAME"), QStringLiteral("DISTANCE1"), QStringLiteral("DISTANCE2"),
                                QStringLiteral("ANGLE1"), QStringLiteral("ANGLE2"), QStringLiteral("AREA"),
@@ -535,6 +555,7 @@ QString tableview::csvText(const QString& separator) const
 
 QString tableview::clipboardText() const
 {
+    removePendingRows();
     const QTableWidget* table = m_ui->tableWidget;
     QString text;
     for (const char* name : {"NAME", "GUID", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2", "AREA", "PERIMETER",

@@ -54,6 +54,7 @@ public:
     // the table together: the scene's clearing paths empty a large table in one reset.
     void RemoveRows(const QList<AbstractBaseItem*>& items);
 
+    // The widget, with the rows of every RemoveRow so far gone from it.
     QTableWidget* tableWidget() const;
     bool compact() const { return m_compact; }
 
@@ -93,6 +94,9 @@ private:
     static void forgetRowItem(AbstractBaseItem* item);
     // After a reorder: the identifiers of the rows from the top.
     void reindexRows();
+    // Takes the rows marked for removal out of the widget, neighbouring rows together.
+    void removeMarkedRows() const;
+    void removePendingRows() const;
     void setValueCell(int row, int column, const QString& text, double key);
     // The document folder, the document's name without its extension, and the extension.
     QString defaultExportPath(const QString& extension);
@@ -105,7 +109,12 @@ private:
     Ui::MesuresView* m_ui = nullptr;
     // Rows by GUID: a lookup needs no scan of the table, and no persistent model index (each
     // of which the model updates on every row removal).
-    RowIndex m_rows;
+    // RemoveRow forgets the item at once but only marks its row: the marked rows leave the widget
+    // together before the next paint, or before anything reads the table, whichever comes first.
+    // Each removal from a QTableWidget costs a pass over the header's sections, so many removed
+    // one by one would cost the square of the table's length. Hence mutable: a reader settles them.
+    mutable RowIndex m_rows;
+    mutable bool m_removalPending = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

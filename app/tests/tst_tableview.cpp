@@ -97,6 +97,7 @@ private Q_SLOTS:
     void lookupsFollowRemovalsAndSorting();
     void removeRowsAsOneByOne_data();
     void removeRowsAsOneByOne();
+    void oneByOneRemovalsLeaveTogether();
     void rename_data();
     void rename();
     void tableSelectionSelectsItem_data();
@@ -565,6 +566,39 @@ void tst_TableView::removeRowsAsOneByOne()
     QCOMPARE(together.compactEnabled, oneByOne.compactEnabled);
     QCOMPARE(together.compactEnabled, !together.rows.isEmpty());
     QCOMPARE(togetherNotices, removals);
+}
+
+// Rows removed one by one leave the widget in runs of neighbours, by the event loop alone or at
+// once when something reads the table, and a row added meanwhile goes below the rows that stay.
+void tst_TableView::oneByOneRemovalsLeaveTogether()
+{
+    std::vector<RowItem*> items;
+    for (int i = 0; i < 10; ++i) {
+        items.push_back(makeItem(quint32(800 + i), QStringLiteral("r%1").arg(i)));
+        m_table->AddRow(items.back());
+    }
+    QTableWidget* w = m_table->tableWidget();
+    QSignalSpy removed(w->model(), &QAbstractItemModel::rowsRemoved);
+    for (int i : {3, 7, 2, 4})
+        m_table->RemoveRow(items[size_t(i)]);
+    QCOMPARE(rowItem(803), nullptr);
+    QTRY_COMPARE(w->rowCount(), 6);
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(names(), QStringList({"r0", "r1", "r5", "r6", "r8", "r9"}));
+
+    removed.clear();
+    m_table->RemoveRow(items[9]);
+    m_table->RemoveRow(items[0]);
+    RowItem* added = makeItem(900, QStringLiteral("added"));
+    m_table->AddRow(added);
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(names(), QStringList({"r1", "r5", "r6", "r8", "added"}));
+    m_table->RemoveRow(items[5]);
+    added->setValue(1, 7);
+    m_table->EditRow(added, 900);
+    QCOMPARE(cell(3, 0), QStringLiteral("added"));
+    QCOMPARE(cell(3, 2), QStringLiteral("7.00*mm"));
+    QCOMPARE(m_table->csvText(QStringLiteral(";")).count(QLatin1Char('\n')), 5);
 }
 
 void tst_TableView::rename_data()

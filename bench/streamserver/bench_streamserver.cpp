@@ -1,9 +1,11 @@
 // Serves a 1920 x 1080 JPEG (quality 75) from StreamServer on a loopback port and the identical
-// bytes from nginx (one worker, keep-alive off) in the same run, and loads each with wrk
-// (-t2 -c64, Connection: close). Rates are whole bodies per second counted by countbodies.lua.
-// A second case republishes 30 times a second while loaded: every body must stay whole, and a
-// 10 ms timer in the server's thread reports how late it fires (p99).
-// Needs nginx and wrk: bench/streamserver/install-tools.sh installs them.
+// bytes from nginx (one worker, keep-alive off) in the same run, and loads each with the same
+// client, bodycounter (64 connections on 2 threads, Connection: close), which counts whole
+// answers per second. A second case republishes 30 times a second while loaded: every body must
+// stay whole, and a 10 ms timer in the server's thread reports how late it fires (p99).
+// OPTRIX_BENCH_PORT gives the loopback ports to use: that one for StreamServer, the next for
+// nginx; without it the system picks free ones.
+// Needs nginx: bench/streamserver/install-tools.sh installs it.
 #include "streamserver.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +30,8 @@
 
 namespace {
 
-const int wrkSeconds = 5;
+const int loadSeconds = 5;
+const int loadConnections = 64;
 
 QImage frame(int shift)
 {
@@ -44,14 +47,29 @@ QImage frame(int shift)
     return image;
 }
 
-int freePort()
+// The port the variable names plus offset, or a free one.
+int benchPort(int offset)
 {
+    const int base = qEnvironmentVariableIntValue("OPTRIX_BENCH_PORT");
+    if (base > 0)
+        return base + offset;
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
 
-struct WrkResult
+// IStreamServer wires the connections up and listens on every address; the bench listens on
+// loopback only.
+bool listenOnLoopback(StreamServer &server)
+{
+    const int port = benchPort(0);
+    if (!server.IStreamServer(loadConnections, port))
+        return false;
+    server.close();
+    return server.listen(QHostAddress::LocalHost, quint16(port));
+}
+
+struct LoadResult
 {
     double bodiesPerSecond = 0;
     qint64 bodies = 0;
@@ -59,23 +77,21 @@ struct WrkResult
     bool ok = false;
 };
 
-// Runs wrk while this thread's event loop keeps serving.
-WrkResult runWrk(int port, const std::function<void()> &whileRunning = {})
+// Runs the client while this thread's event loop keeps serving.
+LoadResult runLoad(int port, const std::function<void()> &whileRunning = {})
 {
-    QProcess wrk;
-    wrk.start(QStringLiteral("wrk"),
-              {QStringLiteral("-t2"), QStringLiteral("-c64"), QStringLiteral("-d%1s").arg(wrkSeconds),
-               QStringLiteral("-H"), QStringLiteral("Connection: close"), QStringLiteral("-s"),
-               QStringLiteral(BENCH_SOURCE_DIR "/countbodies.lua"), QStringLiteral("http://127.0.0.1:%1/").arg(port)});
-    while (wrk.state() != QProcess::NotRunning) {
+    QProcess client;
+    client.start(QStringLiteral(BODYCOUNTER), {QString::number(port), QString::number(loadConnections),
+                                               QString::number(loadSeconds), QStringLiteral("2")});
+    while (client.state() != QProcess::NotRunning) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (whileRunning)
             whileRunning();
     }
-    const QString out = QString::fromLocal8Bit(wrk.readAllStandardOutput());
+    const QString out = QString::fromLocal8Bit(client.readAllStandardOutput());
     static const QRegularExpression line(QStringLiteral("bodies (\\d+) broken (\\d+) seconds ([0-9.]+)"));
     const QRegularExpressionMatch match = line.match(out);
-    WrkResult result;
+    LoadResult result;
     if (!match.hasMatch())
         return result;
     result.bodies = match.captured(1).toLongLong();
@@ -93,7 +109,7 @@ struct Nginx
 
     bool start(const QByteArray &part)
     {
-        port = freePort();
+        port = benchPort(1);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
         QDir(dir.path()).mkpath(QStringLiteral("www"));
@@ -134,9 +150,8 @@ struct Nginx
 
 bool toolsPresent(benchmark::State &state)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("wrk")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("nginx")).isEmpty()) {
-        state.SkipWithError("wrk or nginx missing: run bench/streamserver/install-tools.sh");
+    if (QStandardPaths::findExecutable(QStringLiteral("nginx")).isEmpty()) {
+        state.SkipWithError("nginx missing: run bench/streamserver/install-tools.sh");
         return false;
     }
     return true;
@@ -154,7 +169,7 @@ void BM_ServeAgainstNginx(benchmark::State &state)
     if (!toolsPresent(state))
         return;
     StreamServer server;
-    if (!server.IStreamServer(64, 0)) {
+    if (!listenOnLoopback(server)) {
         state.SkipWithError("cannot listen");
         return;
     }
@@ -164,14 +179,14 @@ void BM_ServeAgainstNginx(benchmark::State &state)
         state.SkipWithError("nginx did not start");
         return;
     }
-    WrkResult ours;
-    WrkResult reference;
+    LoadResult ours;
+    LoadResult reference;
     for (auto _ : state) {
-        ours = runWrk(server.serverPort());
-        reference = runWrk(nginx.port);
+        ours = runLoad(server.serverPort());
+        reference = runLoad(nginx.port);
     }
     if (!ours.ok || !reference.ok) {
-        state.SkipWithError("wrk gave no count");
+        state.SkipWithError("the client gave no count");
         return;
     }
     state.counters["ours_bodies_s"] = ours.bodiesPerSecond;
@@ -188,7 +203,7 @@ void BM_RepublishWhileLoaded(benchmark::State &state)
     if (!toolsPresent(state))
         return;
     StreamServer server;
-    if (!server.IStreamServer(64, 0)) {
+    if (!listenOnLoopback(server)) {
         state.SkipWithError("cannot listen");
         return;
     }
@@ -222,16 +237,16 @@ void BM_RepublishWhileLoaded(benchmark::State &state)
             lateness.push_back(std::max<qint64>(0, now - expected) / 1e6);
         expected = now + 10'000'000;
     });
-    WrkResult result;
+    LoadResult result;
     for (auto _ : state) {
         clock.start();
         tick.start(10);
-        result = runWrk(server.serverPort());
+        result = runLoad(server.serverPort());
         tick.stop();
     }
     publisher.stop();
     if (!result.ok || lateness.empty()) {
-        state.SkipWithError("wrk gave no count");
+        state.SkipWithError("the client gave no count");
         return;
     }
     std::sort(lateness.begin(), lateness.end());

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Installs what bench_streamserver compares against: nginx (the reference server) and wrk (the
-# load generator). CI does not run benchmarks, so scripts/setup.sh leaves them out.
+# Installs what bench_streamserver compares against: nginx, the reference server. The bench starts
+# its own nginx on a loopback port; the package's system service is not started (RUNLEVEL=1).
+# CI does not run benchmarks, so scripts/setup.sh leaves it out.
 set -euo pipefail
-need=()
-command -v nginx >/dev/null || need+=(nginx-light)
-command -v wrk >/dev/null || need+=(wrk)
-[ ${#need[@]} -eq 0 ] && exit 0
+command -v nginx >/dev/null && exit 0
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 apt-get install -y --no-install-recommends nginx-light

@@ -3,12 +3,13 @@
 #include <linux/videodev2.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+#include <turbojpeg.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
@@ -47,20 +48,6 @@ AVPixelFormat targetPixelFormat(FrameConverter::Target t)
     case FrameConverter::Target::Yuy2: return AV_PIX_FMT_YUYV422;
     }
     return AV_PIX_FMT_NONE;
-}
-
-// The JPEG decoder's full-range formats, named as their plain twins with the range set apart.
-AVPixelFormat plainFormat(AVPixelFormat f, bool &fullRange)
-{
-    fullRange = true;
-    switch (f) {
-    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: return AV_PIX_FMT_YUV411P;
-    default: fullRange = f == AV_PIX_FMT_GRAY8; return f;
-    }
 }
 
 // Where the first luma byte of a row sits, for the YUV formats; -1 for the others.
@@ -176,97 +163,6 @@ void copyReversed(const uint8_t *src, size_t srcStride, uint8_t *dst, size_t dst
     finishStreaming();
 }
 
-uint8_t clampToByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
-
-// JFIF full-range YCbCr to RGB in 16-bit fixed point with the customary rounding, so that decoded
-// frames agree with what image programs show. Filled once.
-struct JfifTables
-{
-    int crToR[256], cbToB[256], crToG[256], cbToG[256];
-};
-
-const JfifTables &jfifTables()
-{
-    static const JfifTables tables = [] {
-        constexpr int bits = 16;
-        constexpr int64_t half = int64_t(1) << (bits - 1);
-        auto fix = [](double v) { return int64_t(v * (1 << bits) + 0.5); };
-        JfifTables t{};
-        for (int i = 0; i < 256; ++i) {
-            const int64_t x = i - 128;
-            t.crToR[i] = int((fix(1.40200) * x + half) >> bits);
-            t.cbToB[i] = int((fix(1.77200) * x + half) >> bits);
-            t.crToG[i] = int(-fix(0.71414) * x);
-            t.cbToG[i] = int(-fix(0.34414) * x + half);
-        }
-        return t;
-    }();
-    return tables;
-}
-
-// One row of full-resolution YCbCr into BGR or BGRA (alpha 255).
-template<int PixelBytes>
-void yccRowToBgr(const uint8_t *luma, const uint8_t *cb, const uint8_t *cr, int width, uint8_t *t, const JfifTables &k)
-{
-    for (int x = 0; x < width; ++x, t += PixelBytes) {
-        const int l = luma[x], b = cb[x], r = cr[x];
-        t[0] = clampToByte(l + k.cbToB[b]);
-        t[1] = clampToByte(l + ((k.cbToG[b] + k.crToG[r]) >> 16));
-        t[2] = clampToByte(l + k.crToR[r]);
-        if constexpr (PixelBytes == 4)
-            t[3] = 255;
-    }
-}
-
-// One row of chroma brought to full resolution. JPEG chroma sits centred between the luma
-// samples; the usual "fancy" upsampling weighs the nearer chroma sample 3/4 and the farther 1/4
-// in each direction, with the rows and columns at the picture's borders repeated and the
-// rounding bias alternating between neighbouring outputs. Narrow planes (two samples or less)
-// are upsampled by repetition, as decoders do. Chroma at full size, at half width, or at half
-// width and height; `out` holds 2 * plane width + 1 bytes.
-void upsampleChromaRow(const uint8_t *plane, int stride, int chromaWidth, int chromaHeight, int hShift,
-                       int vShift, int row, uint8_t *out, int *sums)
-{
-    const int cy = row >> vShift;
-    const uint8_t *near = plane + size_t(cy) * stride;
-    const int cw = chromaWidth;
-    const bool fancyH = hShift == 1 && cw > 2;
-    if (vShift == 0 || (hShift == 1 && !fancyH)) {
-        if (hShift == 0) {
-            std::memcpy(out, near, size_t(cw));
-        } else if (!fancyH) {
-            for (int i = 0; i < cw; ++i)
-                out[2 * i] = out[2 * i + 1] = near[i];
-        } else {
-            out[0] = near[0];
-            out[1] = uint8_t((near[0] * 3 + near[1] + 2) >> 2);
-            for (int i = 1; i < cw - 1; ++i) {
-                const int v = near[i] * 3;
-                out[2 * i] = uint8_t((v + near[i - 1] + 1) >> 2);
-                out[2 * i + 1] = uint8_t((v + near[i + 1] + 2) >> 2);
-            }
-            out[2 * cw - 2] = uint8_t((near[cw - 1] * 3 + near[cw - 2] + 1) >> 2);
-            out[2 * cw - 1] = near[cw - 1];
-        }
-        return;
-    }
-    // Half height and width. Vertical neighbour: the row above for the upper output row, the
-    // row below for the lower.
-    const int farRow = (row & 1) == 0 ? std::max(cy - 1, 0) : std::min(cy + 1, chromaHeight - 1);
-    const uint8_t *far = plane + size_t(farRow) * stride;
-    for (int i = 0; i < cw; ++i)
-        sums[i] = near[i] * 3 + far[i];
-    out[0] = uint8_t((sums[0] * 4 + 8) >> 4);
-    out[1] = uint8_t((sums[0] * 3 + sums[1] + 7) >> 4);
-    for (int i = 1; i < cw - 1; ++i) {
-        const int v = sums[i] * 3;
-        out[2 * i] = uint8_t((v + sums[i - 1] + 8) >> 4);
-        out[2 * i + 1] = uint8_t((v + sums[i + 1] + 7) >> 4);
-    }
-    out[2 * cw - 2] = uint8_t((sums[cw - 1] * 3 + sums[cw - 2] + 8) >> 4);
-    out[2 * cw - 1] = uint8_t((sums[cw - 1] * 4 + 7) >> 4);
-}
-
 } // namespace
 
 struct FrameConverter::Impl
@@ -277,74 +173,42 @@ struct FrameConverter::Impl
     Target target = Target::Rgb32;
     SwsContext *sws = nullptr;
     AVPixelFormat swsSource = AV_PIX_FMT_NONE;
-    AVCodecContext *decoder = nullptr;
-    AVFrame *decoded = nullptr;
-    AVPacket *packet = nullptr;
-    std::vector<uint8_t> padded;
+    tjhandle jpeg = nullptr;
     std::vector<uint8_t> scratch;
     std::vector<uint8_t> tail;   // the last rows of a frame, with room after them for the scaler
-    std::vector<uint8_t> upsampledChroma;
-    std::vector<int> chromaSums;
 
-    ~Impl() { reset(); }
+    ~Impl()
+    {
+        reset();
+        if (jpeg)
+            tjDestroy(jpeg);
+    }
     void reset()
     {
         sws_freeContext(sws);
         sws = nullptr;
         swsSource = AV_PIX_FMT_NONE;
-        avcodec_free_context(&decoder);
-        av_frame_free(&decoded);
-        av_packet_free(&packet);
     }
 
-    // JPEG chroma sits between the luma samples and is upsampled by interpolation, as JPEG
-    // decoders do; camera YUV is taken sample by sample, as OpenCV does.
-    bool ensureScaler(AVPixelFormat source, bool fullRange, bool jpeg = false)
+    // Camera YUV is taken sample by sample, as OpenCV does.
+    bool ensureScaler(AVPixelFormat source)
     {
         if (sws && swsSource == source)
             return true;
         sws_freeContext(sws);
-        sws = sws_alloc_context();
-        if (sws) {
-            const int flags = jpeg ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP
-                                   : SWS_POINT | SWS_ACCURATE_RND;
-            av_opt_set_int(sws, "srcw", width, 0);
-            av_opt_set_int(sws, "srch", height, 0);
-            av_opt_set_int(sws, "src_format", source, 0);
-            av_opt_set_int(sws, "dstw", width, 0);
-            av_opt_set_int(sws, "dsth", height, 0);
-            av_opt_set_int(sws, "dst_format", targetPixelFormat(target), 0);
-            av_opt_set_int(sws, "sws_flags", flags, 0);
-            if (jpeg) {
-                av_opt_set_int(sws, "src_h_chr_pos", 128, 0);   // JPEG chroma sits centred
-                av_opt_set_int(sws, "src_v_chr_pos", 128, 0);
-            }
-            if (sws_init_context(sws, nullptr, nullptr) < 0) {
-                sws_freeContext(sws);
-                sws = nullptr;
-            }
-        }
+        sws = sws_getContext(width, height, source, width, height, targetPixelFormat(target),
+                             SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         swsSource = sws ? source : AV_PIX_FMT_NONE;
-        if (!sws)
-            return false;
-        if (fullRange) {
-            int *inv, *tbl, srcRange, dstRange, brightness, contrast, saturation;
-            if (sws_getColorspaceDetails(sws, &inv, &srcRange, &tbl, &dstRange, &brightness, &contrast,
-                                         &saturation) >= 0)
-                sws_setColorspaceDetails(sws, inv, 1, tbl, dstRange, brightness, contrast, saturation);
-        }
-        return true;
+        return sws != nullptr;
     }
 
     // The scaler reads its source a vector at a time, so it may read past the end of a row: into
-    // the next rows inside a frame, out of the caller's buffer after the frame's last row. For a
-    // frame in the caller's memory (`tailCopy`), the last rows (at least kOverread bytes of every
-    // plane) are therefore scaled from a copy with room after it.
+    // the next rows inside a frame, out of the caller's buffer after the frame's last row. The
+    // last rows (at least kOverread bytes of every plane) are therefore scaled from a copy with
+    // room after it.
     bool scaleRows(const uint8_t *const planes[4], const int strides[4], uint8_t *const dstPlanes[4],
-                   const int dstStrides[4], bool tailCopy)
+                   const int dstStrides[4])
     {
-        if (!tailCopy)
-            return sws_scale(sws, planes, strides, 0, height, dstPlanes, dstStrides) == height;
         const bool halfHeightChroma = fourcc == V4L2_PIX_FMT_YUV420 || fourcc == V4L2_PIX_FMT_YVU420
                                       || fourcc == V4L2_PIX_FMT_NV12;
         constexpr int kOverread = 512;
@@ -379,7 +243,7 @@ struct FrameConverter::Impl
         return done == height;
     }
 
-    bool scale(const uint8_t *const planes[4], const int strides[4], uint8_t *dst, bool tailCopy)
+    bool scale(const uint8_t *const planes[4], const int strides[4], uint8_t *dst)
     {
         const int stride = int(outputStride(target, width));
         uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
@@ -389,7 +253,27 @@ struct FrameConverter::Impl
             dstPlanes[0] = dst + size_t(height - 1) * stride;
             dstStrides[0] = -stride;
         }
-        return scaleRows(planes, strides, dstPlanes, dstStrides, tailCopy);
+        return scaleRows(planes, strides, dstPlanes, dstStrides);
+    }
+
+    // A format whose every source row makes one picture row, by OpenCV's vectorised conversion
+    // straight into the bitmap's rows from the bottom up, the rows shared among OpenCV's threads.
+    bool convertRowsFlipped(const uint8_t *src, int sourceType, int code, uint8_t *dst) const
+    {
+        const size_t out = outputStride(target, width);
+        const int dstType = target == Target::Rgb32 ? CV_8UC4 : CV_8UC3;
+        try {
+            cv::parallel_for_(cv::Range(0, height), [&](const cv::Range &rows) {
+                for (int y = rows.start; y < rows.end; ++y) {
+                    const cv::Mat s(1, width, sourceType, const_cast<uint8_t *>(src) + size_t(y) * bytesPerLine);
+                    cv::Mat t(1, width, dstType, dst + size_t(height - 1 - y) * out);
+                    cv::cvtColor(s, t, code);
+                }
+            }, std::max(1.0, height / 16.0));
+        } catch (const cv::Exception &) {
+            return false;
+        }
+        return true;
     }
 
     bool convertRaw(const uint8_t *src, size_t bytes, uint8_t *dst)
@@ -440,6 +324,13 @@ struct FrameConverter::Impl
                          0xFF000000u);
             return true;
         }
+        const bool packedYuv = fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY;
+        if (packedYuv && (target == Target::Rgb32 || target == Target::Rgb24)) {
+            const bool yuyv = fourcc == V4L2_PIX_FMT_YUYV;
+            const int code = target == Target::Rgb32 ? (yuyv ? cv::COLOR_YUV2BGRA_YUY2 : cv::COLOR_YUV2BGRA_UYVY)
+                                                     : (yuyv ? cv::COLOR_YUV2BGR_YUY2 : cv::COLOR_YUV2BGR_UYVY);
+            return convertRowsFlipped(src, CV_8UC2, code, dst);
+        }
         if (target == Target::Grey8 && lumaOffset(fourcc) >= 0) {
             // Grey from YUV is the luma brought to full range, read in place.
             const int step = fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY ? 2 : 1;
@@ -464,11 +355,11 @@ struct FrameConverter::Impl
             target = Target::Rgb24;
             sws_freeContext(sws);
             sws = nullptr;
-            const bool ok = ensureScaler(source, false);
+            const bool ok = ensureScaler(source);
             std::vector<uint8_t> bgr(size_t(width) * height * 3 + kOutputPadding);
             uint8_t *bgrPlanes[4] = {bgr.data(), nullptr, nullptr, nullptr};
             int bgrStrides[4] = {width * 3, 0, 0, 0};
-            const bool scaled = ok && scaleRows(planes, strides, bgrPlanes, bgrStrides, true);
+            const bool scaled = ok && scaleRows(planes, strides, bgrPlanes, bgrStrides);
             target = wanted;
             if (!scaled)
                 return false;
@@ -481,106 +372,41 @@ struct FrameConverter::Impl
             }
             return true;
         }
-        if (!ensureScaler(source, false))
+        if (!ensureScaler(source))
             return false;
-        return scale(planes, strides, dst, true);
+        return scale(planes, strides, dst);
     }
 
-    // The decoded picture of an ordinary JPEG (grey, or YCbCr 4:4:4, 4:2:2 or 4:2:0) straight into a bottom-up RGB or grey bitmap. False when the picture or the
-    // target is of another kind; the scaler takes those.
-    bool convertJfif(uint8_t *dst)
-    {
-        if (target == Target::Yuy2)
-            return false;
-        const AVPixelFormat format = AVPixelFormat(decoded->format);
-        const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(format);
-        if (!desc || desc->comp[0].depth != 8 || (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE)))
-            return false;
-        const bool grey = desc->nb_components == 1;
-        if (!grey && (desc->nb_components != 3 || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR)
-                      || desc->log2_chroma_w > 1 || desc->log2_chroma_h > desc->log2_chroma_w))
-            return false;
-        if (!grey && decoded->color_range != AVCOL_RANGE_JPEG && format != AV_PIX_FMT_YUVJ420P
-            && format != AV_PIX_FMT_YUVJ422P && format != AV_PIX_FMT_YUVJ444P)
-            return false;   // a limited-range picture: not JFIF
-        const size_t stride = outputStride(target, width);
-        if (grey || target == Target::Grey8) {
-            for (int y = 0; y < height; ++y) {
-                const uint8_t *s = decoded->data[0] + size_t(y) * decoded->linesize[0];
-                uint8_t *t = dst + size_t(height - 1 - y) * stride;
-                if (target == Target::Grey8) {
-                    std::memcpy(t, s, size_t(width));
-                    continue;
-                }
-                const int step = target == Target::Rgb32 ? 4 : 3;
-                for (int x = 0; x < width; ++x, t += step) {
-                    t[0] = t[1] = t[2] = s[x];
-                    if (step == 4)
-                        t[3] = 255;
-                }
-            }
-            return true;
-        }
-        const int hShift = desc->log2_chroma_w, vShift = desc->log2_chroma_h;
-        const int chromaWidth = AV_CEIL_RSHIFT(width, hShift), chromaHeight = AV_CEIL_RSHIFT(height, vShift);
-        upsampledChroma.resize(2 * (size_t(chromaWidth) * 2 + 1));
-        chromaSums.resize(size_t(chromaWidth));
-        uint8_t *cbRow = upsampledChroma.data(), *crRow = cbRow + chromaWidth * 2 + 1;
-        const JfifTables &k = jfifTables();
-        const bool four = target == Target::Rgb32;
-        for (int y = 0; y < height; ++y) {
-            upsampleChromaRow(decoded->data[1], decoded->linesize[1], chromaWidth, chromaHeight, hShift, vShift, y,
-                              cbRow, chromaSums.data());
-            upsampleChromaRow(decoded->data[2], decoded->linesize[2], chromaWidth, chromaHeight, hShift, vShift, y,
-                              crRow, chromaSums.data());
-            const uint8_t *luma = decoded->data[0] + size_t(y) * decoded->linesize[0];
-            uint8_t *t = dst + size_t(height - 1 - y) * stride;
-            if (four)
-                yccRowToBgr<4>(luma, cbRow, crRow, width, t, k);
-            else
-                yccRowToBgr<3>(luma, cbRow, crRow, width, t, k);
-        }
-        return true;
-    }
-
+    // libjpeg-turbo decodes into the bitmap itself, bottom-up where the target is a bitmap, with
+    // its own colour conversion and smooth chroma upsampling: the picture image programs show.
+    // A frame with any fault (cut short, damaged data, another size) is refused whole rather
+    // than shown torn; the decoder stops at the first warning.
     bool convertJpeg(const uint8_t *src, size_t bytes, uint8_t *dst)
     {
-        if (!decoder) {
-            const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-            decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-            if (!decoder || avcodec_open2(decoder, codec, nullptr) < 0) {
-                avcodec_free_context(&decoder);
+        if (!jpeg)
+            jpeg = tjInitDecompress();
+        if (!jpeg || bytes == 0 || bytes > size_t(INT32_MAX))
+            return false;
+        int w = 0, h = 0, subsampling = 0, colourspace = 0;
+        if (tjDecompressHeader3(jpeg, src, static_cast<unsigned long>(bytes), &w, &h, &subsampling, &colourspace) < 0
+            || w != width || h != height)
+            return false;
+        constexpr int flags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+        if (target == Target::Yuy2) {
+            // A rare target, through a top-down BGR picture and the scaler.
+            scratch.resize(size_t(width) * height * 3);
+            if (tjDecompress2(jpeg, src, static_cast<unsigned long>(bytes), scratch.data(), width, width * 3, height,
+                              TJPF_BGR, flags) < 0)
                 return false;
-            }
-            decoded = av_frame_alloc();
-            packet = av_packet_alloc();
-            if (!decoded || !packet)
-                return false;
+            const uint8_t *planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
+            const int strides[4] = {width * 3, 0, 0, 0};
+            return ensureScaler(AV_PIX_FMT_BGR24) && scale(planes, strides, dst);
         }
-        if (bytes == 0 || bytes > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE)
-            return false;
-        padded.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE);
-        std::memcpy(padded.data(), src, bytes);
-        std::memset(padded.data() + bytes, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-        packet->data = padded.data();
-        packet->size = int(bytes);
-        const int sent = avcodec_send_packet(decoder, packet);
-        packet->data = nullptr;
-        packet->size = 0;
-        if (sent < 0)
-            return false;
-        if (avcodec_receive_frame(decoder, decoded) < 0)
-            return false;
-        bool ok = decoded->width == width && decoded->height == height
-                  && !(decoded->flags & AV_FRAME_FLAG_CORRUPT) && !decoded->decode_error_flags;
-        if (ok && !convertJfif(dst)) {
-            bool fullRange = false;
-            const AVPixelFormat f = plainFormat(AVPixelFormat(decoded->format), fullRange);
-            ok = ensureScaler(f, fullRange || decoded->color_range == AVCOL_RANGE_JPEG, true)
-                 && scale(decoded->data, decoded->linesize, dst, false);
-        }
-        av_frame_unref(decoded);
-        return ok;
+        // BGRA is BGRX with the fourth byte promised to be 255: an opaque RGB32 pixel.
+        const int format = target == Target::Rgb32 ? TJPF_BGRA : target == Target::Rgb24 ? TJPF_BGR : TJPF_GRAY;
+        return tjDecompress2(jpeg, src, static_cast<unsigned long>(bytes), dst, width,
+                             int(outputStride(target, width)), height, format, flags | TJFLAG_BOTTOMUP)
+               == 0;
     }
 };
 
