@@ -1,3 +1,4 @@
+#include "abstractbaseitem.h"
 #include "config/userconfig.h"
 #include "dockpages/toolbarprocess.h"
 #include "fakesettingscontext.h"
@@ -55,6 +56,7 @@ private:
 
     QTemporaryDir m_root;
     QList<OperatorQuestion> m_questions;
+    QList<OperatorQuestion> m_restartQuestions;
     QStringList m_languageMenu;
     QHash<QString, QString> m_firstStart;
     QHash<QString, QString> m_nextStart;
@@ -153,6 +155,7 @@ void tst_ShippedTranslations::startAndLook(bool chooseEnglish, QHash<QString, QS
         menu->setActiveAction(window.englishAction());
         QTest::keyClick(menu, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+        m_restartQuestions = m_questions;
     }
     window.closeApp();
 }
@@ -186,7 +189,7 @@ void tst_ShippedTranslations::shownTexts_data()
         {"results column 6", "Area", "Aire"},
         {"results column 7", "Perim", "Périm"},
         {"results column 8", "Radius1", "Rayon1"},
-        {"Qt Cancel", "&Cancel", "&Annuler"},
+        {"Qt Cancel", "Cancel", "Annuler"},
     };
     for (const auto &row : rows)
         QTest::newRow(row.place) << QString::fromUtf8(row.place) << QString::fromUtf8(row.english)
@@ -212,9 +215,9 @@ void tst_ShippedTranslations::englishAgainAtTheNextStart()
 void tst_ShippedTranslations::frenchOfferedAndChosenThroughTheMenu()
 {
     QCOMPARE(m_languageMenu, (QStringList{"English=en", "français=fr"}));
-    QCOMPARE(m_questions.size(), 1);
-    QCOMPARE(m_questions.first().title, QStringLiteral("English"));
-    QCOMPARE(m_questions.first().text, QStringLiteral("Redémarrez l'application pour appliquer les modifications"));
+    QCOMPARE(m_restartQuestions.size(), 1);
+    QCOMPARE(m_restartQuestions.first().title, QStringLiteral("English"));
+    QCOMPARE(m_restartQuestions.first().text, QStringLiteral("Redémarrez l'application pour appliquer les modifications"));
     QVERIFY2(m_firstStart.value(QStringLiteral("Tools page processings")).contains(QStringLiteral("Seuillage")),
              qPrintable(m_firstStart.value(QStringLiteral("Tools page processings"))));
     QVERIFY2(m_nextStart.value(QStringLiteral("Tools page processings")).contains(QStringLiteral("Threshold")),
