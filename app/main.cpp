@@ -70,17 +70,7 @@ int main(int argc, char *argv[])
     QString user;
     readStartupFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")), language, style, user);
 
-    std::vector<std::unique_ptr<QTranslator>> translators;
-    if (!language.isEmpty()) {
-        const QString folder = ProgramFolders::path(QStringLiteral("Translations")) + QLatin1Char('/');
-        for (const char *prefix : {"qt_", "Optrix_", "Pixelor_", "Figuron_"}) {
-            auto translator = std::make_unique<QTranslator>();
-            if (translator->load(QString::fromLatin1(prefix) + language, folder)) {
-                QCoreApplication::installTranslator(translator.get());
-                translators.push_back(std::move(translator));
-            }
-        }
-    }
+    std::vector<std::unique_ptr<QTranslator>> translators = installTranslators(language);
 
     if (QStyle *widgetStyle = QStyleFactory::create(widgetStyleName()))
         QApplication::setStyle(widgetStyle);

@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-speech-speechd-plugin qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev
-  qt6-tools-dev-tools qt6-l10n-tools libqt6sql6-sqlite qt6-image-formats-plugins
+  qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6sql6-sqlite qt6-image-formats-plugins
   libopencv-dev libturbojpeg0-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   poppler-utils ffmpeg socat curl xvfb xauth x11-apps x11-utils imagemagick xdotool
   fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3

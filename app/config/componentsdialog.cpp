@@ -15,8 +15,11 @@ QString fileNamePart(const QString &path)
 } // namespace
 
 componentsdialog::componentsdialog(QWidget *parent, CameraPluginList *plugins)
-    : twolistsdialog(parent, {"ComponentsDialog", "ComponentsDialog", QSize(629, 464), "CustomizeVideo Components",
-                              "Discarded Components", "Detected Components", "Reset", QSize(16, 16), QSize(16, 16)})
+    : twolistsdialog(parent, {"ComponentsDialog", "ComponentsDialog", QSize(629, 464),
+                              QT_TRANSLATE_NOOP("ComponentsDialog", "CustomizeVideo Components"),
+                              QT_TRANSLATE_NOOP("ComponentsDialog", "Discarded Components"),
+                              QT_TRANSLATE_NOOP("ComponentsDialog", "Detected Components"),
+                              QT_TRANSLATE_NOOP("ComponentsDialog", "Reset"), QSize(16, 16), QSize(16, 16)})
     , m_plugins(plugins)
 {
     reset();

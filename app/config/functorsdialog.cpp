@@ -12,18 +12,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-static QString tr_(const char *text)
-{
-    return QCoreApplication::translate("FunctorsDialog", text);
-}
-
 functorsdialog::functorsdialog(QWidget *parent, UserConfig *config)
     : QDialog(parent)
     , m_config(config)
 {
     setObjectName(QStringLiteral("FunctorsDialog"));
     resize(629, 464);
-    setWindowTitle(tr_("Customize Functors"));
+    setWindowTitle(tr("Customize Functors"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint)
                    & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
@@ -33,10 +28,10 @@ functorsdialog::functorsdialog(QWidget *parent, UserConfig *config)
     grid->setContentsMargins(8, 8, 8, 8);
     grid->addLayout(new QHBoxLayout(), 0, 1, 1, 2);
 
-    auto *label3 = new QLabel(tr_("Current Functors"), this);
+    auto *label3 = new QLabel(tr("Current Functors"), this);
     label3->setObjectName(QStringLiteral("label_3"));
     grid->addWidget(label3, 2, 0);
-    auto *label = new QLabel(tr_("Choosen Functors"), this);
+    auto *label = new QLabel(tr("Choosen Functors"), this);
     label->setObjectName(QStringLiteral("label"));
     grid->addWidget(label, 2, 2);
 
@@ -50,7 +45,7 @@ functorsdialog::functorsdialog(QWidget *parent, UserConfig *config)
     toolButtonRIGHT = new QToolButton(this);
     toolButtonRIGHT->setObjectName(QStringLiteral("toolButtonRIGHT"));
     for (auto [button, icon] : {std::pair{toolButtonLEFT, ":/left.png"}, std::pair{toolButtonRIGHT, ":/right.png"}}) {
-        button->setText(tr_("..."));
+        button->setText(tr("..."));
         button->setIcon(QIcon(QLatin1String(icon)));
         button->setIconSize(QSize(48, 48));
         button->setMinimumSize(16, 16);
@@ -65,11 +60,11 @@ functorsdialog::functorsdialog(QWidget *parent, UserConfig *config)
     grid->addWidget(currentLists, 3, 2);
 
     auto *buttons = new QHBoxLayout();
-    defaultButton = new QPushButton(tr_("Restore All"), this);
+    defaultButton = new QPushButton(tr("Restore All"), this);
     defaultButton->setObjectName(QStringLiteral("defaultButton"));
-    applyButton = new QPushButton(tr_("Apply"), this);
+    applyButton = new QPushButton(tr("Apply"), this);
     applyButton->setObjectName(QStringLiteral("applyButton"));
-    cancelButton = new QPushButton(tr_("Cancel"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     buttons->addWidget(defaultButton);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

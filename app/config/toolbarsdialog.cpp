@@ -6,9 +6,11 @@
 #include <QToolButton>
 
 toolbarsdialog::toolbarsdialog(QWidget *parent, UserSettings *settings)
-    : twolistsdialog(parent, {"ToolBarsDialog", "ToolBarsDialog", QSize(617, 440), "Customize Toolbars Access",
-                              "Available Optional Toolbars", "ChoosenToolbars", "Restore All", QSize(32, 32),
-                              QSize(32, 16)})
+    : twolistsdialog(parent, {"ToolBarsDialog", "ToolBarsDialog", QSize(617, 440),
+                              QT_TRANSLATE_NOOP("ToolBarsDialog", "Customize Toolbars Access"),
+                              QT_TRANSLATE_NOOP("ToolBarsDialog", "Available Optional Toolbars"),
+                              QT_TRANSLATE_NOOP("ToolBarsDialog", "ChoosenToolbars"),
+                              QT_TRANSLATE_NOOP("ToolBarsDialog", "Restore All"), QSize(32, 32), QSize(32, 16)})
     , m_settings(settings)
     , m_libImages(settings->BarLibImages)
     , m_multifocus(settings->BarMultifocus)

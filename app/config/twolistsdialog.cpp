@@ -13,6 +13,7 @@
 twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
     : QDialog(parent)
 {
+    // The dialog's own texts in its context; the shared buttons' in this class's.
     auto tr_ = [&](const char *text) { return QCoreApplication::translate(texts.context, text); };
     setObjectName(QLatin1String(texts.objectName));
     resize(texts.size);
@@ -42,7 +43,7 @@ twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
     toolButtonRIGHT->setIcon(QIcon(QStringLiteral(":/right.png")));
     toolButtonRIGHT->setMinimumSize(texts.rightMinimum);
     for (QToolButton *button : {toolButtonLEFT, toolButtonRIGHT}) {
-        button->setText(tr_("..."));
+        button->setText(tr("..."));
         button->setIconSize(QSize(48, 48));
         button->setMaximumSize(48, 48);
         arrows->addWidget(button);
@@ -57,9 +58,9 @@ twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
     auto *buttons = new QHBoxLayout();
     defaultButton = new QPushButton(tr_(texts.defaultButton), this);
     defaultButton->setObjectName(QStringLiteral("defaultButton"));
-    applyButton = new QPushButton(tr_("Apply"), this);
+    applyButton = new QPushButton(tr("Apply"), this);
     applyButton->setObjectName(QStringLiteral("applyButton"));
-    cancelButton = new QPushButton(tr_("Cancel"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     buttons->addWidget(defaultButton);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -75,7 +75,7 @@ void MesureScene::SetMesure(QString name, int)
         return;
     const QList<QGraphicsItem*> selected = selectedItems();
     if (selected.size() < 2) {
-        inform("SetMesure", "Invalid Selection");
+        inform("SetMesure", QT_TRANSLATE_NOOP("MesureScene", "Invalid Selection"));
         return;
     }
     QList<AbstractBaseItem*> operands;
@@ -97,7 +97,7 @@ void MesureScene::SetMesure(QString name, int)
 
     AbstractBaseItem* mesure = XBaseItemMesureCreate(name, nullptr, nextItemId(), nullptr);
     if (!mesure) {
-        inform("SetMesure", "Invalid Mesure");
+        inform("SetMesure", QT_TRANSLATE_NOOP("MesureScene", "Invalid Mesure"));
         finish();
         return;
     }
@@ -106,7 +106,7 @@ void MesureScene::SetMesure(QString name, int)
     setModified();
     emit statusMessage(name);
     if (!mesure->computeMesures(operands, nullptr)) {
-        inform("computeMesures", "invalid mesure");
+        inform("computeMesures", QT_TRANSLATE_NOOP("MesureScene", "invalid mesure"));
         delete mesure;
         finish();
         return;
@@ -145,7 +145,7 @@ void MesureScene::SetMesure(QString name, int)
                     // Too small a circle is no result: neither it nor the measure stays.
                     delete circle;
                     mesure->deleteLater();
-                    inform("computeMesures", "invalid mesure");
+                    inform("computeMesures", QT_TRANSLATE_NOOP("MesureScene", "invalid mesure"));
                 }
             }
             m_activeItem.clear();
@@ -353,7 +353,7 @@ void MesureScene::SetTransfertCommand(bool state)
 {
     const QList<QGraphicsItem*> selected = selectedItems();
     if (selected.size() != 1) {
-        inform("SetTransfertCommand", "Invalid Selection");
+        inform("SetTransfertCommand", QT_TRANSLATE_NOOP("MesureScene", "Invalid Selection"));
         return;
     }
     if (!state) {
@@ -361,7 +361,7 @@ void MesureScene::SetTransfertCommand(bool state)
         if (active && mode() == selectMode)
             TransformIndex(active, active->transformIndex(), false);
         else
-            inform("SetToolTransfertCommand", "Invalid Selection");
+            inform("SetToolTransfertCommand", QT_TRANSLATE_NOOP("MesureScene", "Invalid Selection"));
         return;
     }
     AbstractBaseItem* mesure = asBaseItem(selected.first());

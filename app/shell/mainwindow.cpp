@@ -584,21 +584,27 @@ void MainWindow::createActions()
     m_englishAct = new QAction(QStringLiteral("English"), this);
     m_englishAct->setIcon(QIcon(QStringLiteral(":/en.png")));
     m_englishAct->setData(QStringLiteral("en"));
-    const QString folder = ProgramFolders::path(QStringLiteral("Translations"));
+    // The shipped languages first, then those an operator added to the data root's folder.
     m_languageList.clear();
-    QString lastKept;
-    for (const QString &code : translationLanguages(folder)) {
-        const QLocale locale(code);
-        const QString two = locale.name().left(2);
-        if (two == lastKept || two == QLatin1String("en"))
-            continue;
-        lastKept = two;
-        auto *action = new QAction(locale.nativeLanguageName(), this);
-        const QString flag = folder + QLatin1Char('/') + two + QStringLiteral(".png");
-        if (QFileInfo::exists(flag))
-            action->setIcon(QIcon(flag));
-        action->setData(two);
-        m_languageList.append(action);
+    QStringList earlierFolders;
+    for (const QString &folder : translationFolders()) {
+        QStringList kept;
+        QString lastKept;
+        for (const QString &code : translationLanguages(folder)) {
+            const QLocale locale(code);
+            const QString two = locale.name().left(2);
+            if (two == lastKept || two == QLatin1String("en") || earlierFolders.contains(two))
+                continue;
+            lastKept = two;
+            kept << two;
+            auto *action = new QAction(locale.nativeLanguageName(), this);
+            const QString flag = folder + QLatin1Char('/') + two + QStringLiteral(".png");
+            if (QFileInfo::exists(flag))
+                action->setIcon(QIcon(flag));
+            action->setData(two);
+            m_languageList.append(action);
+        }
+        earlierFolders << kept;
     }
     m_shortcutActions.value(QStringLiteral("Email"))->setEnabled(false);
 }

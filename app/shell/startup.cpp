@@ -3,8 +3,11 @@
 #include "config/configfiles.h"
 #include "programfolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 void readStartupFile(const QString &path, QString &language, QString &style, QString &user)
 {
@@ -21,6 +24,38 @@ QStringList translationLanguages(const QString &folder)
         codes << name.mid(underscore + 1, dot - underscore - 1).toLower();
     }
     return codes;
+}
+
+QStringList translationFolders()
+{
+    QStringList folders{ProgramFolders::programPath(QStringLiteral("Translations"))};
+    const QString added = ProgramFolders::path(QStringLiteral("Translations"));
+    if (QDir::cleanPath(added) != QDir::cleanPath(folders.first()))
+        folders << added;
+    return folders;
+}
+
+std::vector<std::unique_ptr<QTranslator>> installTranslators(const QString &language)
+{
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    if (language.isEmpty())
+        return translators;
+    const QStringList folders = translationFolders();
+    for (const char *prefix : {"qt_", "Optrix_", "Pixelor_", "Figuron_"}) {
+        const QString name = QString::fromLatin1(prefix) + language;
+        QStringList places = folders;
+        if (name.startsWith(QLatin1String("qt_")))
+            places << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        auto translator = std::make_unique<QTranslator>();
+        for (const QString &folder : std::as_const(places)) {
+            if (translator->load(name, folder)) {
+                QCoreApplication::installTranslator(translator.get());
+                translators.push_back(std::move(translator));
+                break;
+            }
+        }
+    }
+    return translators;
 }
 
 QString prependSeparator(const QString &name)

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class QApplication;
+class QTranslator;
 
 // Start-up helpers shared by main() and the main window.
 
@@ -13,6 +17,18 @@ void readStartupFile(const QString &path, QString &language, QString &style, QSt
 // Language codes of the "Optrix*.qm" files of a folder, in directory order: the text between the
 // last '_' and the last '.', lower-cased.
 QStringList translationLanguages(const QString &folder);
+
+// The folders that hold the program's translations: the program folder's Translations, where the
+// build and an install put the shipped ones, then the data root's, where an operator may add one.
+// One entry when both are the same folder.
+QStringList translationFolders();
+
+// The translators of a language, installed in the application in the start-up order: Qt's own
+// ("qt_"), then the program's and its two libraries' ("Optrix_", "Pixelor_", "Figuron_"); a later
+// one wins for the same text. Each comes from the first folder of translationFolders() that holds
+// it; Qt's own, when neither does, from the folder where the system keeps Qt's translations.
+// Files that do not load are left out silently; an empty language installs none.
+std::vector<std::unique_ptr<QTranslator>> installTranslators(const QString &language);
 
 // "/name" and "/name/": the folder-name wrappers of the program's paths.
 QString prependSeparator(const QString &name);

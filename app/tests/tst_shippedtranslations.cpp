@@ -1,24 +1,231 @@
+#include "abstractbaseitem.h"
 #include "config/userconfig.h"
+#include "dockpages/toolbarprocess.h"
 #include "fakesettingscontext.h"
+#include "itemfactory.h"
 #include "programfolders.h"
+#include "results/tableview.h"
+#include "scene/askoperator.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "shell/oxdockwidget.h"
+#include "shell/startup.h"
 #include "videointerface.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLibrary>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPluginLoader>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
-// The camera plug-in's translation shipped in the program folder reaches its window, also when
-// the data root is elsewhere (OPTRIX_HOME) and holds no translation. This program is built in a
-// folder of its own, which carries the program folder's Translations as the program's does.
+#include <iterator>
+#include <memory>
+#include <vector>
+
+// The translations shipped in the program folder reach the windows, also when the data root is
+// elsewhere (OPTRIX_HOME) and holds no translation. This program is built in a folder of its own,
+// which carries the program folder's Translations as the program's does.
 class tst_ShippedTranslations : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void cameraWindowInFrench();
+    void mainWindowInFrench_data() { shownTexts_data(); }
+    void mainWindowInFrench();
+    void englishAgainAtTheNextStart_data() { shownTexts_data(); }
+    void englishAgainAtTheNextStart();
+    void frenchOfferedAndChosenThroughTheMenu();
+
+private:
+    void shownTexts_data();
+    void startAndLook(bool chooseEnglish, QHash<QString, QString> &shown);
+
+    QTemporaryDir m_root;
+    QList<OperatorQuestion> m_questions;
+    QList<OperatorQuestion> m_restartQuestions;
+    QStringList m_languageMenu;
+    QHash<QString, QString> m_firstStart;
+    QHash<QString, QString> m_nextStart;
 };
+
+// What the operator reads at a few places of the main window, by place.
+static QHash<QString, QString> shownTexts(MainWindow &window)
+{
+    QHash<QString, QString> shown;
+    const QList<QAction *> menus = window.menuBar()->actions();
+    const char *const menuNames[] = {"File", "Video Device", "Video Command", "Calibration", "Selection", "Display", "Utils"};
+    for (qsizetype i = 0; i < menus.size() && i < qsizetype(std::size(menuNames)); ++i)
+        shown.insert(QStringLiteral("menu ") + QLatin1String(menuNames[i]), menus[i]->text());
+    shown.insert(QStringLiteral("File > Save Doc"), window.shortcutAction(QStringLiteral("SaveDoc"))->text());
+    shown.insert(QStringLiteral("Display > FitScale"), window.shortcutAction(QStringLiteral("FitScale"))->text());
+    if (QMenu *language = qobject_cast<QMenu *>(window.englishAction()->associatedObjects().value(0)))
+        shown.insert(QStringLiteral("Utils > Language"), language->title());
+
+    shown.insert(QStringLiteral("dock page 0"), window.cameraDock()->pageTitle(0));
+    shown.insert(QStringLiteral("dock page 1"), window.cameraDock()->pageTitle(1));
+    ToolBarProcess *tools = window.processBar();
+    shown.insert(QStringLiteral("Tools page label"), tools->findChild<QLabel *>(QStringLiteral("label_3"))->text());
+    shown.insert(QStringLiteral("Tools page Delete"), tools->findChild<QToolButton *>(QStringLiteral("toolButtonDELETE"))->toolTip());
+    // The names the tools menu lists come from the items library, the processings' from the
+    // processing library: each proves its own translation loaded.
+    shown.insert(QStringLiteral("Tools page tool 6"), toolsAvailable().value(5));
+    const QToolButton *processing = tools->findChild<QToolButton *>(QStringLiteral("toolButtonTRESHOLD"));
+    QStringList processings;
+    for (const QAction *action : processing->menu()->actions())
+        processings << action->text();
+    shown.insert(QStringLiteral("Tools page processings"), processings.join(QLatin1Char('|')));
+
+    const QTableWidget *table = resultsTable()->tableWidget();
+    for (int column : {0, 6, 7, 8})
+        shown.insert(QStringLiteral("results column %1").arg(column), table->horizontalHeaderItem(column)->text());
+    // Qt's own texts: the system's translation of Qt.
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    shown.insert(QStringLiteral("Qt Cancel"), buttons.button(QDialogButtonBox::Cancel)->text());
+    return shown;
+}
+
+// Two starts as main() makes them: translators chosen by the start-up file, then the window. The
+// first start finds the language fr; through its language menu the operator then chooses English
+// and closes, which the next start reads.
+void tst_ShippedTranslations::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    qputenv("OPTRIX_HOME", m_root.path().toUtf8());
+    qputenv("HOME", m_root.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_root.path() + QStringLiteral("/.config")).toUtf8());
+    setAskOperatorHandler([this](const OperatorQuestion &q) {
+        m_questions << q;
+        return QMessageBox::Ok;
+    });
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Tester"));
+        dialog->passwordEdit->setText(QString());
+        dialog->slotAcceptLogin();
+    });
+    QVERIFY(QDir().mkpath(m_root.path() + QStringLiteral("/Settings")));
+    QFile startup(m_root.path() + QStringLiteral("/Settings/maincfg.cfg"));
+    QVERIFY(startup.open(QIODevice::WriteOnly));
+    startup.write("LANGUAGE=fr\nSTYLE=standard\n");
+    startup.close();
+
+    startAndLook(true, m_firstStart);
+    QVERIFY(!QTest::currentTestFailed());
+    startAndLook(false, m_nextStart);
+}
+
+void tst_ShippedTranslations::cleanupTestCase()
+{
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+}
+
+void tst_ShippedTranslations::startAndLook(bool chooseEnglish, QHash<QString, QString> &shown)
+{
+    QString language = QStringLiteral("en");
+    QString style;
+    QString user;
+    readStartupFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")), language, style, user);
+    std::vector<std::unique_ptr<QTranslator>> translators = installTranslators(language);
+    MainWindow window(language, user);
+    window.show();
+    shown = shownTexts(window);
+    if (chooseEnglish) {
+        auto *menu = qobject_cast<QMenu *>(window.englishAction()->associatedObjects().value(0));
+        QVERIFY(menu);
+        for (const QAction *action : menu->actions())
+            m_languageMenu << action->text() + QLatin1Char('=') + action->data().toString();
+        // The operator picks English in the open menu with the keyboard.
+        m_questions.clear();
+        menu->popup(window.geometry().center());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(window.englishAction());
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+        m_restartQuestions = m_questions;
+    }
+    window.closeApp();
+}
+
+void tst_ShippedTranslations::shownTexts_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("french");
+    const struct
+    {
+        const char *place;
+        const char *english;
+        const char *french;
+    } rows[] = {
+        {"menu File", "File", "Fichier"},
+        {"menu Video Device", "Video Device", "Périphérique vidéo"},
+        {"menu Calibration", "Calibration", "Étalonnage"},
+        {"menu Selection", "Selection", "Sélection"},
+        {"menu Display", "Display", "Affichage"},
+        {"menu Utils", "Utils", "Utilitaires"},
+        {"Utils > Language", "Language", "Langue"},
+        {"File > Save Doc", "Save Doc", "Enregistrer le document"},
+        {"Display > FitScale", "FitScale", "Ajuster à la fenêtre"},
+        {"dock page 0", "Tools", "Outils"},
+        {"dock page 1", "Calib", "Étalonnage"},
+        {"Tools page label", "Tools & Mesures & Notes", "Outils & mesures & notes"},
+        {"Tools page Delete", "Delete", "Supprimer"},
+        {"Tools page tool 6", "CirclePItem", "Cercle (diamètre)"},
+        {"results column 0", "Name", "Nom"},
+        {"results column 6", "Area", "Aire"},
+        {"results column 7", "Perim", "Périm"},
+        {"results column 8", "Radius1", "Rayon1"},
+        {"Qt Cancel", "Cancel", "Annuler"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.place) << QString::fromUtf8(row.place) << QString::fromUtf8(row.english)
+                                 << QString::fromUtf8(row.french);
+}
+
+void tst_ShippedTranslations::mainWindowInFrench()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, french);
+    QCOMPARE(m_firstStart.value(place), french);
+}
+
+void tst_ShippedTranslations::englishAgainAtTheNextStart()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, english);
+    QCOMPARE(m_nextStart.value(place), english);
+}
+
+// The language menu offers the shipped French; choosing English asks for a restart (in French,
+// since the window is), and the processings' menu of both starts holds the translated names.
+void tst_ShippedTranslations::frenchOfferedAndChosenThroughTheMenu()
+{
+    QCOMPARE(m_languageMenu, (QStringList{"English=en", "français=fr"}));
+    QCOMPARE(m_restartQuestions.size(), 1);
+    QCOMPARE(m_restartQuestions.first().title, QStringLiteral("English"));
+    QCOMPARE(m_restartQuestions.first().text, QStringLiteral("Redémarrez l'application pour appliquer les modifications"));
+    QVERIFY2(m_firstStart.value(QStringLiteral("Tools page processings")).contains(QStringLiteral("Seuillage")),
+             qPrintable(m_firstStart.value(QStringLiteral("Tools page processings"))));
+    QVERIFY2(m_nextStart.value(QStringLiteral("Tools page processings")).contains(QStringLiteral("Threshold")),
+             qPrintable(m_nextStart.value(QStringLiteral("Tools page processings"))));
+    QFile startup(m_root.path() + QStringLiteral("/Settings/maincfg.cfg"));
+    QVERIFY(startup.open(QIODevice::ReadOnly));
+    QVERIFY(startup.readAll().contains("LANGUAGE=en\n"));
+}
 
 void tst_ShippedTranslations::cameraWindowInFrench()
 {

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 class tst_Startup : public QObject
 {
@@ -18,6 +20,7 @@ private slots:
     void readStartupFile();
     void missingFileKeepsDefaults();
     void translationLanguages();
+    void translatorsOfALanguage();
     void styleSheets_data();
     void styleSheets();
     void highlightsStayReadable();
@@ -74,6 +77,29 @@ void tst_Startup::translationLanguages()
         writeFile(dir.filePath(QString::fromLatin1(name)), "x");
     QDir(dir.path()).mkdir(QStringLiteral("Optrix_xx.qm"));
     QCOMPARE(::translationLanguages(dir.path()), (QStringList{"optrix", "en", "fr"}));
+}
+
+// The program's translation from the data root when the program folder has none; Qt's own from
+// the system's folder; nothing for an empty language or one without files.
+void tst_Startup::translatorsOfALanguage()
+{
+    QTemporaryDir root;
+    qputenv("OPTRIX_HOME", root.path().toUtf8());
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("Translations")));
+    QVERIFY(QFile::copy(QStringLiteral(OPTRIX_FIXTURE_QM_DIR "/Optrix_de.qm"),
+                        root.filePath(QStringLiteral("Translations/Optrix_de.qm"))));
+
+    QVERIFY(installTranslators(QString()).empty());
+    QVERIFY(installTranslators(QStringLiteral("xx")).empty());
+    {
+        const auto translators = installTranslators(QStringLiteral("de"));
+        QCOMPARE(translators.size(), size_t(2));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "Exit"), QStringLiteral("Exit-de"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Exit"), QStringLiteral("Exit"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    qunsetenv("OPTRIX_HOME");
 }
 
 void tst_Startup::styleSheets_data()

@@ -9,6 +9,17 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 
+namespace {
+
+// "none" of the conversion menu is looked up in the context of the tool that shows it.
+[[maybe_unused]] const char* const noneTexts[] = {
+    QT_TRANSLATE_NOOP("CurveItem", "none"),    QT_TRANSLATE_NOOP("PolygonItem", "none"),
+    QT_TRANSLATE_NOOP("PolygonShapeItem", "none"), QT_TRANSLATE_NOOP("PolylineItem", "none"),
+    QT_TRANSLATE_NOOP("VickersPItem", "none"),
+};
+
+} // namespace
+
 PointChainItem::PointChainItem(QGraphicsItem* parent, int)
     : AbstractBaseItem(parent, 1, nullptr)
 {

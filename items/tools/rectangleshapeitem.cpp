@@ -23,6 +23,33 @@
 
 namespace {
 
+// The menu and file-dialog texts below are looked up in the context of the tool that shows them,
+// known only when the program runs; these marks give each tool's entries to the translators.
+[[maybe_unused]] const char* const toolContextTexts[] = {
+    QT_TRANSLATE_NOOP("RectangleItem", "none"),
+    QT_TRANSLATE_NOOP("RectangleItem", "toInCircle"),
+    QT_TRANSLATE_NOOP("RectangleItem", "toOutCircle"),
+    QT_TRANSLATE_NOOP("RectangleItem", "imageMatching"),
+    QT_TRANSLATE_NOOP("RectangleItem", "pixmapMatching"),
+    QT_TRANSLATE_NOOP("RectangleItem", "snapImageSelection..."),
+    QT_TRANSLATE_NOOP("RectangleItem", "snapPixMapSelection..."),
+    QT_TRANSLATE_NOOP("RectangleItem", "transfert2PixMap"),
+    QT_TRANSLATE_NOOP("RectangleItem", "Select Image"),
+    QT_TRANSLATE_NOOP("RectangleItem", "Image files (*.png *jpg *jpeg *tif *tiff *bmp)"),
+    QT_TRANSLATE_NOOP("RectangleItem", "The image could not be saved as %1"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "none"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "toInCircle"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "toOutCircle"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "imageMatching"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "pixmapMatching"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "snapImageSelection..."),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "snapPixMapSelection..."),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "transfert2PixMap"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "Select Image"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "Image files (*.png *jpg *jpeg *tif *tiff *bmp)"),
+    QT_TRANSLATE_NOOP("RectangleItemFeret", "The image could not be saved as %1"),
+};
+
 const QList<BoxShapeItem::Grip> rectangleGrips{{0, 3}, {2, 3}, {7, 3}, {5, 3}, {3, 1}, {4, 1}, {1, 2}, {6, 2}};
 
 void warnOperator(const QString& title, const QString& text)
