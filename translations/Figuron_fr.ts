@@ -160,34 +160,7 @@
     </message>
 </context>
 <context>
-    <name>CrossHItem</name>
-    <message>
-        <source>Auto Center</source>
-        <translation>Centrage automatique</translation>
-    </message>
-    <message>
-        <source>Calib Position</source>
-        <translation>Position étalonnée</translation>
-    </message>
-    <message>
-        <source>Pixel Position</source>
-        <translation>Position en pixels</translation>
-    </message>
-    <message>
-        <source>Markers</source>
-        <translation>Repères</translation>
-    </message>
-    <message>
-        <source>Value</source>
-        <translation>Valeur</translation>
-    </message>
-    <message>
-        <source>Position</source>
-        <translation>Position</translation>
-    </message>
-</context>
-<context>
-    <name>CrossVItem</name>
+    <name>CrossLineItem</name>
     <message>
         <source>Auto Center</source>
         <translation>Centrage automatique</translation>

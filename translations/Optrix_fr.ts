@@ -147,14 +147,6 @@ L&apos;étalonnage en cours est conservé.</translation>
         <translation>le fichier ne peut pas être ouvert</translation>
     </message>
     <message>
-        <source>it is larger than %1 bytes</source>
-        <translation>il dépasse %1 octets</translation>
-    </message>
-    <message>
-        <source>it is not valid XML (line %1, column %2: %3)</source>
-        <translation>ce n&apos;est pas du XML valide (ligne %1, colonne %2 : %3)</translation>
-    </message>
-    <message>
         <source>it is not a calibration file</source>
         <translation>ce n&apos;est pas un fichier d&apos;étalonnage</translation>
     </message>
@@ -640,8 +632,8 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
         <translation>%1 ne peut pas être ouvert : %2</translation>
     </message>
     <message>
-        <source>%1 is not a readable document: its elements are nested more than %2 levels deep</source>
-        <translation>%1 n&apos;est pas un document lisible : ses éléments sont imbriqués sur plus de %2 niveaux</translation>
+        <source>%1 is not a readable document: %2</source>
+        <translation>%1 n&apos;est pas un document lisible : %2</translation>
     </message>
     <message>
         <source>%1 is not a readable document (line %2, column %3: %4)</source>
@@ -855,6 +847,14 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>sans-titre</translation>
     </message>
     <message>
+        <source>Administrator</source>
+        <translation>Administrateur</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
         <source> Administrator Mode </source>
         <translation> Mode administrateur </translation>
     </message>
@@ -863,12 +863,8 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation> Mode utilisateur </translation>
     </message>
     <message>
-        <source>Administrator</source>
-        <translation>Administrateur</translation>
-    </message>
-    <message>
-        <source>User</source>
-        <translation>Utilisateur</translation>
+        <source>Help</source>
+        <translation>Aide</translation>
     </message>
     <message>
         <source>User mode opened: the password is not the administrator&apos;s</source>
@@ -1123,24 +1119,12 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>Périphérique vidéo</translation>
     </message>
     <message>
-        <source>none</source>
-        <translation>aucun</translation>
-    </message>
-    <message>
-        <source>Recorder</source>
-        <translation>Enregistreur</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Fermer</translation>
-    </message>
-    <message>
-        <source>Terminate</source>
-        <translation>Arrêter</translation>
-    </message>
-    <message>
         <source>Video Command</source>
         <translation>Commande vidéo</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
     </message>
     <message>
         <source>Calibration</source>
@@ -1193,10 +1177,6 @@ Enregistrer le document maintenant les fait perdre.</translation>
     <message>
         <source>Change the administrator password</source>
         <translation>Changer le mot de passe administrateur</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>Aide</translation>
     </message>
     <message>
         <source>Language</source>
@@ -1411,6 +1391,18 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>no serial port chosen (unattended start)</source>
         <translation>aucun port série choisi (démarrage sans opérateur)</translation>
+    </message>
+    <message>
+        <source>Recorder</source>
+        <translation>Enregistreur</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Terminate</source>
+        <translation>Arrêter</translation>
     </message>
     <message>
         <source>TerminateError</source>
