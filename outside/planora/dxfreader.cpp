@@ -251,8 +251,10 @@ public:
     void addText(const DL_TextData &d) override
     {
         drawingEntity &e = add(QStringLiteral("TEXT"));
-        // Aligned texts are placed by their second point.
-        const bool aligned = d.hJustification != 0 || d.vJustification != 0;
+        // Aligned texts are placed by their second point; dxflib gives that as no number when the
+        // file leaves it out, and then the first point is all there is.
+        const bool aligned = (d.hJustification != 0 || d.vJustification != 0) && std::isfinite(d.apx)
+                             && std::isfinite(d.apy);
         e.points = {aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy)};
         e.text = raw(d.text);
         e.height = d.height;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 
 // Damaged files must be refused with a reason before dxflib sees them.
@@ -168,6 +169,28 @@ private slots:
         surface.setPainter(&painter);
         field.drawAllCell(&surface);
         surface.resetPainter();
+    }
+
+    // The offsets that place a drawing on its image are whole pixels to the overlay.
+    void offsetsAreWholePixels_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // dxflib gives the missing second point as no number.
+        QTest::newRow("aligned text without its second point")
+            << file("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nLabel\n72\n1\n");
+        QTest::newRow("a point 1e12 metres away")
+            << QByteArray("0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                          "0\nPOINT\n8\n0\n10\n1e12\n20\n-1e12\n0\nENDSEC\n0\nEOF\n");
+    }
+    void offsetsAreWholePixels()
+    {
+        QFETCH(QByteArray, bytes);
+        drawingField_impl field;
+        QVERIFY2(dxf::read(bytes, &field), qPrintable(field.errorString()));
+        double ox = 0, oy = 0, sw = 0, sh = 0;
+        field.computeScale(ox, oy, sw, sh, 160, 120, 10.0);
+        for (double offset : {ox, oy})
+            QVERIFY2(std::isfinite(offset) && std::fabs(offset) <= INT_MAX, qPrintable(QString::number(offset)));
     }
 
     // Each point of a spline costs the square of its degree: a degree near its number of control
