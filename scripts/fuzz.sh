@@ -32,17 +32,19 @@ run_one() {
 export -f run_one
 export build seconds source
 
-printf '%s\n' "${targets[@]}" | xargs -P 2 -I{} bash -c 'run_one {}'
+if [ "${FUZZ_SUMMARY_ONLY:-}" != 1 ]; then
+  printf '%s\n' "${targets[@]}" | xargs -P 2 -I{} bash -c 'run_one {}'
+fi
 
 printf '| target | seeds | seconds | executions | coverage | findings |\n|---|---|---|---|---|---|\n'
 for target in "${targets[@]}"; do
   log=$build/fuzz-runs/$target/log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
   seedCount=$(sed -n 's/.*INFO: seed corpus: files: \([0-9]*\).*/\1/p' "$log" | tail -1)
   found=$(grep -h -o -E 'ERROR: [A-Za-z]+: [a-z-]+|ERROR: libFuzzer: [a-z -]+|SUMMARY: [A-Za-z]+Sanitizer: [a-z-]+' "$log" \
-            | sort -u | paste -sd ';' -)
+            | sort -u | paste -sd ';' - || true)
   artifacts=$(find "$build/fuzz-runs/$target" -maxdepth 1 -type f ! -name log | wc -l)
   [ -n "$found" ] || { [ "$artifacts" -gt 0 ] && found="$artifacts failing inputs"; } || true
   printf '| %s | %s | %s | %s | %s | %s |\n' "$target" "${seedCount:-0}" "${time:-?}" "${runs:-?}" \
