@@ -324,6 +324,23 @@ void tst_CsvReader::unreadableWorkbookWarns_data()
                       "s.write(0, 0, 'first'); s.write(65535, 255, 1.5)\n"
                       "b.save(sys.argv[1])\n");
     QTest::newRow("not a workbook") << QByteArray("import sys\nopen(sys.argv[1], 'w').write('a;b\\n')\n");
+    // The first number cell (RK or NUMBER) becomes a FORMULA of no data and a record of no kind.
+    QTest::newRow("formula of no data")
+        << QByteArray("import struct, sys, olefile, xlwt\n"
+                      "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+                      "s.write(0, 0, 'first'); s.write(1, 0, 2.5)\n"
+                      "b.save(sys.argv[1])\n"
+                      "ole = olefile.OleFileIO(sys.argv[1], write_mode=True)\n"
+                      "data = bytearray(ole.openstream('Workbook').read())\n"
+                      "pos = 0\n"
+                      "while True:\n"
+                      "    code, length = struct.unpack_from('<HH', data, pos)\n"
+                      "    if code in (0x027E, 0x0203):\n"
+                      "        break\n"
+                      "    pos += 4 + length\n"
+                      "data[pos:pos + 8 + length - 4] = struct.pack('<HHHH', 0x0006, 0, 0x0000, length - 4) + bytes(length - 4)\n"
+                      "ole.write_stream('Workbook', bytes(data))\n"
+                      "ole.close()\n");
 }
 
 void tst_CsvReader::unreadableWorkbookWarns()

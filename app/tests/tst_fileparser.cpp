@@ -3,6 +3,7 @@
 #include "abstractbaseitem.h"
 #include "autopointparams.h"
 #include "calibration.h"
+#include "dxfitem.h"
 #include "fakescenehost.h"
 #include "flattenparams.h"
 #include "hovereventitem.h"
@@ -243,6 +244,8 @@ private Q_SLOTS:
     void unknownTagsLoadTheRest();
     void nonFiniteItemsLeftOutWithOneWarning();
     void nestingADocumentNeedsIsRead();
+    void drawingOfHugeAnglesReads_data();
+    void drawingOfHugeAnglesReads();
     void itemsMadeBetweenCheckAndRead_data();
     void itemsMadeBetweenCheckAndRead();
     void refusedCalibrationIsKeptWithWarning();
@@ -899,6 +902,42 @@ void tst_FileParser::nestingADocumentNeedsIsRead()
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), QStringList{"LineItem"});
+    MesureScene::setMainScene(nullptr);
+}
+
+// A document names a drawing whose arc angles would take for ever to bring within a turn.
+void tst_FileParser::drawingOfHugeAnglesReads_data()
+{
+    QTest::addColumn<QByteArray>("drawing");
+    const QByteArray arc = "0\nARC\n8\n0\n10\n5\n20\n5\n40\n5\n50\n";
+    QTest::newRow("arc from 1e18 degrees") << arc + "1e18\n51\n0\n0\nEOF\n";
+    QTest::newRow("arc from 1e300 degrees") << arc + "1e300\n51\n0\n0\nEOF\n";
+}
+
+void tst_FileParser::drawingOfHugeAnglesReads()
+{
+    QFETCH(QByteArray, drawing);
+    const QString drawingPath = m_dir->filePath(QStringLiteral("arc.dxf"));
+    QVERIFY(writeAll(drawingPath, drawing));
+    populate(*m_scene, {QStringLiteral("LineItem")});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement overlay = doc.createElement(QStringLiteral("DXFItem"));
+    overlay.setAttribute(QStringLiteral("DXFfilename"), drawingPath);
+    overlay.setAttribute(QStringLiteral("rect"), QStringLiteral("0x0 200x100"));
+    overlay.setAttribute(QStringLiteral("calibUnit"), QStringLiteral("1"));
+    overlay.setAttribute(QStringLiteral("calibPixels"), QStringLiteral("10"));
+    doc.documentElement().firstChildElement("scene").firstChildElement("items").appendChild(overlay);
+    const QString path = m_dir->filePath(QStringLiteral("arc.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(1)));
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), (QStringList{"LineItem", "DXFItem"}));
+    auto* read = qobject_cast<DXFItem*>(other.dxfOverlay());
+    QVERIFY(read);
+    QVERIFY(read->isLoaded());
     MesureScene::setMainScene(nullptr);
 }
 

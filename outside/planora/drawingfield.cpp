@@ -163,8 +163,11 @@ double drawingField_impl::updateScale(QPointF max, QPointF min, double &ox, doub
         scale = ah / dh;
     sw = dw * scale;
     sh = dh * scale;
-    ox = (w - sw) / 2 - scale * min.x();
-    oy = (h + sh) / 2 + scale * min.y();
+    // The offsets become whole pixels: a drawing far enough off the image to leave that range
+    // (a point at 1e12 metres) stays off it at the range's end.
+    auto pixels = [](double offset) { return std::isfinite(offset) ? std::clamp(offset, -1e9, 1e9) : 0.0; };
+    ox = pixels((w - sw) / 2 - scale * min.x());
+    oy = pixels((h + sh) / 2 + scale * min.y());
     return scale;
 }
 

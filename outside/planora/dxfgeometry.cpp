@@ -108,7 +108,10 @@ std::vector<QPointF> evaluateSpline(int degree, const std::vector<QPointF> &cont
     const int n = int(controls.size());
     if (n == 0)
         return {};
-    const int p = std::clamp(degree, 1, n - 1 > 0 ? n - 1 : 1);
+    // Each point costs the square of the degree, and a file may give a degree near its number of
+    // control points (hours of work for a few thousand): a higher degree is drawn as 25.
+    constexpr int maxDegree = 25;
+    const int p = std::clamp(degree, 1, std::clamp(n - 1, 1, maxDegree));
     if (n <= p)
         return controls;
     bool ok = int(knots.size()) == n + p + 1;

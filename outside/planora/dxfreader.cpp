@@ -30,6 +30,25 @@ constexpr int maxDepth = 16;
 constexpr long maxExpanded = 2'000'000;
 constexpr double pi = 3.14159265358979323846;
 
+// An arc's start and end angles, in units of which `turn` makes a full turn, as the start within
+// one turn of zero and the sweep counter-clockwise in (0, turn]: equal angles make a full turn,
+// and so does a sweep of a turn or more. Adding turns one at a time would never bring an angle of
+// 1e18 within reach. False for an angle that is no number.
+bool arcAngles(double start, double end, double turn, double &from, double &sweep)
+{
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return false;
+    from = std::fmod(start, turn);
+    sweep = end - start;
+    if (!std::isfinite(sweep))
+        sweep = std::fmod(end, turn) - from;
+    if (sweep >= turn)
+        sweep = turn;
+    else if (sweep <= 0)
+        sweep = std::fmod(sweep, turn) + turn;
+    return true;
+}
+
 // Bytes kept unchanged in a QString until the code page is known.
 QString raw(const std::string &s)
 {
@@ -129,12 +148,15 @@ public:
     }
     void addArc(const DL_ArcData &d) override
     {
+        double from = 0, sweep = 0;
+        if (!arcAngles(d.angle1, d.angle2, 360, from, sweep)) {
+            refuse("an ARC whose angle is no number");
+            return;
+        }
         drawingEntity &e = add(QStringLiteral("ARC"));
         circle(e, objectToWorld(d.cz), d.cx, d.cy, d.radius);
-        e.t0 = d.angle1 * pi / 180;
-        e.t1 = d.angle2 * pi / 180;
-        while (e.t1 <= e.t0)
-            e.t1 += 2 * pi;
+        e.t0 = from * pi / 180;
+        e.t1 = (from + sweep) * pi / 180;
     }
     void addCircle(const DL_CircleData &d) override
     {
@@ -144,16 +166,19 @@ public:
     }
     void addEllipse(const DL_EllipseData &d) override
     {
+        double from = 0, sweep = 0;
+        if (!arcAngles(d.angle1, d.angle2, 2 * pi, from, sweep)) {
+            refuse("an ELLIPSE whose parameter is no number");
+            return;
+        }
         drawingEntity &e = add(QStringLiteral("ELLIPSE"));
         e.center = QPointF(d.cx, d.cy);
         e.u = QPointF(d.mx, d.my);
         // Centre and major axis are in world coordinates; the minor axis is extrusion x major.
         const auto [nx, ny, nz] = extrusion();
         e.v = QPointF(ny * d.mz - nz * d.my, nz * d.mx - nx * d.mz) * d.ratio;
-        e.t0 = d.angle1;
-        e.t1 = d.angle2;
-        while (e.t1 <= e.t0)
-            e.t1 += 2 * pi;
+        e.t0 = from;
+        e.t1 = from + sweep;
     }
     void addPolyline(const DL_PolylineData &d) override
     {
@@ -226,8 +251,10 @@ public:
     void addText(const DL_TextData &d) override
     {
         drawingEntity &e = add(QStringLiteral("TEXT"));
-        // Aligned texts are placed by their second point.
-        const bool aligned = d.hJustification != 0 || d.vJustification != 0;
+        // Aligned texts are placed by their second point; dxflib gives that as no number when the
+        // file leaves it out, and then the first point is all there is.
+        const bool aligned = (d.hJustification != 0 || d.vJustification != 0) && std::isfinite(d.apx)
+                             && std::isfinite(d.apy);
         e.points = {aligned ? QPointF(d.apx, d.apy) : QPointF(d.ipx, d.ipy)};
         e.text = raw(d.text);
         e.height = d.height;
@@ -248,6 +275,9 @@ public:
         if (key == "$INSUNITS")
             insunits = value;
     }
+    // Why the drawing is refused, when one of its entities cannot be read; the first one counts.
+    const QString &refusal() const { return m_refusal; }
+
     void setVariableString(const std::string &key, const std::string &value, int) override
     {
         if (key == "$ACADVER")
@@ -257,6 +287,12 @@ public:
     }
 
 private:
+    void refuse(const char *what)
+    {
+        m_pending = nullptr;
+        if (m_refusal.isEmpty())
+            m_refusal = QString::fromLatin1(what);
+    }
     static std::string upper(std::string s)
     {
         for (char &c : s)
@@ -330,6 +366,7 @@ private:
     bool m_skipVertices = false;
     std::size_t m_polylines = 0;
     std::string m_chunks;
+    QString m_refusal;
 };
 
 // Drawing units per file unit.
@@ -681,6 +718,10 @@ bool read(const QByteArray &bytes, drawingField_impl *field)
         }
     } catch (const std::exception &e) {
         field->setError(QStringLiteral("the file could not be parsed: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (!r.refusal().isEmpty()) {
+        field->setError(r.refusal());
         return false;
     }
     const textDecoder decode(r.version, r.codepage);

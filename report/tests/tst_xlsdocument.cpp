@@ -1,6 +1,9 @@
 #include "formatregistry.h"
+#include "storagefile.h"
 #include "xlsdocument.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <bit>
@@ -69,6 +72,8 @@ private slots:
     void truncatedStreamsLoad();
     void damagedStreams_data();
     void damagedStreams();
+    void shortCellRecordsRefused_data();
+    void shortCellRecordsRefused();
     void farCellStaysSmall();
 };
 
@@ -537,6 +542,95 @@ void TestXlsDocument::damagedStreams()
     QCOMPARE(back.sheetCount(), 1);
     QCOMPARE(back.sheet(0)->totalRows(), rows);
     QCOMPARE(back.sheet(0)->totalColumns(), columns);
+}
+
+void TestXlsDocument::shortCellRecordsRefused_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("before");   // records of the same row block before it
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<bool>("xlrdReads");
+    struct Kind {
+        const char* name;
+        int code;
+        int fixed;
+        bool xlrdReadsShort;   // xlrd takes one byte less too
+        bool xlrdReadsFixed;
+    };
+    const Kind kinds[] = {
+        {"BLANK", 0x0201, 6, false, true},
+        {"NUMBER", 0x0203, 14, false, true},
+        {"BOOLERR", 0x0205, 8, false, true},
+        {"RK", 0x027E, 10, false, true},
+        {"LABELSST", 0x00FD, 10, false, true},
+        // xlrd reads a formula's first 16 bytes only.
+        {"FORMULA", 0x0006, 20, true, true},
+        {"LABEL", 0x0204, 8, false, true},
+        // xlrd wants the count of formatting runs too, which we do not read.
+        {"RSTRING", 0x00D6, 8, false, false},
+        // An empty column range: xlrd needs only the columns (of MULBLANK, in whole words).
+        {"MULRK", 0x00BD, 6, true, true},
+        {"MULBLANK", 0x00BE, 6, false, true},
+    };
+    for (const Kind& k : kinds) {
+        QTest::addRow("%s, no data", k.name) << k.code << 0 << QByteArray() << false << false;
+        QTest::addRow("%s, %d bytes", k.name, k.fixed - 1) << k.code << k.fixed - 1 << QByteArray() << false
+                                                           << k.xlrdReadsShort;
+        QTest::addRow("%s, %d bytes", k.name, k.fixed) << k.code << k.fixed << QByteArray() << true << k.xlrdReadsFixed;
+    }
+    // Its entry would name the formula's slot: a formula read as a text.
+    const QByteArray formula = QByteArray::fromHex("06 00 16 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    QTest::newRow("LABEL, no data, after a FORMULA") << 0x0204 << 0 << formula << false << false;
+    QTest::newRow("FORMULA, no data, after a FORMULA") << 0x0006 << 0 << formula << false << false;
+}
+
+// A cell record too short for its own fields damages the workbook: it is refused as a whole, as
+// xlrd refuses it.
+void TestXlsDocument::shortCellRecordsRefused()
+{
+    QFETCH(int, code);
+    QFETCH(int, length);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, loads);
+    QFETCH(bool, xlrdReads);
+    XlsDocument doc;
+    doc.newWorkbook(1);
+    // One shared string, for LABELSST.
+    doc.sheet(0)->cell(0, 0)->setString("a");
+    Bytes stream = doc.buildStream();
+    // Row 0, column 1, format 0, the rest zero: a MULRK or MULBLANK of 6 bytes has no cells.
+    QByteArray cells = QByteArray::fromHex("08 02 10 00 00 00 00 00 02 00 ff 00 00 00 00 00 00 01 00 00") + before;
+    const QByteArray data = QByteArray::fromHex("00 00 01 00").leftJustified(length, '\0', true);
+    cells += char(code & 0xFF);
+    cells += char(code >> 8);
+    cells += char(length);
+    cells += char(0);
+    cells += data;
+    const std::size_t row = findRecords(stream, 0x0208).front();
+    const std::size_t window = findRecords(stream, 0x023E).front();
+    stream.erase(stream.begin() + std::ptrdiff_t(row), stream.begin() + std::ptrdiff_t(window));
+    stream.insert(stream.begin() + std::ptrdiff_t(row), cells.begin(), cells.end());
+
+    XlsDocument back;
+    QCOMPARE(back.loadStream(stream), loads);
+    QCOMPARE(back.sheetCount(), loads ? 1 : 0);
+    if (loads)
+        QVERIFY(back.buildStream().size() > 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.xls");
+    StorageFile file;
+    QVERIFY(file.create(QFile::encodeName(path).toStdString(), u"Workbook", stream.data(), stream.size()));
+    file.close();
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", "import sys, xlrd\n"
+                                            "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                            "print(b.sheet_by_index(0).nrows)\n",
+                                      path});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit, "xlrd did not run");
+    QCOMPARE(python.exitCode() == 0, xlrdReads);
 }
 
 void TestXlsDocument::farCellStaysSmall()

@@ -437,6 +437,9 @@ void TestXlsRecords::damagedRecordsStayInside_data()
     QTest::newRow("string count past data") << QByteArray("07 02 04 00 ff ff 01 41");
     QTest::newRow("sst huge count") << QByteArray("fc 00 0b 00 00 00 00 00 ff ff ff ff 05 00 00");
     QTest::newRow("continue past end") << QByteArray("fc 00 08 00 00 00 00 00 01 00 00 00 3c 00 ff 00 02");
+    QTest::newRow("font of no data") << QByteArray("31 00 00 00");
+    QTest::newRow("sheet of no data") << QByteArray("85 00 00 00");
+    QTest::newRow("sheet name past data") << QByteArray("85 00 08 00 00 00 00 00 00 00 09 00");
 }
 
 void TestXlsRecords::damagedRecordsStayInside()
@@ -457,6 +460,14 @@ void TestXlsRecords::damagedRecordsStayInside()
         Cells::FormulaString s;
         consumed = s.readFrom(stream);
         QVERIFY(s.text && s.text->size() <= 1);
+    } else if (code == 0x0031) {
+        Globals::Font font;
+        consumed = font.readFrom(stream);
+        QVERIFY(font.name.text().empty());
+    } else if (code == 0x0085) {
+        Globals::BoundSheet sheet;
+        consumed = sheet.readFrom(stream);
+        QVERIFY(sheet.name.text().empty());
     } else if (code == 0x00FC) {
         Globals::SharedStringTable table;
         consumed = table.readFrom(stream);

@@ -466,6 +466,20 @@ std::uint32_t Formula::writeTo(std::uint8_t* out)
 
 // ---- CellEntry
 
+std::size_t fixedCellSize(std::uint16_t code)
+{
+    switch (code) {
+    case 0x0201: return 6;
+    case 0x0205: return 8;
+    case 0x027E: case 0x00FD: return 10;
+    case 0x0203: return 14;
+    case 0x0006: return 20;
+    case 0x00BD: case 0x00BE: return 6;
+    case 0x0204: case 0x00D6: return 8;
+    default: return 0;
+    }
+}
+
 std::uint32_t entryStreamSize(const CellEntry& entry)
 {
     switch (entry.code) {

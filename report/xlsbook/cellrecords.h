@@ -251,6 +251,12 @@ struct CellEntry
     std::uint64_t value = 0;
 };
 
+// Bytes of data that every record of a cell kind holds at least: row, column and format and the
+// value (FORMULA: up to its formula), the first and last columns of MULRK and MULBLANK, the
+// character count of LABEL and RSTRING. A record whose length leaves part of that out is damaged.
+// 0 for codes of no cell record.
+std::size_t fixedCellSize(std::uint16_t code);
+
 // Size in the stream of the records an entry stands for: single cells and the multi-cell records
 // below the record limit (others are kept in a slot).
 std::uint32_t entryStreamSize(const CellEntry& entry);

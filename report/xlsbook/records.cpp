@@ -258,7 +258,8 @@ std::uint32_t ShortString::read(ByteSpan bytes)
         return 2 + 2 * n;
     }
     const std::size_t chars = std::min<std::size_t>(n, available);
-    narrow = std::string(reinterpret_cast<const char*>(bytes.data()) + 2, chars);
+    // No characters, no pointer into the data: a name of no bytes has none to point into.
+    narrow = chars > 0 ? std::string(reinterpret_cast<const char*>(bytes.data()) + 2, chars) : std::string();
     return 2 + n;
 }
 

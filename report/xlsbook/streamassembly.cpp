@@ -162,6 +162,12 @@ std::uint32_t Worksheet::writeTo(std::uint8_t* out)
     return o;
 }
 
+bool Worksheet::damaged() const
+{
+    return std::any_of(cellTable.blocks.begin(), cellTable.blocks.end(),
+                       [](const CellTable::RowBlock& block) { return block.damaged; });
+}
+
 std::uint32_t Worksheet::readFrom(ByteSpan bytes)
 {
     std::size_t pos = 0;
@@ -248,20 +254,25 @@ std::uint32_t Worksheet::CellTable::RowBlock::readCell(ByteSpan bytes)
     using namespace Cells;
     const std::uint16_t code = get16(bytes, 0);
     const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
+    if (bytes.size() >= 4 && length < fixedCellSize(code)) {
+        // Shorter than its own fields: read as it stands it would make a cell of nothing, or a
+        // FORMULA, LABEL or RSTRING without the record its entry names. (A stream that ends
+        // inside a record is read as far as it goes.)
+        damaged = true;
+        return skipRecord(bytes);
+    }
     const std::size_t end = 4 + length;
     const bool whole = bytes.size() >= 4 && bytes.size() >= end;
     const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
-    std::size_t fixedSize = 0;
+    // The longest record of each kind that is read without an object of its own.
+    std::size_t inPlaceSize = 0;
     switch (code) {
-    case 0x0201: fixedSize = 6; break;
-    case 0x0205: fixedSize = 8; break;
-    case 0x027E: case 0x00FD: fixedSize = 10; break;
-    case 0x0203: fixedSize = 14; break;
-    case 0x00BD: case 0x00BE: fixedSize = maxRecordData; break;
+    case 0x0201: case 0x0205: case 0x027E: case 0x00FD: case 0x0203: inPlaceSize = fixedCellSize(code); break;
+    case 0x00BD: case 0x00BE: inPlaceSize = maxRecordData; break;
     default: break;
     }
-    if (whole && !continued && length <= fixedSize) {
-        // The usual record: its fields straight from the stream (bytes past its data read as 0).
+    if (whole && !continued && length <= inPlaceSize) {
+        // The usual record: its fields straight from the stream.
         const ByteSpan fields = bytes.subspan(4, length);
         CellEntry entry;
         entry.code = code;
@@ -351,6 +362,14 @@ std::uint32_t Worksheet::CellTable::RowBlock::readCell(ByteSpan bytes)
     return consumed;
 }
 
+Record* Worksheet::CellTable::RowBlock::slotRecord(const Cells::CellEntry& entry)
+{
+    if (entry.value >= cellBlocks.size())
+        return nullptr;
+    CellBlock& slot = cellBlocks[static_cast<std::size_t>(entry.value)];
+    return slot.recordCode == entry.code ? slot.record.get() : nullptr;
+}
+
 Cells::CellBlock& Worksheet::CellTable::RowBlock::addSlot(std::uint16_t code, std::uint16_t row, std::uint16_t column)
 {
     Cells::CellEntry entry;
@@ -368,8 +387,8 @@ std::uint32_t Worksheet::CellTable::RowBlock::cellStreamSize(const Cells::CellEn
 {
     switch (entry.code) {
     case 0x0006: case 0x0204: case 0x00D6: {
-        CellBlock& slot = cellBlocks[static_cast<std::size_t>(entry.value)];
-        return slot.record ? slot.record->streamSize() : 0;
+        Record* record = slotRecord(entry);
+        return record ? record->streamSize() : 0;
     }
     default:
         return Cells::entryStreamSize(entry);
@@ -399,8 +418,8 @@ std::uint32_t Worksheet::CellTable::RowBlock::writeCell(const Cells::CellEntry& 
     const std::uint16_t code = entry.code;
     switch (code) {
     case 0x0006: case 0x0204: case 0x00D6: {
-        CellBlock& slot = cellBlocks[static_cast<std::size_t>(entry.value)];
-        return slot.record ? slot.record->writeTo(out) : 0;
+        Record* record = slotRecord(entry);
+        return record ? record->writeTo(out) : 0;
     }
     case 0x00BD: case 0x00BE: {
         const std::uint32_t n = entry.cellCount;

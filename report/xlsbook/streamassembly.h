@@ -82,6 +82,9 @@ public:
             std::uint32_t cellStreamSize(const Cells::CellEntry& entry);
             // A record that needs an object (a formula or an in-record text) at the end of `cells`.
             CellBlock& addSlot(std::uint16_t code, std::uint16_t row, std::uint16_t column);
+            // The record that a FORMULA, LABEL or RSTRING entry keeps in its slot; null when the
+            // entry names no slot of its own kind.
+            Record* slotRecord(const Cells::CellEntry& entry);
 
             std::vector<Row> rowRecords;
             // The cell records in stream order.
@@ -91,6 +94,9 @@ public:
             // The records that `cells` holds by slot: formulas and in-record texts.
             std::vector<CellBlock> cellBlocks;
             DBCell dbcellRecord;
+            // Set when a cell record's length leaves out part of its kind's fixed fields: the
+            // worksheet is damaged, and such a record is not kept.
+            bool damaged = false;
 
         private:
             std::uint32_t readCell(ByteSpan bytes);
@@ -115,6 +121,8 @@ public:
     std::uint32_t streamSize();
     // Size of the records before the cell table.
     std::uint32_t headerSize();
+    // Whether a cell record of the sheet was refused as damaged while reading.
+    bool damaged() const;
 
     BOF bofRecord{0x0010};
     Index indexRecord;

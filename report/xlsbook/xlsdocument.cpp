@@ -129,6 +129,7 @@ std::uint32_t XlsDocument::parseStream(ByteSpan stream)
             worksheets.emplace_back();
             positions.push_back(static_cast<std::uint32_t>(pos));
             n = worksheets.back().readFrom(at);
+            damagedSheet = damagedSheet || worksheets.back().damaged();
         } else {
             // Chart, macro and other sheets: stepped over to their own EOF.
             n = skipSubstream(at);
@@ -178,8 +179,9 @@ bool XlsDocument::loadStream(const Bytes& stream)
 {
     workbook = Workbook();
     worksheets.clear();
+    damagedSheet = false;
     parseStream(stream);
-    if (workbook.encrypted) {
+    if (workbook.encrypted || damagedSheet) {
         workbook = Workbook();
         worksheets.clear();
         sheets.clear();

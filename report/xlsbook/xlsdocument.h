@@ -33,7 +33,8 @@ public:
     void rebuildSheets();
     void newWorkbook(std::int32_t sheetCount);
 
-    // Reading: the stream "Workbook" held in memory. False for an encrypted workbook.
+    // Reading: the stream "Workbook" held in memory. False, with the document left empty, for
+    // an encrypted workbook and for one with a cell record too short for its own fields.
     bool loadStream(const Bytes& stream);
     std::uint32_t parseStream(ByteSpan stream);
     // Writing: the whole stream built from the cell tables.
@@ -44,7 +45,7 @@ public:
     std::uint32_t serialize(std::uint8_t* buffer);
 
     // Files: the stream "Workbook" of a compound file. Loading opens the file read-only and
-    // fails for a file without that stream or an encrypted workbook; saving under a name
+    // fails for a file without that stream and where loadStream does; saving under a name
     // writes a new file beside it and replaces the old one only when it is complete.
     bool load(const std::filesystem::path& path);
     bool saveAs(const std::filesystem::path& path);
@@ -57,6 +58,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<XlsSheet>> sheets;
+    // Set by parseStream when a worksheet it read holds a damaged cell record.
+    bool damagedSheet = false;
 };
 
 } // namespace XlsBook

@@ -158,7 +158,10 @@ void XlsSheet::loadCellsFromRecords()
             }
             case 0x0204:
             case 0x00D6: {
-                const auto& r = static_cast<const Label&>(*block.cellBlocks[entry.value].record);
+                const Record* record = block.slotRecord(entry);
+                if (!record)
+                    break;
+                const auto& r = static_cast<const Label&>(*record);
                 XlsCell* c = cell(row, column);
                 if (r.text.isWide())
                     c->setWideString(r.text.wide);
@@ -168,7 +171,10 @@ void XlsSheet::loadCellsFromRecords()
                 break;
             }
             case 0x0006: {
-                const auto& r = static_cast<const Cells::Formula&>(*block.cellBlocks[entry.value].record);
+                const Record* record = block.slotRecord(entry);
+                if (!record)
+                    break;
+                const auto& r = static_cast<const Cells::Formula&>(*record);
                 XlsCell* c = cell(row, column);
                 c->setFormula(r);
                 c->xfIndex = r.xfIndex;

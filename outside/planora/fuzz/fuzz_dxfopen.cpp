@@ -10,6 +10,13 @@
 
 #include <cstdint>
 
+// Font look-ups for the drawing's texts keep a one-time cache that is never freed: not ours, and
+// without this the leak check stops the run at the first text. Built in, so no run can forget it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int argc = 1;

@@ -1,9 +1,15 @@
 #include "drawingfield.h"
+#include "drawingimage.h"
 #include "dxf.h"
 #include "dxfcheck.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <climits>
+#include <cmath>
 
 // Damaged files must be refused with a reason before dxflib sees them.
 class TestDxfCheck : public QObject
@@ -123,6 +129,83 @@ private slots:
         QVERIFY(field.errorString().contains("2,000,000"));
     }
 
+    // Angles the check lets through (entities outside a section are not checked, an ellipse's
+    // parameters are bounded as coordinates) come within one turn, and the drawing paints.
+    void hugeAnglesStayWithinATurn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<double>("sweep");   // radians
+        const QByteArray arc = "0\nARC\n8\n0\n10\n5\n20\n5\n40\n5\n";
+        QTest::newRow("arc from 1e18 degrees, outside a section") << arc + "50\n1e18\n51\n0\n0\nEOF\n" << -1.0;
+        QTest::newRow("arc from 1e300 degrees, outside a section") << arc + "50\n1e300\n51\n0\n0\nEOF\n" << -1.0;
+        QTest::newRow("arc to -1e300 degrees, outside a section") << arc + "50\n30\n51\n-1e300\n0\nEOF\n" << -1.0;
+        QTest::newRow("arc from 1e300 to -1e300 degrees") << arc + "50\n1e300\n51\n-1e300\n0\nEOF\n" << -1.0;
+        QTest::newRow("arc of 720 degrees and more") << file(arc + "50\n10\n51\n1000\n") << 2 * M_PI;
+        QTest::newRow("arc from 300 to 30 degrees") << file(arc + "50\n300\n51\n30\n") << M_PI / 2;
+        QTest::newRow("arc of equal angles") << file(arc + "50\n45\n51\n45\n") << 2 * M_PI;
+        const QByteArray ellipse = "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n40\n0.5\n";
+        QTest::newRow("ellipse to parameter 1e12") << file(ellipse + "41\n0\n42\n1e12\n") << 2 * M_PI;
+        QTest::newRow("ellipse from parameter -1e12") << file(ellipse + "41\n-1e12\n42\n1\n") << 2 * M_PI;
+        QTest::newRow("ellipse of a full turn and an ulp") << file(ellipse + "41\n0\n42\n6.283185307179587\n") << 2 * M_PI;
+    }
+    void hugeAnglesStayWithinATurn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(double, sweep);
+        drawingField_impl field;
+        QVERIFY2(dxf::read(bytes, &field), qPrintable(field.errorString()));
+        QCOMPARE(field.entities().size(), std::size_t(1));
+        const drawingEntity &e = field.entities().front();
+        QVERIFY2(std::fabs(e.t0) < 2 * M_PI, qPrintable(QString::number(e.t0)));
+        QVERIFY2(e.t1 > e.t0 && e.t1 - e.t0 <= 2 * M_PI, qPrintable(QString::number(e.t1 - e.t0)));
+        if (sweep > 0)
+            QVERIFY(std::fabs(e.t1 - e.t0 - sweep) < 1e-9);
+        QImage image(160, 120, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        drawingImage surface(160, 120, 0, 0, 0.001, QImage::Format_ARGB32);
+        double ox = 0, oy = 0, sw = 0, sh = 0;
+        surface.setScale(field.computeScale(ox, oy, sw, sh, 160, 120, 10.0), int(ox), int(oy));
+        QPainter painter(&image);
+        surface.setPainter(&painter);
+        field.drawAllCell(&surface);
+        surface.resetPainter();
+    }
+
+    // The offsets that place a drawing on its image are whole pixels to the overlay.
+    void offsetsAreWholePixels_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // dxflib gives the missing second point as no number.
+        QTest::newRow("aligned text without its second point")
+            << file("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nLabel\n72\n1\n");
+        QTest::newRow("a point 1e12 metres away")
+            << QByteArray("0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                          "0\nPOINT\n8\n0\n10\n1e12\n20\n-1e12\n0\nENDSEC\n0\nEOF\n");
+    }
+    void offsetsAreWholePixels()
+    {
+        QFETCH(QByteArray, bytes);
+        drawingField_impl field;
+        QVERIFY2(dxf::read(bytes, &field), qPrintable(field.errorString()));
+        double ox = 0, oy = 0, sw = 0, sh = 0;
+        field.computeScale(ox, oy, sw, sh, 160, 120, 10.0);
+        for (double offset : {ox, oy})
+            QVERIFY2(std::isfinite(offset) && std::fabs(offset) <= INT_MAX, qPrintable(QString::number(offset)));
+    }
+
+    // Each point of a spline costs the square of its degree: a degree near its number of control
+    // points is drawn with a bounded one.
+    void splineDegreeIsBounded()
+    {
+        QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n2000\n72\n0\n73\n3000\n74\n0\n";
+        for (int i = 0; i < 3000; ++i)
+            spline += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 7) + "\n";
+        drawingField_impl field;
+        QVERIFY2(dxf::read(file(spline), &field), qPrintable(field.errorString()));
+        QCOMPARE(field.entities().size(), std::size_t(1));
+        QVERIFY(!field.entities().front().points.empty());
+    }
+
     void openRefusesWhatIsNoFile()
     {
         QTemporaryDir dir;
@@ -134,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDxfCheck)
+QTEST_MAIN(TestDxfCheck)
 #include "tst_dxfcheck.moc"
