@@ -269,6 +269,14 @@ void GammaAndLevels::defaultBlackWhiteOut()
 
 void GammaAndLevels::closeEvent(QCloseEvent* event)
 {
-    emit closing();
+    // A visible dialog closes through reject(), which says so.
+    if (!isVisible())
+        emit closing();
     QDialog::closeEvent(event);
+}
+
+void GammaAndLevels::reject()
+{
+    emit closing();
+    QDialog::reject();
 }

@@ -59,6 +59,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape ends the dialog as a close does: the page hears of it and can open it again.
+    void reject() override;
 
 private:
     void computeCurve();

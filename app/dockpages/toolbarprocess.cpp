@@ -8,6 +8,7 @@
 #include "processhost.h"
 #include "qtpiemenu.h"
 #include "spinslider.h"
+#include "textfit.h"
 #include "widgetdashstyle.h"
 #include "widgetlinewidth.h"
 #include "widgetpopup.h"
@@ -117,6 +118,8 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
 
     // 5. The image server's address; shown only by the saving modes.
     labelIP->setText(tr("Wifi address: %1").arg(m_host->serverAddressText()));
+    // The form's labels were placed for a smaller font; a longer address or translation grows them.
+    growToText(this);
 
     // 6. The filter is on when the functor map has entries.
     m_functorMap = m_host->functorMap();

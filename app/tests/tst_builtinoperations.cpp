@@ -94,6 +94,7 @@ private slots:
     void thresholdPicture();
     void levelsStepsStartFromTheSource();
     void closingLevelsAndThreshold();
+    void escapeOnThresholdOffersCancelAndReopens();
     void pageChangeDuringHistogram();
     void cropFrame();
     void cropApplyEvenSizes_data();
@@ -413,6 +414,24 @@ void tst_BuiltInOperations::closingLevelsAndThreshold()
     // Levels: the cancel button stays as it was; the dialog goes later.
     QVERIFY(!panel->toolButtonCANCEL->isEnabled());
     QTRY_VERIFY(!dialog);
+}
+
+// Escape in the threshold dialog (the operator's way out) ends it as a close does: Cancel brings
+// the picture back, and the dialog opens again; before, the hidden dialog blocked every later one.
+void tst_BuiltInOperations::escapeOnThresholdOffersCancelAndReopens()
+{
+    auto panel = makePanel();
+    pick(panel.get(), "Tresh_Levels");
+    QPointer<GammaAndLevels> dialog = waitForDialog(panel.get());
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!panel->levelsDialog());
+    QVERIFY(panel->toolButtonCANCEL->isEnabled());
+    QTRY_VERIFY(!dialog);
+    pick(panel.get(), "Tresh_Levels");
+    QVERIFY(waitForDialog(panel.get()));
 }
 
 void tst_BuiltInOperations::pageChangeDuringHistogram()

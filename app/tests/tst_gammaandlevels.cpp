@@ -64,6 +64,7 @@ private slots:
     void gammaRelease_data();
     void gammaRelease();
     void channelsAndClosing();
+    void escapeSaysClosing();
 };
 
 void tst_GammaAndLevels::curve_data()
@@ -325,6 +326,21 @@ void tst_GammaAndLevels::channelsAndClosing()
     QCOMPARE(closing.size(), 1);
     dialog.reset();
     QCOMPARE(closing.size(), 2);
+}
+
+// Escape closes the dialog as OK does: the Tools page hears of it (it offers Cancel after a
+// threshold and opens the dialog again next time), where before it kept a hidden dialog for good.
+void tst_GammaAndLevels::escapeSaysClosing()
+{
+    IPPLUTS target;
+    LUTreset(&target);
+    GammaAndLevels dialog(nullptr, nullptr, 0, 2, 1, &target);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy closing(&dialog, &GammaAndLevels::closing);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(closing.size(), 1);
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(tst_GammaAndLevels)

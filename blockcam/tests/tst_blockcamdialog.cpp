@@ -1,6 +1,7 @@
 // The block-camera settings dialog and its library functions, against the scripted camera.
 #include BLOCKCAM_HEADER
 
+#include "clippedtexts.h"
 #include "fakevisca.h"
 
 #include <QComboBox>
@@ -46,6 +47,7 @@ private slots:
     void notABlockCameraRecordSendsNothing();
     void videoSignalCheckSendsNothing();
     void grab();
+    void textsShowWhole();
 
 private:
     QStringList sent() { return m_cam.waitPackets(0, 0); }
@@ -354,6 +356,16 @@ void tst_BlockCamDialog::grab()
     const QString dir = qEnvironmentVariable("OPTRIX_GRAB_DIR");
     if (!dir.isEmpty())
         QVERIFY(shot.save(dir + QStringLiteral("/" BLOCKCAM_NAME ".png")));
+}
+
+// Every label, button and group title shows its text whole at the default font.
+void tst_BlockCamDialog::textsShowWhole()
+{
+    auto dialog = openDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QStringList clipped = clippedTexts(dialog.get());
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(tst_BlockCamDialog)

@@ -1,5 +1,6 @@
 // The camera plug-in loaded as the main program loads it, over simulated cameras.
 #include "calibration.h"
+#include "clippedtexts.h"
 #include "dsutils.h"
 #include "simulatedcamera.h"
 #include "videointerface.h"
@@ -155,6 +156,7 @@ private slots:
     void failedRecordingStartTellsTheOperator();
     void frenchTexts();
     void pinPages();
+    void windowTextsShowWhole();
 
 private:
     // A home of its own, so the movies folder starts empty.
@@ -834,6 +836,48 @@ void tst_Camvex::pinPages()
     p->stopAcquisition();
     disconnect(counting);
     QCOMPARE(s_warnings, QStringList());
+}
+
+// The camera window with its tool bar, the recording settings and the capture's pin pages show
+// their texts whole at the default font.
+void tst_Camvex::windowTextsShowWhole()
+{
+    freshHome();
+    SimulatedCamera::setCameras({camera("Cam T", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    p->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QStringList clipped = clippedTexts(QList<QWidget *>{p});
+    QToolBar *bar = p->findChild<QToolBar *>();
+    QVERIFY(bar);
+    if (!bar->isVisible()) {
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
+        clipped << clippedTexts(QList<QWidget *>{bar->window()});
+    }
+    QStringList opened;
+    const auto look = [&](QDialog *d) {
+        d->show();
+        if (QTest::qWaitForWindowExposed(d))
+            opened << d->windowTitle();
+        clipped << clippedTexts(QList<QWidget *>{d});
+    };
+    s_dialogAnswer = [&](QDialog *d) {
+        look(d);
+        d->reject();
+    };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    CDSUtils::setDialogRunner([&](QDialog &d) {
+        look(&d);
+        return int(QDialog::Rejected);
+    });
+    child<QAction>(p, "pinCaptureAction")->trigger();
+    child<QAction>(p, "pinFilterAction")->trigger();
+    CDSUtils::setDialogRunner(nullptr);
+    QVERIFY2(opened.size() == 3, qPrintable(opened.join(QStringLiteral(", "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(tst_Camvex)

@@ -1,5 +1,5 @@
 #include "selector.h"
-#include "textfit.h"
+#include "clippedtexts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "cameraexchange.h"
+#include "clippedtexts.h"
 #include "ctkpopupwidget.h"
 #include "fakecamerarig.h"
 #include "zentracom.h"
@@ -118,6 +119,7 @@ private slots:
     void reloadWithNoAnswerKeepsRecord();
     void resetSendsDefaults();
     void resetStopsAtFirstFailedWrite();
+    void textsShowWhole();
 
 private:
     // The window on the rig's port, answered by `table` over the defaults below.
@@ -593,6 +595,26 @@ void tst_Zentracom::resetStopsAtFirstFailedWrite()
     QCOMPARE(statusText(*w), QStringLiteral("ERROR:Try to Restart Application"));
     QVERIFY(s_warnings.isEmpty());
     QVERIFY(!control(*w, "miscCombo")->isEnabled());
+}
+
+// The tool's window, its link up, and its light and contrast pop-ups show every text whole at the
+// default font.
+void tst_Zentracom::textsShowWhole()
+{
+    auto w = openWindow();
+    QVERIFY(w->isLinkUp());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QStringList clipped = clippedTexts(w.get());
+    for (const char *name : {"lightPopup", "contrastPopup"}) {
+        auto *popup = w->findChild<ctkPopupWidget *>(QLatin1String(name));
+        QVERIFY2(popup && popup->isActive(), name);
+        popup->showPopup();
+        QTRY_VERIFY(popup->isOpen());
+        clipped << clippedTexts(popup);
+        popup->hidePopup();
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(tst_Zentracom)

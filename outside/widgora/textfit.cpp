@@ -1,19 +1,11 @@
 #include "textfit.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
@@ -84,92 +76,4 @@ void growToText(QWidget* root)
         if (!(*it)->isWindow())
             growToChildren(*it, root);
     growToChildren(root, root);
-}
-
-namespace {
-
-// The text as drawn: a mnemonic's '&' is not shown, "&&" shows one.
-QString shownText(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        out += text.at(i);
-    }
-    return out;
-}
-
-// Where a button draws its text, or an empty rect when the button is not one whose text we know
-// the place of.
-QRect buttonTextRect(const QAbstractButton* button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    option.icon = button->icon();
-    option.iconSize = button->iconSize();
-    QStyle::SubElement element;
-    if (qobject_cast<const QCheckBox*>(button))
-        element = QStyle::SE_CheckBoxContents;
-    else if (qobject_cast<const QRadioButton*>(button))
-        element = QStyle::SE_RadioButtonContents;
-    else if (qobject_cast<const QPushButton*>(button))
-        element = QStyle::SE_PushButtonContents;
-    else
-        return {};
-    QRect rect = button->style()->subElementRect(element, &option, button);
-    if (!button->icon().isNull())
-        rect.setLeft(rect.left() + button->iconSize().width() + 4);
-    return rect;
-}
-
-} // namespace
-
-QStringList clippedTexts(const QWidget* root)
-{
-    QStringList clipped;
-    if (!root)
-        return clipped;
-    QList<const QWidget*> all{root};
-    for (const QWidget* child : root->findChildren<QWidget*>())
-        all << child;
-    for (const QWidget* widget : std::as_const(all)) {
-        if (widget != root && !widget->isVisibleTo(root))
-            continue;
-        const QWidget* parent = widget->parentWidget();
-        if (widget != root && parent && !widget->isWindow() && showsText(widget)
-            && !parent->rect().contains(widget->geometry()))
-            clipped << widget->objectName() + QStringLiteral(": reaches out of ") + parent->objectName();
-        QString text;
-        QRect place;
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
-                continue;
-            text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
-                ? label->text()
-                : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-            if (label->buddy())
-                text = shownText(text);
-            const int margin = label->margin() + (label->indent() > 0 ? label->indent() : 0);
-            place = label->contentsRect().adjusted(margin, label->margin(), -margin, -label->margin());
-        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            if (button->text().isEmpty())
-                continue;
-            text = shownText(button->text());
-            place = buttonTextRect(button);
-            if (place.isNull())
-                continue;
-        } else {
-            continue;
-        }
-        const QFontMetrics metrics(widget->font());
-        int widest = 0;
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (const QString& line : lines)
-            widest = qMax(widest, metrics.horizontalAdvance(line));
-        if (widest > place.width() || metrics.height() * int(lines.size()) > place.height())
-            clipped << widget->objectName() + QStringLiteral(": ") + text;
-    }
-    return clipped;
 }

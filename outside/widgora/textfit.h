@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 class QWidget;
 
 // Forms placed by fixed geometry were drawn for one font; with another (Debian's default, a
@@ -11,7 +9,3 @@ class QWidget;
 // shrinks: the form keeps its arrangement.
 void growToText(QWidget* root);
 
-// The texts of labels and buttons shown below root (root included) that are wider or taller than
-// the place their widget gives them at its font, each as "objectName: text", and the labels,
-// buttons and combo boxes that reach out of their parent; empty when all show whole.
-QStringList clippedTexts(const QWidget* root);

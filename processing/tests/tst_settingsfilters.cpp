@@ -1,4 +1,6 @@
+#include "clippedtexts.h"
 #include "commongui.h"
+#include "cvprocessing.h"
 #include "imagebridge.h"
 #include "processingfactory.h"
 #include "processingparams.h"
@@ -14,6 +16,8 @@
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
+
+#include <memory>
 
 namespace {
 
@@ -83,6 +87,8 @@ private slots:
     void thresholdPreviewEqualsOpenCV();
     void refusedImageGivesNoPreview();
     void panelStaysWithLastFullSetUp();
+    void panelTextsShowWhole_data();
+    void panelTextsShowWhole();
 
 private:
     QToolButton m_anchor;
@@ -250,6 +256,35 @@ void TestSettingsFilters::panelStaysWithLastFullSetUp()
     QCOMPARE(receiver.previews.size(), 1);
     QCOMPARE(receiver.previews.first().size(), QSize(60, 40));
     QCOMPARE(gui->popup->parentWidget(), &m_anchor);
+}
+
+void TestSettingsFilters::panelTextsShowWhole_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("CannyEdge") << "CannyEdge";
+    QTest::newRow("Threshold") << "Threshold";
+}
+
+// Each filter's settings pop-up, set up for it, shows its names and values whole at the default
+// font.
+void TestSettingsFilters::panelTextsShowWhole()
+{
+    QFETCH(QString, key);
+    std::unique_ptr<cvProcessing> filter(processingCreate(key, nullptr, nullptr));
+    QVERIFY(filter && filter->hasSettings());
+    processingParams params{};
+    params.image = testPicture();
+    m_anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_anchor));
+    filter->Settings(&m_anchor, &params);
+    commonGUI* gui = processingPanel();
+    gui->popup->showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(gui->popup));
+    QTRY_VERIFY(gui->popup->isOpen());
+    const QStringList clipped = clippedTexts(gui->popup);
+    gui->popup->hidePopup();
+    filter->UnSettings(&m_anchor, &params);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestSettingsFilters)

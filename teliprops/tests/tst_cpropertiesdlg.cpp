@@ -1,9 +1,11 @@
+#include "clippedtexts.h"
 #include "cpropertiesdlg.h"
 #include "qtpropertybrowser.h"
 #include "qtpropertymanager.h"
 #include "ui_cpropertiesdlg.h"
 #include "vuvosim.h"
 
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -332,6 +334,21 @@ private slots:
         m_dlg->connectCamera(&bogus, 0);
         QVERIFY(m_dlg->browser()->properties().isEmpty());
         QCOMPARE(m_dlg->form()->m_statTree->topLevelItemCount(), 12);
+    }
+
+    // Each page of the properties window shows its texts whole at the default font.
+    void textsShowWhole()
+    {
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        QTabWidget *pages = m_dlg->form()->m_paramsWidget;
+        QStringList clipped;
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            for (const QString &text : clippedTexts(m_dlg.get()))
+                clipped << pages->tabText(page) + QStringLiteral(" page > ") + text;
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "aeslider.h"
 #include "autogainexposure.h"
-#include "textfit.h"
+#include "clippedtexts.h"
 #include "ui_widgetautogainexposure.h" // generated for this target too
 #include "widgetautogainexposure.h"
 

@@ -1,0 +1,222 @@
+#include "abstractbaseitem.h"
+#include "clippedtexts.h"
+#include "config/adminpassworddialog.h"
+#include "config/asfsettingsdialog.h"
+#include "config/componentsdialog.h"
+#include "config/coresettings.h"
+#include "config/functorsdialog.h"
+#include "config/settings.h"
+#include "config/toolbarsdialog.h"
+#include "config/userconfig.h"
+#include "config/usersettings.h"
+#include "ctkpopupwidget.h"
+#include "dockpages/gammaandlevels.h"
+#include "dockpages/processhost.h"
+#include "dockpages/toolbarprocess.h"
+#include "grabdexasf.h"
+#include "lookuptables.h"
+#include "operatordialogs.h"
+#include "results/reportdialog.h"
+#include "results/tableview.h"
+#include "scene/askoperator.h"
+#include "scene/mesurescene.h"
+#include "shell/aboutdlg.h"
+#include "shell/csvreader.h"
+#include "shell/cvndialog.h"
+#include "shell/dxfdialog.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "shell/oxdockwidget.h"
+#include "shell/secondwindow.h"
+#include "shell/text2speech.h"
+#include "systemfigures.h"
+#include "video/recorderclass.h"
+#include "video/videopluginloader.h"
+#include "views/alternateview.h"
+#include "views/graphicsview.h"
+#include "views/previewfiledialog.h"
+#include "widgetpopup.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Every window and dialog of the program, shown at the running platform's default font, shows its
+// labels', buttons' and group boxes' texts whole.
+class tst_WindowTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void mainWindowPages();
+    void pagePopUps();
+    void serverAddressShowsWhole();
+    void dialogs();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow();
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void tst_WindowTexts::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
+    setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
+    setExecOperatorDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+}
+
+void tst_WindowTexts::cleanup()
+{
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+    setExecOperatorDialogHandler({});
+}
+
+std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
+{
+    MainWindow::setLoginScript([](LoginDialog* dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Tester"));
+        dialog->slotAcceptLogin();
+    });
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    window->userSettings().BarLibImages = 1;
+    window->userSettings().BarWShed = 1;
+    window->userSettings().BarMultifocus = 1;
+    window->userSettings().BarHardness = 1;
+    window->rebuildOptionalToolBars();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+// The main window with each page of its dock shown in turn: Tools (with its server address),
+// Calib, LibImages, WShed, MFocus and Hardness.
+void tst_WindowTexts::mainWindowPages()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    OxDockWidget* dock = window->cameraDock();
+    QCOMPARE(dock->count(), 6);
+    QStringList clipped;
+    for (int page = 0; page < dock->count(); ++page) {
+        dock->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (const QString& text : clippedTexts(window.get()))
+            clipped << dock->pageTitle(page) + QStringLiteral(" page > ") + text;
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The pop-ups of the dock's pages: the detection limits a right click on the Tools page opens, and
+// each page's sliding ones (the item pickers, the calibration's, the multi-focus aperture's).
+void tst_WindowTexts::pagePopUps()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    OxDockWidget* dock = window->cameraDock();
+    ToolBarProcess* tools = window->processBar();
+    dock->setCurrentIndex(dock->indexOf(tools));
+    const QPoint inside = tools->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, tools->mapToGlobal(inside));
+    QCoreApplication::sendEvent(tools, &rightClick);
+    auto* limits = tools->findChild<WidgetPopup*>();
+    QVERIFY(limits);
+    QVERIFY(QTest::qWaitForWindowExposed(limits));
+    QStringList clipped = clippedTexts(QList<QWidget*>{limits});
+    limits->hide();
+
+    int opened = 0;
+    for (int page = 0; page < dock->count(); ++page) {
+        dock->setCurrentIndex(page);
+        for (ctkPopupWidget* popup : dock->pageAt(page)->findChildren<ctkPopupWidget*>()) {
+            if (!popup->isActive())
+                continue;
+            popup->showPopup();
+            QTRY_VERIFY(popup->isOpen());
+            ++opened;
+            for (const QString& text : clippedTexts(popup))
+                clipped << dock->pageTitle(page) + QStringLiteral(" page's pop-up > ") + text;
+            popup->hidePopup();
+        }
+    }
+    QVERIFY(opened >= 3);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The Tools page's image server address, once a saving mode shows it, is whole for the widest IPv4
+// address too.
+void tst_WindowTexts::serverAddressShowsWhole()
+{
+    struct WidestAddress : ProcessHost
+    {
+        QString serverAddressText() const override { return QStringLiteral("255.255.255.255:8080"); }
+    } host;
+    ToolBarProcess page(nullptr, 0, nullptr, nullptr, &host);
+    page.labelIP->show();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QStringList clipped = clippedTexts(&page);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The dialogs and windows the program opens besides its main window, each shown as the program
+// shows it.
+void tst_WindowTexts::dialogs()
+{
+    auto window = makeWindow();
+    QVERIFY(window);
+    MainWindow* main = window.get();
+    const QString folder = m_home->path();
+    QString dxfFolder = folder;
+    QString cvnFolder = folder;
+    _ASF_PARAMETERS_ asfParameters;
+    int previewMode = 1;
+    IPPLUTS levels;
+    LUTreset(&levels);
+
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new LoginDialog);
+    windows.emplace_back(new AdminPasswordDialog(main));
+    auto* about = new AboutDlg(main);
+    about->setupAbout();
+    windows.emplace_back(about);
+    windows.emplace_back(new coreSettings(main, &main->userSettings(), 3, SystemFigures::read()));
+    windows.emplace_back(new functorsdialog(main, main->config()));
+    windows.emplace_back(new settings(main, &main->config()->shortcutGroups));
+    windows.emplace_back(new toolbarsdialog(main, &main->userSettings()));
+    windows.emplace_back(new componentsdialog(main, VideoPluginLoader::instance()));
+    windows.emplace_back(new asfSettingsDialog(main, &asfParameters, &previewMode));
+    windows.emplace_back(new reportDialog(main));
+    windows.emplace_back(new tableview);
+    // The levels dialog and its threshold form.
+    windows.emplace_back(new GammaAndLevels(main, nullptr, 0, 2, 0, &levels));
+    windows.emplace_back(new GammaAndLevels(main, nullptr, 0, 2, 1, &levels));
+    windows.emplace_back(new CsvReader(nullptr, folder, QLatin1Char(';')));
+    windows.emplace_back(new DXFdialog(main, dxfFolder, QRectF(0, 0, 640, 480)));
+    windows.emplace_back(new CVNdialog(main, cvnFolder, QRectF(0, 0, 640, 480), 0));
+    windows.emplace_back(new text2speech(nullptr, QLocale(QLocale::English), folder, false));
+    windows.emplace_back(new recorderClass);
+    windows.emplace_back(new alternateView(nullptr, main->mainView(), main->scene()));
+    windows.emplace_back(new SecondWindow(main));
+    windows.emplace_back(new PreviewFileDialog(main, QStringLiteral("Select file"), folder, QString()));
+
+    QList<QWidget*> shown;
+    for (const auto& each : windows) {
+        each->show();
+        QVERIFY2(QTest::qWaitForWindowExposed(each.get()), each->metaObject()->className());
+        shown << each.get();
+    }
+    const QStringList clipped = clippedTexts(shown);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+QTEST_MAIN(tst_WindowTexts)
+#include "tst_windowtexts.moc"

@@ -1,0 +1,65 @@
+#include "clippedtexts.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+// The check the windows' tests share names what a fixed geometry cuts, and nothing that shows
+// whole.
+class tst_ClippedTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void namesCutTexts_data();
+    void namesCutTexts();
+};
+
+void tst_ClippedTexts::namesCutTexts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("label") << "label";
+    QTest::newRow("push button") << "push";
+    // Check box and radio button: their indicator takes its share of the width too.
+    QTest::newRow("check box") << "check";
+    QTest::newRow("radio button") << "radio";
+    QTest::newRow("group box title") << "group";
+}
+
+void tst_ClippedTexts::namesCutTexts()
+{
+    QFETCH(QString, kind);
+    const QString text = QStringLiteral("Enable Auto Gain Exposure");
+    QWidget form;
+    form.resize(400, 200);
+    QWidget* widget = nullptr;
+    if (kind == QLatin1String("label"))
+        widget = new QLabel(text, &form);
+    else if (kind == QLatin1String("push"))
+        widget = new QPushButton(text, &form);
+    else if (kind == QLatin1String("check"))
+        widget = new QCheckBox(text, &form);
+    else if (kind == QLatin1String("radio"))
+        widget = new QRadioButton(text, &form);
+    else
+        widget = new QGroupBox(text, &form);
+    widget->setObjectName(QStringLiteral("cut"));
+    const int textWidth = QFontMetrics(widget->font()).horizontalAdvance(text);
+    widget->setGeometry(10, 10, textWidth - 1, widget->sizeHint().height() + 4);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStringList clipped = clippedTexts(&form);
+    QCOMPARE(clipped.size(), 1);
+    QVERIFY2(clipped.first().startsWith(QStringLiteral("cut (%1): %2").arg(widget->metaObject()->className(), text)),
+             qPrintable(clipped.first()));
+
+    // At its size hint (a group box at least as wide as its title asks) it shows whole.
+    widget->resize(widget->sizeHint().expandedTo(widget->minimumSizeHint()) + QSize(8, 0));
+    QVERIFY2(clippedTexts(&form).isEmpty(), qPrintable(clippedTexts(&form).join(QStringLiteral("; "))));
+}
+
+QTEST_MAIN(tst_ClippedTexts)
+#include "tst_clippedtexts.moc"

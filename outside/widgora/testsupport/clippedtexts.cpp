@@ -1,0 +1,222 @@
+#include "clippedtexts.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionToolButton>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWidget>
+#include <QtMath>
+
+#include <utility>
+
+namespace {
+
+struct Shown
+{
+    QString text;
+    QSize needed; // at the widget's font
+    QRect place;  // where the widget draws it
+};
+
+QString described(const QWidget* widget, const QString& what)
+{
+    return QStringLiteral("%1 (%2): %3").arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()), what);
+}
+
+QSize textSize(const QWidget* widget, const QString& text, bool mnemonic)
+{
+    return QFontMetrics(widget->font()).size(mnemonic ? int(Qt::TextShowMnemonic) : 0, text);
+}
+
+// A label's text and the rect QLabel lays it into: contents less margin and indent.
+bool labelText(const QLabel* label, Shown* shown)
+{
+    if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+        return false;
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(label->text());
+        shown->text = document.toPlainText();
+        shown->needed = QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+    } else {
+        shown->text = label->text();
+        shown->needed = textSize(label, label->text(), label->buddy() != nullptr);
+    }
+    const int margin = label->margin();
+    QRect rect = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (align & Qt::AlignLeft)
+            rect.setLeft(rect.left() + indent);
+        if (align & Qt::AlignRight)
+            rect.setRight(rect.right() - indent);
+        if (align & Qt::AlignTop)
+            rect.setTop(rect.top() + indent);
+        if (align & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - indent);
+    }
+    shown->place = rect;
+    return true;
+}
+
+// Where a push button, check box or radio button draws its text: the style's contents rect, which
+// for the last two leaves out the indicator, less the icon and a menu's arrow.
+bool buttonText(const QAbstractButton* button, Shown* shown)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element;
+    if (qobject_cast<const QCheckBox*>(button)) {
+        element = QStyle::SE_CheckBoxContents;
+    } else if (qobject_cast<const QRadioButton*>(button)) {
+        element = QStyle::SE_RadioButtonContents;
+    } else if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+        element = QStyle::SE_PushButtonContents;
+        if (push->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+    } else {
+        return false;
+    }
+    QRect rect = button->style()->subElementRect(element, &option, button);
+    if (!button->icon().isNull())
+        rect.setLeft(rect.left() + button->iconSize().width() + 4);
+    if (option.features & QStyleOptionButton::HasMenu)
+        rect.setRight(rect.right() - button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, button));
+    shown->text = button->text();
+    shown->needed = textSize(button, button->text(), true);
+    shown->place = rect;
+    return true;
+}
+
+// A tool button shows its text when told to or when it has no picture; the style's button rect
+// leaves out the menu part and the frame, a picture beside the text takes its width.
+bool toolButtonText(const QToolButton* button, Shown* shown)
+{
+    const Qt::ToolButtonStyle style = button->toolButtonStyle();
+    const bool picture = !button->icon().isNull() || button->arrowType() != Qt::NoArrow;
+    if (style == Qt::ToolButtonIconOnly && picture)
+        return false;
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    option.toolButtonStyle = style;
+    option.arrowType = button->arrowType();
+    option.subControls = QStyle::SC_ToolButton;
+    if (button->popupMode() == QToolButton::MenuButtonPopup) {
+        option.subControls |= QStyle::SC_ToolButtonMenu;
+        option.features |= QStyleOptionToolButton::MenuButtonPopup;
+    }
+    QRect rect = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, button);
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+    rect.adjust(frame, frame, -frame, -frame);
+    if (picture && style == Qt::ToolButtonTextBesideIcon)
+        rect.setLeft(rect.left() + button->iconSize().width() + 4);
+    else if (picture && style == Qt::ToolButtonTextUnderIcon)
+        rect.setTop(rect.top() + button->iconSize().height());
+    shown->text = button->text();
+    shown->needed = textSize(button, button->text(), true);
+    shown->place = rect;
+    return true;
+}
+
+// A group box's title (and its check box) must lie inside the box: the style places the title
+// at its full width, beyond the box's edge when the box is too narrow.
+void groupBoxTitle(const QGroupBox* box, QStringList* clipped)
+{
+    if (box->title().isEmpty())
+        return;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = Qt::Alignment(box->alignment());
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isFlat())
+        option.features |= QStyleOptionFrame::Flat;
+    if (box->isCheckable()) {
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        option.state |= box->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    }
+    QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    if (box->isCheckable())
+        title |= box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
+    const QSize needed = textSize(box, box->title(), true);
+    if (!box->rect().contains(title) || needed.width() > title.width())
+        clipped->append(described(box, box->title()));
+}
+
+} // namespace
+
+QStringList clippedTexts(const QWidget* root)
+{
+    QStringList clipped;
+    if (!root)
+        return clipped;
+    QList<const QWidget*> all{root};
+    for (const QWidget* child : root->findChildren<QWidget*>())
+        if (!child->isWindow())
+            all << child;
+    for (const QWidget* widget : std::as_const(all)) {
+        if (widget != root && !widget->isVisibleTo(root))
+            continue;
+        Shown shown;
+        bool hasText = false;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            hasText = labelText(label, &shown);
+        else if (const auto* toolButton = qobject_cast<const QToolButton*>(widget))
+            hasText = !toolButton->text().isEmpty() && toolButtonText(toolButton, &shown);
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            hasText = !button->text().isEmpty() && buttonText(button, &shown);
+        else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
+            groupBoxTitle(box, &clipped);
+        if (!hasText)
+            continue;
+        const QWidget* parent = widget->parentWidget();
+        if (widget != root && parent && !parent->rect().contains(widget->geometry()))
+            clipped << described(widget, shown.text + QStringLiteral(" [reaches out of ") + parent->objectName()
+                                             + QStringLiteral("]"));
+        else if (shown.needed.width() > shown.place.width() || shown.needed.height() > shown.place.height())
+            clipped << described(widget, QStringLiteral("%1 [needs %2x%3, has %4x%5]")
+                                             .arg(shown.text)
+                                             .arg(shown.needed.width())
+                                             .arg(shown.needed.height())
+                                             .arg(shown.place.width())
+                                             .arg(shown.place.height()));
+    }
+    return clipped;
+}
+
+QStringList clippedTexts(const QList<QWidget*>& windows)
+{
+    QStringList clipped;
+    for (const QWidget* window : windows) {
+        const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                            : window->objectName();
+        for (const QString& text : clippedTexts(window))
+            clipped << name + QStringLiteral(" > ") + text;
+    }
+    return clipped;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// The texts of the labels, buttons (check box and radio button indicators included) and group box
+// titles shown below root (root included) that are wider or taller than the place their widget
+// gives them at its font, and the labels and buttons that reach out of their parent; each as
+// "objectName (Class): text". Empty when every text shows whole.
+QStringList clippedTexts(const QWidget* root);
+
+// clippedTexts of each window, every entry prefixed by its window's name: one failure message
+// names every cut text at once.
+QStringList clippedTexts(const QList<QWidget*>& windows);
