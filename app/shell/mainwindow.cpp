@@ -73,6 +73,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include <cstdio>
 
@@ -149,6 +150,9 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     InitProcessingNames();
     processingSetUserName(m_userSettings.userName);
     const bool settingsLoaded = m_config->loadUserSettings(m_userSettings.userName);
+    // Said before anything is saved over a damaged file; the damaged one is kept beside it.
+    for (const QString &note : m_config->takeLoadNotes())
+        addStartupNote(note);
     // Published from what was loaded, or from the defaults a failed load leaves.
     publishCommonParams();
 
@@ -193,6 +197,12 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     if (m_alternateViewWindow)
         m_alternateViewWindow->resetScale();
 
+    // An unattended start tells what the calibration files say instead of showing it.
+    std::optional<OperatorMessagesAsNotes> calibrationNotes;
+    if (m_unattended)
+        calibrationNotes.emplace([this](const OperatorQuestion &message) {
+            addStartupNote(message.title + QStringLiteral(": ") + QString(message.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        });
     // The shared default calibration is written only when missing: it may hold a real calibration.
     if (!settingsLoaded && !globalCalibration->operationName.contains(QLatin1Char('/'))) {
         QString path = ProgramFolders::path(QStringLiteral("Calibrations")) + QLatin1Char('/')
@@ -205,6 +215,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
     }
+    calibrationNotes.reset();
     if (m_unattended)
         quietPluginQuestions(true);
     if (!m_userSettings.VIDEO.isEmpty()) {
@@ -297,7 +308,12 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
         globalCalibration->operatorName = identifier;
     m_applicationMode = 2;
     const QStringList &entries = m_userSettings.passwordList;
-    if (!entries.isEmpty() && LoginPasswords::matches(password.toLower(), entries.first()))
+    if (!LoginPasswords::anyUsable(entries))
+        // The password file is there but opens nothing: said at every start until it is mended.
+        addStartupNote(tr("User mode only: the password file %1 holds no valid entry; the administrator sets a "
+                          "password again with \"Optrix --set-admin-password\"")
+                           .arg(QDir::toNativeSeparators(LoginPasswords::fileName())));
+    else if (LoginPasswords::matches(password.toLower(), entries.first()))
         m_applicationMode = 3;
     // A typed password that opens nothing more is said; an empty one is the plain user login.
     else if (!password.isEmpty())
