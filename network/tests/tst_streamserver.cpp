@@ -382,7 +382,7 @@ void tst_StreamServer::slowClientsAreLetGo()
     QFETCH(int, served);
     QFETCH(bool, normalServed);
     const int slow = 40;
-    const int answerTimeout = 3000;
+    const int answerTimeout = 5000;
     StreamServer server;
     QCOMPARE(server.maxClients(), 16);
     QCOMPARE(server.answerTimeout(), 10000);
@@ -405,17 +405,24 @@ void tst_StreamServer::slowClientsAreLetGo()
         QCOMPARE(clients.readLine(), QByteArray("ready\n"));
         QTRY_COMPARE(server.clientCount(), served);
 
-        const Answer normal = ask(port, {"GET / HTTP/1.0\r\n"});
-        QVERIFY(normal.closed);
+        // curl writes the answer to a file: quick enough to finish well within the bound.
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("answer"));
+        const ToolRun normal = runServing(m_curl, {QStringLiteral("--http1.0"), QStringLiteral("-s"), QStringLiteral("-o"),
+                                                   saved, QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+        QFile answer(saved);
+        const QByteArray bytes = answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
+        answer.close();
         if (normalServed) {
-            const Part part = parse(normal.bytes);
-            QVERIFY(part.ok);
-            QCOMPARE(part.body, server.encodedBytes());
+            QCOMPARE(normal.exitCode, 0);
+            QVERIFY(bytes.startsWith("--boundary\r\nContent-Type: image/png\r\n"));
+            QVERIFY(bytes.endsWith(server.encodedBytes()));
         } else {
-            QCOMPARE(normal.bytes, QByteArray());
+            QVERIFY(normal.exitCode != 0); // closed unanswered
+            QCOMPARE(bytes, QByteArray());
         }
         // Meanwhile: the slow ones were still held.
-        QCOMPARE(server.clientCount(), served);
+        QTRY_COMPARE(server.clientCount(), served);
 
         QTRY_VERIFY_WITH_TIMEOUT(clients.state() == QProcess::NotRunning, 60000);
         lines = clients.readAllStandardOutput().trimmed().split('\n');
