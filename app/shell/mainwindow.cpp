@@ -201,7 +201,8 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     std::optional<OperatorMessagesAsNotes> calibrationNotes;
     if (m_unattended)
         calibrationNotes.emplace([this](const OperatorQuestion &message) {
-            addStartupNote(message.title + QStringLiteral(": ") + QString(message.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            QString text = message.text;
+            addStartupNote(message.title + QStringLiteral(": ") + text.replace(QLatin1Char('\n'), QLatin1Char(' ')));
         });
     // The shared default calibration is written only when missing: it may hold a real calibration.
     if (!settingsLoaded && !globalCalibration->operationName.contains(QLatin1Char('/'))) {
@@ -308,16 +309,17 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
         globalCalibration->operatorName = identifier;
     m_applicationMode = 2;
     const QStringList &entries = m_userSettings.passwordList;
-    if (!LoginPasswords::anyUsable(entries))
+    if (!LoginPasswords::anyUsable(entries)) {
         // The password file is there but opens nothing: said at every start until it is mended.
         addStartupNote(tr("User mode only: the password file %1 holds no valid entry; the administrator sets a "
                           "password again with \"Optrix --set-admin-password\"")
                            .arg(QDir::toNativeSeparators(LoginPasswords::fileName())));
-    else if (LoginPasswords::matches(password.toLower(), entries.first()))
+    } else if (LoginPasswords::matches(password.toLower(), entries.first())) {
         m_applicationMode = 3;
-    // A typed password that opens nothing more is said; an empty one is the plain user login.
-    else if (!password.isEmpty())
+    } else if (!password.isEmpty()) {
+        // A typed password that opens nothing more is said; an empty one is the plain user login.
         m_startupNotes << tr("User mode opened: the password is not the administrator's");
+    }
 }
 
 void MainWindow::changeAdminPassword()
