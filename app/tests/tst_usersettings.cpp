@@ -9,9 +9,31 @@
 #include <QDomDocument>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using Attributes = QMap<QString, QString>;
+
+namespace {
+
+// Runs the step with files limited to 64 bytes; false when the limit could not be set.
+bool underFileSizeLimit(const std::function<void()> &step)
+{
+    struct rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return false;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    const bool limited = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    if (limited)
+        step();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return limited;
+}
+
+} // namespace
 
 class tst_UserSettings : public QObject
 {
@@ -457,15 +479,7 @@ void tst_UserSettings::damagedFileThatCannotBeKeptStays()
     FakeSettingsContext context;
     UserConfig config(&context);
     // Root passes every permission check, so the copy is made to fail by a file size limit.
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    config.loadUserSettings("anna");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(underFileSizeLimit([&] { config.loadUserSettings("anna"); }));
     QCOMPARE(QDir(settings).entryList({"*.damaged-*"}), QStringList());
     const QStringList notes = config.takeLoadNotes();
     QCOMPARE(notes.size(), 1);
@@ -516,15 +530,8 @@ void tst_UserSettings::failedWriteKeepsPreviousFile()
     config.saveUserSettings("anna");
     config.userSettings.GridX = 8;
     // Root passes every permission check, so the write is made to fail by a file size limit.
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool written = config.saveUserSettings("anna");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    QVERIFY(underFileSizeLimit([&] { written = config.saveUserSettings("anna"); }));
     QVERIFY(!written);
     QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@GridX)"), QString("7"));
     QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@mFile)"), QString("18"));

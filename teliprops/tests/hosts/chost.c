@@ -148,47 +148,45 @@ int main(int argc, char **argv)
     roi(4, &w, &h, &top, &left);
     CHECK(w == 211 && h == 158 && top == 162 && left == 215, "AGEroi needs no window");
 
-    if (strcmp(mode, "nodisplay") == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        CHECK(createProperties(NULL, NULL, 0, 0) == 0, "no display: createProperties refuses");
-        static _Alignas(16) unsigned char controller[4096];
-        ageConstruct(controller);
-        CHECK(createAGE(NULL, controller) == 0, "no display: createAGE refuses");
-        processEvents();
-        ageDestroy(controller);
-        printf("host alive\n");
-        return failures ? 1 : 0;
-    }
-
-    if (strcmp(mode, "deaddisplay") == 0) {
-        /* DISPLAY comes from the caller and must name no running server. */
-        const char *display = getenv("DISPLAY");
-        char socketPath[256];
-        snprintf(socketPath, sizeof socketPath, "/tmp/.X11-unix/X%s", display && display[0] == ':' ? display + 1 : "");
-        if (!display || display[0] != ':' || access(socketPath, F_OK) == 0) {
-            printf("skip: DISPLAY must name a display without a server\n");
-            return 77;
+    const int dead = strcmp(mode, "deaddisplay") == 0;
+    if (dead || strcmp(mode, "nodisplay") == 0) {
+        const char *what = dead ? "dead display" : "no display";
+        char text[128];
+        if (dead) {
+            /* DISPLAY comes from the caller and must name no running server. */
+            const char *display = getenv("DISPLAY");
+            char socketPath[256];
+            snprintf(socketPath, sizeof socketPath, "/tmp/.X11-unix/X%s",
+                     display && display[0] == ':' ? display + 1 : "");
+            if (!display || display[0] != ':' || access(socketPath, F_OK) == 0) {
+                printf("skip: DISPLAY must name a display without a server\n");
+                return 77;
+            }
+        } else {
+            unsetenv("DISPLAY");
         }
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
-        CHECK(createProperties(NULL, NULL, 0, 0) == 0, "dead display: createProperties refuses");
+        snprintf(text, sizeof text, "%s: createProperties refuses", what);
+        CHECK(createProperties(NULL, NULL, 0, 0) == 0, text);
         static _Alignas(16) unsigned char controller[4096];
         ageConstruct(controller);
-        CHECK(createAGE(NULL, controller) == 0, "dead display: createAGE refuses");
-        CHECK(createPropertiesEx(NULL, NULL, 0, 0, NULL, NULL, NULL, NULL) == 0,
-              "dead display: createPropertiesEx refuses, asked again");
+        snprintf(text, sizeof text, "%s: createAGE refuses", what);
+        CHECK(createAGE(NULL, controller) == 0, text);
+        snprintf(text, sizeof text, "%s: createPropertiesEx refuses, asked again", what);
+        CHECK(createPropertiesEx(NULL, NULL, 0, 0, NULL, NULL, NULL, NULL) == 0, text);
         processEvents();
         deleteProperties();
         deleteAGE();
-        /* Nothing of the failed attempts stays in the way once a platform answers. */
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        CHECK(createProperties(NULL, NULL, 0, 0) == 1, "then a platform that answers: createProperties");
-        CHECK(createAGE(NULL, controller) == 1, "then a platform that answers: createAGE");
-        processEvents();
-        deleteProperties();
-        deleteAGE();
+        if (dead) {
+            /* Nothing of the failed attempts stays in the way once a platform answers. */
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            CHECK(createProperties(NULL, NULL, 0, 0) == 1, "then a platform that answers: createProperties");
+            CHECK(createAGE(NULL, controller) == 1, "then a platform that answers: createAGE");
+            processEvents();
+            deleteProperties();
+            deleteAGE();
+        }
         ageDestroy(controller);
         printf("host alive\n");
         return failures ? 1 : 0;
