@@ -7,6 +7,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 // Peers parse these bytes as they are: the boundary line is the parameter's value itself.
@@ -30,8 +34,21 @@ QByteArray partHeader(const QString &extension, qsizetype length)
     return part;
 }
 
-// Per-connection timer: a client has this long to send its request line.
-const char timerProperty[] = "optrixRequestTimer";
+// Per-connection timer: first the time a client has to send its request line, then the time its
+// answer may go without progress.
+const char timerProperty[] = "optrixClientTimer";
+
+QTimer *clientTimer(QTcpSocket *socket)
+{
+    return static_cast<QTimer *>(socket->property(timerProperty).value<QObject *>());
+}
+
+void setRawOption(QTcpSocket *socket, int level, int name, int value)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor != -1)
+        ::setsockopt(int(descriptor), level, name, &value, sizeof value);
+}
 
 } // namespace
 
@@ -87,10 +104,38 @@ void StreamServer::setRequestTimeout(int milliseconds)
     m_requestTimeoutMs = milliseconds;
 }
 
+void StreamServer::setAnswerTimeout(int milliseconds)
+{
+    m_answerTimeoutMs = milliseconds;
+}
+
+void StreamServer::setMaxClients(int count)
+{
+    m_maxClients = count;
+}
+
+void StreamServer::setClientSendBuffer(int bytes)
+{
+    m_clientSendBuffer = bytes;
+}
+
 void StreamServer::acceptConnection()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
+        if (m_clientCount >= m_maxClients) {
+            closeClient(socket);
+            continue;
+        }
+        ++m_clientCount;
+        connect(socket, &QObject::destroyed, this, [this] { --m_clientCount; });
         m_lastClient = socket;
+        // A request is one short line: nothing more is taken in before it is looked at.
+        socket->setReadBufferSize(maxRequestLine + 1);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_clientSendBuffer);
+        // What the system still holds for a client after the socket was handed back to it goes
+        // too when the client takes none of it. Later than our own bound, so that a client we
+        // drop is told by a reset, which the system's own ending does not send.
+        setRawOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
         connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
         connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
         auto *timer = new QTimer(socket);
@@ -121,10 +166,16 @@ void StreamServer::readClient()
         closeClient(socket);
         return;
     }
-    if (auto *timer = socket->property(timerProperty).value<QObject *>())
-        static_cast<QTimer *>(timer)->stop();
+    // From here on the timer measures the answer's progress: every piece that leaves for the
+    // client starts it again.
+    QTimer *timer = clientTimer(socket);
+    disconnect(timer, &QTimer::timeout, nullptr, nullptr);
+    connect(timer, &QTimer::timeout, socket, [this, socket] { dropClient(socket); });
+    connect(socket, &QTcpSocket::bytesWritten, timer, [this, timer] { timer->start(m_answerTimeoutMs); });
+    timer->start(m_answerTimeoutMs);
     socket->write(responseHeader, qstrlen(responseHeader));
     socket->write(partHeader(m_extension, m_bytes.size()));
+    // Shared with every other client's queue, not copied.
     socket->write(m_bytes);
     socket->flush();
     closeClient(socket);
@@ -141,15 +192,35 @@ void StreamServer::closeClient(QTcpSocket *socket)
 {
     // Further data of a closed client is not read.
     disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
-    if (auto *timer = socket->property(timerProperty).value<QObject *>())
-        static_cast<QTimer *>(timer)->stop();
     // close() sends what is still buffered before the connection ends; disconnected() then
-    // disposes of the socket, or it goes now when it is already down.
+    // disposes of the socket, or it goes now when it is already down. An answer still being sent
+    // keeps its timer.
     socket->close();
     if (socket->state() == QAbstractSocket::UnconnectedState) {
+        if (QTimer *timer = clientTimer(socket))
+            timer->stop();
         disconnect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
         socket->deleteLater();
     }
+    if (m_lastClient == socket)
+        m_lastClient = nullptr;
+}
+
+void StreamServer::dropClient(QTcpSocket *socket)
+{
+    disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    disconnect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
+    if (QTimer *timer = clientTimer(socket))
+        timer->stop();
+    // A reset rather than an orderly end: the system discards at once what it still queues for
+    // a client that takes nothing.
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor != -1) {
+        const linger reset{1, 0};
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    socket->abort();
+    socket->deleteLater();
     if (m_lastClient == socket)
         m_lastClient = nullptr;
 }

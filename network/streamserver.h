@@ -14,7 +14,11 @@ class QTcpSocket;
 // client that wants a moving picture asks again. The image is encoded once per publication.
 // Anyone who reaches the port gets the image: there is no access control by design.
 // A connection that sends a line longer than 8 KiB, a line that is not a GET, or no complete
-// line within the request timeout is closed. Lives on the thread that created it.
+// line within the request timeout is closed. Slow clients are bounded too: at most maxClients()
+// are served at once (the next is closed unanswered), an answer that makes no progress for
+// answerTimeout() is dropped with a reset, and the system queues at most clientSendBuffer() bytes
+// for each client (the image itself is held once for all of them). Lives on the thread that
+// created it.
 class LINKARO_EXPORT StreamServer : public QTcpServer
 {
     Q_OBJECT
@@ -36,12 +40,28 @@ public:
     // Time a client has to send its request line; tests shorten it.
     void setRequestTimeout(int milliseconds);
     int requestTimeout() const { return m_requestTimeoutMs; }
+    // Time an answer may go without any of it reaching the client; then the client is dropped.
+    void setAnswerTimeout(int milliseconds);
+    int answerTimeout() const { return m_answerTimeoutMs; }
+    // Clients served at once; a connection beyond them is closed unanswered.
+    void setMaxClients(int count);
+    int maxClients() const { return m_maxClients; }
+    // The send buffer the system keeps for each client, for the connections accepted afterwards.
+    void setClientSendBuffer(int bytes);
+    int clientSendBuffer() const { return m_clientSendBuffer; }
+    // Connections held now, answered or not.
+    int clientCount() const { return m_clientCount; }
+
     // The bytes every request receives after the part header.
     QByteArray encodedBytes() const { return m_bytes; }
 
     static constexpr qint64 maxRequestLine = 8 * 1024;
     // Whether a request line (up to its line feed) asks for the image: its first word is "GET".
     static bool isGetRequest(const QByteArray &line);
+    static constexpr int defaultRequestTimeoutMs = 5000;
+    static constexpr int defaultAnswerTimeoutMs = 10000;
+    static constexpr int defaultMaxClients = 16;
+    static constexpr int defaultClientSendBuffer = 256 * 1024;
 
 private slots:
     void acceptConnection();
@@ -50,6 +70,7 @@ private slots:
 
 private:
     void closeClient(QTcpSocket *socket);
+    void dropClient(QTcpSocket *socket);
 
     QTcpSocket *m_lastClient = nullptr;
     QPixmap m_pixmap;
@@ -57,5 +78,9 @@ private:
     QString m_lastClientName = QStringLiteral("none");
     QString m_extension = QStringLiteral("jpg");
     qint32 m_quality = 75;
-    int m_requestTimeoutMs = 5000;
+    int m_requestTimeoutMs = defaultRequestTimeoutMs;
+    int m_answerTimeoutMs = defaultAnswerTimeoutMs;
+    int m_maxClients = defaultMaxClients;
+    int m_clientSendBuffer = defaultClientSendBuffer;
+    int m_clientCount = 0;
 };

@@ -8,8 +8,11 @@
 #include "widgetautogainexposure.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
 #include <QPointer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -25,14 +28,46 @@ bool widgetApplication()
   return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
-bool hasDisplay()
+const char *environmentText(const char *name)
 {
-  for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char *value = std::getenv(name);
-    if (value && *value)
-      return true;
+  const char *value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Qt ends the whole process when no platform plug-in of its list starts, as with a DISPLAY that
+// names an X server that is not running. So the platforms the environment names are tried with
+// one more behind them that always starts: landing on that one means none of the others could.
+const char fallbackPlatform[] = "minimal";
+
+// Empty when the environment names neither a platform nor a display.
+QByteArray platformsToTry()
+{
+  QByteArray named = qgetenv("QT_QPA_PLATFORM");
+  if (named.isEmpty()) {
+    QList<QByteArray> order;
+    if (*environmentText("WAYLAND_DISPLAY"))
+      order << "wayland";
+    if (*environmentText("DISPLAY"))
+      order << "xcb";
+    named = order.join(';');
   }
+  return named;
+}
+
+bool namesPlatform(const QByteArray &platforms, const char *name)
+{
+  for (const QByteArray &entry : platforms.split(';'))
+    if (entry.split(':').constFirst().trimmed().toLower() == name)
+      return true;
   return false;
+}
+
+void tellNoDisplay()
+{
+  std::fprintf(stderr,
+               "Gainmira: no window can be shown: no window system answers (QT_QPA_PLATFORM=\"%s\", "
+               "DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\")\n",
+               environmentText("QT_QPA_PLATFORM"), environmentText("DISPLAY"), environmentText("WAYLAND_DISPLAY"));
 }
 
 // Windows and Qt's event code must outlive the host's dlclose of this library.
@@ -64,18 +99,37 @@ void registerCleanUp()
     std::atexit(cleanUpAtExit);
 }
 
-// A Qt host's application serves as it is; one without widgets cannot show our windows. With no
-// display and no platform named, making an application would abort the host: make none.
+// A Qt host's application serves as it is; one without widgets cannot show our windows. Where no
+// window system answers, the host is told so by the create call's result and keeps running.
 bool ensureApplication()
 {
   if (QCoreApplication::instance())
     return widgetApplication();
-  if (!hasDisplay())
+  const QByteArray wanted = platformsToTry();
+  if (wanted.isEmpty()) {
+    tellNoDisplay();
     return false;
-  static int argc = 1;
+  }
+  const bool guarded = !namesPlatform(wanted, fallbackPlatform);
+  // Qt takes its arguments out of the vector and keeps the count by reference: all of it must
+  // outlive the application, and is laid out afresh for every attempt.
+  static int argc;
   static char name[] = "Gainmira";
-  static char *argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  static char platformOption[] = "-platform";
+  static QByteArray platforms;
+  static char *argv[4];
+  platforms = guarded ? wanted + ';' + fallbackPlatform : wanted;
+  argv[0] = name;
+  argv[1] = platformOption;
+  argv[2] = platforms.data();
+  argv[3] = nullptr;
+  argc = 3;
+  auto *application = new QApplication(argc, argv);
+  if (guarded && QGuiApplication::platformName() == QLatin1String(fallbackPlatform)) {
+    delete application;
+    tellNoDisplay();
+    return false;
+  }
   ownApplication = true;
   pinLibrary();
   return true;

@@ -69,8 +69,8 @@ QStringList load()
     }
     const QString text = ConfigFiles::readText(path);
     if (text.isNull()) {
-        qWarning("Login passwords: %s cannot be read; the built-in passwords are in force", qPrintable(path));
-        return defaults();
+        qWarning("Login passwords: %s cannot be read; only the user mode opens", qPrintable(path));
+        return {};
     }
     // The highest "PASSWORDi=" line present sets the number of entries; an index beyond the lines
     // of the file names no entry.
@@ -98,11 +98,24 @@ QStringList load()
             hashes.append(QString());
         }
     }
+    // A file that is there but opens nothing must not open the built-in passwords instead.
     if (!anyValid) {
-        qWarning("Login passwords: %s holds no valid entry; the built-in passwords are in force", qPrintable(path));
-        return defaults();
+        qWarning("Login passwords: %s holds no valid entry; only the user mode opens until an administrator "
+                 "password is set again",
+                 qPrintable(path));
+        return {};
     }
     return hashes;
+}
+
+bool anyUsable(const QStringList &hashes)
+{
+    for (const QString &stored : hashes) {
+        Parsed parsed;
+        if (parse(stored, parsed))
+            return true;
+    }
+    return false;
 }
 
 bool save(const QStringList &hashes)

@@ -19,9 +19,12 @@ QString fileName();
 // The hashes of the settings file, by position: entry i stays at index i, and a damaged or missing
 // entry becomes an empty text that no password matches (with a warning), so a damaged
 // administrator entry never lets the next entry's password open the administrator mode. A missing
-// file gives the built-in defaults and is written with them; a file without any valid entry also
-// gives the defaults, with a warning.
+// file gives the built-in defaults and is written with them. A file that cannot be read or holds no
+// valid entry gives an empty list, with a warning: no password opens anything until the
+// administrator password is set again.
 QStringList load();
+// False when no entry of the list is a hash any password could match.
+bool anyUsable(const QStringList &hashes);
 // Written readable by its owner only.
 bool save(const QStringList &hashes);
 // Entry 0 becomes the hash of the password; the other entries stay as they are. False, with the

@@ -8,14 +8,18 @@
 #include "variantcodec.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDebug>
+#include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTranslator>
 
 #include <functional>
+#include <utility>
 
 UserConfig::UserConfig(SettingsContext *context, const QString &language, QObject *parent)
     : QObject(parent)
@@ -444,21 +448,23 @@ QByteArray markIllegalCharacters(const QByteArray &bytes, QString &marker)
     return result.toUtf8();
 }
 
-// Hands the settings element of a file to the reader. False when the file cannot be opened; a
-// damaged file, or one of another program, is passed over whole, except for values holding
-// characters XML cannot carry: only those are left out.
-bool readUserFile(const QString &path, const std::function<void(const QDomElement &)> &reader)
+enum class UserFileState { Missing, Read, Damaged };
+
+// Hands the settings element of a file to the reader. A damaged file, or one of another program,
+// is passed over whole and said to be damaged, except for values holding characters XML cannot
+// carry: only those are left out.
+UserFileState readUserFile(const QString &path, const std::function<void(const QDomElement &)> &reader)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return UserFileState::Missing;
     QByteArray bytes;
     QDomDocument doc;
     QString error;
     QString marker;
     if (!GuardedXml::readAll(&file, GuardedXml::userSettingsBytes, &bytes, &error)) {
         qDebug() << "settings file ignored:" << path << error;
-        return true;
+        return UserFileState::Damaged;
     }
     if (!GuardedXml::setContent(&doc, bytes, GuardedXml::userSettingsBytes, &error)) {
         const QByteArray marked = markIllegalCharacters(bytes, marker);
@@ -466,17 +472,17 @@ bool readUserFile(const QString &path, const std::function<void(const QDomElemen
         QString unused;
         if (marked.isEmpty() || !GuardedXml::setContent(&doc, marked, marked.size(), &unused)) {
             qDebug() << "settings file ignored:" << path << error;
-            return true;
+            return UserFileState::Damaged;
         }
     }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("Optrix")) {
         qDebug() << "settings file ignored, root element" << root.tagName() << ':' << path;
-        return true;
+        return UserFileState::Damaged;
     }
     const QDomElement application = root.firstChildElement(QStringLiteral("application"));
     if (application.isNull())
-        return true;
+        return UserFileState::Damaged;
     const QDomNode first = application.firstChild();
     if (first.isElement()) {
         QDomElement settings = first.toElement();
@@ -500,7 +506,32 @@ bool readUserFile(const QString &path, const std::function<void(const QDomElemen
         QDomDocument scratch;
         reader(scratch.createElement(QStringLiteral("settings")));
     }
-    return true;
+    return UserFileState::Read;
+}
+
+// Keeps a copy of a damaged file beside it, "<name>.damaged-<date>", under a name no earlier copy
+// holds; a copy already kept with the same bytes serves again. The path of the copy, or empty
+// when none could be made.
+QString keepDamagedCopy(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    const QString stem = path + QStringLiteral(".damaged-") + QDate::currentDate().toString(Qt::ISODate);
+    for (int n = 1; n <= 100; ++n) {
+        const QString candidate = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        QFile existing(candidate);
+        if (existing.exists()) {
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+                return candidate;
+            continue;
+        }
+        return SafeSave::writeFile(candidate, bytes) ? candidate : QString();
+    }
+    return {};
 }
 
 bool writeUserFile(const QString &path, const std::function<void(QDomElement &)> &writer)
@@ -539,34 +570,55 @@ bool UserConfig::loadUserSettings(QString userName)
         FunctorsReset();
         return false;
     }
-    bool ok = readUserFile(userFile(userName, QStringLiteral(".xml")),
-                           [this](const QDomElement &e) { readSettings(e); });
-    ok = readUserFile(userFile(userName, QStringLiteral("_Keys.xml")),
-                      [this](const QDomElement &e) { readShortcuts(e); })
-        && ok;
-    if (!readUserFile(userFile(userName, QStringLiteral("_Functors.xml")),
-                      [this](const QDomElement &e) { readFunctors(e); }))
+    // True when the file was there, whole or not.
+    const auto readOne = [&](const QString &suffix, const std::function<void(const QDomElement &)> &reader) {
+        const QString path = userFile(userName, suffix);
+        const UserFileState state = readUserFile(path, reader);
+        if (state == UserFileState::Damaged)
+            keepDamaged(path);
+        return state != UserFileState::Missing;
+    };
+    bool ok = readOne(QStringLiteral(".xml"), [this](const QDomElement &e) { readSettings(e); });
+    ok = readOne(QStringLiteral("_Keys.xml"), [this](const QDomElement &e) { readShortcuts(e); }) && ok;
+    if (!readOne(QStringLiteral("_Functors.xml"), [this](const QDomElement &e) { readFunctors(e); }))
         FunctorsReset();
-    ok = readUserFile(userFile(userName, QStringLiteral("_Mesures.xml")),
-                      [](const QDomElement &e) { fromCommonParams(e); })
-        && ok;
+    ok = readOne(QStringLiteral("_Mesures.xml"), [](const QDomElement &e) { fromCommonParams(e); }) && ok;
     return ok;
+}
+
+void UserConfig::keepDamaged(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString kept = keepDamagedCopy(path);
+    if (kept.isEmpty()) {
+        // Nothing may replace what could not be kept.
+        m_heldFiles.insert(path);
+        m_loadNotes << tr("Settings file %1 is damaged and could not be kept aside: it stays as it is, "
+                          "and the settings of this session are not saved in it")
+                           .arg(name);
+        return;
+    }
+    m_loadNotes << tr("Settings file %1 is damaged: kept as %2, defaults in use")
+                       .arg(name, QDir::toNativeSeparators(kept));
+}
+
+QStringList UserConfig::takeLoadNotes()
+{
+    return std::exchange(m_loadNotes, {});
 }
 
 bool UserConfig::saveUserSettings(QString userName)
 {
     bool ok = ConfigFiles::userNameProblem(userName).isEmpty();
     if (ok) {
-        ok = writeUserFile(userFile(userName, QStringLiteral(".xml")), [this](QDomElement &e) { writeSettings(e); });
-        ok = writeUserFile(userFile(userName, QStringLiteral("_Keys.xml")),
-                           [this](QDomElement &e) { writeShortcuts(e); })
-            && ok;
-        ok = writeUserFile(userFile(userName, QStringLiteral("_Functors.xml")),
-                           [this](QDomElement &e) { writeFunctors(e); })
-            && ok;
-        ok = writeUserFile(userFile(userName, QStringLiteral("_Mesures.xml")),
-                           [](QDomElement &e) { toCommonParams(e); })
-            && ok;
+        const auto writeOne = [&](const QString &suffix, const std::function<void(QDomElement &)> &writer) {
+            const QString path = userFile(userName, suffix);
+            return !m_heldFiles.contains(path) && writeUserFile(path, writer);
+        };
+        ok = writeOne(QStringLiteral(".xml"), [this](QDomElement &e) { writeSettings(e); });
+        ok = writeOne(QStringLiteral("_Keys.xml"), [this](QDomElement &e) { writeShortcuts(e); }) && ok;
+        ok = writeOne(QStringLiteral("_Functors.xml"), [this](QDomElement &e) { writeFunctors(e); }) && ok;
+        ok = writeOne(QStringLiteral("_Mesures.xml"), [](QDomElement &e) { toCommonParams(e); }) && ok;
     }
     return writeStartupConfig() && ok;
 }

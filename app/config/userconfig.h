@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,11 @@ public:
     bool writeStartupConfig();
     bool writeUserConfig();
 
+    // A damaged file is kept beside the new one ("<name>.damaged-<date>") and said once in the
+    // notes; one that could not be kept is not written over.
     bool loadUserSettings(QString userName);
+    // What the last loads found to tell the operator; emptied by the call.
+    QStringList takeLoadNotes();
     bool saveUserSettings(QString userName);
     bool writeSettings(QDomElement &element);
     bool readSettings(const QDomElement &element);
@@ -56,8 +61,12 @@ public slots:
 
 private:
     QString textFileHeader() const;
+    void keepDamaged(const QString &path);
 
     SettingsContext *m_context;
     QString m_headerLine;
     QList<QTranslator *> m_pluginTranslators;
+    QStringList m_loadNotes;
+    // Damaged files that could not be kept aside.
+    QSet<QString> m_heldFiles;
 };

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 
+#include <utility>
+
 namespace {
 
 AskOperatorHandler &questionHandler()
@@ -29,7 +31,23 @@ AskSaveFileHandler &saveFileHandler()
     return handler;
 }
 
+std::function<void(const OperatorQuestion &)> &messageSink()
+{
+    static std::function<void(const OperatorQuestion &)> sink;
+    return sink;
+}
+
 } // namespace
+
+OperatorMessagesAsNotes::OperatorMessagesAsNotes(std::function<void(const OperatorQuestion &)> sink)
+    : m_previous(std::exchange(messageSink(), std::move(sink)))
+{
+}
+
+OperatorMessagesAsNotes::~OperatorMessagesAsNotes()
+{
+    messageSink() = std::move(m_previous);
+}
 
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
 {
@@ -39,6 +57,10 @@ QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question,
                                         const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
 {
+    if (messageSink() && question.buttons == QMessageBox::Ok) {
+        messageSink()(question);
+        return QMessageBox::Ok;
+    }
     if (questionHandler())
         return questionHandler()(question);
     QMessageBox box(question.icon, question.title, question.text, question.buttons);

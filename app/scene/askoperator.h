@@ -48,6 +48,20 @@ QStringList askOperatorOpenFiles(QWidget *parent, const QString &caption, const 
 // Qt's own save-file dialog over the parent, starting at path; empty when cancelled.
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 
+// While one lives, messages that only inform (an OK button alone) go to the sink in place of a box
+// or a test's handler: a start no one watches must not wait for anyone. Questions still ask.
+class OperatorMessagesAsNotes
+{
+public:
+    explicit OperatorMessagesAsNotes(std::function<void(const OperatorQuestion &)> sink);
+    ~OperatorMessagesAsNotes();
+    OperatorMessagesAsNotes(const OperatorMessagesAsNotes &) = delete;
+    OperatorMessagesAsNotes &operator=(const OperatorMessagesAsNotes &) = delete;
+
+private:
+    std::function<void(const OperatorQuestion &)> m_previous;
+};
+
 // An empty handler brings back the real dialogs.
 void setAskOperatorHandler(AskOperatorHandler handler);
 void setAskOpenFileHandler(AskOpenFileHandler handler);

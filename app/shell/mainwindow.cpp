@@ -75,6 +75,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include <cstdio>
 
@@ -159,6 +160,9 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     InitProcessingNames();
     processingSetUserName(m_userSettings.userName);
     const bool settingsLoaded = m_config->loadUserSettings(m_userSettings.userName);
+    // Said before anything is saved over a damaged file; the damaged one is kept beside it.
+    for (const QString &note : m_config->takeLoadNotes())
+        addStartupNote(note);
     // Published from what was loaded, or from the defaults a failed load leaves.
     publishCommonParams();
     StartupPhases::mark("names and user settings");
@@ -210,6 +214,13 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     if (m_alternateViewWindow)
         m_alternateViewWindow->resetScale();
 
+    // An unattended start tells what the calibration files say instead of showing it.
+    std::optional<OperatorMessagesAsNotes> calibrationNotes;
+    if (m_unattended)
+        calibrationNotes.emplace([this](const OperatorQuestion &message) {
+            QString text = message.text;
+            addStartupNote(message.title + QStringLiteral(": ") + text.replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        });
     // The shared default calibration is written only when missing: it may hold a real calibration.
     if (!settingsLoaded && !globalCalibration->operationName.contains(QLatin1Char('/'))) {
         QString path = ProgramFolders::path(QStringLiteral("Calibrations")) + QLatin1Char('/')
@@ -222,6 +233,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
     }
+    calibrationNotes.reset();
     if (pluginsGiven) {
         m_cameraPluginsLoaded = true;
         if (m_unattended)
@@ -321,13 +333,20 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
         globalCalibration->operatorName = identifier;
     m_applicationMode = 2;
     const QStringList &entries = m_userSettings.passwordList;
+    m_administratorCheck = {};
+    m_passwordTyped = false;
+    if (!LoginPasswords::anyUsable(entries)) {
+        // The password file is there but opens nothing: said at every start until it is mended.
+        addStartupNote(tr("User mode only: the password file %1 holds no valid entry; the administrator sets a "
+                          "password again with \"Optrix --set-admin-password\"")
+                           .arg(QDir::toNativeSeparators(LoginPasswords::fileName())));
+        return;
+    }
     // The key derivation takes a good part of a start: it runs beside the window's construction,
     // and the first reader of the mode waits for it.
-    if (!entries.isEmpty())
-        m_administratorCheck = std::async(std::launch::async,
-                                          [typed = password.toLower(), stored = entries.first()] {
-                                              return LoginPasswords::matches(typed, stored);
-                                          });
+    m_administratorCheck = std::async(std::launch::async, [typed = password.toLower(), stored = entries.first()] {
+        return LoginPasswords::matches(typed, stored);
+    });
     // A typed password that opens nothing more is said, in the place of the login among the
     // start-up notes; an empty one is the plain user login.
     m_passwordTyped = !password.isEmpty();

@@ -126,7 +126,9 @@ void tst_LoginPasswords::fileEntriesKeepTheirLevel_data()
     QTest::addColumn<int>("builtInEntry");       // entry that the built-in "qorvt" opens
 
     const QString noLevel = QStringLiteral("entry %1 of .*logins.cfg is %2; no password opens that level");
-    const QString defaults = QStringLiteral("logins.cfg holds no valid entry; the built-in passwords are in force");
+    // A file that opens nothing once fell back to the built-in passwords.
+    const QString nothing = QStringLiteral("logins.cfg holds no valid entry; only the user mode opens until an "
+                                           "administrator password is set again");
     QTest::newRow("both valid") << QByteArray("PASSWORD0=%admin%\nPASSWORD1=%user%\n") << QStringList() << 0 << 1 << -1;
     QTest::newRow("damaged first entry")
         << QByteArray("PASSWORD0=pbkdf2-sha256$1000$AAAA$BBBB\nPASSWORD1=%user%\n")
@@ -137,11 +139,11 @@ void tst_LoginPasswords::fileEntriesKeepTheirLevel_data()
         << QByteArray("PASSWORD0=%admin%\nPASSWORD1=qorvt\nPASSWORD2=%user%\n")
         << QStringList{noLevel.arg(1).arg("damaged")} << 0 << 2 << -1;
     QTest::newRow("all damaged") << QByteArray("PASSWORD0=qorvt\nPASSWORD1=\n")
-                                 << QStringList{noLevel.arg(0).arg("damaged"), noLevel.arg(1).arg("damaged"), defaults}
-                                 << -1 << -1 << 0;
-    QTest::newRow("empty file") << QByteArray() << QStringList{defaults} << -1 << -1 << 0;
+                                 << QStringList{noLevel.arg(0).arg("damaged"), noLevel.arg(1).arg("damaged"), nothing}
+                                 << -1 << -1 << -1;
+    QTest::newRow("empty file") << QByteArray() << QStringList{nothing} << -1 << -1 << -1;
     QTest::newRow("index beyond the lines present")
-        << QByteArray("PASSWORD7=%admin%\n") << QStringList{defaults} << -1 << -1 << 0;
+        << QByteArray("PASSWORD7=%admin%\n") << QStringList{nothing} << -1 << -1 << -1;
     QTest::newRow("iterations 0") << QByteArray("PASSWORD0=%admin-0%\nPASSWORD1=%user%\n")
                                   << QStringList{noLevel.arg(0).arg("damaged")} << -1 << 1 << -1;
     QTest::newRow("iterations below the floor") << QByteArray("PASSWORD0=%admin-999%\nPASSWORD1=%user%\n")

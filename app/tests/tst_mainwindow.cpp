@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QDate>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include "views/graphicsview.h"
 #include <QLabel>
@@ -52,6 +53,11 @@ private slots:
     void login_data();
     void login();
     void damagedAdministratorEntryOpensNothing();
+    void passwordFileWithoutValidEntryOpensUserModeOnly();
+    void damagedSettingsKeptAndSaidOnce_data();
+    void damagedSettingsKeptAndSaidOnce();
+    void damagedRememberedCalibration_data();
+    void damagedRememberedCalibration();
     void typedPasswordThatOpensNothingMoreIsSaid_data();
     void typedPasswordThatOpensNothingMoreIsSaid();
     void administratorChangesThePasswordInTheWindow();
@@ -316,6 +322,167 @@ void tst_MainWindow::damagedAdministratorEntryOpensNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("entry 0 of .*logins.cfg is damaged"));
     auto window = makeWindow(QStringLiteral("Alice"), QStringLiteral("wexo"));
     QCOMPARE(window->applicationMode(), 2);
+}
+
+// A password file that holds no valid entry once opened the built-in passwords instead.
+void tst_MainWindow::passwordFileWithoutValidEntryOpensUserModeOnly()
+{
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    QFile logins(LoginPasswords::fileName());
+    QVERIFY(logins.open(QIODevice::WriteOnly));
+    logins.write("PASSWORD0=qorvt\n");
+    logins.close();
+    const auto expectWarnings = [] {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("entry 0 of .*logins.cfg is damaged"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("logins.cfg holds no valid entry"));
+    };
+    const QString note = QStringLiteral("User mode only: the password file %1 holds no valid entry")
+                             .arg(LoginPasswords::fileName());
+    auto status = [](MainWindow *window) {
+        return window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    };
+    for (const QString &password : {QStringLiteral("qorvt"), QString()}) {
+        expectWarnings();
+        auto window = makeWindow(QStringLiteral("Alice"), password);
+        QCOMPARE(window->applicationMode(), 2);
+        QVERIFY2(status(window.get()).contains(note), qPrintable(status(window.get())));
+        QVERIFY(!status(window.get()).contains(wrongPasswordNote));
+    }
+    // Until the administrator sets a password again, as "Optrix --set-admin-password" does.
+    expectWarnings();
+    QVERIFY(LoginPasswords::setAdministrator(QStringLiteral("N3w-pass")));
+    auto window = makeWindow(QStringLiteral("Alice"), QStringLiteral("n3w-pass"));
+    QCOMPARE(window->applicationMode(), 3);
+    QVERIFY(!status(window.get()).contains(note));
+    window.reset();
+    // A missing file is a first start: the built-in passwords, written to a new file.
+    QVERIFY(QFile::remove(LoginPasswords::fileName()));
+    window = makeWindow(QStringLiteral("Alice"), QStringLiteral("qorvt"));
+    QCOMPARE(window->applicationMode(), 3);
+    QVERIFY(QFile::exists(LoginPasswords::fileName()));
+}
+
+void tst_MainWindow::damagedSettingsKeptAndSaidOnce_data()
+{
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("login dialog") << false;
+    QTest::newRow("unattended") << true;
+}
+
+// A truncated settings file was once ignored and written over with defaults at exit, with one
+// line on standard error.
+void tst_MainWindow::damagedSettingsKeptAndSaidOnce()
+{
+    QFETCH(bool, unattended);
+    const QString settings = home() + QStringLiteral("/Settings/");
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    const QMap<QString, QByteArray> damaged{
+        {QStringLiteral("Bob.xml"), "<?xml version=\"1.0\"?>\n<Optrix><application><settings GridX=\"7\" Gri"},
+        {QStringLiteral("Bob_Keys.xml"), "<?xml version=\"1.0\"?>\n<Optrix><application><settings ReadDoc=\"F9"}};
+    for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+        QFile file(settings + it.key());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+    auto start = [&] {
+        if (!unattended)
+            return makeWindow(QStringLiteral("Bob"), QString());
+        qputenv("OPTRIX_LOGIN_USER", "Bob");
+        auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QStringLiteral("user"));
+        qunsetenv("OPTRIX_LOGIN_USER");
+        return window;
+    };
+    auto window = start();
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+        const QString kept = settings + it.key() + QStringLiteral(".damaged-") + date;
+        QFile file(kept);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(kept));
+        QCOMPARE(file.readAll(), it.value());
+        const QString note = QStringLiteral("Settings file %1 is damaged: kept as %2").arg(it.key(), kept);
+        QCOMPARE(status.count(note), 1);
+    }
+    for (const OperatorQuestion &q : std::as_const(m_questions))
+        QVERIFY2(!q.text.contains(QStringLiteral("damaged")), qPrintable(q.text));
+    if (unattended)
+        QVERIFY(m_questions.isEmpty());
+    window->closeApp();
+    window.reset();
+
+    // The new files are whole, the damaged ones still beside them, and the next start says nothing.
+    for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+        QDomDocument doc;
+        QFile file(settings + it.key());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(doc.setContent(&file));
+        QFile kept(settings + it.key() + QStringLiteral(".damaged-") + date);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), it.value());
+    }
+    window = start();
+    status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    QVERIFY2(!status.contains(QStringLiteral("damaged")), qPrintable(status));
+    QCOMPARE(QDir(settings).entryList({QStringLiteral("*.damaged-*")}).size(), 2);
+}
+
+void tst_MainWindow::damagedRememberedCalibration_data()
+{
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("login dialog: the operator is told by a box") << false;
+    QTest::newRow("unattended: status bar, no box") << true;
+}
+
+// The calibration a user worked with last is loaded at the start; a damaged one once showed a
+// box even when no one was there to close it.
+void tst_MainWindow::damagedRememberedCalibration()
+{
+    QFETCH(bool, unattended);
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Calibrations")));
+    QFile settings(home() + QStringLiteral("/Settings/Eve.xml"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"Broken\"/></application></Optrix>\n");
+    settings.close();
+    QFile cal(home() + QStringLiteral("/Calibrations/Broken.cal"));
+    QVERIFY(cal.open(QIODevice::WriteOnly));
+    cal.write("<QuantivueCalib><Calibration><calib calibrationFactor=\"0.5");
+    cal.close();
+
+    std::unique_ptr<MainWindow> window;
+    if (unattended) {
+        qputenv("OPTRIX_LOGIN_USER", "Eve");
+        window = std::make_unique<MainWindow>(QStringLiteral("en"), QStringLiteral("user"));
+        qunsetenv("OPTRIX_LOGIN_USER");
+    } else {
+        window = makeWindow(QStringLiteral("Eve"), QString());
+    }
+    const QString told = QStringLiteral("cannot be loaded: it is not valid XML");
+    int boxes = 0;
+    for (const OperatorQuestion &q : std::as_const(m_questions))
+        boxes += q.title == QLatin1String("Calibration") && q.text.contains(told);
+    const QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    if (unattended) {
+        QVERIFY(m_questions.isEmpty());
+        QCOMPARE(status.count(told), 1);
+        QVERIFY2(status.contains(QStringLiteral("Calibration: The calibration file ")), qPrintable(status));
+        QVERIFY(status.contains(QStringLiteral("Broken.cal")));
+    } else {
+        QCOMPARE(boxes, 1);
+        QVERIFY(!status.contains(told));
+    }
+    // Chosen later from the calibration menu, the file is the operator's to hear of again.
+    m_questions.clear();
+    QAction *entry = nullptr;
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->menu() && menu->text() == QLatin1String("Calibration"))
+            for (QAction *item : menu->menu()->actions())
+                if (item->text() == QLatin1String("Broken.cal"))
+                    entry = item;
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().text.contains(told));
 }
 
 void tst_MainWindow::unsafeIdentifierRefused_data()

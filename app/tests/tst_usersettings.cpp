@@ -9,9 +9,31 @@
 #include <QDomDocument>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using Attributes = QMap<QString, QString>;
+
+namespace {
+
+// Runs the step with files limited to 64 bytes; false when the limit could not be set.
+bool underFileSizeLimit(const std::function<void()> &step)
+{
+    struct rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return false;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    const bool limited = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    if (limited)
+        step();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return limited;
+}
+
+} // namespace
 
 class tst_UserSettings : public QObject
 {
@@ -30,6 +52,7 @@ private slots:
     void writtenFromTheRunningProgram();
     void damagedFilesIgnoredWhole_data();
     void damagedFilesIgnoredWhole();
+    void damagedFileThatCannotBeKeptStays();
     void functorFileMissingOrDamaged();
     void readOnlyFileReplaced();
     void failedWriteKeepsPreviousFile();
@@ -375,25 +398,29 @@ void tst_UserSettings::damagedFilesIgnoredWhole_data()
     QTest::addColumn<QByteArray>("keysFile");
     QTest::addColumn<double>("gridX");
     QTest::addColumn<QString>("readDoc");
+    QTest::addColumn<QStringList>("kept"); // the files kept aside as damaged, besides anna_Mesures.xml
     QTest::newRow("not well-formed") << QByteArray("<Optrix><application><settings GridX=\"5\"")
                                      << QByteArray("<Optrix><application><settings ReadDoc=\"F9\"/>") << 33.0
-                                     << "Ctrl+R";
+                                     << "Ctrl+R" << QStringList{"anna.xml", "anna_Keys.xml"};
     QTest::newRow("root of another program")
         << QByteArray("<Other><application><settings GridX=\"5\"/></application></Other>")
-        << QByteArray("<optrix><application><settings ReadDoc=\"F9\"/></application></optrix>") << 33.0 << "Ctrl+R";
+        << QByteArray("<optrix><application><settings ReadDoc=\"F9\"/></application></optrix>") << 33.0 << "Ctrl+R"
+        << QStringList{"anna.xml", "anna_Keys.xml"};
     QTest::newRow("empty application")
         << QByteArray("<Optrix><application/></Optrix>")
         << QByteArray("<Optrix><application><!-- c --><settings ReadDoc=\"F9\"/></application></Optrix>") << 33.0
-        << "";
+        << "" << QStringList();
     QTest::newRow("no application") << QByteArray("<Optrix><settings GridX=\"5\"/></Optrix>")
-                                    << QByteArray("<Optrix/>") << 33.0 << "Ctrl+R";
+                                    << QByteArray("<Optrix/>") << 33.0 << "Ctrl+R"
+                                    << QStringList{"anna.xml", "anna_Keys.xml"};
     QTest::newRow("first child of any name")
         << QByteArray("<Optrix><application><data GridX=\"5\"/></application></Optrix>")
-        << QByteArray("<Optrix><application><keys ReadDoc=\"F9\"/></application></Optrix>") << 5.0 << "F9";
+        << QByteArray("<Optrix><application><keys ReadDoc=\"F9\"/></application></Optrix>") << 5.0 << "F9"
+        << QStringList();
     QTest::newRow("CRLF") << QByteArray("<?xml version=\"1.0\"?>\r\n<Optrix>\r\n <application>\r\n  <settings GridX=\"5\"/>\r\n"
                                         " </application>\r\n</Optrix>\r\n")
                           << QByteArray("<Optrix><application><settings ReadDoc=\"F9\"/></application></Optrix>") << 5.0
-                          << "F9";
+                          << "F9" << QStringList();
 }
 
 void tst_UserSettings::damagedFilesIgnoredWhole()
@@ -412,6 +439,58 @@ void tst_UserSettings::damagedFilesIgnoredWhole()
     QVERIFY(config.loadUserSettings("anna"));
     QCOMPARE(config.userSettings.GridX, gridX);
     QCOMPARE(config.shortcutGroups.File.value("ReadDoc"), readDoc);
+
+    // A damaged file was once written over with defaults at the next save: it is kept beside the
+    // new one, with its bytes, and said once.
+    QFETCH(QStringList, kept);
+    kept << "anna_Mesures.xml";
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    const QMap<QString, QByteArray> bytes{
+        {"anna.xml", settingsFile}, {"anna_Keys.xml", keysFile}, {"anna_Mesures.xml", "garbage"}};
+    const QStringList notes = config.takeLoadNotes();
+    QCOMPARE(notes.size(), kept.size());
+    for (const QString &name : std::as_const(kept)) {
+        const QString copy = settings + "/" + name + ".damaged-" + date;
+        QFile file(copy);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(copy));
+        QCOMPARE(file.readAll(), bytes.value(name));
+        const QString note = "Settings file " + name + " is damaged: kept as " + copy + ", defaults in use";
+        QVERIFY2(notes.contains(note), qPrintable(notes.join('\n')));
+    }
+    QCOMPARE(config.takeLoadNotes(), QStringList());
+    // A second load of the same damaged files makes no second copy.
+    UserConfig again(&context);
+    again.loadUserSettings("anna");
+    QCOMPARE(QDir(settings).entryList({"*.damaged-*"}).size(), kept.size());
+    QVERIFY(config.saveUserSettings("anna"));
+    for (const QString &name : std::as_const(kept)) {
+        QVERIFY(wellFormed(settings + "/" + name));
+        QFile file(settings + "/" + name + ".damaged-" + date);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes.value(name));
+    }
+}
+
+// Where no copy can be made, the damaged file is not written over and the note says so.
+void tst_UserSettings::damagedFileThatCannotBeKeptStays()
+{
+    const QByteArray damaged = "<Optrix><application><settings GridX=\"5\" DocPath=\"" + QByteArray(200, 'x');
+    writeFile(settings + "/anna.xml", damaged);
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    // Root passes every permission check, so the copy is made to fail by a file size limit.
+    QVERIFY(underFileSizeLimit([&] { config.loadUserSettings("anna"); }));
+    QCOMPARE(QDir(settings).entryList({"*.damaged-*"}), QStringList());
+    const QStringList notes = config.takeLoadNotes();
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().startsWith("Settings file anna.xml is damaged and could not be kept aside"),
+             qPrintable(notes.first()));
+    QVERIFY(!config.saveUserSettings("anna"));
+    QFile file(settings + "/anna.xml");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    // The other files are written as usual.
+    QVERIFY(wellFormed(settings + "/anna_Keys.xml"));
 }
 
 void tst_UserSettings::functorFileMissingOrDamaged()
@@ -451,15 +530,8 @@ void tst_UserSettings::failedWriteKeepsPreviousFile()
     config.saveUserSettings("anna");
     config.userSettings.GridX = 8;
     // Root passes every permission check, so the write is made to fail by a file size limit.
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool written = config.saveUserSettings("anna");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    QVERIFY(underFileSizeLimit([&] { written = config.saveUserSettings("anna"); }));
     QVERIFY(!written);
     QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@GridX)"), QString("7"));
     QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@mFile)"), QString("18"));

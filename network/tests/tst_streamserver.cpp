@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+
 namespace {
 
 const QByteArray header = "HTTP/1.0 200 OK\r\n"
@@ -118,6 +120,14 @@ QPixmap picture()
     return QPixmap::fromImage(image);
 }
 
+int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 class tst_StreamServer : public QObject
@@ -137,11 +147,14 @@ private slots:
     void failedEncodingKeepsPrevious();
     void twoClientsAtOnce();
     void listenFailsOnTakenPort();
+    void slowClientsAreLetGo_data();
+    void slowClientsAreLetGo();
 
 private:
     int start(StreamServer &server);
     QString m_identify;
     QString m_curl;
+    QString m_python;
 };
 
 void tst_StreamServer::initTestCase()
@@ -151,6 +164,7 @@ void tst_StreamServer::initTestCase()
     REQUIRE_PROGRAM(curl, "curl");
     m_identify = identify;
     m_curl = curl;
+    m_python = python;
     rawClient = new QProcess(this);
     rawClient->start(python, {netScript("rawclient.py"), QStringLiteral("-")});
     QVERIFY(rawClient->waitForStarted(10000));
@@ -349,6 +363,91 @@ void tst_StreamServer::listenFailsOnTakenPort()
     QVERIFY(holder.waitForFinished(10000));
     StreamServer second;
     QVERIFY(second.IStreamServer(4, port));
+}
+
+void tst_StreamServer::slowClientsAreLetGo_data()
+{
+    QTest::addColumn<int>("maxClients");
+    QTest::addColumn<int>("served");        // slow clients whose answer began
+    QTest::addColumn<bool>("normalServed"); // a client that reads, asking while they stall
+    QTest::newRow("more than are served at once") << int(StreamServer::defaultMaxClients) << 16 << false;
+    QTest::newRow("room for all") << 48 << 40 << true;
+}
+
+// Forty clients that ask and never read once held a connection, a descriptor and megabytes of
+// system buffer each, for as long as they liked.
+void tst_StreamServer::slowClientsAreLetGo()
+{
+    QFETCH(int, maxClients);
+    QFETCH(int, served);
+    QFETCH(bool, normalServed);
+    const int slow = 40;
+    const int answerTimeout = 5000;
+    StreamServer server;
+    QCOMPARE(server.maxClients(), 16);
+    QCOMPARE(server.answerTimeout(), 10000);
+    QCOMPARE(server.clientSendBuffer(), 256 * 1024);
+    server.setMaxClients(maxClients);
+    server.setAnswerTimeout(answerTimeout);
+    const int port = start(server);
+    QVERIFY(port > 0);
+    // Far more than the system queues for one client: the answers stall in the server.
+    server.SetPixmap(noise(1000, 1000), QStringLiteral("png"));
+    QVERIFY(server.encodedBytes().size() > 2 * 1024 * 1024);
+    const int descriptors = openDescriptors();
+
+    QList<QByteArray> lines;
+    {
+        QProcess clients;
+        clients.start(m_python, {netScript("slowclients.py"), QString::number(port), QString::number(slow),
+                                 QStringLiteral("40")});
+        QTRY_VERIFY_WITH_TIMEOUT(clients.canReadLine(), 20000);
+        QCOMPARE(clients.readLine(), QByteArray("ready\n"));
+        QTRY_COMPARE(server.clientCount(), served);
+
+        // curl writes the answer to a file: quick enough to finish well within the bound.
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("answer"));
+        const ToolRun normal = runServing(m_curl, {QStringLiteral("--http1.0"), QStringLiteral("-s"), QStringLiteral("-o"),
+                                                   saved, QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+        QFile answer(saved);
+        const QByteArray bytes = answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
+        answer.close();
+        if (normalServed) {
+            QCOMPARE(normal.exitCode, 0);
+            QVERIFY(bytes.startsWith("--boundary\r\nContent-Type: image/png\r\n"));
+            QVERIFY(bytes.endsWith(server.encodedBytes()));
+        } else {
+            QVERIFY(normal.exitCode != 0); // closed unanswered
+            QCOMPARE(bytes, QByteArray());
+        }
+        // Meanwhile: the slow ones were still held.
+        QTRY_COMPARE(server.clientCount(), served);
+
+        QTRY_VERIFY_WITH_TIMEOUT(clients.state() == QProcess::NotRunning, 60000);
+        lines = clients.readAllStandardOutput().trimmed().split('\n');
+    }
+    QCOMPARE(lines.size(), slow);
+    int closed = 0;
+    int answered = 0;
+    double last = 0;
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QList<QByteArray> fields = line.split(' ');
+        QCOMPARE(fields.size(), 3);
+        closed += fields.at(0) == "closed";
+        const double seconds = fields.at(1).toDouble();
+        if (fields.at(2).toLongLong() > 0) {
+            ++answered;
+            // Dropped for the stall, not before it.
+            QVERIFY2(seconds > 0.8 * answerTimeout / 1000, line.constData());
+        }
+        last = qMax(last, seconds);
+    }
+    QCOMPARE(closed, slow);
+    QCOMPARE(answered, served);
+    QVERIFY2(last < answerTimeout / 1000 + 10, qPrintable(QString::number(last)));
+    QTRY_COMPARE(server.clientCount(), 0);
+    QTRY_COMPARE(openDescriptors(), descriptors);
 }
 
 QTEST_MAIN(tst_StreamServer)

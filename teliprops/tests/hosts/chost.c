@@ -5,6 +5,8 @@
    chost <library folder> run <frames>     windows, closed loop, checks; exit 0 when all hold
    chost <library folder> show <seconds>   windows and the loop kept running, for a screenshot
    chost <library folder> nodisplay        no display and no platform: the create calls refuse
+   chost <library folder> deaddisplay      DISPLAY names an X server that is not running: the
+                                           create calls refuse and the host lives on
    chost <library folder> props <id> <seconds>   the properties window alone over the camera of
                                            that id (say "arv:Fake_1"), for a screenshot */
 
@@ -16,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 typedef struct { uint8_t blue, green, red; } Pixel;
 
@@ -145,15 +148,45 @@ int main(int argc, char **argv)
     roi(4, &w, &h, &top, &left);
     CHECK(w == 211 && h == 158 && top == 162 && left == 215, "AGEroi needs no window");
 
-    if (strcmp(mode, "nodisplay") == 0) {
-        unsetenv("DISPLAY");
+    const int dead = strcmp(mode, "deaddisplay") == 0;
+    if (dead || strcmp(mode, "nodisplay") == 0) {
+        const char *what = dead ? "dead display" : "no display";
+        char text[128];
+        if (dead) {
+            /* DISPLAY comes from the caller and must name no running server. */
+            const char *display = getenv("DISPLAY");
+            char socketPath[256];
+            snprintf(socketPath, sizeof socketPath, "/tmp/.X11-unix/X%s",
+                     display && display[0] == ':' ? display + 1 : "");
+            if (!display || display[0] != ':' || access(socketPath, F_OK) == 0) {
+                printf("skip: DISPLAY must name a display without a server\n");
+                return 77;
+            }
+        } else {
+            unsetenv("DISPLAY");
+        }
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
-        CHECK(createProperties(NULL, NULL, 0, 0) == 0, "no display: createProperties refuses");
+        snprintf(text, sizeof text, "%s: createProperties refuses", what);
+        CHECK(createProperties(NULL, NULL, 0, 0) == 0, text);
         static _Alignas(16) unsigned char controller[4096];
         ageConstruct(controller);
-        CHECK(createAGE(NULL, controller) == 0, "no display: createAGE refuses");
+        snprintf(text, sizeof text, "%s: createAGE refuses", what);
+        CHECK(createAGE(NULL, controller) == 0, text);
+        snprintf(text, sizeof text, "%s: createPropertiesEx refuses, asked again", what);
+        CHECK(createPropertiesEx(NULL, NULL, 0, 0, NULL, NULL, NULL, NULL) == 0, text);
         processEvents();
+        deleteProperties();
+        deleteAGE();
+        if (dead) {
+            /* Nothing of the failed attempts stays in the way once a platform answers. */
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            CHECK(createProperties(NULL, NULL, 0, 0) == 1, "then a platform that answers: createProperties");
+            CHECK(createAGE(NULL, controller) == 1, "then a platform that answers: createAGE");
+            processEvents();
+            deleteProperties();
+            deleteAGE();
+        }
         ageDestroy(controller);
         printf("host alive\n");
         return failures ? 1 : 0;
