@@ -189,6 +189,14 @@ documentInternals::ItemsLayout documentInternals::itemsLayout(const QFont& font,
         size -= fontStep;
         layout = build(layout.nameFont, withPointSize(font, size), true);
     }
+    // The name column takes back, step by step, the room that the others' smaller font left.
+    for (qreal size = usual; fits(layout) && size > pointSizeOf(layout.nameFont); size -= fontStep) {
+        const ItemsLayout larger = build(withPointSize(font, size), layout.cellFont, true);
+        if (fits(larger)) {
+            layout = larger;
+            break;
+        }
+    }
     if (fits(layout))
         return layout;
 
