@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTextCharFormat>
 
 class Calibration;
 class QPrinter;
@@ -25,6 +28,20 @@ public:
     QTextTable* insertItemsTable(QTextCursor& cursor, const QString& forText, QPrinter* printer, quint32 flags);
     bool fillItemsTable(QTextCursor& cursor, QTextTable* table);
 
+    // The items table's column widths (document units), the name column's font and the others'.
+    struct ItemsLayout {
+        QList<qreal> widths;
+        QFont nameFont;
+        QFont cellFont;
+    };
+    // Keeps the usual widths where the texts fit them and widens a column whose widest text does
+    // not. Within available (0: no limit) the name column's font shrinks first, then the other
+    // columns' font, each down to a readable minimum; only then do cells wrap.
+    ItemsLayout itemsLayout(const QFont& font, qreal available) const;
+
     QPointer<QTableWidget> table;
     QTextDocument* report = nullptr;
+    // The character formats of the name column and of the other columns in the table being filled.
+    QTextCharFormat nameFormat;
+    QTextCharFormat cellFormat;
 };

@@ -16,6 +16,9 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <cmath>
+#include <numeric>
+
 namespace {
 
 // Inches per millimetre as the page helpers have always used it (not 1/25.4).
@@ -80,48 +83,178 @@ bool documentInternals::insertCalibrationBlock(QTextCursor& cursor, const QStrin
     return true;
 }
 
+namespace {
+
+// Table geometry in document units, as the table layout counts it: a fixed column width holds the
+// cell's text and its padding on both sides; each cell's border on both sides, the spacing between
+// cells and the table's own border come on top.
+constexpr qreal cellPadding = 2;
+constexpr qreal cellSpacing = 2;
+constexpr qreal tableBorder = 1;
+// What a cell needs beyond its text; the last point absorbs rounding in the layout.
+constexpr qreal cellExtra = 2 * cellPadding + 1;
+
+// Fonts shrink by this step, down to the smallest size still read with ease.
+constexpr qreal fontStep = 0.5;
+constexpr qreal fontMinimum = 6.0;
+
+qreal defaultColumnWidth(int column)
+{
+    return column == 0 ? 90 : column == 1 ? 10 : 40;
+}
+
+QString headerText(const QTableWidget& table, int column)
+{
+    if (column == 1)
+        return QStringLiteral("G");
+    const QTableWidgetItem* header = table.horizontalHeaderItem(column);
+    return header ? header->text() : QString();
+}
+
+QString cellText(const QTableWidget& table, int row, int column)
+{
+    const QTableWidgetItem* item = column == 1 ? nullptr : table.item(row, column);
+    if (!item)
+        return QString();
+    const QString text = item->text();
+    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    return star < 0 ? text : text.left(star);
+}
+
+QFont withPointSize(QFont font, qreal points)
+{
+    font.setPointSizeF(points);
+    return font;
+}
+
+qreal pointSizeOf(const QFont& font)
+{
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    // A font given in pixels: its size in points at the screen resolution the layout uses.
+    return font.pixelSize() * 72.0 / QFontMetricsF(font).fontDpi();
+}
+
+// The width a column needs so that none of its texts breaks: a value or a name whole, a header
+// at least word by word (headers may wrap between words).
+qreal neededWidth(const QTableWidget& table, int column, const QFont& cellFont, const QFont& headerFont)
+{
+    const QFontMetricsF cells(cellFont);
+    const QFontMetricsF header(headerFont);
+    qreal widest = 0;
+    const QStringList words = headerText(table, column).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words)
+        widest = qMax(widest, header.horizontalAdvance(word));
+    for (int row = 0; row < table.rowCount(); ++row)
+        widest = qMax(widest, cells.horizontalAdvance(cellText(table, row, column)));
+    return widest > 0 ? std::ceil(widest + cellExtra) : 0;
+}
+
+} // namespace
+
+documentInternals::ItemsLayout documentInternals::itemsLayout(const QFont& font, qreal available) const
+{
+    const int columns = qMax(table->columnCount(), 1);
+    const qreal frame = (columns + 1) * cellSpacing + 2 * tableBorder + columns * 2 * tableBorder;
+    // The widths for a name font and a font of the other columns; squeezed, the name column may
+    // give up its spare room below its usual width.
+    auto build = [&](const QFont& nameFont, const QFont& cellFont, bool squeezed) {
+        ItemsLayout layout{{}, nameFont, cellFont};
+        for (int column = 0; column < columns; ++column) {
+            const QFont& used = column == 0 ? nameFont : cellFont;
+            layout.widths << qMax(defaultColumnWidth(column), neededWidth(*table, column, used, used));
+        }
+        if (squeezed) {
+            const qreal others = std::accumulate(layout.widths.cbegin() + 1, layout.widths.cend(), frame);
+            layout.widths[0] = qMax(neededWidth(*table, 0, nameFont, nameFont), available - others);
+        }
+        return layout;
+    };
+    auto fits = [&](const ItemsLayout& layout) {
+        return std::accumulate(layout.widths.cbegin(), layout.widths.cend(), frame) <= available;
+    };
+
+    ItemsLayout layout = build(font, font, false);
+    if (available <= 0 || fits(layout))
+        return layout;
+    // Too wide: the name column gives up its spare room, then its font shrinks step by step; then
+    // the other columns' font does the same, down to the same smallest size.
+    const qreal usual = pointSizeOf(font);
+    qreal nameSize = usual;
+    for (layout = build(font, font, true); !fits(layout) && nameSize - fontStep >= fontMinimum;) {
+        nameSize -= fontStep;
+        layout = build(withPointSize(font, nameSize), font, true);
+    }
+    for (qreal size = usual; !fits(layout) && size - fontStep >= fontMinimum;) {
+        size -= fontStep;
+        layout = build(layout.nameFont, withPointSize(font, size), true);
+    }
+    // The name column takes back, step by step, the room that the others' smaller font left.
+    for (qreal size = usual; fits(layout) && size > pointSizeOf(layout.nameFont); size -= fontStep) {
+        const ItemsLayout larger = build(withPointSize(font, size), layout.cellFont, true);
+        if (fits(larger)) {
+            layout = larger;
+            break;
+        }
+    }
+    if (fits(layout))
+        return layout;
+
+    // Only now do the columns share what is left in proportion, and their texts wrap.
+    const qreal room = available - frame - layout.widths[0];
+    const qreal wanted = std::accumulate(layout.widths.cbegin() + 1, layout.widths.cend(), qreal(0));
+    if (room > 0 && wanted > 0)
+        for (int column = 1; column < columns; ++column)
+            layout.widths[column] = layout.widths[column] * room / wanted;
+    return layout;
+}
+
 QTextTable* documentInternals::insertItemsTable(QTextCursor& cursor, const QString&, QPrinter*, quint32)
 {
-    const int columns = table->columnCount();
+    QTextDocument* document = cursor.document();
+    // The width the table may take: the page less the margins of the frames it stands in.
+    qreal available = 0;
+    if (document->pageSize().width() > 0)
+        available = document->pageSize().width() - 2 * (document->documentMargin() + rootPadding);
+    const ItemsLayout layout = itemsLayout(document->defaultFont(), available);
+    nameFormat = QTextCharFormat();
+    cellFormat = QTextCharFormat();
+    if (layout.nameFont != document->defaultFont())
+        nameFormat.setFont(layout.nameFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    if (layout.cellFont != document->defaultFont())
+        cellFormat.setFont(layout.cellFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
+
     QTextTableFormat format;
     format.setAlignment(Qt::AlignHCenter);
-    format.setCellPadding(2);
-    format.setCellSpacing(2);
-    format.setBorder(1);
+    format.setCellPadding(cellPadding);
+    format.setCellSpacing(cellSpacing);
+    format.setBorder(tableBorder);
     QList<QTextLength> widths;
-    for (int column = 0; column < columns; ++column)
-        widths << QTextLength(QTextLength::FixedLength, column == 0 ? 90 : column == 1 ? 10 : 40);
+    for (const qreal width : layout.widths)
+        widths << QTextLength(QTextLength::FixedLength, width);
     format.setColumnWidthConstraints(widths);
-    return cursor.insertTable(1, qMax(columns, 1), format);
+    return cursor.insertTable(1, int(layout.widths.size()), format);
 }
 
 bool documentInternals::fillItemsTable(QTextCursor&, QTextTable* textTable)
 {
     const int columns = table->columnCount();
     const int rows = table->rowCount();
-    auto put = [textTable](int row, int column, const QString& text) {
-        if (!text.isEmpty())
-            textTable->cellAt(row, column).firstCursorPosition().insertText(text);
+    auto put = [&](int row, int column, const QString& text) {
+        if (text.isEmpty())
+            return;
+        QTextCursor cell = textTable->cellAt(row, column).firstCursorPosition();
+        QTextCharFormat format = cell.charFormat();
+        format.merge(column == 0 ? nameFormat : cellFormat);
+        cell.insertText(text, format);
     };
-    for (int column = 0; column < columns; ++column) {
-        if (column == 1)
-            put(0, column, QStringLiteral("G"));
-        else if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
-            put(0, column, header->text());
-    }
+    for (int column = 0; column < columns; ++column)
+        put(0, column, headerText(*table, column));
     // Rows are appended in one go: one at a time makes long tables quadratic.
     textTable->appendRows(rows + 1);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            if (column == 1)
-                continue;
-            if (const QTableWidgetItem* item = table->item(row, column)) {
-                const QString text = item->text();
-                const qsizetype star = text.indexOf(QLatin1Char('*'));
-                put(row + 1, column, star < 0 ? text : text.left(star));
-            }
-        }
-    }
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            put(row + 1, column, cellText(*table, row, column));
     return true;
 }
 

@@ -58,6 +58,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsItem>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPaintEngine>
@@ -424,6 +425,8 @@ void MainWindow::createWorkingFolders()
     const QString smileys = ProgramFolders::path(QStringLiteral("Smileys"));
     if (!fillPictureFolder(smileys, ProgramFolders::programFolder() + QStringLiteral("/Smileys")))
         makeAndTell(smileys, tr("Smiley"));
+    const QString help = QDir::fromNativeSeparators(m_userSettings.helpPath);
+    refreshShippedDocuments(help, ProgramFolders::programFolder() + QLatin1Char('/') + QFileInfo(help).fileName());
     makeAndTell(m_userSettings.helpPath, tr("Documentation"));
     makeAndTell(ProgramFolders::path(QStringLiteral("Translations")), tr("Translations"));
 }
@@ -440,15 +443,35 @@ bool MainWindow::fillPictureFolder(const QString &target, const QString &source)
     if (pictures.isEmpty() || !QDir().mkpath(target))
         return false;
     bool any = false;
-    for (const QFileInfo &picture : pictures) {
-        QFile file(picture.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly)
-            && SafeSave::writeFile(to.filePath(picture.fileName()), file.readAll()))
-            any = true;
-        else
-            addStartupNote(tr("Smiley") + QStringLiteral(": ") + tr("%1 could not be copied").arg(picture.fileName()));
-    }
+    for (const QFileInfo &picture : pictures)
+        any = copyShippedFile(picture, to.filePath(picture.fileName()), tr("Smiley")) || any;
     return any;
+}
+
+void MainWindow::refreshShippedDocuments(const QString &target, const QString &source)
+{
+    const QDir from(source);
+    if (QDir::cleanPath(from.absolutePath()) == QDir::cleanPath(QDir(target).absolutePath()))
+        return;
+    const QFileInfoList documents =
+        from.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Readable, QDir::Name);
+    if (documents.isEmpty() || !QDir().mkpath(target))
+        return;
+    for (const QFileInfo &document : documents) {
+        const QFileInfo copy(target + QLatin1Char('/') + document.fileName());
+        if (copy.exists() && copy.size() == document.size() && copy.lastModified() >= document.lastModified())
+            continue;
+        copyShippedFile(document, copy.filePath(), tr("Documentation"));
+    }
+}
+
+bool MainWindow::copyShippedFile(const QFileInfo &source, const QString &target, const QString &title)
+{
+    QFile file(source.absoluteFilePath());
+    if (file.open(QIODevice::ReadOnly) && SafeSave::writeFile(target, file.readAll()))
+        return true;
+    addStartupNote(title + QStringLiteral(": ") + tr("%1 could not be copied").arg(source.fileName()));
+    return false;
 }
 
 void MainWindow::publishCommonParams()
@@ -1457,8 +1480,26 @@ void MainWindow::printDocument(QPrinter *printer)
     tableview *table = resultsTable();
     if (!printer || !m_scene || !table)
         return;
-    const QSizeF paper = printer->pageLayout().fullRect(QPageLayout::Point).size();
+    // The picture at the scene's own resolution, or at 300 dpi over the whole paper when the scene
+    // is larger than that. The selection (frames and handgrips) stays out of the picture and is
+    // given back afterwards.
+    constexpr qreal pictureDpi = 300;
+    const QSizeF paper = printer->pageLayout().fullRect(QPageLayout::Point).size() * (pictureDpi / 72.0);
+    const QList<QGraphicsItem *> selected = m_scene->selectedItems();
+    // The centroid handgrips stay out as well; the labels they carry are drawn.
+    QList<QGraphicsItem *> centroids;
+    for (QGraphicsItem *item : m_scene->items())
+        if (auto *base = qobject_cast<AbstractBaseItem *>(item->toGraphicsObject()))
+            if (QGraphicsItem *centroid = base->handgripCentroid();
+                centroid && !(centroid->flags() & QGraphicsItem::ItemHasNoContents)) {
+                centroid->setFlag(QGraphicsItem::ItemHasNoContents, true);
+                centroids << centroid;
+            }
     QImage image = m_scene->getFlattenQImage(QRectF(QPointF(0, 0), paper));
+    for (QGraphicsItem *centroid : std::as_const(centroids))
+        centroid->setFlag(QGraphicsItem::ItemHasNoContents, false);
+    for (QGraphicsItem *item : selected)
+        item->setSelected(true);
     QStringList header;
     readReportHeader(header);
     const QString name = getCurrentFileName();

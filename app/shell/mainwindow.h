@@ -31,6 +31,7 @@ class MesureScene;
 class OxDockWidget;
 class QAction;
 class QDockWidget;
+class QFileInfo;
 class QImage;
 class QLabel;
 class QMenu;
@@ -278,6 +279,10 @@ private:
     // Copies the pictures of source into target when target is missing or holds no file; true
     // when target holds pictures afterwards. Nothing when both are the same folder.
     bool fillPictureFolder(const QString &target, const QString &source);
+    // The help documents shipped beside the program, copied into the help folder of the data root
+    // where missing there or older than the shipped ones.
+    void refreshShippedDocuments(const QString &target, const QString &source);
+    bool copyShippedFile(const QFileInfo &source, const QString &target, const QString &title);
     void applyStyle();
     void publishCommonParams();
     // The login's outcome applied: the mode published and shown, a refused password said.

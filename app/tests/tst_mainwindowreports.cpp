@@ -1,13 +1,25 @@
+#include "abstractbaseitem.h"
+#include "hovereventitem.h"
 #include "calibration.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "results/tableview.h"
+#include "scene/mesurescene.h"
+#include "dockpages/toolbarprocess.h"
+#include "views/graphicsview.h"
 #include "shell/csvreader.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QGraphicsItem>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -36,10 +48,12 @@ private slots:
     void printAfterPdfAndPreviewReplaced();
     void pdfWrittenFromThePreviewsRequest();
     void pdfIntoMissingFolderWarns();
+    void reportOfTwentyItemsReadsWhole();
     void oneCsvEditorAtATime();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
+    static QString run(const QString &program, const QStringList &arguments);
 
     std::unique_ptr<QTemporaryDir> m_home;
     QList<OperatorQuestion> m_questions;
@@ -168,6 +182,163 @@ void tst_MainWindowReports::pdfIntoMissingFolderWarns()
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(m_questions[0].icon, QMessageBox::Warning);
     QVERIFY2(m_questions[0].text.contains(path), qPrintable(m_questions[0].text));
+}
+
+QString tst_MainWindowReports::run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Twenty items drawn with the mouse at default settings, some of them selected, printed to PDF:
+// every row reads whole, the picture is the scene at its own 800 x 600 pixels, and no handgrip
+// (selection or centroid) or selection frame is in it; the selection is the operator's again
+// afterwards.
+void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdfimages.isEmpty() || pdftoppm.isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/setup.sh installs it)");
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QImage underlay(800, 600, QImage::Format_RGB32);
+    {
+        QPainter p(&underlay);
+        QLinearGradient ramp(0, 0, 800, 600);
+        ramp.setColorAt(0, QColor(90, 110, 130));
+        ramp.setColorAt(1, QColor(150, 170, 150));
+        p.fillRect(underlay.rect(), ramp);
+    }
+    MesureScene *scene = window->scene();
+    scene->setUnderlayImage(&underlay, QPointF(0, 0));
+    GraphicsView *view = window->mainView();
+    view->resetScale();
+    auto drag = [view](QPointF from, QPointF to) {
+        const QPoint a = view->mapFromScene(from);
+        const QPoint b = view->mapFromScene(to);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(view->viewport()->mapToGlobal(b)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+    };
+    const QStringList tools = {"LineItem", "RectangleItem", "CircleItem", "EllipseItem"};
+    for (int i = 0; i < 20; ++i) {
+        emit window->processBar()->setSelect(tools[i % tools.size()], 0);
+        // Inside the picture, labels included, so the scene keeps the picture's size.
+        const QPointF from(80 + (i % 5) * 120, 90 + (i / 5) * 110);
+        drag(from, from + QPointF(15 + 19 * i % 40, 10 + 31 * i % 35));
+    }
+    emit window->processBar()->setSelect(QStringLiteral("Select"), 0);
+    const QTableWidget *cells = resultsTable()->tableWidget();
+    QCOMPARE(cells->rowCount(), 20);
+
+    // The scene as the screen shows it with a selection, and without.
+    QList<QGraphicsItem *> selected;
+    for (QGraphicsItem *item : scene->items())
+        if (qobject_cast<AbstractBaseItem *>(item->toGraphicsObject()) && selected.size() < 12)
+            selected << item;
+    auto render = [scene] {
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        scene->render(&p, QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 600));
+        return image;
+    };
+    scene->clearSelection();
+    const QImage marked = [&] {
+        for (QGraphicsItem *item : std::as_const(selected))
+            item->setSelected(true);
+        return render();
+    }();
+    // The items alone: no selection and no centroid handgrip, their labels kept.
+    scene->clearSelection();
+    QList<QGraphicsItem *> centroids;
+    for (QGraphicsItem *item : scene->items())
+        if (auto *base = qobject_cast<AbstractBaseItem *>(item->toGraphicsObject()); base && base->handgripCentroid())
+            centroids << base->handgripCentroid();
+    QVERIFY(centroids.size() >= 20);
+    for (QGraphicsItem *centroid : std::as_const(centroids))
+        centroid->setFlag(QGraphicsItem::ItemHasNoContents, true);
+    const QImage clean = render();
+    for (QGraphicsItem *centroid : std::as_const(centroids))
+        centroid->setFlag(QGraphicsItem::ItemHasNoContents, false);
+    for (QGraphicsItem *item : std::as_const(selected))
+        item->setSelected(true);
+    const QList<QGraphicsItem *> before = scene->selectedItems();
+    QVERIFY(!before.isEmpty());
+
+    window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
+    QPrintPreviewDialog *preview = window->printPreviewDialog();
+    QVERIFY(preview);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = m_home->filePath(QStringLiteral("twenty.pdf"));
+    printer.setOutputFileName(pdf);
+    emit preview->paintRequested(&printer);
+    QVERIFY(m_questions.isEmpty());
+    const QList<QGraphicsItem *> after = scene->selectedItems();
+    QCOMPARE(QSet<QGraphicsItem *>(after.cbegin(), after.cend()), QSet<QGraphicsItem *>(before.cbegin(), before.cend()));
+
+    const QString text = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (int r = 0; r < cells->rowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < cells->columnCount(); ++c)
+            if (c != 1 && cells->item(r, c) && !cells->item(r, c)->text().isEmpty())
+                values << QRegularExpression::escape(cells->item(r, c)->text().section(QLatin1Char('*'), 0, 0));
+        const QRegularExpression row(QStringLiteral("(^|\\s)") + values.join(QStringLiteral("\\s+"))
+                                     + QStringLiteral("(\\s|$)"), QRegularExpression::MultilineOption);
+        QVERIFY2(text.contains(row), qPrintable(values.join(QLatin1Char(' ')) + QStringLiteral(" not whole in:\n") + text));
+    }
+
+    // The picture: one image, on page 2, of the scene's own size.
+    const QStringList images = run(pdfimages, {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(images.size(), 3);
+    const QStringList fields = images[2].simplified().split(QLatin1Char(' '));
+    QCOMPARE(fields[0], QStringLiteral("2"));
+    QCOMPARE(fields[3], QStringLiteral("800"));
+    QCOMPARE(fields[4], QStringLiteral("600"));
+
+    // The printed page against the two renderings, where they differ (the selection's frames and
+    // every handgrip): the page must look like the scene without them.
+    QVERIFY(run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("2"),
+                           QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-png"), pdf,
+                           m_home->filePath(QStringLiteral("page"))})
+                .isEmpty());
+    const QStringList pages = QDir(m_home->path()).entryList({QStringLiteral("page*.png")});
+    QCOMPARE(pages.size(), 1);
+    const QImage page = QImage(m_home->filePath(pages[0])).convertToFormat(QImage::Format_RGB32);
+    QRect drawn;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 235)
+                drawn |= QRect(x, y, 1, 1);
+    QVERIFY(drawn.width() > 400);
+    const QImage printed = page.copy(drawn).scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto distance = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+    };
+    qint64 marks = 0, likeClean = 0, likeMarked = 0;
+    for (int y = 2; y < 598; ++y)
+        for (int x = 2; x < 798; ++x) {
+            if (distance(clean.pixel(x, y), marked.pixel(x, y)) < 90)
+                continue;
+            ++marks;
+            const QRgb seen = printed.pixel(x, y);
+            if (distance(seen, clean.pixel(x, y)) < distance(seen, marked.pixel(x, y)))
+                ++likeClean;
+            else
+                ++likeMarked;
+        }
+    QVERIFY2(marks > 200, qPrintable(QString::number(marks)));
+    QVERIFY2(likeMarked * 10 < marks, qPrintable(QStringLiteral("%1 of %2 mark pixels printed").arg(likeMarked).arg(marks)));
 }
 
 void tst_MainWindowReports::oneCsvEditorAtATime()

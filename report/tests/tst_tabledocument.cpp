@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -76,6 +78,29 @@ Calibration knownCalibration()
 const QStringList emptyCompanyHeader = {QString(), QStringLiteral("1 Main Street"), QString(),
                                         QStringLiteral("Nowhere"), QString()};
 
+QTextTable *itemsTableOf(QTextDocument *document)
+{
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        if (QTextTable *table = QTextCursor(b).currentTable())
+            return table;
+    return nullptr;
+}
+
+// The lines each cell's text takes once the document is laid out.
+int mostLinesInACell(QTextDocument *document, QTextTable *table)
+{
+    document->pageCount(); // lays the document out
+    int most = 0;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextBlock block = table->cellAt(r, c).firstCursorPosition().block();
+            if (!block.text().isEmpty())
+                most = qMax(most, block.layout()->lineCount());
+
+        }
+    return most;
+}
+
 bool printPdf(QTextDocument *document, QPrinter &printer)
 {
     document->print(&printer);
@@ -98,6 +123,9 @@ private slots:
     void smallImageNotEnlarged();
     void newReportReplacesOld();
     void itemsTableLayout();
+    void cellsNeverBreak_data();
+    void cellsNeverBreak();
+    void tooManyColumnsStillFitThePage();
     void rectsInMillimetres();
 };
 
@@ -143,15 +171,15 @@ void TestTableDocument::reportText()
         QVERIFY2(text.contains(expected), qPrintable(expected + " missing in:\n" + text));
     QVERIFY2(!text.contains("*mm"), qPrintable(text));
     QVERIFY(!text.contains("State   :"));
-    // The header row: "G" stands over column 1 and the identifiers stay out of the table. Columns
-    // are 40 pt wide, so "Length" wraps.
+    // The header row: "G" stands over column 1 and the identifiers stay out of the table. A header
+    // wider than its 40 pt column widens it: no word is cut.
     QString headerLine;
     for (const QString &line : text.split('\n'))
         if (line.contains("LineItem1"))
             break;
         else if (line.contains(QRegularExpression("^\\s+Name")))
             headerLine = line;
-    QVERIFY2(headerLine.contains(QRegularExpression("Name\\s+G\\s+Lengt")), qPrintable(headerLine));
+    QVERIFY2(headerLine.contains(QRegularExpression("Name\\s+G\\s+Length\\s+Perimeter\\s+Angle")), qPrintable(headerLine));
     QVERIFY2(text.contains(QRegularExpression("LineItem2\\s+12\\.50\\s+33\\.3")), qPrintable(text));
 }
 
@@ -306,7 +334,8 @@ void TestTableDocument::itemsTableLayout()
     const QList<QTextLength> widths = items->format().columnWidthConstraints();
     QCOMPARE(widths.size(), 11);
     QCOMPARE(widths[0].rawValue(), 90.0);
-    QCOMPARE(widths[1].rawValue(), 10.0);
+    // "G" is wider than 10 pt at the usual font: its column is widened to hold it.
+    QVERIFY(widths[1].rawValue() >= 10.0);
     QCOMPARE(widths[5].rawValue(), 40.0);
 
     fillTable(table, 3);
@@ -323,6 +352,92 @@ void TestTableDocument::itemsTableLayout()
     QCOMPARE(cell(1, 1), QString());
     QCOMPARE(cell(3, 0), QString());
     QCOMPARE(cell(4, 0), QString());
+}
+
+// Twenty rows of names and values of every width the results table holds: no name and no value
+// may break inside its cell (a broken "350.71" reads as two values).
+void TestTableDocument::cellsNeverBreak_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("usual items") << QStringList{"LineItem", "RectangleItem", "Circle3PointsItem", "AnchorPointItem"}
+                                 << 35.071;
+    QTest::newRow("wide values") << QStringList{"PointItem", "Arc3PointsItem"} << 1234.5678;
+    QTest::newRow("long names and wide values")
+        << QStringList{"CalibrationRectangleItem", "PolygonShapeItem"} << 98.7654321;
+}
+
+void TestTableDocument::cellsNeverBreak()
+{
+    QFETCH(QStringList, names);
+    QFETCH(double, scale);
+    REQUIRE_PROGRAM(pdftotext, "pdftotext");
+    QTemporaryDir dir;
+    QTableWidget table;
+    fillTable(table, 20);
+    for (int r = 0; r < 20; ++r) {
+        table.item(r, 0)->setText(names[r % names.size()] + QString::number(r + 1));
+        for (int c = 2; c < table.columnCount(); ++c)
+            table.setItem(r, c, new QTableWidgetItem(QString::number(scale * (r + 1) / c, 'f', 2) + "*mm"));
+    }
+    Calibration calibration = knownCalibration();
+    tabledocument report(&table);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(dir.filePath("cells.pdf"));
+    QTextDocument *document = report.generateReport(emptyCompanyHeader, "x", 1, &printer, &calibration, nullptr, 0);
+    QVERIFY(document);
+    QTextTable *items = itemsTableOf(document);
+    QVERIFY(items);
+    QCOMPARE(mostLinesInACell(document, items), 1);
+    // The table stays on the page.
+    const QRectF bounds = document->documentLayout()->frameBoundingRect(items);
+    QVERIFY2(bounds.right() <= document->pageSize().width() - document->documentMargin(),
+             qPrintable(QString::number(bounds.right())));
+    // Fonts may shrink, but never below 6 pt.
+    const qreal nameSize = items->cellAt(1, 0).firstCursorPosition().charFormat().font().pointSizeF();
+    const qreal valueSize = items->cellAt(1, 2).firstCursorPosition().charFormat().font().pointSizeF();
+    QVERIFY2(nameSize >= 6.0 && valueSize >= 6.0, qPrintable(QStringLiteral("%1 %2").arg(nameSize).arg(valueSize)));
+
+    // What a reader of the PDF finds: each row's name and values whole and in order on one line.
+    QVERIFY(printPdf(document, printer));
+    const QString text = run(pdftotext, {"-layout", printer.outputFileName(), "-"});
+    for (int r = 0; r < 20; ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (c != 1)
+                cells << QRegularExpression::escape(table.item(r, c)->text().section('*', 0, 0));
+        const QRegularExpression row("(^|\\s)" + cells.join("\\s+") + "(\\s|$)", QRegularExpression::MultilineOption);
+        QVERIFY2(text.contains(row), qPrintable(cells.join(' ') + " not whole in:\n" + text));
+    }
+}
+
+// Far more columns than a page holds: the table is still kept on the page, its cells wrapping
+// as the last resort, and nothing is lost.
+void TestTableDocument::tooManyColumnsStillFitThePage()
+{
+    QTableWidget table;
+    table.setColumnCount(30);
+    table.setRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 30; ++c)
+            table.setItem(r, c, new QTableWidgetItem(c == 0 ? QStringLiteral("VeryLongItemName%1").arg(r)
+                                                            : QStringLiteral("%1.25*mm").arg(100000 * (c + r))));
+    Calibration calibration = knownCalibration();
+    tabledocument report(&table);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QTextDocument *document = report.generateReport(emptyCompanyHeader, "x", 1, &printer, &calibration, nullptr, 0);
+    QTextTable *items = itemsTableOf(document);
+    QVERIFY(items);
+    mostLinesInACell(document, items);
+    const QRectF bounds = document->documentLayout()->frameBoundingRect(items);
+    QVERIFY2(bounds.right() <= document->pageSize().width() - document->documentMargin(),
+             qPrintable(QString::number(bounds.right())));
+    QCOMPARE(items->cellAt(1, 0).firstCursorPosition().charFormat().font().pointSizeF(), 6.0);
+    QCOMPARE(items->cellAt(1, 5).firstCursorPosition().charFormat().font().pointSizeF(), 6.0);
+    QCOMPARE(items->cellAt(3, 29).firstCursorPosition().block().text(), QStringLiteral("3100000.25"));
 }
 
 void TestTableDocument::rectsInMillimetres()

@@ -1,0 +1,164 @@
+#include "scene/askoperator.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+// The operator's guide as the program ships it: built from its source into the program folder's
+// help folder (beside this test), listed under Utils > Help and opened on the desktop.
+class tst_HelpGuide : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void init();
+    void cleanup();
+    void helpMenuListsAndOpensTheGuide();
+    void guideHoldsEverySectionWithPictures();
+
+private:
+    QString shippedGuide() const
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/HelpDOC_en/_index.pdf");
+    }
+    static QString run(const QString &program, const QStringList &arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QList<QUrl> m_opened;
+};
+
+// The section titles, as the guide's source writes them.
+static const QStringList sections = {
+    QStringLiteral("First start and login"),
+    QStringLiteral("Opening an image"),
+    QStringLiteral("Calibrating"),
+    QStringLiteral("Drawing tools and measures"),
+    QStringLiteral("The results table and its exports"),
+    QStringLiteral("Documents"),
+    QStringLiteral("The report"),
+    QStringLiteral("The camera and recording"),
+    QStringLiteral("Focus stacking and panoramas"),
+    QStringLiteral("Hardness"),
+    QStringLiteral("Configuration"),
+};
+
+void tst_HelpGuide::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
+    setAskOperatorHandler([](const OperatorQuestion &) { return QMessageBox::Ok; });
+    m_opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+void tst_HelpGuide::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    MainWindow::setLoginScript({});
+    setAskOperatorHandler({});
+}
+
+void tst_HelpGuide::helpMenuListsAndOpensTheGuide()
+{
+    QVERIFY2(QFile::exists(shippedGuide()), qPrintable(shippedGuide()));
+    // A stale copy from an earlier version, and a document of the operator's own.
+    const QString help = m_home->path() + QStringLiteral("/HelpDOC_en");
+    QVERIFY(QDir().mkpath(help));
+    QFile stale(help + QStringLiteral("/_index.pdf"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("old");
+    stale.setFileTime(QDateTime::currentDateTime().addYears(-1), QFileDevice::FileModificationTime);
+    stale.close();
+    QFile own(help + QStringLiteral("/lab-notes.pdf"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("mine");
+    own.close();
+
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Gil"));
+        dialog->slotAcceptLogin();
+    });
+    MainWindow window(QStringLiteral("en"), QString());
+    QMenu *helpMenu = nullptr;
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Utils"))
+            for (QAction *action : top->menu()->actions())
+                if (action->menu() && action->text() == QLatin1String("Help"))
+                    helpMenu = action->menu();
+    QVERIFY(helpMenu);
+    QStringList entries;
+    for (QAction *action : helpMenu->actions())
+        entries << action->text();
+    QCOMPARE(entries, (QStringList{"_index.pdf", "lab-notes.pdf"}));
+    QCOMPARE(QFileInfo(help + QStringLiteral("/_index.pdf")).size(), QFileInfo(shippedGuide()).size());
+    QCOMPARE(QFileInfo(help + QStringLiteral("/lab-notes.pdf")).size(), 4);
+
+    emit helpMenu->triggered(helpMenu->actions().first());
+    QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(help + QStringLiteral("/_index.pdf"))}));
+}
+
+void tst_HelpGuide::guideHoldsEverySectionWithPictures()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (pdftotext.isEmpty() || pdfimages.isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/setup.sh installs it)");
+    const QString text = run(pdftotext, {shippedGuide(), QStringLiteral("-")});
+    QVERIFY(!text.isEmpty());
+    // Each section in order, and at least one screenshot between its title and the next one.
+    const QStringList images = run(pdfimages, {QStringLiteral("-list"), shippedGuide()})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    QList<int> imagePages;
+    for (const QString &line : images)
+        imagePages << line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    int lastPage = 0;
+    QList<int> firstPages;
+    for (const QString &title : sections) {
+        int page = lastPage;
+        while (page < pages.size() && !pages[page].contains(title))
+            ++page;
+        QVERIFY2(page < pages.size(), qPrintable(title + QStringLiteral(" is missing or out of order")));
+        firstPages << page + 1;
+        lastPage = page;
+    }
+    for (int i = 0; i < sections.size(); ++i) {
+        const int from = firstPages[i];
+        const int to = i + 1 < sections.size() ? firstPages[i + 1] : pages.size();
+        const bool pictured = std::any_of(imagePages.cbegin(), imagePages.cend(),
+                                          [&](int page) { return page >= from && page <= to; });
+        QVERIFY2(pictured, qPrintable(sections[i] + QStringLiteral(" has no picture")));
+    }
+    QVERIFY2(images.size() >= sections.size(), qPrintable(QString::number(images.size())));
+}
+
+QTEST_MAIN(tst_HelpGuide)
+#include "tst_helpguide.moc"
