@@ -855,6 +855,10 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>Utilisateur</translation>
     </message>
     <message>
+        <source>User mode only: the password file %1 holds no valid entry; the administrator sets a password again with &quot;Optrix --set-admin-password&quot;</source>
+        <translation>Mode utilisateur seulement : le fichier de mots de passe %1 ne contient aucune entrée valide ; l&apos;administrateur définit à nouveau un mot de passe avec « Optrix --set-admin-password »</translation>
+    </message>
+    <message>
         <source> Administrator Mode </source>
         <translation> Mode administrateur </translation>
     </message>
@@ -2568,6 +2572,14 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>This identifier cannot be used: &quot;%1&quot; is the name of a file that all users share.</source>
         <translation>Cet identifiant ne peut pas être utilisé : « %1 » est le nom d&apos;un fichier partagé par tous les utilisateurs.</translation>
+    </message>
+    <message>
+        <source>Settings file %1 is damaged and could not be kept aside: it stays as it is, and the settings of this session are not saved in it</source>
+        <translation>Le fichier de réglages %1 est endommagé et n&apos;a pas pu être mis de côté : il reste tel quel, et les réglages de cette session n&apos;y sont pas enregistrés</translation>
+    </message>
+    <message>
+        <source>Settings file %1 is damaged: kept as %2, defaults in use</source>
+        <translation>Le fichier de réglages %1 est endommagé : conservé sous %2, réglages par défaut utilisés</translation>
     </message>
 </context>
 <context>
