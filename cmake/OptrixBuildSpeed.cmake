@@ -20,6 +20,18 @@ if(OPTRIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   endif()
 endif()
 
+# Linking: gold, from binutils like the default linker, links a test program against the static
+# application library in a fifth of the default linker's time. New dynamic tags as Debian's default
+# linker writes them (RUNPATH, not RPATH), so that programs find their libraries as before.
+option(OPTRIX_GOLD "Link with gold when the compiler can" ON)
+if(OPTRIX_GOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=gold" OPTRIX_HAS_GOLD)
+  if(OPTRIX_HAS_GOLD)
+    add_link_options(-fuse-ld=gold -Wl,--enable-new-dtags)
+  endif()
+endif()
+
 # Debug information is most of what a compiler writes and a third of what the precompiled headers
 # hold; a build only run and thrown away (CI's) leaves it out. The sanitizer builds keep theirs,
 # which their reports need.
@@ -56,11 +68,10 @@ set(OPTRIX_PCH_COMMON
 # -pthread (which some libraries' flags bring) for its _REENTRANT.
 set(OPTRIX_TEST_QT Qt6::Test Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Xml Threads::Threads)
 set(OPTRIX_TEST_OPTIONS -pthread)
-# Qt Test defines the test's build and source folders per target, for QFINDTESTDATA; that would
-# make the test header differ between folders. The test's own source path is what QFINDTESTDATA
-# looks beside (relative paths taken from the build folder, where every compiler runs).
-set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS
-  QT_TESTLIB_LIB "QT_TESTCASE_BUILDDIR=\"${CMAKE_BINARY_DIR}\"")
+# Qt Test defines the test's build folder per target, for QFINDTESTDATA; that would make the test
+# header differ between folders, and a build folder's path in every test's options would keep the
+# compiler cache from serving a clone in another folder. Tests name their data folders themselves.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 if(OPTRIX_PCH)
   # GCC takes a precompiled header only where every macro defined for it is defined alike, so

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QProcess>
 
 #include "config/configfiles.h"
 #include "config/userconfig.h"
@@ -257,7 +258,7 @@ void tst_ConfigFiles::writtenFilesByteExact()
     config.setHeaderLine("Optrix v1.04.00 Feb 22 2022 15:44:08");
     QVERIFY(config.writeStartupConfig());
 
-    const QString data = QFINDTESTDATA("data/maincfg.expected");
+    const QString data = QStringLiteral(OPTRIX_TEST_DATA "/maincfg.expected");
     QVERIFY(!data.isEmpty());
     const QDir dataDir = QFileInfo(data).dir();
     for (const auto &[written, expected] : {std::pair{QString("maincfg.cfg"), QString("maincfg.expected")},

@@ -19,7 +19,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QGraphicsItemGroup>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

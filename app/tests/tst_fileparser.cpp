@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QBuffer>
 
 #include "abstractbaseitem.h"
 #include "autopointparams.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "config/functorsdialog.h"
 #include "config/userconfig.h"

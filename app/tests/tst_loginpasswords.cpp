@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QProcess>
 
 #include "config/configfiles.h"
 #include "config/loginpasswords.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "config/configfiles.h"
 #include "config/userconfig.h"

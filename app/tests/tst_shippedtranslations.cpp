@@ -28,7 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
-#include <QtTest>
+#include <QTest>
 
 #include <iterator>
 #include <memory>

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "config/shortcuttable.h"
 #include "config/userconfig.h"

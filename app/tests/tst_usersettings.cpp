@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QProcess>
 
 #include "commonparams.h"
 #include "config/configfiles.h"

@@ -4,7 +4,7 @@
 // depth sits where the reader does not look), so only the guard refuses it; unguarded, the DOM
 // took minutes over such files. The camera settings file's reader is checked with its other
 // damaged files in camera/tests.
-#include <QtTest>
+#include <QTest>
 
 #include "calibration.h"
 #include "config/configfiles.h"

@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <numbers>
 

@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ellipseequations.h"
 #include "geometry_reference.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

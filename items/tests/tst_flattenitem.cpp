@@ -11,7 +11,7 @@
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

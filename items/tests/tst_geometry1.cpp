@@ -1,6 +1,6 @@
 #include "geometry1.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

@@ -2,7 +2,7 @@
 #include "geometry2.h"
 #include "geometry_reference.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,6 +1,6 @@
 #include "geometry.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

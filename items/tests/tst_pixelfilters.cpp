@@ -1,7 +1,7 @@
 #include "filterops.h"
 #include "pixelfilters.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -14,7 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>

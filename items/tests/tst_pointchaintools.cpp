@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

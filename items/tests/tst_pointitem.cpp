@@ -11,7 +11,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The tool overrides computeMesures(void*) without hiding the other overloads.
 static_assert(requires(PointItem& item, AbstractBaseItem* a) {

@@ -1,6 +1,6 @@
 #include "pointlisttransforms.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <functional>

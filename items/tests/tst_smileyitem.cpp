@@ -15,7 +15,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 #include <QDomDocument>
 #include <QMenu>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <memory>

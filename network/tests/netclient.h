@@ -3,7 +3,7 @@
 #include "requiredprogram.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // Runs a helper script or a tool while this thread's event loop keeps serving: the servers under
 // test live on the test's own thread, so a blocking wait would starve them.

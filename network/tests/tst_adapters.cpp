@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // Makes adapters, so it runs only inside the namespace that scripts/netns-run.sh makes.
 class tst_Adapters : public QObject

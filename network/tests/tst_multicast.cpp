@@ -2,7 +2,7 @@
 #include "requiredprogram.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <functional>

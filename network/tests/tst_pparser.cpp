@@ -1,6 +1,6 @@
 #include "pparser.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <climits>
 

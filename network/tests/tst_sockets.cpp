@@ -3,7 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // Counts what the defaults are asked for, as a derived class with its own defaults would see it.

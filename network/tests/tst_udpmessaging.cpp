@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUdpSocket>
-#include <QtTest>
+#include <QTest>
 
 // Binds real ports, so it runs only inside the namespace that scripts/netns-run.sh makes.
 class tst_UdpMessaging : public QObject

@@ -3,7 +3,7 @@
 #include "updatecheck.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "areadetections.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

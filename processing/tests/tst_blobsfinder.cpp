@@ -1,6 +1,6 @@
 #include "blobsfinder.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

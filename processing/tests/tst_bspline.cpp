@@ -1,6 +1,6 @@
 #include "bspline.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <cmath>

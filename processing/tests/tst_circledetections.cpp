@@ -1,7 +1,7 @@
 #include "circledetections.h"
 #include "circlefinders.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,6 @@
 #include "colorblind.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <array>
 #include <cmath>

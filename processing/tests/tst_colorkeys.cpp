@@ -1,6 +1,6 @@
 #include "colorkeys.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 

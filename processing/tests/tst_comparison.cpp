@@ -3,7 +3,7 @@
 #include "analysispictures.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

@@ -2,7 +2,7 @@
 #include "contourpolygon.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,7 +1,7 @@
 #include "curveedit.h"
 #include "spline.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "cvmultifocus.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,7 @@
 #include "imagebridge.h"
 
-#include <QtTest>
+#include <QFile>
+#include <QTest>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -116,9 +117,9 @@ void TestFillSmallHoles::cases()
 // completes a later ring, a 3x3 hole and holes beyond the scanned rows and columns.
 void TestFillSmallHoles::fixture()
 {
-    const QString in = QFINDTESTDATA("data/holes.pgm");
-    const QString out = QFINDTESTDATA("data/holes_filled.pgm");
-    QVERIFY(!in.isEmpty() && !out.isEmpty());
+    const QString in = QStringLiteral(OPTRIX_TEST_DATA "/holes.pgm");
+    const QString out = QStringLiteral(OPTRIX_TEST_DATA "/holes_filled.pgm");
+    QVERIFY(QFile::exists(in) && QFile::exists(out));
     cv::Mat mask = cv::imread(in.toStdString(), cv::IMREAD_GRAYSCALE);
     const cv::Mat expected = cv::imread(out.toStdString(), cv::IMREAD_GRAYSCALE);
     QCOMPARE(mask.size(), cv::Size(24, 16));

@@ -1,7 +1,7 @@
 #include "filterprocessings.h"
 #include "imagebridge.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

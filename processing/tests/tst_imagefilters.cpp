@@ -1,6 +1,6 @@
 #include "imagefilters.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>

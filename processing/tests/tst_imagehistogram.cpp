@@ -1,7 +1,8 @@
 #include "imagehistogram.h"
 #include "lookuptables.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

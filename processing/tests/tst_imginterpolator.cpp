@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

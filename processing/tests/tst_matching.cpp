@@ -3,7 +3,7 @@
 
 #include "analysispictures.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

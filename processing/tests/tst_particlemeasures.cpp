@@ -6,7 +6,7 @@
 #include "circledetections.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QTranslator>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "qtrans.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestQtrans : public QObject
 {

@@ -2,7 +2,7 @@
 
 #include "analysispictures.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 

@@ -13,7 +13,8 @@
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <opencv2/imgproc.hpp>
 

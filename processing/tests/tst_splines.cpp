@@ -4,7 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_interp.h>

@@ -1,6 +1,6 @@
 #include "yuvconvert.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

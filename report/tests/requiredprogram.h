@@ -2,7 +2,7 @@
 
 #include <QStandardPaths>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 // Finds a program that a check needs, such as a reader we did not write. scripts/setup.sh
 // installs every one of them, so under CI (the variable CI set) a missing program fails the

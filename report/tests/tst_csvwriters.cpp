@@ -7,7 +7,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using Rows = QList<QStringList>;
 

@@ -4,7 +4,7 @@
 #include "storagefile.h"
 #include "xlsdocument.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -19,7 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "xlsdocument.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "requiredprogram.h"
 #include "xlsdocument.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QProcess>
 #include <QStandardItemModel>

@@ -4,7 +4,7 @@
 #include "streamassembly.h"
 #include "worksheetrecords.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

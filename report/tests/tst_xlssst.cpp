@@ -1,6 +1,6 @@
 #include "sst.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace XlsBook;
 using Table = Globals::SharedStringTable;

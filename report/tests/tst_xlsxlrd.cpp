@@ -1,7 +1,7 @@
 #include "formatregistry.h"
 #include "xlsdocument.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // Markers at 22 px height: the hot band runs from y 11 to y 20.
 class tst_AESLider : public QObject {

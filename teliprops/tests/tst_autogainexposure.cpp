@@ -1,7 +1,7 @@
 #include "autogainexposure.h"
 #include "gainmira.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
 #include "automaticlevelcontrol.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <random>

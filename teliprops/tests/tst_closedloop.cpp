@@ -3,7 +3,7 @@
 #include "vuvosim.h"
 #include "vuvosimframe.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <vector>

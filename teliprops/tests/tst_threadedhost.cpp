@@ -3,7 +3,7 @@
 #include "ui_widgetautogainexposure.h" // generated for this target too
 #include "widgetautogainexposure.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <cmath>

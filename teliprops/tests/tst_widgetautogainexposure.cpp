@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The dialog over a driver set up as a host would: limits from the camera's node ranges.
 class tst_WidgetAutoGainExposure : public QObject {

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include "fifonotifier.h"
 #include "linuxnotifier.h"

@@ -1,7 +1,7 @@
 #include "autogainexposure.h"
 #include "gainmira.h"
 
-#include <QtTest>
+#include <QTest>
 
 // A host with a core application only: no windows can be shown, so the create calls refuse.
 class tst_CoreHost : public QObject {

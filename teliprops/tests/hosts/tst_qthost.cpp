@@ -2,7 +2,7 @@
 #include "gainmira.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 // A Qt program as Gainmira's host: its application serves, none is made, and the windows live
 // between the create and delete calls.
