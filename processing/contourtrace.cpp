@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 void clearOuterRing(cv::Mat& image)
 {
@@ -51,18 +52,9 @@ namespace {
 
 constexpr int kGroundDistance = 3; // the ground's level is learnt this far outside the region
 
-// The median of grey where mask is set; -1 for an empty mask. Pixels outside the mask are counted
-// in a bin of their own, without a branch.
-int medianWhere(const cv::Mat& grey, const cv::Mat& mask)
+// The median of a histogram of n values; -1 when it is empty.
+int medianOf(const int (&histogram)[256], int n)
 {
-    int histogram[257] = {};
-    for (int y = 0; y < grey.rows; ++y) {
-        const uchar* g = grey.ptr<uchar>(y);
-        const uchar* m = mask.ptr<uchar>(y);
-        for (int x = 0; x < grey.cols; ++x)
-            ++histogram[m[x] ? g[x] : 256];
-    }
-    const int n = grey.rows * grey.cols - histogram[256];
     if (n == 0)
         return -1;
     int seen = 0;
@@ -91,26 +83,79 @@ double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double
     if ((window & cv::Rect(0, 0, grey.cols, grey.rows)) != window)
         return pixels;
     const cv::Mat g = grey(window);
-    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {3, 3});
-    cv::Mat inside, around, near, far;
-    cv::erode(region, inside, square, {-1, -1}, 1, cv::BORDER_CONSTANT, 0);
-    cv::dilate(region, around, square, {-1, -1}, 1, cv::BORDER_CONSTANT, 0);
-    cv::dilate(region, near, square, {-1, -1}, kGroundDistance - 1, cv::BORDER_CONSTANT, 0);
-    cv::dilate(region, far, square, {-1, -1}, kGroundDistance, cv::BORDER_CONSTANT, 0);
-    const int dark = medianWhere(g, inside);
-    const int ground = medianWhere(g, far & ~near);
+    const int rows = region.rows, cols = region.cols;
+
+    // Each pixel's distance to the region in steps of a 3 x 3 square (0 in the region), as far as
+    // the ground: what dilating the region that many times reaches. Two passes give it exactly.
+    constexpr uchar kBeyond = kGroundDistance + 1;
+    std::vector<uchar> distance(size_t(rows) * size_t(cols));
+    const auto at2 = [&](int y, int x) -> uchar& { return distance[size_t(y) * size_t(cols) + size_t(x)]; };
+    for (int y = 0; y < rows; ++y) {
+        const uchar* r = region.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+            uchar d = r[x] ? 0 : kBeyond;
+            if (d != 0) {
+                if (x > 0)
+                    d = std::min<uchar>(d, at2(y, x - 1) + 1);
+                if (y > 0)
+                    for (int dx = std::max(0, x - 1); dx <= std::min(cols - 1, x + 1); ++dx)
+                        d = std::min<uchar>(d, at2(y - 1, dx) + 1);
+            }
+            at2(y, x) = d;
+        }
+    }
+    for (int y = rows - 1; y >= 0; --y) {
+        for (int x = cols - 1; x >= 0; --x) {
+            uchar d = at2(y, x);
+            if (d > 1) {
+                if (x + 1 < cols)
+                    d = std::min<uchar>(d, at2(y, x + 1) + 1);
+                if (y + 1 < rows)
+                    for (int dx = std::max(0, x - 1); dx <= std::min(cols - 1, x + 1); ++dx)
+                        d = std::min<uchar>(d, at2(y + 1, dx) + 1);
+                at2(y, x) = d;
+            }
+        }
+    }
+
+    // Inside: region pixels whose eight neighbours are all in the region (the region eroded once,
+    // nothing beyond the window counting as region). The dark level is their median, the ground's
+    // the median of the ring at the ground's distance.
+    std::vector<uchar> inside(size_t(rows) * size_t(cols));
+    int darkLevels[256] = {}, groundLevels[256] = {};
+    int insideCount = 0, groundCount = 0;
+    for (int y = 0; y < rows; ++y) {
+        const uchar* v = g.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+            const uchar d = at2(y, x);
+            if (d == kGroundDistance) {
+                ++groundLevels[v[x]];
+                ++groundCount;
+            } else if (d == 0 && y > 0 && x > 0 && y + 1 < rows && x + 1 < cols) {
+                bool whole = true;
+                for (int ny = y - 1; ny <= y + 1 && whole; ++ny)
+                    for (int nx = x - 1; nx <= x + 1; ++nx)
+                        whole = whole && at2(ny, nx) == 0;
+                if (whole) {
+                    inside[size_t(y) * size_t(cols) + size_t(x)] = 1;
+                    ++darkLevels[v[x]];
+                    ++insideCount;
+                }
+            }
+        }
+    }
+    const int dark = medianOf(darkLevels, insideCount);
+    const int ground = medianOf(groundLevels, groundCount);
     if (dark < 0 || ground < 0 || ground - dark < 16)
         return pixels;
     // Whole pixels inside, parts of pixels across the edge (one pixel in and one out): noise
     // there averages out instead of being clipped.
-    double area = cv::countNonZero(inside);
-    const cv::Mat edge = around & ~inside;
+    double area = insideCount;
     const double span = ground - dark;
-    for (int y = 0; y < g.rows; ++y) {
+    for (int y = 0; y < rows; ++y) {
         const uchar* v = g.ptr<uchar>(y);
-        const uchar* e = edge.ptr<uchar>(y);
-        for (int x = 0; x < g.cols; ++x)
-            if (e[x])
+        for (int x = 0; x < cols; ++x)
+            if (at2(y, x) <= 1 && !inside[size_t(y) * size_t(cols) + size_t(x)])
                 area += (ground - v[x]) / span;
     }
     return area;

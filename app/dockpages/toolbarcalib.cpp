@@ -548,7 +548,10 @@ void ToolBarCalib::opLock()
         // After AUTO the rectangle is the square around the circle: its half width is the radius.
         const double width = m_rectangle->accessmesureP(7);
         const double pixels = m_manual == 1 ? width : width / 2;
-        if (pixels != c.circleRadiusInPixels || std::isnan(pixels) || std::isnan(c.circleRadiusInPixels)) {
+        // The reference typed since the last computation counts too, with the rectangle as it was.
+        const bool referenceTyped = c.factorToMM * c.circleRadiusAbs != c.circleRadiusInMM;
+        if (pixels != c.circleRadiusInPixels || referenceTyped || std::isnan(pixels) ||
+            std::isnan(c.circleRadiusInPixels)) {
             const double previous = c.circleRadiusInPixels;
             c.circleRadiusInPixels = pixels;
             if (!computeCalibration())

@@ -100,10 +100,26 @@ void ToolController::backToSelect()
 void ToolController::setMode(const QString& m)
 {
     m_scene.setModified();
-    if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
+    // An item left unfinished by another tool ends as a right click would end it: kept with its
+    // row when it is whole, taken away when not. Kept without a row, it showed its values, was
+    // saved, and had a row only once the document was read again.
+    AbstractBaseItem* active = m_scene.m_activeItem.data();
+    if (active && active == m_drawn.data()) {
+        m_scene.m_activeItem.clear();
+        if (active->endEdition()) {
+            if (!isAnnotation(active)) {
+                m_scene.ensureResultsTable();
+                emit m_scene.addRow(active);
+            }
+        } else {
+            emit m_scene.statusMessage(QStringLiteral("AutoDelete : ") + active->getType());
+            active->deleteLater();
+        }
+    } else if (active) {
         active->endEdition();
         m_scene.m_activeItem.clear();
     }
+    m_drawn.clear();
     m_mode = m;
     m_editionState = 1;
 
@@ -255,6 +271,7 @@ bool ToolController::mousePress(QGraphicsSceneMouseEvent* event)
             attachPrimitive(item);
             m_scene.setModified();
             m_scene.m_activeItem = item;
+            m_drawn = item;
             m_scene.addPrimitive(item);
             emit m_scene.newToolOnMouseDown(item);
         }
@@ -326,6 +343,7 @@ bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
                 emit m_scene.removeRow(active);
         }
         m_scene.m_activeItem.clear();
+        m_drawn.clear();
     }
 
     if (m_editionState == 1)

@@ -65,4 +65,6 @@ private:
     bool m_pickedPress = false;
     // A note placed by the release in progress.
     QPointer<eTextItem> m_placedNote;
+    // The item the last press in a tool mode made, until a release ends it.
+    QPointer<AbstractBaseItem> m_drawn;
 };

@@ -175,10 +175,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     m_userSettings.precisionNumber = Calibration::boundedPrecision(m_userSettings.precisionNumber);
     globalCalibration->precisionNumber = m_userSettings.precisionNumber;
 
-    m_printer = new QPrinter(QPrinter::HighResolution);
-    m_printer->setPageOrientation(QPageLayout::Portrait);
-    m_printer->setPageSize(QPageSize(defaultPageSize(QLocale::system().territory())));
-    StartupPhases::mark("style and printer");
+    StartupPhases::mark("style");
 
     createViewAndScene();
     StartupPhases::mark("view and scene");
@@ -1438,15 +1435,23 @@ bool pdfFileComplete(const QString &path)
 
 } // namespace
 
+QPrinter *MainWindow::printer()
+{
+    if (!m_printer) {
+        m_printer = new QPrinter(QPrinter::HighResolution);
+        m_printer->setPageOrientation(QPageLayout::Portrait);
+        m_printer->setPageSize(QPageSize(defaultPageSize(QLocale::system().territory())));
+    }
+    return m_printer;
+}
+
 void MainWindow::printDoc_Ex()
 {
     if (!m_scene)
         return;
-    if (!m_printer)
-        m_printer = new QPrinter(QPrinter::HighResolution);
     // An empty file name leaves PDF output; without any printer installed Qt keeps PDF regardless.
-    m_printer->setOutputFileName(QString());
-    m_printer->setOutputFormat(QPrinter::NativeFormat);
+    printer()->setOutputFileName(QString());
+    printer()->setOutputFormat(QPrinter::NativeFormat);
     printPreview();
 }
 
@@ -1454,19 +1459,15 @@ void MainWindow::savePDF_Ex()
 {
     if (!m_scene)
         return;
-    if (!m_printer)
-        m_printer = new QPrinter(QPrinter::HighResolution);
-    m_printer->setOutputFileName(defaultFilePath(m_userSettings.docPath, getCurrentFileName(), QStringLiteral(".pdf")));
-    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    printer()->setOutputFileName(defaultFilePath(m_userSettings.docPath, getCurrentFileName(), QStringLiteral(".pdf")));
+    printer()->setOutputFormat(QPrinter::PdfFormat);
     printPreview();
 }
 
 void MainWindow::printPreview()
 {
-    if (!m_printer)
-        m_printer = new QPrinter(QPrinter::HighResolution);
     delete m_printPreviewDialog;
-    m_printPreviewDialog = new QPrintPreviewDialog(m_printer, this);
+    m_printPreviewDialog = new QPrintPreviewDialog(printer(), this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_printPreviewDialog->resize(screen->size().width() * 2 / 3, screen->size().height() * 2 / 3);
     m_printPreviewDialog->setWindowTitle(tr("Print/Pdf Preview"));

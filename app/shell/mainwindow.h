@@ -98,7 +98,9 @@ public:
     VideoInterface *activeVideo() const { return m_activeVideo; }
     // The plug-in whose frames the video commands show; null when none is open.
     void setActiveVideo(VideoInterface *plugin) { m_activeVideo = plugin; }
-    QPrinter *printer() const { return m_printer; }
+    // Made at first use (printing, the PDF, the preview), in portrait on the paper of the
+    // system's territory: print support is not loaded at start.
+    QPrinter *printer();
     QPrintPreviewDialog *printPreviewDialog() const { return m_printPreviewDialog; }
     CsvReader *csvEditor() const;
     // The ASF recorder window while it is open; the main window stays hidden meanwhile.

@@ -393,6 +393,26 @@ private slots:
         QCOMPARE(m_messages.join(QLatin1Char('/')), messages);
     }
 
+    // The reference typed anew over a rectangle as wide as the last one: the lock computes the
+    // ratio from what the page shows, not the one of the reference before.
+    void referenceTypedAloneCountsAtTheLock()
+    {
+        m_panel->calibrationSupport(menuAction(*m_panel, QStringLiteral("MANUAL")));
+        AbstractBaseItem* rect = m_panel->calibrationRectangle();
+        QVERIFY(rect);
+        dragRightEdge(rect, 659);
+        QCOMPARE(sceneRectOf(rect).width(), globalCalibration->circleRadiusInPixels);
+        QTest::keyClick(m_panel->doubleSpinRADIUS, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_panel->doubleSpinRADIUS, QStringLiteral("5"));
+        QTest::keyClick(m_panel->doubleSpinRADIUS, Qt::Key_Return);
+        QCOMPARE(m_panel->doubleSpinRADIUS->value(), 5.0);
+        QTest::mouseClick(m_panel->toolButtonLOCKER, Qt::LeftButton);
+        QVERIFY(m_panel->locked);
+        QCOMPARE(globalCalibration->circleRadiusInMM, 5.0);
+        QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, 5.0 / 200);
+        QCOMPARE(globalCalibration->pixelsPerMM, 40.0);
+    }
+
     void userLockKeepsTheRectangle()
     {
         m_panel->calibrationSupport(menuAction(*m_panel, QStringLiteral("MANUAL")));

@@ -43,6 +43,8 @@ class tst_MainWindowReports : public QObject
 private slots:
     void init();
     void cleanup();
+    // First: once loaded, print support stays in the process.
+    void printSupportLoadedAtFirstUse();
     void pdfProposesTheDocumentName_data();
     void pdfProposesTheDocumentName();
     void printAfterPdfAndPreviewReplaced();
@@ -87,6 +89,25 @@ std::unique_ptr<MainWindow> tst_MainWindowReports::makeWindow()
     auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
     m_questions.clear();
     return window;
+}
+
+static bool printSupportLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/printsupport/");
+}
+
+void tst_MainWindowReports::printSupportLoadedAtFirstUse()
+{
+    if (printSupportLoaded())
+        QSKIP("print support was loaded before this test");
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY2(!printSupportLoaded(), "the window's start made a printer");
+    // The printer made at first use has the settings the start used to give it.
+    QCOMPARE(window->printer()->pageLayout().orientation(), QPageLayout::Portrait);
+    QVERIFY(printSupportLoaded());
 }
 
 void tst_MainWindowReports::pdfProposesTheDocumentName_data()

@@ -7,7 +7,9 @@
 #include "types.h"
 #include "vickerspitem.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QContextMenuEvent>
 #include <QProcess>
 #include <QSignalSpy>
@@ -57,6 +59,50 @@ class TestPointChainDrawing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A chain left unfinished when the operator picks another tool ends as a right click ends
+    // it: kept with its row when it has its points, taken away when not. Kept without a row, it
+    // showed its values and was saved, and had a row only once the document was read again.
+    void chainLeftForAnotherTool_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<Points>("clicks");
+        QTest::addColumn<bool>("kept");
+        const Points three{{100, 100}, {200, 110}, {180, 220}};
+        QTest::newRow("polygon of three points") << QStringLiteral("PolygonItem") << three << true;
+        QTest::newRow("polygon of two points") << QStringLiteral("PolygonItem") << three.mid(0, 2) << false;
+        QTest::newRow("polyline of three points") << QStringLiteral("PolylineItem") << three << true;
+        QTest::newRow("curve of three points") << QStringLiteral("CurveItem") << three << true;
+        QTest::newRow("curve of two points") << QStringLiteral("CurveItem") << three.mid(0, 2) << false;
+    }
+    void chainLeftForAnotherTool()
+    {
+        QFETCH(QString, tool);
+        QFETCH(Points, clicks);
+        QFETCH(bool, kept);
+        DrawingHarness h;
+        QVERIFY(h.shown);
+        h.host.editionMode = 1;
+        h.setMode(tool);
+        clickChain(h, clicks, Qt::NoButton);
+        QCOMPARE(DrawingHarness::rows().size(), 0);
+        QAction* line = nullptr;
+        for (QAction* action : h.processBar.toolsMenu()->actions())
+            if (action->text() == QLatin1String("LineItem"))
+                line = action;
+        QVERIFY(line);
+        line->trigger();
+        QCOMPARE(h.scene->mode(), QStringLiteral("LineItem"));
+        DrawingHarness::settle();
+        QCOMPARE(h.items().size(), kept ? 1 : 0);
+        QCOMPARE(DrawingHarness::rows().size(), kept ? 1 : 0);
+        if (kept)
+            QVERIFY(DrawingHarness::rows().first().first().startsWith(tool));
+        // The next press draws a line of its own, the chain's points untouched.
+        h.drag({{300, 300}, {400, 350}});
+        DrawingHarness::settle();
+        QCOMPARE(DrawingHarness::rows().size(), kept ? 2 : 1);
+    }
+
     void curveDrawnAndRefused_data()
     {
         QTest::addColumn<Points>("clicks");

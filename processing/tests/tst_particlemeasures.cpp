@@ -4,12 +4,17 @@
 // pixels actually drawn.
 #include "areadetections.h"
 #include "circledetections.h"
+#include "contourtrace.h"
 
 #include <QPainter>
 #include <QTest>
 
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -90,7 +95,75 @@ private slots:
     void areaIsThePixelCount();
     void circleRadiusFromTheArea_data();
     void circleRadiusFromTheArea();
+    void darkAreaAsByMorphology();
 };
+
+namespace {
+
+// The dark area's definition in OpenCV's own operations: inside is the region eroded by a 3 x 3
+// square, the edge the region dilated once less inside, the ground the ring between three and two
+// dilations.
+double darkAreaByMorphology(const cv::Mat& grey, const cv::Mat& region, double pixels)
+{
+    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {3, 3});
+    cv::Mat inside, around, near, far;
+    cv::erode(region, inside, square, {-1, -1}, 1, cv::BORDER_CONSTANT, 0);
+    cv::dilate(region, around, square, {-1, -1}, 1, cv::BORDER_CONSTANT, 0);
+    cv::dilate(region, near, square, {-1, -1}, 2, cv::BORDER_CONSTANT, 0);
+    cv::dilate(region, far, square, {-1, -1}, 3, cv::BORDER_CONSTANT, 0);
+    const auto median = [&](const cv::Mat& mask) {
+        std::vector<uchar> values;
+        for (int y = 0; y < grey.rows; ++y)
+            for (int x = 0; x < grey.cols; ++x)
+                if (mask.at<uchar>(y, x))
+                    values.push_back(grey.at<uchar>(y, x));
+        if (values.empty())
+            return -1;
+        std::sort(values.begin(), values.end());
+        return int(values[(values.size() - 1) / 2]);
+    };
+    const int dark = median(inside);
+    const int ground = median(far & ~near);
+    if (dark < 0 || ground < 0 || ground - dark < 16)
+        return pixels;
+    double area = cv::countNonZero(inside);
+    const cv::Mat edge = around & ~inside;
+    for (int y = 0; y < grey.rows; ++y)
+        for (int x = 0; x < grey.cols; ++x)
+            if (edge.at<uchar>(y, x))
+                area += (ground - grey.at<uchar>(y, x)) / double(ground - dark);
+    return area;
+}
+
+} // namespace
+
+// Random blobs, rings and specks over noise, some touching the window's edge: the same value to
+// the last bit as the morphology above, or the pixel count where that gives up.
+void TestParticleMeasures::darkAreaAsByMorphology()
+{
+    std::mt19937 random(7);
+    int measured = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int w = 12 + int(random() % 60), h = 12 + int(random() % 60);
+        cv::Mat grey(h, w, CV_8UC1), region = cv::Mat::zeros(h, w, CV_8UC1);
+        cv::randu(grey, 150, 256);
+        const int blobs = 1 + int(random() % 3);
+        for (int b = 0; b < blobs; ++b) {
+            const cv::Point centre(int(random() % unsigned(w)), int(random() % unsigned(h)));
+            const cv::Size axes(1 + int(random() % unsigned(w / 2)), 1 + int(random() % unsigned(h / 2)));
+            cv::ellipse(region, centre, axes, double(random() % 180), 0, 360, 255, random() % 4 ? cv::FILLED : 2);
+        }
+        cv::Mat dark(h, w, CV_8UC1);
+        cv::randu(dark, 0, 90);
+        dark.copyTo(grey, region);
+        const double pixels = cv::countNonZero(region);
+        const double expected = darkAreaByMorphology(grey, region, pixels);
+        measured += expected != pixels;
+        QCOMPARE(darkArea(grey, region, {0, 0}, pixels), expected);
+    }
+    // Most rounds learnt both levels, so the edge counting was compared, not only the fallback.
+    QVERIFY2(measured > 150, qPrintable(QString::number(measured)));
+}
 
 // The outline runs through the boundary pixels' centres: its own area missed half a pixel along
 // it, -1.6 % on a 1,000 px² disc and -7 % on a 100 px² one. Edge pixels count by how dark they
