@@ -124,6 +124,14 @@ std::vector<cv::Point> truncated(const Points& points)
     return out;
 }
 
+// A Vickers mark made from a creation record with the given tips, as the conversions make it.
+std::unique_ptr<VickersPItem> markFrom(const Points& tips)
+{
+    _AUTOPOINTPARAMS record;
+    record.points = tips;
+    return std::make_unique<VickersPItem>(nullptr, 1, &record);
+}
+
 // Vickers hardness from its definition: 2 sin(68 deg) F / d^2 with F in kgf and d in mm.
 double vickersReference(double loadN, double dmm)
 {
@@ -544,21 +552,19 @@ private Q_SLOTS:
             const double factor = 0.01 + rng.bounded(2.0);
             const double load = 0.01 + rng.bounded(20.0);
             TestScene scene;
-            _AUTOPOINTPARAMS record;
-            record.points = tips;
-            VickersPItem mark(nullptr, 1, &record);
-            mark.setUnit(unit);
-            mark.setCalibrationFactor(factor);
+            const std::unique_ptr<VickersPItem> mark = markFrom(tips);
+            mark->setUnit(unit);
+            mark->setCalibrationFactor(factor);
             VickersChargeRecord charge;
             charge.load = load;
-            mark.setSpecificparameters(QString(), &charge);
-            QVERIFY(mark.computeMesures(nullptr));
-            const double d1 = QLineF(mark.mline().at(0), mark.mline().at(2)).length();
-            const double d2 = QLineF(mark.mline().at(1), mark.mline().at(3)).length();
+            mark->setSpecificparameters(QString(), &charge);
+            QVERIFY(mark->computeMesures(nullptr));
+            const double d1 = QLineF(mark->mline().at(0), mark->mline().at(2)).length();
+            const double d2 = QLineF(mark->mline().at(1), mark->mline().at(3)).length();
             const double dmm = (d1 + d2) / 2 * factor * Calibration::unitFactorToMM(unit);
             const double expected = vickersReference(load, dmm);
-            QVERIFY2(std::fabs(mark.accessmesure(10) - expected) <= 1e-9 * expected,
-                     qPrintable(QStringLiteral("%1 against %2").arg(mark.accessmesure(10), 0, 'g', 17).arg(expected, 0, 'g', 17)));
+            QVERIFY2(std::fabs(mark->accessmesure(10) - expected) <= 1e-9 * expected,
+                     qPrintable(QStringLiteral("%1 against %2").arg(mark->accessmesure(10), 0, 'g', 17).arg(expected, 0, 'g', 17)));
         }
     }
 
@@ -592,12 +598,10 @@ private Q_SLOTS:
     {
         QFETCH(Points, points);
         QFETCH(int, kept);
-        _AUTOPOINTPARAMS record;
-        record.points = points;
-        VickersPItem mark(nullptr, 1, &record);
-        QCOMPARE(mark.mline().size(), kept);
-        QCOMPARE(mark.handgripItems().size(), kept);
-        QCOMPARE(mark.computeMesures(nullptr), kept == 4);
+        const std::unique_ptr<VickersPItem> mark = markFrom(points);
+        QCOMPARE(mark->mline().size(), kept);
+        QCOMPARE(mark->handgripItems().size(), kept);
+        QCOMPARE(mark->computeMesures(nullptr), kept == 4);
     }
 
     void vickersWithoutAPrintIsZero_data()
@@ -611,19 +615,17 @@ private Q_SLOTS:
     {
         QFETCH(Points, tips);
         QFETCH(double, factor);
-        _AUTOPOINTPARAMS record;
-        record.points = tips;
-        VickersPItem mark(nullptr, 1, &record);
-        mark.setUnit(0);
-        mark.setCalibrationFactor(factor);
-        QSignalSpy announced(&mark, &AbstractBaseItem::itemChanged);
-        QVERIFY(mark.computeMesures(nullptr));
-        QCOMPARE(mark.accessmesure(10), 0.0);
-        QCOMPARE(mark.accessmesureP(10), 0.0);
+        const std::unique_ptr<VickersPItem> mark = markFrom(tips);
+        mark->setUnit(0);
+        mark->setCalibrationFactor(factor);
+        QSignalSpy announced(mark.get(), &AbstractBaseItem::itemChanged);
+        QVERIFY(mark->computeMesures(nullptr));
+        QCOMPARE(mark->accessmesure(10), 0.0);
+        QCOMPARE(mark->accessmesureP(10), 0.0);
         QCOMPARE(*static_cast<double*>(announced.last().at(2).value<void*>()), 0.0);
-        QCOMPARE(mark.labelItem()->toPlainText(), QStringLiteral("cust:0.00"));
-        mark.applyPrecisionChoice(1);
-        QCOMPARE(mark.accessmesure(10), 0.0);
+        QCOMPARE(mark->labelItem()->toPlainText(), QStringLiteral("cust:0.00"));
+        mark->applyPrecisionChoice(1);
+        QCOMPARE(mark->accessmesure(10), 0.0);
     }
 
     // ---- stored form ------------------------------------------------------------------------
@@ -678,13 +680,11 @@ private Q_SLOTS:
     // In full: the hardness is computed again from the stored charge when the document is read.
     void vickersChargeIsStoredInFull()
     {
-        _AUTOPOINTPARAMS record;
-        record.points = {{0, 50}, {50, 0}, {100, 50}, {50, 100}};
-        VickersPItem mark(nullptr, 1, &record);
+        const std::unique_ptr<VickersPItem> mark = markFrom({{0, 50}, {50, 0}, {100, 50}, {50, 100}});
         VickersChargeRecord charge;
         charge.load = 1.9614;
-        mark.setSpecificparameters(QString(), &charge);
-        QVERIFY(elementText(&mark).contains(QStringLiteral("charge=\"1.9614\"")));
+        mark->setSpecificparameters(QString(), &charge);
+        QVERIFY(elementText(mark.get()).contains(QStringLiteral("charge=\"1.9614\"")));
     }
 };
 

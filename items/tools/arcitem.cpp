@@ -8,8 +8,6 @@
 
 #include <QDomElement>
 #include <QGraphicsEllipseItem>
-#include <QGraphicsSceneContextMenuEvent>
-#include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 
 #include <algorithm>
@@ -30,38 +28,36 @@ double boundedSpan(double degrees)
     return std::isfinite(degrees) ? std::clamp(degrees, -360.0, 360.0) : 0.0;
 }
 
+const QList<OutlineToolItem::Choice> measures{
+    {QT_TRANSLATE_NOOP("ArcItem", "Angle1"), 3},    {QT_TRANSLATE_NOOP("ArcItem", "Angle2"), 4},
+    {QT_TRANSLATE_NOOP("ArcItem", "Perimeter"), 6}, {QT_TRANSLATE_NOOP("ArcItem", "Area"), 5},
+    {QT_TRANSLATE_NOOP("ArcItem", "Radius"), 7},
+};
+
+const QList<OutlineToolItem::Choice> conversions{
+    {QT_TRANSLATE_NOOP("ArcItem", "none"), 0},
+    {QT_TRANSLATE_NOOP("ArcItem", "toCircle"), 8200},
+    {QT_TRANSLATE_NOOP("ArcItem", "toRect"), 8224},
+    {QT_TRANSLATE_NOOP("ArcItem", "toAnchorPoints"), 2},
+    {QT_TRANSLATE_NOOP("ArcItem", "toPoints"), 16386},
+};
+
 } // namespace
 
 ArcItem::ArcItem(QGraphicsItem* parent, int id, void* params)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : OutlineToolItem(parent, id, QStringLiteral("ArcItem"))
 {
-    m_subType = ItemSubTypeTool;
-    m_type = QStringLiteral("ArcItem");
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
-    m_outline = new QGraphicsEllipseItem(this);
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    for (int place : {0, 2, 5, 7})
-        m_handgrips << new HoverEventItem(this, m_outline, place, HoverEventItem::Rotation);
-    updateHandgrips();
+    m_outline = m_ellipse = new QGraphicsEllipseItem(this);
+    addOutlineHandgrips(cornerGrips(HoverEventItem::Rotation));
     m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::ArcMesureIndex), 6).toInt();
 
-    if (!params)
+    const _AUTOPOINTPARAMS* record = generatedFrom(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    m_creationStarted = true;
-    m_generated = true;
     if (record->sourceItem)
         copyCommonData(this, record->sourceItem);
     const QPointF c = record->point;
-    const double r = record->radius1;
-    m_radius1 = m_radius2 = r;
-    m_centroidPoint = c;
-    m_points[0] = c - QPointF(r, r);
-    m_points[1] = c + QPointF(r, r);
-    m_outline->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
+    m_ellipse->setRect(circleBox(c, record->radius1));
 
     const QList<QPointF>& p = record->points;
     if (p.size() > 2) {
@@ -81,64 +77,33 @@ ArcItem::ArcItem(QGraphicsItem* parent, int id, void* params)
             m_startAngle = ln.angle();
             m_spanAngle = 360 - m_spanAngle;
         }
-        m_outline->setStartAngle(startSixteenths(m_startAngle));
-        m_outline->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
+        m_ellipse->setStartAngle(startSixteenths(m_startAngle));
+        m_ellipse->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
         m_mesuresP[3] = m_spanAngle;
         m_mesuresP[4] = 360 - m_spanAngle;
     }
-    HoverEventItem::syncHandgrips(m_outline->rect(), m_handgrips);
+    HoverEventItem::syncHandgrips(m_ellipse->rect(), m_handgrips);
     computeMesures(nullptr);
-}
-
-ArcItem::~ArcItem()
-{
-    delete m_outline;
-}
-
-AbstractBaseItem* ArcItem::clone(int id)
-{
-    auto* copy = new ArcItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
 }
 
 QRectF ArcItem::outlineRect() const
 {
-    return m_outline->rect();
+    return m_ellipse->rect();
 }
 
 QTransform ArcItem::outlineTransform() const
 {
-    return m_outline->transform();
+    return m_ellipse->transform();
 }
 
 int ArcItem::outlineStartAngle() const
 {
-    return m_outline->startAngle();
+    return m_ellipse->startAngle();
 }
 
 int ArcItem::outlineSpanAngle() const
 {
-    return m_outline->spanAngle();
-}
-
-QPointF ArcItem::centroid() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
-}
-
-void ArcItem::setPen(const QPen& pen)
-{
-    AbstractBaseItem::setPen(pen);
-    prepareGeometryChange();
-    m_outline->setPen(pen);
-}
-
-void ArcItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
+    return m_ellipse->spanAngle();
 }
 
 bool ArcItem::computeMesures(void*)
@@ -164,14 +129,7 @@ bool ArcItem::computeMesures(void*)
     m_mesuresP[8] = r2;
     m_mesures[8] = r2 * f;
     m_mesures[9] = 2 * r1 * f;
-    m_centroidHandgrip->setPos(centroid());
-    commonUpdateText();
-    return true;
-}
-
-AbstractBaseItem::typModeEdition ArcItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
+    return showMesures();
 }
 
 bool ArcItem::endEdition()
@@ -180,16 +138,9 @@ bool ArcItem::endEdition()
     return d.x() > 0 && d.y() > 0;
 }
 
-void ArcItem::setTransformIndex(int index)
-{
-    m_transformIndex = index;
-    if (index != 0)
-        emit transformIndex(this, index, false);
-}
-
 QRectF ArcItem::itemRectF(void* params)
 {
-    return params ? m_outline->mapRectToScene(m_outline->rect()) : m_outline->rect();
+    return params ? m_ellipse->mapRectToScene(m_ellipse->rect()) : m_ellipse->rect();
 }
 
 void ArcItem::getPoints(QPointF& first, QPointF& second)
@@ -204,9 +155,9 @@ void ArcItem::getPoints(QPointF& first, QPointF& second)
 
 void ArcItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 {
-    record.point = m_outline->mapToScene(m_outline->rect().center());
+    record.point = m_ellipse->mapToScene(m_ellipse->rect().center());
     record.radius1 = m_mesuresP[7];
-    record.rect = m_outline->mapRectToScene(m_outline->rect());
+    record.rect = m_ellipse->mapRectToScene(m_ellipse->rect());
     QPointF first;
     QPointF second;
     getPoints(first, second);
@@ -223,22 +174,12 @@ void ArcItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
     }
 }
 
-void ArcItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void ArcItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
-}
-
 void ArcItem::updatePoint(const QPointF& to)
 {
     auto* h = qobject_cast<HoverEventItem*>(sender());
     if (!h)
         return;
-    const QPointF centre = m_outline->sceneBoundingRect().center();
+    const QPointF centre = m_ellipse->sceneBoundingRect().center();
     m_currentRotation = HoverEventItem::applyRotation(h, to, centre, m_refRotationPoint);
     rotate(m_currentRotation);
     if (m_centroidHandgrip)
@@ -257,19 +198,13 @@ void ArcItem::validRotationReferencePoint(const QPointF&)
 void ArcItem::rotate(double angle)
 {
     prepareGeometryChange();
-    m_outline->setTransform(rotationAbout(-m_rotation - angle, m_outline->rect()));
+    m_ellipse->setTransform(rotationAbout(-m_rotation - angle, m_ellipse->rect()));
     m_relativeRotation = angle;
 }
 
 bool ArcItem::toXml(QDomElement& e) const
 {
-    commonWriteXML(e);
-    commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));
-    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_outline->rect())));
-    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
-    e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));
+    writeBoxXml(e, m_ellipse->rect(), true);
     e.setAttribute(QStringLiteral("ptA"), variantToString(QVariant(m_ptA)));
     e.setAttribute(QStringLiteral("ptB"), variantToString(QVariant(m_ptB)));
     e.setAttribute(QStringLiteral("startAngle"), variantToString(QVariant(m_startAngle)));
@@ -279,113 +214,43 @@ bool ArcItem::toXml(QDomElement& e) const
 
 bool ArcItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    commonMesuresReadXML(e);
+    // Only one radius is stored; the second, which feeds value 8, is the same.
+    const QRectF rect = readBoxXml(e, true);
     bool ok = false;
-    const auto point = [&](const char* name) {
-        return stringToVariant(e.attribute(QString::fromLatin1(name)), QMetaType::QPointF, &ok).toPointF();
-    };
-    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
-    m_points.clear();
-    m_points << rect.topLeft() << rect.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
-    // Only one radius is stored; the second feeds value 8.
-    m_radius2 = m_radius1;
-    m_centroidPoint = point("centroid");
-    m_ptA = point("ptA");
-    m_ptB = point("ptB");
-    setPos(point("pos"));
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    m_ptA = stringToVariant(e.attribute(QStringLiteral("ptA")), QMetaType::QPointF, &ok).toPointF();
+    m_ptB = stringToVariant(e.attribute(QStringLiteral("ptB")), QMetaType::QPointF, &ok).toPointF();
     // The stored start angle already holds every turn.
     m_rotation = 0;
     m_relativeRotation = 0;
     prepareGeometryChange();
-    m_outline->setRect(rect);
+    m_ellipse->setRect(rect);
     m_startAngle = e.attribute(QStringLiteral("startAngle")).toDouble();
     m_spanAngle = e.attribute(QStringLiteral("spanAngle")).toDouble();
-    m_outline->setStartAngle(startSixteenths(m_startAngle));
-    m_outline->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
+    m_ellipse->setStartAngle(startSixteenths(m_startAngle));
+    m_ellipse->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
     HoverEventItem::syncHandgrips(rect, m_handgrips);
     setLockstate(locked());
     return true;
 }
 
-QRectF ArcItem::boundingRect() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect());
-}
-
-QPainterPath ArcItem::shape() const
-{
-    return mapFromItem(m_outline, m_outline->shape());
-}
-
-void ArcItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    commonPaintCentroidText(painter);
-}
-
 void ArcItem::fillMeasureMenu(QMenu* menu)
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("Angle1"), m_mesureIndex == 3, nullptr, 3);
-    createMenuAction(menu, none, tr("Angle2"), m_mesureIndex == 4, nullptr, 4);
-    createMenuAction(menu, none, tr("Perimeter"), m_mesureIndex == 6, nullptr, 6);
-    createMenuAction(menu, none, tr("Area"), m_mesureIndex == 5, nullptr, 5);
-    createMenuAction(menu, none, tr("Radius"), m_mesureIndex == 7, nullptr, 7);
+    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
 }
 
 void ArcItem::applyMeasureChoice(int data)
 {
-    if (data < 3 || data > 7)
-        return;
-    m_mesureIndex = data;
-    ::setCommonParams(QString::fromLatin1(CommonParamsKey::ArcMesureIndex), data);
-    commonUpdateText();
-    emit mesureChangedEND(this);
+    if (offers(measures, data))
+        chooseMesure(data, CommonParamsKey::ArcMesureIndex);
 }
 
 void ArcItem::fillTransformMenu(QMenu* menu)
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("none"), m_transformIndex == 0, nullptr, 0);
-    createMenuAction(menu, none, tr("toCircle"), m_transformIndex == 8200, nullptr, 8200);
-    createMenuAction(menu, none, tr("toRect"), m_transformIndex == 8224, nullptr, 8224);
-    createMenuAction(menu, none, tr("toAnchorPoints"), m_transformIndex == 2, nullptr, 2);
-    createMenuAction(menu, none, tr("toPoints"), m_transformIndex == 16386, nullptr, 16386);
+    addChoices(menu, staticMetaObject.className(), conversions, m_transformIndex);
 }
 
 void ArcItem::applyTransformChoice(int data)
 {
-    if (data == 0 || data == 8200 || data == 8224 || data == 2 || data == 16386)
+    if (offers(conversions, data))
         setTransformIndex(data);
-}
-
-void ArcItem::edit()
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillTransformMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyTransformChoice(chosen->data().toInt());
-}
-
-void ArcItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillMeasureMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyMeasureChoice(chosen->data().toInt());
-}
-
-void ArcItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
 }

@@ -30,28 +30,14 @@ QList<QPointF> rotationHandgripPositions(const QList<HoverEventItem*>& handgrips
 
 BoxShapeItem::BoxShapeItem(const QString& typeName, Outline kind, const QList<Grip>& grips, QGraphicsItem* parent,
                            int id)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : OutlineToolItem(parent, id, typeName)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = typeName;
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
     if (kind == Outline::Ellipse)
         m_outline = m_ellipse = new QGraphicsEllipseItem(this);
     else
         m_outline = m_rect = new QGraphicsRectItem(this);
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    for (const Grip& g : grips)
-        m_handgrips << new HoverEventItem(this, m_outline, g.id, g.type);
-    updateHandgrips();
+    addOutlineHandgrips(grips);
     hideHandgrips();
-}
-
-BoxShapeItem::~BoxShapeItem()
-{
-    delete m_outline;
 }
 
 QRectF BoxShapeItem::outlineRect() const
@@ -73,30 +59,25 @@ void BoxShapeItem::setOutlineRect(const QRectF& rect)
         m_rect->setRect(rect);
 }
 
+const _AUTOPOINTPARAMS* BoxShapeItem::startFromRecord(void* params)
+{
+    const _AUTOPOINTPARAMS* record = generatedFrom(params);
+    if (!record)
+        return nullptr;
+    if (record->sourceItem) {
+        copyCommonData(this, record->sourceItem);
+        m_points = record->sourceItem->mline();
+    }
+    while (m_points.size() < 2)
+        m_points << QPointF();
+    return record;
+}
+
 void BoxShapeItem::reshape(const QRectF& rect)
 {
     setOutlineRect(rect);
     HoverEventItem::syncHandgrips(rect, m_handgrips);
     computeMesures(nullptr);
-}
-
-QPointF BoxShapeItem::centroid() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
-}
-
-void BoxShapeItem::setPen(const QPen& pen)
-{
-    AbstractBaseItem::setPen(pen);
-    prepareGeometryChange();
-    m_outline->setPen(pen);
-}
-
-void BoxShapeItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
 }
 
 void BoxShapeItem::mousePress(QGraphicsSceneMouseEvent* event)
@@ -117,11 +98,6 @@ void BoxShapeItem::mouseMove(QGraphicsSceneMouseEvent* event)
     reshape(QRectF(m_points.at(0), m_points.at(1)).normalized());
 }
 
-AbstractBaseItem::typModeEdition BoxShapeItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
-}
-
 bool BoxShapeItem::acceptBox(QList<QPointF>& points)
 {
     if (points.size() < 2)
@@ -137,13 +113,6 @@ bool BoxShapeItem::endEdition()
     return acceptBox(m_points);
 }
 
-void BoxShapeItem::setTransformIndex(int index)
-{
-    m_transformIndex = index;
-    if (index != 0)
-        emit transformIndex(this, index, false);
-}
-
 QRectF BoxShapeItem::itemRectF(void* params)
 {
     const QRectF rect = outlineRect();
@@ -153,16 +122,6 @@ QRectF BoxShapeItem::itemRectF(void* params)
 QList<QPointF> BoxShapeItem::getRotPoints()
 {
     return rotationHandgripPositions(m_handgrips);
-}
-
-void BoxShapeItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void BoxShapeItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
 }
 
 void BoxShapeItem::rotate(double angle)
@@ -247,46 +206,16 @@ void BoxShapeItem::updatePoint(const QPointF& to)
 
 bool BoxShapeItem::toXml(QDomElement& e) const
 {
-    commonWriteXML(e);
-    commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(outlineRect())));
-    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    writeBoxXml(e, outlineRect(), false);
     return true;
 }
 
 bool BoxShapeItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    commonMesuresReadXML(e);
-    bool ok = false;
-    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
-    m_points.clear();
-    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    const QRectF rect = readBoxXml(e, false);
     setOutlineRect(rect);
     HoverEventItem::syncHandgrips(rect, m_handgrips);
     rotate(0);
     setLockstate(locked());
     return true;
-}
-
-QRectF BoxShapeItem::boundingRect() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect());
-}
-
-QPainterPath BoxShapeItem::shape() const
-{
-    return mapFromItem(m_outline, m_outline->shape());
-}
-
-void BoxShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    commonPaintCentroidText(painter);
 }

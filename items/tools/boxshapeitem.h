@@ -1,8 +1,7 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "outlinetoolitem.h"
 
-class QAbstractGraphicsShapeItem;
 class QGraphicsEllipseItem;
 class QGraphicsRectItem;
 
@@ -15,7 +14,7 @@ QList<QPointF> rotationHandgripPositions(const QList<HoverEventItem*>& handgrips
 // What the boxes drawn by a drag share (ellipse, rectangles, calibration rectangle): the outline
 // and its handgrips, the drag protocol, the turn, the edge drags that hold the opposite side in
 // place and the stored form "rotation", "rect", "pos".
-class BoxShapeItem : public AbstractBaseItem
+class BoxShapeItem : public OutlineToolItem
 {
     Q_OBJECT
 
@@ -23,28 +22,12 @@ public:
     using AbstractBaseItem::computeMesures;
 
     enum class Outline { Ellipse, Rectangle };
-    struct Grip
-    {
-        int id;
-        int type;
-    };
 
-    ~BoxShapeItem() override;
-
-    QPointF centroid() const override;
-    void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
-    void setTransformIndex(int index) override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QRectF outlineRect() const;
     QTransform outlineTransform() const;
@@ -63,8 +46,8 @@ public Q_SLOTS:
     QList<QPointF> getRotPoints();
 
 protected Q_SLOTS:
-    void pressPoint(const QPointF& p) override;
-    void releasePoint(const QPointF& p) override;
+    void pressPoint(const QPointF& p) override { OutlineToolItem::pressPoint(p); }
+    void releasePoint(const QPointF& p) override { OutlineToolItem::releasePoint(p); }
     void updatePoint(const QPointF& p) override;
 
 protected:
@@ -72,12 +55,15 @@ protected:
 
     void rotate(double angle) override;
     void setOutlineRect(const QRectF& rect);
+    // A creation record (params) makes the item generated, with the calibration context and the
+    // points of the record's source item when it names one, and room for both corners. Null
+    // without a record.
+    const _AUTOPOINTPARAMS* startFromRecord(void* params);
     // Sets the outline from the two points, places the handgrips and computes the values.
     void reshape(const QRectF& rect);
     // After an edge drag: the hover text of the dragged handgrip.
     virtual void showDragText(HoverEventItem* grip);
 
-    QAbstractGraphicsShapeItem* m_outline = nullptr;
     QGraphicsEllipseItem* m_ellipse = nullptr;
     QGraphicsRectItem* m_rect = nullptr;
 };

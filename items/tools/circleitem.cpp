@@ -9,13 +9,6 @@ CircleItem::CircleItem(QGraphicsItem* parent, int id, void* params)
 {
 }
 
-AbstractBaseItem* CircleItem::clone(int id)
-{
-    auto* copy = new CircleItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
 void CircleItem::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted || !event)

@@ -10,7 +10,7 @@ class CircleItem : public CircleShapeItem
 public:
     explicit CircleItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<CircleItem>(id); }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
 };

@@ -28,13 +28,6 @@ CirclePItem::~CirclePItem()
     m_outline = nullptr;
 }
 
-AbstractBaseItem* CirclePItem::clone(int id)
-{
-    auto* copy = new CirclePItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
 void CirclePItem::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted || !event)

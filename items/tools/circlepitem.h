@@ -13,7 +13,7 @@ public:
     explicit CirclePItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
     ~CirclePItem() override;
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<CirclePItem>(id); }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     bool toXml(QDomElement& e) const override;

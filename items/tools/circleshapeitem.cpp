@@ -21,77 +21,43 @@ namespace {
 
 constexpr double minRadius = 8.0;
 
+const QList<OutlineToolItem::Choice> measures{
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Area"), 5},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Perimeter"), 6},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Radius"), 7},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Distance"), 9},
+};
+
 } // namespace
 
 CircleShapeItem::CircleShapeItem(const QString& typeName, QGraphicsItem* parent, int id, void* params)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : OutlineToolItem(parent, id, typeName)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = typeName;
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
-    m_outline = new QGraphicsEllipseItem(this);
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    for (int place : {0, 2, 5, 7})
-        m_handgrips << new HoverEventItem(this, m_outline, place, HoverEventItem::Point);
-    updateHandgrips();
+    m_outline = m_ellipse = new QGraphicsEllipseItem(this);
+    addOutlineHandgrips(cornerGrips(HoverEventItem::Point));
     hideHandgrips();
 
     m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::CircleMesureIndex), 5).toInt();
 
-    if (!params)
+    const _AUTOPOINTPARAMS* record = generatedFrom(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    m_creationStarted = true;
-    m_generated = true;
     if (record->sourceItem)
         copyCommonData(this, record->sourceItem);
-    m_centroidPoint = record->point;
-    m_radius1 = m_radius2 = record->radius1;
-    updateGeometry(m_centroidPoint, m_radius1);
-}
-
-CircleShapeItem::~CircleShapeItem()
-{
-    delete m_outline;
+    updateGeometry(record->point, record->radius1);
 }
 
 void CircleShapeItem::updateGeometry(const QPointF& c, double r)
 {
     prepareGeometryChange();
-    m_radius1 = m_radius2 = r;
-    m_centroidPoint = c;
-    m_points[0] = c - QPointF(r, r);
-    m_points[1] = c + QPointF(r, r);
-    m_outline->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(m_outline->rect(), m_handgrips);
+    m_ellipse->setRect(circleBox(c, r));
+    HoverEventItem::syncHandgrips(m_ellipse->rect(), m_handgrips);
     computeMesures(nullptr);
 }
 
 QRectF CircleShapeItem::outlineRect() const
 {
-    return m_outline->rect();
-}
-
-QPointF CircleShapeItem::centroid() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
-}
-
-void CircleShapeItem::setPen(const QPen& pen)
-{
-    AbstractBaseItem::setPen(pen);
-    prepareGeometryChange();
-    m_outline->setPen(pen);
-}
-
-void CircleShapeItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
+    return m_ellipse->rect();
 }
 
 bool CircleShapeItem::computeMesures(void*)
@@ -115,14 +81,7 @@ bool CircleShapeItem::computeMesures(void*)
     m_mesures[8] = r2 * f;
     m_mesuresP[9] = 2 * r1;
     m_mesures[9] = 2 * r1 * f;
-    m_centroidHandgrip->setPos(centroid());
-    commonUpdateText();
-    return true;
-}
-
-AbstractBaseItem::typModeEdition CircleShapeItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
+    return showMesures();
 }
 
 bool CircleShapeItem::endEdition()
@@ -132,35 +91,18 @@ bool CircleShapeItem::endEdition()
     return p1.x() - p0.x() > 0 && p1.y() - p0.y() > 0 && m_mesuresP[7] >= minRadius;
 }
 
-void CircleShapeItem::setTransformIndex(int index)
-{
-    m_transformIndex = index;
-    if (index != 0)
-        emit transformIndex(this, index, false);
-}
-
 QRectF CircleShapeItem::itemRectF(void* params)
 {
     if (params)
-        return m_outline->mapRectToScene(m_outline->rect());
-    return m_outline->mapRectToParent(m_outline->rect());
+        return m_ellipse->mapRectToScene(m_ellipse->rect());
+    return m_ellipse->mapRectToParent(m_ellipse->rect());
 }
 
 void CircleShapeItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
 {
-    const QRectF scene = m_outline->mapRectToScene(m_outline->rect());
+    const QRectF scene = m_ellipse->mapRectToScene(m_ellipse->rect());
     record.point = scene.center();
     record.rect = scene;
-}
-
-void CircleShapeItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void CircleShapeItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
 }
 
 void CircleShapeItem::updatePoint(const QPointF& pos)
@@ -169,7 +111,7 @@ void CircleShapeItem::updatePoint(const QPointF& pos)
     if (!h)
         return;
     prepareGeometryChange();
-    const QRectF d = HoverEventItem::applyTranslation(h, m_outline->rect(), pos, m_outline);
+    const QRectF d = HoverEventItem::applyTranslation(h, m_ellipse->rect(), pos, m_ellipse);
     const int s = int(std::min(d.width(), d.height()));
     QRectF square;
     switch (h->getId()) {
@@ -197,36 +139,16 @@ void CircleShapeItem::updatePoint(const QPointF& pos)
 
 bool CircleShapeItem::toXml(QDomElement& e) const
 {
-    commonWriteXML(e);
-    commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));
-    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_outline->rect())));
-    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
-    e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));
+    writeBoxXml(e, m_ellipse->rect(), true);
     return true;
 }
 
 bool CircleShapeItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    commonMesuresReadXML(e);
-    bool ok = false;
-    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
-    m_points.clear();
-    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
     // Both radii of these circles are always equal; the second radius feeds values 2 and 8.
-    m_radius2 = m_radius1;
-    m_centroidPoint = stringToVariant(e.attribute(QStringLiteral("centroid")), QMetaType::QPointF, &ok).toPointF();
-    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    const QRectF rect = readBoxXml(e, true);
     prepareGeometryChange();
-    m_outline->setRect(rect);
+    m_ellipse->setRect(rect);
     HoverEventItem::syncHandgrips(rect, m_handgrips);
     rotate(0);
     // The stored flag alone would leave the handgrips draggable.
@@ -234,38 +156,15 @@ bool CircleShapeItem::fromXml(const QDomElement& e)
     return true;
 }
 
-QRectF CircleShapeItem::boundingRect() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect());
-}
-
-QPainterPath CircleShapeItem::shape() const
-{
-    return mapFromItem(m_outline, m_outline->shape());
-}
-
-void CircleShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    commonPaintCentroidText(painter);
-}
-
 void CircleShapeItem::fillMeasureMenu(QMenu* menu)
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("Area"), m_mesureIndex == 5, nullptr, 5);
-    createMenuAction(menu, none, tr("Perimeter"), m_mesureIndex == 6, nullptr, 6);
-    createMenuAction(menu, none, tr("Radius"), m_mesureIndex == 7, nullptr, 7);
-    createMenuAction(menu, none, tr("Distance"), m_mesureIndex == 9, nullptr, 9);
+    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
 }
 
 void CircleShapeItem::applyMeasureChoice(int data)
 {
-    if (data != 5 && data != 6 && data != 7 && data != 9)
-        return;
-    m_mesureIndex = data;
-    ::setCommonParams(QString::fromLatin1(CommonParamsKey::CircleMesureIndex), data);
-    commonUpdateText();
-    emit mesureChangedEND(this);
+    if (offers(measures, data))
+        chooseMesure(data, CommonParamsKey::CircleMesureIndex);
 }
 
 void CircleShapeItem::fillTransformMenu(QMenu* menu)
@@ -287,7 +186,7 @@ bool CircleShapeItem::extract()
 {
     if (!m_linkScene)
         return false;
-    const QRectF box = m_outline->mapRectToScene(m_outline->rect());
+    const QRectF box = m_ellipse->mapRectToScene(m_ellipse->rect());
     const int c = int(m_radius1);
     // The box is taken in the picture's pixels, around the pixel that shows the disc's centre:
     // the underlay may be moved or turned in the scene.
@@ -324,29 +223,4 @@ bool CircleShapeItem::extract()
     emit imageChanged(m_type, true);
     setTransformIndex(RemoveAfterExtract);
     return true;
-}
-
-void CircleShapeItem::edit()
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillTransformMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyTransformChoice(chosen->data().toInt());
-}
-
-void CircleShapeItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillMeasureMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyMeasureChoice(chosen->data().toInt());
-}
-
-void CircleShapeItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "outlinetoolitem.h"
 
 class QGraphicsEllipseItem;
-class QMenu;
 
 // What the two circle tools share: the outline, the corner handgrips, the values, the
 // acceptance test, both menus with "extract", and the stored form.
-class CircleShapeItem : public AbstractBaseItem
+class CircleShapeItem : public OutlineToolItem
 {
     Q_OBJECT
 
@@ -15,30 +14,18 @@ public:
     // The other computeMesures overloads stay callable beside the override below.
     using AbstractBaseItem::computeMesures;
 
-    ~CircleShapeItem() override;
-
-    void edit() override;
-    QPointF centroid() const override;
-    void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
     qint32 mesuresFlag() override { return 0x70; }
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
-    void setTransformIndex(int index) override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QRectF outlineRect() const;
 
     // Measure menu (context menu) and transform menu (double click): entries and choices.
-    void fillMeasureMenu(QMenu* menu);
-    void applyMeasureChoice(int data);
-    void fillTransformMenu(QMenu* menu);
-    void applyTransformChoice(int data);
+    void fillMeasureMenu(QMenu* menu) override;
+    void applyMeasureChoice(int data) override;
+    void fillTransformMenu(QMenu* menu) override;
+    void applyTransformChoice(int data) override;
     // Whitens the underlay outside the disc; the item then asks to be removed.
     // Nothing happens when the circle's box does not overlap the underlay.
     bool extract();
@@ -52,8 +39,8 @@ public Q_SLOTS:
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
 
 protected Q_SLOTS:
-    void pressPoint(const QPointF& p) override;
-    void releasePoint(const QPointF& p) override;
+    void pressPoint(const QPointF& p) override { OutlineToolItem::pressPoint(p); }
+    void releasePoint(const QPointF& p) override { OutlineToolItem::releasePoint(p); }
     void updatePoint(const QPointF& p) override;
 
 protected:
@@ -62,8 +49,5 @@ protected:
     // Sets radii, points, outline and handgrips for centre c and radius r, then the values.
     void updateGeometry(const QPointF& c, double r);
 
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-
-    QGraphicsEllipseItem* m_outline = nullptr;
+    QGraphicsEllipseItem* m_ellipse = nullptr;
 };

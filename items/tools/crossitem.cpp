@@ -18,40 +18,20 @@ constexpr double halfSide = 88.0;
 } // namespace
 
 CrossItem::CrossItem(QGraphicsItem* parent, int id, void*)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : OutlineToolItem(parent, id, QStringLiteral("CrossItem"))
 {
-    m_subType = ItemSubTypeTool;
-    m_type = QStringLiteral("CrossItem");
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
     m_mesureIndex = 1;
 
     d = new Internals;
-    d->outline = new QGraphicsPathItem(this);
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    const int types[] = {3, 2, 3, 1, 1, 3, 2, 3};
-    for (int i = 0; i < 8; ++i)
-        m_handgrips << new HoverEventItem(this, d->outline, i, types[i]);
-    updateHandgrips();
+    m_outline = d->outline = new QGraphicsPathItem(this);
+    // Corners turn the cross, the sides stretch a bar.
+    addOutlineHandgrips({{0, 3}, {1, 2}, {2, 3}, {3, 1}, {4, 1}, {5, 3}, {6, 2}, {7, 3}});
 }
 
+// The outline goes with the base.
 CrossItem::~CrossItem()
 {
-    delete d->outline;
     delete d;
-}
-
-AbstractBaseItem* CrossItem::clone(int id)
-{
-    auto* copy = new CrossItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
-QPointF CrossItem::centroid() const
-{
-    return mapRectFromScene(d->outline->sceneBoundingRect()).center();
 }
 
 void CrossItem::setPen(const QPen& pen)
@@ -63,13 +43,6 @@ void CrossItem::setPen(const QPen& pen)
     bars.setWidthF(pen.widthF() * 2);
     d->outline->setPen(bars);
     d->outline->setBrush(QBrush(pen.color(), Qt::NoBrush));
-}
-
-void CrossItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
 }
 
 QPainterPath CrossItem::createPath(QRectF rect)
@@ -123,21 +96,9 @@ void CrossItem::mouseMove(QGraphicsSceneMouseEvent* event)
     computeMesures(nullptr);
 }
 
-AbstractBaseItem::typModeEdition CrossItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
-}
-
 bool CrossItem::endEdition()
 {
     return BoxShapeItem::acceptBox(m_points);
-}
-
-void CrossItem::setTransformIndex(int index)
-{
-    m_transformIndex = index;
-    if (index != 0)
-        emit transformIndex(this, index, false);
 }
 
 bool CrossItem::computeMesures(void* params)
@@ -163,16 +124,6 @@ bool CrossItem::computeMesures(void* params)
             static_cast<HoverEventItem*>(params)->setTooltip(formatTextMesure(2));
     }
     return true;
-}
-
-void CrossItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void CrossItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
 }
 
 void CrossItem::updatePoint(const QPointF& p)
@@ -235,19 +186,4 @@ bool CrossItem::fromXml(const QDomElement& e)
     commonMesuresReadXML(e);
     setLockstate(locked());
     return true;
-}
-
-QRectF CrossItem::boundingRect() const
-{
-    return mapRectFromScene(d->outline->sceneBoundingRect());
-}
-
-void CrossItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    commonPaintCentroidText(painter);
-}
-
-void CrossItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "outlinetoolitem.h"
 
 class QGraphicsPathItem;
 
 // Plus-shaped marker: a vertical and a horizontal bar across a box. A click places a 176 px
 // cross; side handgrips stretch one bar, corner handgrips turn it.
-class CrossItem : public AbstractBaseItem
+class CrossItem : public OutlineToolItem
 {
     Q_OBJECT
 
@@ -26,22 +26,18 @@ public:
     explicit CrossItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
     ~CrossItem() override;
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<CrossItem>(id); }
     qint32 isBuilder() override { return 0x38; }
-    QPointF centroid() const override;
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
     qint32 mesuresFlag() override { return 0x3; }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
-    void setTransformIndex(int index) override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
 
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The item's bounds, not the bars' outline: the whole box picks the cross.
+    QPainterPath shape() const override { return QGraphicsItem::shape(); }
 
     const Internals& internals() const { return *d; }
 
@@ -49,14 +45,13 @@ public Q_SLOTS:
     bool computeMesures(void* params) override;
 
 protected Q_SLOTS:
-    void pressPoint(const QPointF& p) override;
-    void releasePoint(const QPointF& p) override;
+    void pressPoint(const QPointF& p) override { OutlineToolItem::pressPoint(p); }
+    void releasePoint(const QPointF& p) override { OutlineToolItem::releasePoint(p); }
     void updatePoint(const QPointF& p) override;
 
 protected:
     void rotate(double angle) override;
     QPainterPath createPath(QRectF rect) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     // Builds the bars for the box between the two points and places the handgrips.

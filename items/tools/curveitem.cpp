@@ -1,15 +1,11 @@
 #include "curveitem.h"
 
-#include "geometry.h"
 #include "hovereventitem.h"
-#include "simpletextitem.h"
 #include "variantcodec.h"
 
-#include <QCursor>
 #include <QDomElement>
 #include <QGraphicsPathItem>
 #include <QGraphicsSceneMouseEvent>
-#include <QMenu>
 #include <QPainter>
 
 #include <algorithm>
@@ -62,70 +58,34 @@ double quadLength(const QPointF& p0, const QPointF& c, const QPointF& p1)
 } // namespace
 
 CurveItem::CurveItem(QGraphicsItem* parent, int id, void* params)
-    : PointChainItem(parent, id)
+    : PointChainItem(parent, id, Outline::Path, staticMetaObject)
 {
-    setIdentity(id);
     m_mesureIndex = 6;
-    m_outline = new QGraphicsPathItem(this);
-    m_transformIndex = 0;
-    if (!params)
-        return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    m_creationStarted = true;
-    m_generated = true;
-    copySourceMesures(record);
-    if (record->points.size() > 2) {
-        for (const QPointF& p : record->points)
-            insertPoint(int(m_points.size()), p, m_points);
-        m_outline->setPath(createCurvePath());
-        computeMesures(nullptr);
-    }
+    const _AUTOPOINTPARAMS* record = startFromRecord(params);
+    if (record && record->points.size() > 2)
+        addRecordPoints(record->points);
 }
 
-CurveItem::~CurveItem()
-{
-    delete m_outline;
-}
-
-AbstractBaseItem* CurveItem::clone(int id)
-{
-    auto* copy = new CurveItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
-QList<PointChainItem::Conversion> CurveItem::conversions() const
+QList<OutlineToolItem::Choice> CurveItem::conversions() const
 {
     return {{QT_TRANSLATE_NOOP("CurveItem", "toBestLine"), 1024}};
-}
-
-void CurveItem::edit()
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillTransformMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyTransformChoice(chosen->data().toInt());
-}
-
-QPointF CurveItem::centroid() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
 }
 
 // Never filled: a curve is a line.
 void CurveItem::setPen(const QPen& pen)
 {
-    prepareGeometryChange();
-    AbstractBaseItem::setPen(pen);
-    m_outline->setPen(pen);
-    m_outline->setBrush(QBrush());
+    PointChainItem::setPen(pen);
+    pathOutline()->setBrush(QBrush());
 }
 
 QPainterPath CurveItem::path() const
 {
-    return m_outline->path();
+    return pathOutline()->path();
+}
+
+void CurveItem::refreshOutline()
+{
+    pathOutline()->setPath(createCurvePath());
 }
 
 QPainterPath CurveItem::createCurvePath(const QVector<QPointF>& scenePoints)
@@ -180,18 +140,18 @@ void CurveItem::mousePress(QGraphicsSceneMouseEvent* event)
             return;
         }
         insertPoint(int(m_points.size()), p, m_points);
-        m_outline->setPath(createCurvePath());
+        refreshOutline();
         return;
     }
     int index = -1;
     if (button == Qt::MiddleButton) {
         if (isPointSelected(p, m_points, index, 5.0)) {
             deletePoint(index, m_points);
-            m_outline->setPath(createCurvePath());
+            refreshOutline();
         }
     } else if (button == Qt::RightButton) {
         if (!isPointSelected(p, m_points, index, 10.0) && createPointIfNeeded(p, m_points, false))
-            m_outline->setPath(createCurvePath());
+            refreshOutline();
     }
 }
 
@@ -202,12 +162,7 @@ void CurveItem::mouseMove(QGraphicsSceneMouseEvent* event)
     prepareGeometryChange();
     QVector<QPointF> v(m_points);
     v << event->scenePos();
-    m_outline->setPath(createCurvePath(v));
-}
-
-AbstractBaseItem::typModeEdition CurveItem::mouseRelease(QGraphicsSceneMouseEvent* event)
-{
-    return releaseChain(event);
+    pathOutline()->setPath(createCurvePath(v));
 }
 
 bool CurveItem::endEdition()
@@ -216,11 +171,9 @@ bool CurveItem::endEdition()
     if (m_points.size() < 3)
         return false;
     pointsFromHandgrips();
-    setPos(0, 0);
-    for (qsizetype i = 0; i < std::min(m_points.size(), m_handgrips.size()); ++i)
-        m_handgrips.at(i)->setPos(mapFromScene(m_points.at(i)));
+    placeHandgripsOnPoints();
     prepareGeometryChange();
-    m_outline->setPath(createCurvePath());
+    refreshOutline();
     return true;
 }
 
@@ -238,46 +191,10 @@ bool CurveItem::computeMesures(void* params)
     return true;
 }
 
-QRectF CurveItem::itemRectF(void*)
-{
-    return m_outline->boundingRect();
-}
-
 void CurveItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 {
-    if (code != 1024)
-        return;
-    QPointF a;
-    QPointF b;
-    // A vertical run has no best line y = m x + c: the record stays without points.
-    if (!geo::CalculerDroiteNPts(m_points, a, b, m_sceneWidth))
-        return;
-    a = mapToScene(a);
-    b = mapToScene(b);
-    record.rect = QRectF(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
-    record.points << a << b;
-}
-
-void CurveItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void CurveItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
-}
-
-void CurveItem::updatePoint(const QPointF& p)
-{
-    auto* h = qobject_cast<HoverEventItem*>(sender());
-    if (!h)
-        return;
-    prepareGeometryChange();
-    followDraggedHandgrip(h, p);
-    m_outline->setPath(createCurvePath());
-    h->setTooltip(formatTextMesure(6));
-    emit mesureChanged(this);
+    if (code == 1024)
+        recordBestLine(record);
 }
 
 // The curve's own element: no measure index, fonts or label position.
@@ -288,7 +205,7 @@ bool CurveItem::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("generated"), m_generated ? 1 : 0);
     e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
     e.setAttribute(QStringLiteral("coords"), coordsText());
-    const QPen pen = m_outline->pen();
+    const QPen pen = pathOutline()->pen();
     e.setAttribute(QStringLiteral("color"), variantToString(QVariant(pen.color())));
     e.setAttribute(QStringLiteral("width"), variantToString(QVariant(pen.width())));
     e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(pen.style()))));
@@ -316,7 +233,7 @@ bool CurveItem::fromXml(const QDomElement& e)
     commonMesuresReadXML(e);
     setPen(m_pen);
     prepareGeometryChange();
-    m_outline->setPath(createCurvePath());
+    refreshOutline();
     setLockstate(locked());
     return true;
 }
@@ -325,24 +242,13 @@ bool CurveItem::fromXml(const QDomElement& e)
 QRectF CurveItem::boundingRect() const
 {
     const QRectF controls = QPolygonF(m_points).boundingRect().adjusted(-1, -1, 1, 1);
-    return m_points.size() >= 2 ? m_outline->boundingRect().united(controls) : m_outline->boundingRect();
-}
-
-QPainterPath CurveItem::shape() const
-{
-    return m_outline->shape();
+    const QRectF outline = PointChainItem::boundingRect();
+    return m_points.size() >= 2 ? outline.united(controls) : outline;
 }
 
 void CurveItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    if (isSelected() && m_points.size() >= 2) {
-        painter->save();
-        QPen dotted(QBrush(Qt::black), 1, Qt::DotLine);
-        dotted.setCosmetic(true);
-        painter->setPen(dotted);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPolyline(QPolygonF(m_points));
-        painter->restore();
-    }
+    if (isSelected() && m_points.size() >= 2)
+        paintSelectionFrame(painter, [&] { painter->drawPolyline(QPolygonF(m_points)); });
     commonPaintCentroidText(painter);
 }

@@ -4,8 +4,6 @@
 
 #include <QVector>
 
-class QGraphicsPathItem;
-
 // Smooth open curve through clicked control points: quadratic segments joining the midpoints of
 // consecutive points, straight at both ends. Measures its length; converts into its best line.
 class CurveItem : public PointChainItem
@@ -16,23 +14,18 @@ public:
     using AbstractBaseItem::computeMesures;
 
     explicit CurveItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
-    ~CurveItem() override;
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<CurveItem>(id); }
     qint32 isBuilder() override { return 0x3420; }
-    void edit() override;
-    QPointF centroid() const override;
     void setPen(const QPen& pen) override;
     qint32 mesuresFlag() override { return 0x20; }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
 
     QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // The curve through the scene points v (the control points when v is empty); measures the
@@ -41,18 +34,16 @@ public:
     QPainterPath path() const;
 
 public Q_SLOTS:
-    QRectF itemRectF(void* params) override;
+    QRectF itemRectF(void* params) override { return PointChainItem::itemRectF(params); }
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
 
 protected Q_SLOTS:
-    void pressPoint(const QPointF& p) override;
-    void releasePoint(const QPointF& p) override;
-    void updatePoint(const QPointF& p) override;
+    void pressPoint(const QPointF& p) override { PointChainItem::pressPoint(p); }
+    void releasePoint(const QPointF& p) override { PointChainItem::releasePoint(p); }
+    void updatePoint(const QPointF& p) override { dragPoint(p, true); }
 
 protected:
-    QList<Conversion> conversions() const override;
-
-private:
-    QGraphicsPathItem* m_outline = nullptr;
+    QList<Choice> conversions() const override;
+    void refreshOutline() override;
 };

@@ -4,7 +4,6 @@
 #include "geometry1.h"
 #include "hovereventitem.h"
 
-#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 
@@ -18,36 +17,35 @@ constexpr double minSemiAxis = 8.0;
 
 const QList<BoxShapeItem::Grip> ellipseGrips{{0, 3}, {2, 3}, {7, 3}, {5, 3}, {3, 1}, {4, 1}, {1, 2}, {6, 2}};
 
+const QList<OutlineToolItem::Choice> measures{
+    {QT_TRANSLATE_NOOP("EllipseItem", "Area"), 5},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Perimeter"), 6},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Radius1"), 7},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Radius2"), 8},
+};
+
+const QList<OutlineToolItem::Choice> conversions{
+    {QT_TRANSLATE_NOOP("EllipseItem", "none"), 0},
+    {QT_TRANSLATE_NOOP("EllipseItem", "toOutCircle"), 8200},
+    {QT_TRANSLATE_NOOP("EllipseItem", "toInCircle"), 4104},
+    {QT_TRANSLATE_NOOP("EllipseItem", "toRect"), 8224},
+};
+
 } // namespace
 
 EllipseItem::EllipseItem(QGraphicsItem* parent, int id, void* params)
     : BoxShapeItem(QStringLiteral("EllipseItem"), Outline::Ellipse, ellipseGrips, parent, id)
 {
     m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::EllipseMesureIndex), 6).toInt();
-    if (!params)
-        return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    m_creationStarted = true;
-    m_generated = true;
     // Without a source item the record's centre and radii alone make the ellipse.
-    if (record->sourceItem) {
-        copyCommonData(this, record->sourceItem);
-        m_points = record->sourceItem->mline();
-    }
-    while (m_points.size() < 2)
-        m_points << QPointF();
+    const _AUTOPOINTPARAMS* record = startFromRecord(params);
+    if (!record)
+        return;
     m_radius1 = record->radius1;
     m_radius2 = record->radius2;
     m_points[0] = record->point - QPointF(m_radius1, m_radius2);
     m_points[1] = record->point + QPointF(m_radius1, m_radius2);
     reshape(QRectF(m_points.at(0), m_points.at(1)).normalized());
-}
-
-AbstractBaseItem* EllipseItem::clone(int id)
-{
-    auto* copy = new EllipseItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
 }
 
 void EllipseItem::mousePress(QGraphicsSceneMouseEvent* event)
@@ -96,9 +94,7 @@ bool EllipseItem::computeMesures(void*)
     m_mesures[7] = f * a;
     m_mesures[8] = f * b;
     m_mesures[5] = (f * a) * pi * (f * b);
-    m_centroidHandgrip->setPos(centroid());
-    commonUpdateText();
-    return true;
+    return showMesures();
 }
 
 void EllipseItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
@@ -114,59 +110,22 @@ void EllipseItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 
 void EllipseItem::fillMeasureMenu(QMenu* menu)
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("Area"), m_mesureIndex == 5, nullptr, 5);
-    createMenuAction(menu, none, tr("Perimeter"), m_mesureIndex == 6, nullptr, 6);
-    createMenuAction(menu, none, tr("Radius1"), m_mesureIndex == 7, nullptr, 7);
-    createMenuAction(menu, none, tr("Radius2"), m_mesureIndex == 8, nullptr, 8);
+    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
 }
 
 void EllipseItem::applyMeasureChoice(int data)
 {
-    if (data < 5 || data > 8)
-        return;
-    m_mesureIndex = data;
-    ::setCommonParams(QString::fromLatin1(CommonParamsKey::EllipseMesureIndex), data);
-    commonUpdateText();
-    emit mesureChangedEND(this);
+    if (offers(measures, data))
+        chooseMesure(data, CommonParamsKey::EllipseMesureIndex);
 }
 
 void EllipseItem::fillTransformMenu(QMenu* menu)
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("none"), m_transformIndex == 0, nullptr, 0);
-    createMenuAction(menu, none, tr("toOutCircle"), m_transformIndex == 8200, nullptr, 8200);
-    createMenuAction(menu, none, tr("toInCircle"), m_transformIndex == 4104, nullptr, 4104);
-    createMenuAction(menu, none, tr("toRect"), m_transformIndex == 8224, nullptr, 8224);
+    addChoices(menu, staticMetaObject.className(), conversions, m_transformIndex);
 }
 
 void EllipseItem::applyTransformChoice(int data)
 {
-    if (data == 0 || data == 8200 || data == 4104 || data == 8224)
+    if (offers(conversions, data))
         setTransformIndex(data);
-}
-
-void EllipseItem::edit()
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillTransformMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyTransformChoice(chosen->data().toInt());
-}
-
-void EllipseItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillMeasureMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyMeasureChoice(chosen->data().toInt());
-}
-
-void EllipseItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
 }

@@ -2,8 +2,6 @@
 
 #include "boxshapeitem.h"
 
-class QMenu;
-
 // Axis-aligned ellipse in the box of a drag; turned by its corners, stretched by its sides.
 class EllipseItem : public BoxShapeItem
 {
@@ -14,23 +12,18 @@ public:
 
     explicit EllipseItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<EllipseItem>(id); }
     qint32 isBuilder() override { return 0x3028; }
-    void edit() override;
     qint32 mesuresFlag() override { return 0x70; }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
 
-    void fillMeasureMenu(QMenu* menu);
-    void applyMeasureChoice(int data);
-    void fillTransformMenu(QMenu* menu);
-    void applyTransformChoice(int data);
+    void fillMeasureMenu(QMenu* menu) override;
+    void applyMeasureChoice(int data) override;
+    void fillTransformMenu(QMenu* menu) override;
+    void applyTransformChoice(int data) override;
 
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
-
-protected:
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 };

@@ -1,13 +1,16 @@
 #include "pointchainitem.h"
 
+#include "geometry.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
-#include <QAction>
-#include <QCursor>
+#include <QCoreApplication>
 #include <QDomElement>
+#include <QGraphicsPathItem>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -20,18 +23,21 @@ namespace {
 
 } // namespace
 
-PointChainItem::PointChainItem(QGraphicsItem* parent, int)
-    : AbstractBaseItem(parent, 1, nullptr)
+PointChainItem::PointChainItem(QGraphicsItem* parent, int id, Outline kind, const QMetaObject& type)
+    : OutlineToolItem(parent, id, QString::fromLatin1(type.className()))
 {
+    if (kind == Outline::Polygon)
+        m_outline = m_polygon = new QGraphicsPolygonItem(this);
+    else
+        m_outline = m_path = new QGraphicsPathItem(this);
+    m_transformIndex = 0;
 }
 
-void PointChainItem::setIdentity(int id)
+const _AUTOPOINTPARAMS* PointChainItem::startFromRecord(void* params)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    const _AUTOPOINTPARAMS* record = generatedFrom(params);
+    copySourceMesures(record);
+    return record;
 }
 
 void PointChainItem::copySourceMesures(const _AUTOPOINTPARAMS* record)
@@ -45,44 +51,24 @@ void PointChainItem::copySourceMesures(const _AUTOPOINTPARAMS* record)
     }
 }
 
-void PointChainItem::setLockstate(const bool& lock)
+void PointChainItem::addRecordPoints(const QList<QPointF>& points)
 {
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
-void PointChainItem::setTransformIndex(int index)
-{
-    m_transformIndex = index;
-    if (index != 0)
-        emit transformIndex(this, index, removeAfterTransform());
+    for (const QPointF& p : points)
+        insertPoint(int(m_points.size()), p, m_points);
+    refreshOutline();
+    computeMesures(nullptr);
 }
 
 void PointChainItem::fillTransformMenu(QMenu* menu)
 {
-    const QIcon none;
-    const char* context = metaObject()->className();
-    createMenuAction(menu, none, QCoreApplication::translate(context, "none"), m_transformIndex == 0, nullptr, 0);
-    for (const Conversion& c : conversions())
-        createMenuAction(menu, none, QCoreApplication::translate(context, c.text), m_transformIndex == c.index,
-                         nullptr, c.index);
+    addChoices(menu, metaObject()->className(), {{"none", 0}}, m_transformIndex);
+    addChoices(menu, metaObject()->className(), conversions(), m_transformIndex);
 }
 
 void PointChainItem::applyTransformChoice(int data)
 {
-    if (data == 0) {
-        setTransformIndex(0);
-        return;
-    }
-    for (const Conversion& c : conversions())
-        if (c.index == data)
-            setTransformIndex(data);
-}
-
-void PointChainItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
+    if (data == 0 || offers(conversions(), data))
+        setTransformIndex(data);
 }
 
 QString PointChainItem::coordsText() const
@@ -105,12 +91,142 @@ QList<QPointF> PointChainItem::pointsFromCoords(const QString& text)
     return points;
 }
 
-AbstractBaseItem::typModeEdition PointChainItem::releaseChain(QGraphicsSceneMouseEvent* event)
+QPolygonF PointChainItem::pointsPolygon()
+{
+    pointsFromHandgrips();
+    QPolygonF polygon;
+    for (const QPointF& p : std::as_const(m_points))
+        polygon << mapFromScene(p);
+    computeMesures(nullptr);
+    return polygon;
+}
+
+void PointChainItem::setOutlinePolygon(const QPolygonF& polygon)
+{
+    if (m_polygon) {
+        m_polygon->setPolygon(polygon);
+        return;
+    }
+    // Point by point, as a path skips a repeated or non-finite point.
+    QPainterPath path;
+    if (!polygon.isEmpty()) {
+        path.moveTo(polygon.first());
+        for (qsizetype i = 1; i < polygon.size(); ++i)
+            path.lineTo(polygon.at(i));
+    }
+    m_path->setPath(path);
+}
+
+void PointChainItem::refreshOutline()
+{
+    setOutlinePolygon(pointsPolygon());
+}
+
+bool PointChainItem::endChain(qsizetype minimum)
+{
+    m_creationStarted = true;
+    prepareGeometryChange();
+    refreshOutline();
+    return m_points.size() >= minimum;
+}
+
+QPointF PointChainItem::clockwiseCentroid(double* area)
+{
+    const qsizetype n = m_points.size();
+    double cx = 0;
+    double cy = 0;
+    *area = 0;
+    geo::polyCentroid2(m_points, &cx, &cy, area);
+    if (*area < 0 && m_handgrips.size() == n) {
+        for (qsizetype j = 0; j < n; ++j)
+            m_points[j] = m_handgrips.at(n - 1 - j)->scenePos();
+        cx = cy = *area = 0;
+        geo::polyCentroid2(m_points, &cx, &cy, area);
+    }
+    return QPointF(cx, cy);
+}
+
+void PointChainItem::recordBounds(_AUTOPOINTPARAMS& record) const
+{
+    const QRectF bounds = m_outline->boundingRect();
+    record.point = mapToScene(bounds.center());
+    record.rect = mapRectToScene(bounds);
+}
+
+void PointChainItem::recordBestLine(_AUTOPOINTPARAMS& record) const
+{
+    QPointF a;
+    QPointF b;
+    if (!geo::CalculerDroiteNPts(m_points, a, b, m_sceneWidth))
+        return;
+    a = mapToScene(a);
+    b = mapToScene(b);
+    record.rect = QRectF(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
+    record.points << a << b;
+}
+
+void PointChainItem::mousePress(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    const QPointF p = mapFromScene(event->scenePos());
+    const Qt::MouseButton button = event->button();
+    prepareGeometryChange();
+    if (!m_creationStarted) {
+        if (button == Qt::RightButton)
+            return;
+        insertPoint(int(m_points.size()), p, m_points);
+        refreshOutline();
+        return;
+    }
+    if (button != Qt::RightButton)
+        return;
+    int index = -1;
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        if (isPointSelected(p, m_points, index, 5.0)) {
+            deletePoint(index, m_points);
+            refreshOutline();
+        }
+        return;
+    }
+    if (!isPointSelected(p, m_points, index, 10.0) && createPointIfNeeded(p, m_points, m_polygon != nullptr))
+        refreshOutline();
+}
+
+void PointChainItem::mouseMove(QGraphicsSceneMouseEvent* event)
+{
+    if (!event)
+        return;
+    prepareGeometryChange();
+    QPolygonF polygon = pointsPolygon();
+    polygon << mapFromScene(event->scenePos());
+    setOutlinePolygon(polygon);
+}
+
+AbstractBaseItem::typModeEdition PointChainItem::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
     if (!event || event->button() != Qt::RightButton)
         return 2;
     hideHandgrips();
     return modeEdition();
+}
+
+QRectF PointChainItem::itemRectF(void*)
+{
+    return m_outline->boundingRect();
+}
+
+void PointChainItem::dragPoint(const QPointF& p, bool showLength)
+{
+    auto* h = qobject_cast<HoverEventItem*>(sender());
+    if (!h)
+        return;
+    prepareGeometryChange();
+    followDraggedHandgrip(h, p);
+    refreshOutline();
+    if (showLength)
+        h->setTooltip(formatTextMesure(6));
+    emit mesureChanged(this);
 }
 
 void PointChainItem::pointsFromHandgrips()
@@ -120,16 +236,26 @@ void PointChainItem::pointsFromHandgrips()
         m_points[i] = m_handgrips.at(i)->scenePos();
 }
 
+void PointChainItem::placeHandgripsOnPoints()
+{
+    setPos(0, 0);
+    const qsizetype n = std::min(m_points.size(), m_handgrips.size());
+    for (qsizetype i = 0; i < n; ++i)
+        m_handgrips.at(i)->setPos(mapFromScene(m_points.at(i)));
+}
+
 void PointChainItem::followDraggedHandgrip(HoverEventItem* dragged, const QPointF& pos)
 {
     pointsFromHandgrips();
     const int id = dragged->getId();
     if (id >= 0 && id < m_points.size())
         m_points[id] = pos;
-    setPos(0, 0);
-    const qsizetype n = std::min(m_points.size(), m_handgrips.size());
-    for (qsizetype i = 0; i < n; ++i)
-        m_handgrips.at(i)->setPos(mapFromScene(m_points.at(i)));
+    placeHandgripsOnPoints();
+}
+
+void PointChainItem::readCoords(const QDomElement& e)
+{
+    readCoordsWithHandgrips(e);
 }
 
 void PointChainItem::readCoordsWithHandgrips(const QDomElement& e)
@@ -151,4 +277,49 @@ void PointChainItem::readCoordsWithHandgrips(const QDomElement& e)
         connect(h, &HoverEventItem::releasePos, this, &PointChainItem::releasePoint);
         h->setPos(p);
     }
+}
+
+bool PointChainItem::toXml(QDomElement& e) const
+{
+    commonWriteXML(e);
+    commonMesuresWriteXML(e);
+    e.setAttribute(QStringLiteral("coords"), coordsText());
+    return true;
+}
+
+bool PointChainItem::fromXml(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    commonMesuresReadXML(e);
+    setPos(0, 0);
+    readCoords(e);
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    prepareGeometryChange();
+    refreshOutline();
+    setLockstate(locked());
+    return true;
+}
+
+QRectF PointChainItem::boundingRect() const
+{
+    return m_outline->boundingRect();
+}
+
+QPainterPath PointChainItem::shape() const
+{
+    return m_outline->shape();
+}
+
+void PointChainItem::paintSelectionFrame(QPainter* painter, const std::function<void()>& draw)
+{
+    painter->save();
+    QPen dotted(QBrush(Qt::black), 1, Qt::DotLine);
+    dotted.setCosmetic(true);
+    painter->setPen(dotted);
+    painter->setBrush(Qt::NoBrush);
+    draw();
+    painter->restore();
 }

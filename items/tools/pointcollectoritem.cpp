@@ -14,22 +14,12 @@ constexpr int circleCode = 8;
 
 PointCollectorItem::PointCollectorItem(const QString& typeName, int pointCount, int code, QGraphicsItem* parent,
                                        int id)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : OutlineToolItem(parent, id, typeName)
     , m_pointCount(pointCount)
     , m_code(code)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = typeName;
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-    m_outline = new QGraphicsPathItem(this);
+    m_outline = m_path = new QGraphicsPathItem(this);
     m_mesureIndex = 6;
-}
-
-PointCollectorItem::~PointCollectorItem()
-{
-    delete m_outline;
 }
 
 void PointCollectorItem::setPen(const QPen& pen)
@@ -38,18 +28,6 @@ void PointCollectorItem::setPen(const QPen& pen)
     m_outline->setPen(pen);
     if (isArc())
         m_outline->setBrush(Qt::NoBrush);
-}
-
-void PointCollectorItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
-QPointF PointCollectorItem::centroid() const
-{
-    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
 }
 
 bool PointCollectorItem::computeMesures(void*)
@@ -67,7 +45,7 @@ void PointCollectorItem::mousePress(QGraphicsSceneMouseEvent* event)
     insertPoint(int(m_points.size()), mapFromScene(event->scenePos()), m_points);
     for (qsizetype i = 0; i < m_points.size() && i < m_handgrips.size(); ++i)
         m_points[i] = m_handgrips.at(i)->scenePos();
-    m_outline->setPath(QPainterPath());
+    m_path->setPath(QPainterPath());
 }
 
 AbstractBaseItem::typModeEdition PointCollectorItem::handOver()
@@ -93,13 +71,6 @@ bool PointCollectorItem::endEdition()
     return true;
 }
 
-void PointCollectorItem::setTransformIndex(int index)
-{
-    m_transformIndex = index;
-    if (index != 0)
-        emit transformIndex(this, index, false);
-}
-
 bool PointCollectorItem::toXml(QDomElement&) const
 {
     return true;
@@ -122,16 +93,6 @@ void PointCollectorItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
     const QRectF rect = m_outline->boundingRect();
     record.point = m_outline->mapToScene(rect.center());
     record.rect = m_outline->mapRectToScene(rect);
-}
-
-void PointCollectorItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void PointCollectorItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
 }
 
 QRectF PointCollectorItem::boundingRect() const

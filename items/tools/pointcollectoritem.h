@@ -1,29 +1,24 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "outlinetoolitem.h"
 
 class QGraphicsPathItem;
 
 // Gathers clicked points and hands them to the scene, which fits a circle through them and
 // builds an arc or a circle in place of the collector. Measures nothing, stores nothing.
-class PointCollectorItem : public AbstractBaseItem
+class PointCollectorItem : public OutlineToolItem
 {
     Q_OBJECT
 
 public:
     using AbstractBaseItem::computeMesures;
 
-    ~PointCollectorItem() override;
-
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
-    QPointF centroid() const override;
     qint32 mesuresFlag() override { return 0x200; }
     void mouseMove(QGraphicsSceneMouseEvent*) override {}
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
-    void setTransformIndex(int index) override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
 
@@ -37,26 +32,18 @@ public Q_SLOTS:
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
 
 protected Q_SLOTS:
-    void pressPoint(const QPointF& p) override;
-    void releasePoint(const QPointF& p) override;
+    void pressPoint(const QPointF& p) override { OutlineToolItem::pressPoint(p); }
+    void releasePoint(const QPointF& p) override { OutlineToolItem::releasePoint(p); }
 
 protected:
     // pointCount 0: any number, ended by a right click. code: 64 an arc, 8 a circle.
     PointCollectorItem(const QString& typeName, int pointCount, int code, QGraphicsItem* parent, int id);
 
-    template <class Collector>
-    AbstractBaseItem* cloneAs(int id)
-    {
-        auto* copy = new Collector(nullptr, id, nullptr);
-        copyDataTo(copy);
-        return copy;
-    }
-
 private:
     bool isArc() const { return m_code == 64; }
     typModeEdition handOver();
 
-    QGraphicsPathItem* m_outline = nullptr;
+    QGraphicsPathItem* m_path = nullptr;
     int m_pointCount = 0;
     int m_code = 0;
 };

@@ -15,24 +15,22 @@ RectangleItem::RectangleItem(QGraphicsItem* parent, int id, void* params)
     }
 }
 
-AbstractBaseItem* RectangleItem::clone(int id)
-{
-    auto* copy = new RectangleItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
+namespace {
+
+const QList<OutlineToolItem::Choice> measures{
+    {QT_TRANSLATE_NOOP("RectangleItem", "Area"), 5},      {QT_TRANSLATE_NOOP("RectangleItem", "Perimeter"), 6},
+    {QT_TRANSLATE_NOOP("RectangleItem", "Distance1"), 1}, {QT_TRANSLATE_NOOP("RectangleItem", "Distance2"), 2},
+    {QT_TRANSLATE_NOOP("RectangleItem", "None"), -1},
+};
+
+} // namespace
 
 bool RectangleItem::offersMeasure(int data) const
 {
-    return data == 5 || data == 6 || data == 1 || data == 2 || data == -1;
+    return offers(measures, data);
 }
 
 void RectangleItem::fillMeasureMenu(QMenu* menu)
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("Area"), m_mesureIndex == 5, nullptr, 5);
-    createMenuAction(menu, none, tr("Perimeter"), m_mesureIndex == 6, nullptr, 6);
-    createMenuAction(menu, none, tr("Distance1"), m_mesureIndex == 1, nullptr, 1);
-    createMenuAction(menu, none, tr("Distance2"), m_mesureIndex == 2, nullptr, 2);
-    createMenuAction(menu, none, tr("None"), m_mesureIndex == -1, nullptr, -1);
+    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
 }

@@ -10,7 +10,7 @@ class RectangleItem : public RectangleShapeItem
 public:
     explicit RectangleItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<RectangleItem>(id); }
     void fillMeasureMenu(QMenu* menu) override;
 
 protected:

@@ -19,13 +19,6 @@ RectangleItemFeret::RectangleItemFeret(QGraphicsItem* parent, int id, void* para
     computeMesures(nullptr);
 }
 
-AbstractBaseItem* RectangleItemFeret::clone(int id)
-{
-    auto* copy = new RectangleItemFeret(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
 void RectangleItemFeret::fillMeasureMenu(QMenu* menu)
 {
     const QIcon none;

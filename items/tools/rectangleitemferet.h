@@ -12,7 +12,7 @@ class RectangleItemFeret : public RectangleShapeItem
 public:
     explicit RectangleItemFeret(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<RectangleItemFeret>(id); }
     void fillMeasureMenu(QMenu* menu) override;
 
 protected:

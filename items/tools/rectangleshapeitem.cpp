@@ -82,18 +82,9 @@ QString imageFolder()
 RectangleShapeItem::RectangleShapeItem(const QString& typeName, QGraphicsItem* parent, int id, void* params)
     : BoxShapeItem(typeName, Outline::Rectangle, rectangleGrips, parent, id)
 {
-    if (!params)
+    const _AUTOPOINTPARAMS* record = startFromRecord(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    m_creationStarted = true;
-    m_generated = true;
-    if (record->sourceItem) {
-        copyCommonData(this, record->sourceItem);
-        m_points = record->sourceItem->mline();
-    }
-    // A source with fewer points still leaves room for both corners.
-    while (m_points.size() < 2)
-        m_points << QPointF();
     m_points[0] = record->rect.topLeft();
     m_points[1] = record->rect.bottomRight();
     setOutlineRect(record->rect);
@@ -125,9 +116,7 @@ bool RectangleShapeItem::computeMesures(void* params)
         m_mesuresP[8] = h;
         m_mesures[8] = f * h;
     }
-    m_centroidHandgrip->setPos(centroid());
-    commonUpdateText();
-    return true;
+    return showMesures();
 }
 
 void RectangleShapeItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
@@ -284,12 +273,8 @@ void RectangleShapeItem::snapPixSelection()
 
 void RectangleShapeItem::applyMeasureChoice(int data)
 {
-    if (!offersMeasure(data))
-        return;
-    m_mesureIndex = data;
-    ::setCommonParams(QString::fromLatin1(CommonParamsKey::RectangleMesureIndex), data);
-    commonUpdateText();
-    emit mesureChangedEND(this);
+    if (offersMeasure(data))
+        chooseMesure(data, CommonParamsKey::RectangleMesureIndex);
 }
 
 void RectangleShapeItem::fillTransformMenu(QMenu* menu)
@@ -336,25 +321,9 @@ void RectangleShapeItem::applyTransformChoice(int data)
         setTransformIndex(data);
 }
 
-void RectangleShapeItem::edit()
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillTransformMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyTransformChoice(chosen->data().toInt());
-}
-
 void RectangleShapeItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillMeasureMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyMeasureChoice(chosen->data().toInt());
-}
-
-void RectangleShapeItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
+    execChoiceMenu(
+        event->screenPos(), [this](QMenu* menu) { fillMeasureMenu(menu); },
+        [this](int data) { applyMeasureChoice(data); });
 }

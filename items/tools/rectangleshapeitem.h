@@ -17,12 +17,11 @@ public:
 
     qint32 isBuilder() override { return 30776; }
     qint32 mesuresFlag() override { return 0; }
-    void edit() override;
 
-    virtual void fillMeasureMenu(QMenu* menu) = 0;
-    void applyMeasureChoice(int data);
-    void fillTransformMenu(QMenu* menu);
-    void applyTransformChoice(int data);
+    void fillMeasureMenu(QMenu* menu) override = 0;
+    void applyMeasureChoice(int data) override;
+    void fillTransformMenu(QMenu* menu) override;
+    void applyTransformChoice(int data) override;
 
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
@@ -58,7 +57,6 @@ protected:
     virtual QPair<double, double> distances(double w, double h) const = 0;
 
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
     QString m_snapshotPath;
 

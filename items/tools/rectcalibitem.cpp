@@ -31,13 +31,6 @@ RectCalibItem::~RectCalibItem()
     emit objectDeleted(nullptr, m_type, m_guid);
 }
 
-AbstractBaseItem* RectCalibItem::clone(int id)
-{
-    auto* copy = new RectCalibItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
 bool RectCalibItem::toXml(QDomElement&) const
 {
     return true;

@@ -15,7 +15,7 @@ public:
     // Tells its owner it is going before anything of it goes.
     ~RectCalibItem() override;
 
-    AbstractBaseItem* clone(int id) override;
+    AbstractBaseItem* clone(int id) override { return cloneAs<RectCalibItem>(id); }
     qint32 mesuresFlag() override { return 0; }
     void setTransformIndex(int) override {}
     bool toXml(QDomElement& e) const override;

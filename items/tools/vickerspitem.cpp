@@ -7,7 +7,6 @@
 #include "variantcodec.h"
 #include "vickerschargerecord.h"
 
-#include <QCursor>
 #include <QDomElement>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsSceneContextMenuEvent>
@@ -17,65 +16,23 @@
 #include <cmath>
 
 VickersPItem::VickersPItem(QGraphicsItem* parent, int id, void* params)
-    : PointChainItem(parent, id)
+    : PointChainItem(parent, id, Outline::Polygon, staticMetaObject)
 {
-    setIdentity(id);
-    m_outline = new QGraphicsPolygonItem(this);
     m_unitName2 = QStringLiteral("HV");
-    m_transformIndex = 0;
     m_mesureIndex = 10;
-    if (!params)
-        return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
-    m_creationStarted = true;
-    m_generated = true;
-    copySourceMesures(record);
-    if (record->points.size() == 4) {
-        m_unitName2 = QStringLiteral("HV");
-        for (const QPointF& p : record->points)
-            insertPoint(int(m_points.size()), p, m_points);
-        m_outline->setPolygon(rebuild());
-        computeMesures(nullptr);
-    }
+    const _AUTOPOINTPARAMS* record = startFromRecord(params);
+    if (record && record->points.size() == 4)
+        addRecordPoints(record->points);
 }
 
-VickersPItem::~VickersPItem()
-{
-    delete m_outline;
-}
-
-AbstractBaseItem* VickersPItem::clone(int id)
-{
-    auto* copy = new VickersPItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
-QList<PointChainItem::Conversion> VickersPItem::conversions() const
+QList<OutlineToolItem::Choice> VickersPItem::conversions() const
 {
     return {{QT_TRANSLATE_NOOP("VickersPItem", "toCircle"), 8}, {QT_TRANSLATE_NOOP("VickersPItem", "toRect"), 32}};
-}
-
-void VickersPItem::edit()
-{
-    if (m_previewed)
-        return;
-    QMenu menu;
-    fillTransformMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyTransformChoice(chosen->data().toInt());
 }
 
 QPointF VickersPItem::centroid() const
 {
     return m_centroidPoint;
-}
-
-void VickersPItem::setPen(const QPen& pen)
-{
-    prepareGeometryChange();
-    AbstractBaseItem::setPen(pen);
-    m_outline->setPen(pen);
 }
 
 // Only a record that says it is the load record is read.
@@ -88,17 +45,7 @@ void VickersPItem::setSpecificparameters(QString, void* params)
 
 QPolygonF VickersPItem::polygon() const
 {
-    return m_outline->polygon();
-}
-
-QPolygonF VickersPItem::rebuild()
-{
-    pointsFromHandgrips();
-    QPolygonF polygon;
-    for (const QPointF& p : std::as_const(m_points))
-        polygon << mapFromScene(p);
-    computeMesures(nullptr);
-    return polygon;
+    return polygonOutline()->polygon();
 }
 
 void VickersPItem::mousePress(QGraphicsSceneMouseEvent* event)
@@ -112,17 +59,7 @@ void VickersPItem::mousePress(QGraphicsSceneMouseEvent* event)
         return;
     prepareGeometryChange();
     insertPoint(int(m_points.size()), mapFromScene(event->scenePos()), m_points);
-    m_outline->setPolygon(rebuild());
-}
-
-void VickersPItem::mouseMove(QGraphicsSceneMouseEvent* event)
-{
-    if (!event)
-        return;
-    prepareGeometryChange();
-    QPolygonF polygon = rebuild();
-    polygon << mapFromScene(event->scenePos());
-    m_outline->setPolygon(polygon);
+    refreshOutline();
 }
 
 AbstractBaseItem::typModeEdition VickersPItem::mouseRelease(QGraphicsSceneMouseEvent*)
@@ -153,20 +90,11 @@ double VickersPItem::hardnessFor(double d1, double d2) const
 
 bool VickersPItem::computeMesures(void* params)
 {
-    const qsizetype n = m_points.size();
-    if (n < 4)
+    if (m_points.size() < 4)
         return false;
     setupCentroidHandgrip();
-    double cx = 0;
-    double cy = 0;
     double area = 0;
-    geo::polyCentroid2(m_points, &cx, &cy, &area);
-    if (area < 0 && m_handgrips.size() == n) {
-        for (qsizetype j = 0; j < n; ++j)
-            m_points[j] = m_handgrips.at(n - 1 - j)->scenePos();
-        cx = cy = area = 0;
-        geo::polyCentroid2(m_points, &cx, &cy, &area);
-    }
+    const QPointF centre = clockwiseCentroid(&area);
     const QPointF p0 = m_points.at(0);
     const QPointF p1 = m_points.at(1);
     const QPointF p2 = m_points.at(2);
@@ -183,7 +111,7 @@ bool VickersPItem::computeMesures(void* params)
     m_mesuresP[10] = m_mesures[10] = m_hardness;
     emit itemChanged(this, QStringLiteral("VICKERS"), &m_hardness);
     emit mesureChangedEND(this);
-    m_centroidPoint = QPointF(cx, cy);
+    m_centroidPoint = centre;
     if (!params && m_centroidHandgrip) {
         m_centroidHandgrip->setPos(mapFromScene(m_centroidPoint));
         commonUpdateText();
@@ -213,82 +141,26 @@ void VickersPItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (!event)
         return;
-    QMenu menu;
-    fillPrecisionMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyPrecisionChoice(chosen->data().toInt());
-}
-
-QRectF VickersPItem::itemRectF(void*)
-{
-    return m_outline->boundingRect();
+    execChoiceMenu(
+        event->screenPos(), [this](QMenu* menu) { fillPrecisionMenu(menu); },
+        [this](int data) { applyPrecisionChoice(data); });
 }
 
 void VickersPItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
 {
-    const QRectF bounds = m_outline->boundingRect();
-    record.point = mapToScene(bounds.center());
-    record.rect = mapRectToScene(bounds);
-}
-
-void VickersPItem::pressPoint(const QPointF&)
-{
-    emit mesureChangedSTART(this);
-}
-
-void VickersPItem::releasePoint(const QPointF&)
-{
-    emit mesureChangedEND(this);
-}
-
-void VickersPItem::updatePoint(const QPointF& p)
-{
-    auto* h = qobject_cast<HoverEventItem*>(sender());
-    if (!h)
-        return;
-    prepareGeometryChange();
-    followDraggedHandgrip(h, p);
-    m_outline->setPolygon(rebuild());
-    emit mesureChanged(this);
+    recordBounds(record);
 }
 
 bool VickersPItem::toXml(QDomElement& e) const
 {
-    commonWriteXML(e);
-    commonMesuresWriteXML(e);
-    e.setAttribute(QStringLiteral("coords"), coordsText());
+    PointChainItem::toXml(e);
     e.setAttribute(QStringLiteral("charge"), exactNumberText(m_charge));
     return true;
 }
 
+// The charge first: the values are computed again as the points are read.
 bool VickersPItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    commonMesuresReadXML(e);
-    setPos(0, 0);
-    readCoordsWithHandgrips(e);
     m_charge = e.attribute(QStringLiteral("charge")).toDouble();
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
-    prepareGeometryChange();
-    m_outline->setPolygon(rebuild());
-    setLockstate(locked());
-    return true;
-}
-
-QRectF VickersPItem::boundingRect() const
-{
-    return m_outline->boundingRect();
-}
-
-QPainterPath VickersPItem::shape() const
-{
-    return m_outline->shape();
-}
-
-void VickersPItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    commonPaintCentroidText(painter);
+    return PointChainItem::fromXml(e);
 }

@@ -1,0 +1,228 @@
+#include "outlinetoolitem.h"
+
+#include "commonparams.h"
+#include "hovereventitem.h"
+#include "variantcodec.h"
+
+#include <QAbstractGraphicsShapeItem>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDomElement>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QMenu>
+
+#include <algorithm>
+
+OutlineToolItem::OutlineToolItem(QGraphicsItem* parent, int id, const QString& typeName)
+    : AbstractBaseItem(parent, 1, nullptr)
+{
+    m_subType = ItemSubTypeTool;
+    m_type = typeName;
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+}
+
+OutlineToolItem::~OutlineToolItem()
+{
+    delete m_outline;
+}
+
+void OutlineToolItem::addOutlineHandgrips(const QList<Grip>& grips)
+{
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+    for (const Grip& g : grips)
+        m_handgrips << new HoverEventItem(this, m_outline, g.id, g.type);
+    updateHandgrips();
+}
+
+QList<OutlineToolItem::Grip> OutlineToolItem::cornerGrips(int type)
+{
+    return {{0, type}, {2, type}, {5, type}, {7, type}};
+}
+
+const _AUTOPOINTPARAMS* OutlineToolItem::generatedFrom(void* params)
+{
+    if (!params)
+        return nullptr;
+    m_creationStarted = true;
+    m_generated = true;
+    return static_cast<const _AUTOPOINTPARAMS*>(params);
+}
+
+QRectF OutlineToolItem::circleBox(const QPointF& c, double r)
+{
+    m_radius1 = m_radius2 = r;
+    m_centroidPoint = c;
+    m_points[0] = c - QPointF(r, r);
+    m_points[1] = c + QPointF(r, r);
+    return QRectF(m_points.at(0), m_points.at(1)).normalized();
+}
+
+void OutlineToolItem::edit()
+{
+    if (m_previewed)
+        return;
+    execChoiceMenu(
+        QCursor::pos(), [this](QMenu* menu) { fillTransformMenu(menu); },
+        [this](int data) { applyTransformChoice(data); });
+}
+
+void OutlineToolItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (m_previewed || !event)
+        return;
+    execChoiceMenu(
+        event->screenPos(), [this](QMenu* menu) { fillMeasureMenu(menu); },
+        [this](int data) { applyMeasureChoice(data); });
+}
+
+void OutlineToolItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    edit();
+}
+
+void OutlineToolItem::execChoiceMenu(const QPoint& at, const std::function<void(QMenu*)>& fill,
+                                 const std::function<void(int)>& apply)
+{
+    QMenu menu;
+    fill(&menu);
+    if (menu.isEmpty())
+        return;
+    if (QAction* chosen = menu.exec(at))
+        apply(chosen->data().toInt());
+}
+
+void OutlineToolItem::addChoices(QMenu* menu, const char* context, const QList<Choice>& choices, int current)
+{
+    const QIcon none;
+    for (const Choice& c : choices)
+        createMenuAction(menu, none, QCoreApplication::translate(context, c.text), current == c.data, nullptr, c.data);
+}
+
+bool OutlineToolItem::offers(const QList<Choice>& choices, int data)
+{
+    return std::any_of(choices.begin(), choices.end(), [data](const Choice& c) { return c.data == data; });
+}
+
+void OutlineToolItem::fillTransformMenu(QMenu*)
+{
+}
+
+void OutlineToolItem::applyTransformChoice(int)
+{
+}
+
+void OutlineToolItem::fillMeasureMenu(QMenu*)
+{
+}
+
+void OutlineToolItem::applyMeasureChoice(int)
+{
+}
+
+void OutlineToolItem::chooseMesure(int data, const char* key)
+{
+    m_mesureIndex = data;
+    ::setCommonParams(QString::fromLatin1(key), data);
+    commonUpdateText();
+    emit mesureChangedEND(this);
+}
+
+bool OutlineToolItem::showMesures()
+{
+    m_centroidHandgrip->setPos(centroid());
+    commonUpdateText();
+    return true;
+}
+
+QPointF OutlineToolItem::centroid() const
+{
+    return mapRectFromScene(m_outline->sceneBoundingRect()).center();
+}
+
+void OutlineToolItem::setPen(const QPen& pen)
+{
+    prepareGeometryChange();
+    AbstractBaseItem::setPen(pen);
+    m_outline->setPen(pen);
+}
+
+void OutlineToolItem::setLockstate(const bool& lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        h->setLockstate(lock);
+}
+
+void OutlineToolItem::setTransformIndex(int index)
+{
+    m_transformIndex = index;
+    if (index != 0)
+        emit transformIndex(this, index, removeAfterTransform());
+}
+
+AbstractBaseItem::typModeEdition OutlineToolItem::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    return modeEdition();
+}
+
+void OutlineToolItem::pressPoint(const QPointF&)
+{
+    emit mesureChangedSTART(this);
+}
+
+void OutlineToolItem::releasePoint(const QPointF&)
+{
+    emit mesureChangedEND(this);
+}
+
+void OutlineToolItem::writeBoxXml(QDomElement& e, const QRectF& rect, bool round) const
+{
+    commonWriteXML(e);
+    commonMesuresWriteXML(e);
+    if (round)
+        e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
+    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(rect)));
+    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    if (round)
+        e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));
+}
+
+QRectF OutlineToolItem::readBoxXml(const QDomElement& e, bool round)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    commonMesuresReadXML(e);
+    bool ok = false;
+    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
+    m_points.clear();
+    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
+    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    if (round) {
+        m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
+        m_radius2 = m_radius1;
+        m_centroidPoint = stringToVariant(e.attribute(QStringLiteral("centroid")), QMetaType::QPointF, &ok).toPointF();
+    }
+    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    return rect;
+}
+
+QRectF OutlineToolItem::boundingRect() const
+{
+    return mapRectFromScene(m_outline->sceneBoundingRect());
+}
+
+QPainterPath OutlineToolItem::shape() const
+{
+    return mapFromItem(m_outline, m_outline->shape());
+}
+
+void OutlineToolItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    commonPaintCentroidText(painter);
+}
