@@ -1,0 +1,164 @@
+#include "frameditem.h"
+
+#include "hovereventitem.h"
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsRectItem>
+
+FramedItem::FramedItem(QGraphicsItem* parent, int id, const QMetaObject& type, Outline outline)
+    : AbstractBaseItem(parent, 1, nullptr)
+{
+    m_subType = ItemSubTypeAnnotation;
+    m_type = QString::fromLatin1(type.className());
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+
+    if (outline == Outline::Ellipse)
+        m_outline = new QGraphicsEllipseItem(this);
+    else
+        m_outline = new QGraphicsRectItem(this);
+    m_points << QPointF(0, 0) << QPointF(0, 0);
+}
+
+// The handgrips are the outline's children: they go with it, before the item's base is torn down.
+FramedItem::~FramedItem()
+{
+    delete m_outline;
+}
+
+QRectF FramedItem::frameRect() const
+{
+    if (const auto* ellipse = qgraphicsitem_cast<const QGraphicsEllipseItem*>(m_outline))
+        return ellipse->rect();
+    return static_cast<const QGraphicsRectItem*>(m_outline)->rect();
+}
+
+void FramedItem::setFrameRect(const QRectF& r)
+{
+    if (auto* ellipse = qgraphicsitem_cast<QGraphicsEllipseItem*>(m_outline))
+        ellipse->setRect(r);
+    else
+        static_cast<QGraphicsRectItem*>(m_outline)->setRect(r);
+}
+
+void FramedItem::addHandgrips(std::initializer_list<std::pair<int, int>> grips)
+{
+    for (const auto& [place, kind] : grips)
+        m_handgrips << new HoverEventItem(this, m_outline, place, kind);
+    updateHandgrips();
+}
+
+void FramedItem::syncHandgrips()
+{
+    HoverEventItem::syncHandgrips(frameRect(), m_handgrips);
+}
+
+void FramedItem::frameFromPoints()
+{
+    setFrameRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
+    syncHandgrips();
+}
+
+QRectF FramedItem::normalisePoints()
+{
+    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
+    m_points[0] = r.topLeft();
+    m_points[1] = r.bottomRight();
+    return r;
+}
+
+QRectF FramedItem::boundingRect() const
+{
+    return mapRectFromScene(m_outline->sceneBoundingRect());
+}
+
+QPainterPath FramedItem::shape() const
+{
+    return m_outline->mapToParent(m_outline->shape());
+}
+
+QPointF FramedItem::centroid() const
+{
+    return boundingRect().center();
+}
+
+void FramedItem::setPen(const QPen& pen)
+{
+    AbstractBaseItem::setPen(pen);
+    m_outline->setPen(pen);
+}
+
+void FramedItem::mouseMove(QGraphicsSceneMouseEvent*)
+{ }
+
+AbstractBaseItem::typModeEdition FramedItem::mouseRelease(QGraphicsSceneMouseEvent*)
+{
+    return modeEdition();
+}
+
+void FramedItem::rotate(double angle)
+{
+    m_outline->setTransform(makeRotation(-(m_rotation + angle), frameRect()));
+    m_relativeRotation = angle;
+}
+
+void FramedItem::turnByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
+    const double angle = HoverEventItem::applyRotation(handgrip, p, m_outline->sceneBoundingRect().center(),
+                                                       m_refRotationPoint);
+    m_currentRotation = angle;
+    rotate(angle);
+}
+
+void FramedItem::resizeFrame(const QRectF& r, int handgripId)
+{
+    const QRectF old = frameRect();
+    // The top edge's handgrip (1) keeps the bottom, the left edge's (3) the right; the others
+    // keep the top-left corner.
+    const auto corner = [handgripId](const QRectF& rect) {
+        switch (handgripId) {
+        case 1: return rect.bottomLeft();
+        case 3: return rect.topRight();
+        default: return rect.topLeft();
+        }
+    };
+    const QPointF p1 = m_outline->mapToScene(corner(old));
+    const QPointF p2 = m_outline->mapToScene(corner(r));
+    const QPointF q1 = makeRotation(m_rotation, m_outline->mapToScene(old.center())).map(p1);
+    const QPointF q2 = makeRotation(m_rotation, m_outline->mapToScene(r.center())).map(p2);
+    setFrameRect(r);
+    setPos(pos() + q2 - q1);
+    rotate(0);
+    syncHandgrips();
+}
+
+void FramedItem::writeFrame(QDomElement& e) const
+{
+    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
+    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(frameRect())));
+    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+}
+
+QRectF FramedItem::readFrame(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    m_points.clear();
+    const QRectF r = attributeValue<QRectF>(e, QStringLiteral("rect"));
+    m_points << r.topLeft() << r.bottomRight();
+    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+    return r;
+}
+
+void FramedItem::placeFrame(const QRectF& r)
+{
+    prepareGeometryChange();
+    setFrameRect(r);
+    syncHandgrips();
+    rotate(0);
+}
