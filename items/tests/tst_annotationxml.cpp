@@ -4,6 +4,7 @@
 #include "crosshitem.h"
 #include "crossvitem.h"
 #include "custom1.h"
+#include "elementtext.h"
 #include "etextitem.h"
 #include "graduation.h"
 #include "hovereventitem.h"
@@ -28,23 +29,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray elementText(const AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    if (!item->toXml(e))
-        return QByteArray();
-    return doc.toByteArray(-1);
-}
-
-QDomElement parse(const QByteArray& text)
-{
-    static QDomDocument doc; // elements stay valid while they are read
-    doc.setContent(text);
-    return doc.documentElement();
-}
 
 // Each class drawn the way the operator draws it, then edited into a state worth storing.
 AbstractBaseItem* drawnItem(TestScene& scene, const QString& name)
