@@ -1,5 +1,6 @@
 #include "arrow2item.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
@@ -14,24 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 Arrow2Item::Arrow2Item(QGraphicsItem* parent, int id, void*)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     m_shape = new QGraphicsPathItem(this);
     m_points << QPointF(0, 0) << QPointF(0, 0);
@@ -264,9 +251,9 @@ bool Arrow2Item::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = pointAttribute(e, QStringLiteral("pos"));
-    m_points[0] = pointAttribute(e, QStringLiteral("begin"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("begin"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     m_form = e.attribute(QStringLiteral("form")).toInt();
     setPos(position);
     setPen(m_pen);

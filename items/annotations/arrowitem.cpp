@@ -1,5 +1,6 @@
 #include "arrowitem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
@@ -14,24 +15,10 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 ArrowItem::ArrowItem(QGraphicsItem* parent, int id, void*)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     m_path = new QGraphicsPathItem(this);
     m_path->setBrush(QBrush(m_path->pen().color(), Qt::SolidPattern));
@@ -228,8 +215,8 @@ bool ArrowItem::fromXml(const QDomElement& e)
 {
     m_creationStarted = true;
     commonReadXML(e);
-    m_points[0] = pointAttribute(e, QStringLiteral("start"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("start"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     buildArrow(m_points.at(0), m_points.at(1));
     placeHandgrips();
     setPen(m_pen);

@@ -1,5 +1,6 @@
 #include "dxfitem.h"
 
+#include "attributevalue.h"
 #include "commonparams.h"
 #include "drawingfield.h"
 #include "drawingimage.h"

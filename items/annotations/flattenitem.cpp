@@ -2,6 +2,7 @@
 
 #include "abstractscene.h"
 #include "arcitem.h"
+#include "attributevalue.h"
 #include "flattenparams.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
@@ -100,8 +101,7 @@ bool readShape(const QDomElement& e, const QString& kind, int i, FlattenItem::Sh
     const QString name = kind + QStringLiteral("coords%1").arg(i);
     if (!e.hasAttribute(name))
         return false;
-    bool ok = false;
-    r.rect = stringToVariant(e.attribute(name), QMetaType::QRectF, &ok).toRectF();
+    r.rect = attributeValue<QRectF>(e, name);
     r.rotation = e.attribute(kind + QStringLiteral("rot%1").arg(i)).toDouble();
     r.pos = QPointF();
     return true;

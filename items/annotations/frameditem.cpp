@@ -1,6 +1,8 @@
 #include "frameditem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
+#include "variantcodec.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
@@ -8,11 +10,7 @@
 FramedItem::FramedItem(QGraphicsItem* parent, int id, const QMetaObject& type, Outline outline)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(type.className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(type.className()), id);
 
     if (outline == Outline::Ellipse)
         m_outline = new QGraphicsEllipseItem(this);

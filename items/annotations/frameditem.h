@@ -1,9 +1,6 @@
 #pragma once
 
 #include "abstractbaseitem.h"
-#include "variantcodec.h"
-
-#include <QDomElement>
 
 #include <initializer_list>
 #include <utility>
@@ -60,14 +57,6 @@ protected:
     // The frame becomes r after a drag of the handgrip at that position: the corner the drag does
     // not move stays where it was in the scene, whatever the committed turn.
     void resizeFrame(const QRectF& r, int handgripId);
-
-    // A stored attribute, read through the value codec.
-    template <typename T>
-    static T attributeValue(const QDomElement& e, const QString& name)
-    {
-        bool ok = false;
-        return stringToVariant(e.attribute(name), QMetaType::fromType<T>(), &ok).value<T>();
-    }
 
     // "rotation", "rect" and "pos".
     void writeFrame(QDomElement& e) const;

@@ -8,11 +8,7 @@ PictureItem::PictureItem(QGraphicsItem* parent, int id, const QMetaObject& type)
     : AbstractBaseItem(parent, 1, nullptr)
     , m_core(this, m_points, m_handgrips, [this] { prepareGeometryChange(); })
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(type.className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(type.className()), id);
 
     m_handgrips << new HoverEventItem(this, this, 0, HoverEventItem::Point)
                 << new HoverEventItem(this, this, 1, HoverEventItem::Point);

@@ -1,5 +1,6 @@
 #include "stampitem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"

@@ -525,6 +525,15 @@ void AbstractBaseItem::computeGUID(const QString&, int)
     m_guid = nextGuid();
 }
 
+void AbstractBaseItem::setIdentity(quint32 subType, const QString& type, int id)
+{
+    m_subType = subType;
+    m_type = type;
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
+}
+
 QVariant AbstractBaseItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     if (change == QGraphicsItem::ItemSelectedHasChanged) {

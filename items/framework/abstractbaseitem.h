@@ -219,6 +219,9 @@ protected:
     virtual void lockunlockHandgrips(bool lock);
     // Gives the item an identity distinct from every other live item.
     virtual void computeGUID(const QString& name, int id);
+    // What every concrete item's constructor does first: its category and type name, an identity
+    // (computeGUID), and, when that left no GUID name, the type name followed by the id.
+    void setIdentity(quint32 subType, const QString& type, int id);
 
     QString mesureIndexToName(int i, double v);
     QString formatTextMesure(int i);
