@@ -38,9 +38,7 @@ Arrow2Item::~Arrow2Item()
 
 AbstractBaseItem* Arrow2Item::clone(int id)
 {
-    auto* copy = new Arrow2Item(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Arrow2Item>(id);
 }
 
 QPainterPath Arrow2Item::formPath(QRectF r) const

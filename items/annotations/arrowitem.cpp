@@ -37,9 +37,7 @@ ArrowItem::~ArrowItem()
 
 AbstractBaseItem* ArrowItem::clone(int id)
 {
-    auto* copy = new ArrowItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<ArrowItem>(id);
 }
 
 QPainterPath ArrowItem::pathFor(const QPointF& start, const QPointF& end, double s)

@@ -38,9 +38,7 @@ CircleNote::~CircleNote()
 
 AbstractBaseItem* CircleNote::clone(int id)
 {
-    auto* copy = new CircleNote(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<CircleNote>(id);
 }
 
 void CircleNote::setCircle(const QPointF& centre, double r)

@@ -44,9 +44,7 @@ Custom1::~Custom1()
 
 AbstractBaseItem* Custom1::clone(int id)
 {
-    auto* copy = new Custom1(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Custom1>(id);
 }
 
 QGraphicsEllipseItem* Custom1::halfCircle() const

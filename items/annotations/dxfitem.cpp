@@ -78,9 +78,7 @@ DXFItem::~DXFItem()
 
 AbstractBaseItem* DXFItem::clone(int id)
 {
-    auto* copy = new DXFItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<DXFItem>(id);
 }
 
 void DXFItem::DXFsetup(QString, void* params)

@@ -58,9 +58,7 @@ eTextItem::~eTextItem()
 
 AbstractBaseItem* eTextItem::clone(int id)
 {
-    auto* copy = new eTextItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<eTextItem>(id);
 }
 
 QRectF eTextItem::boundingRect() const

@@ -203,9 +203,7 @@ void FlattenItem::build(const void* params)
 
 AbstractBaseItem* FlattenItem::clone(int id)
 {
-    auto* copy = new FlattenItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<FlattenItem>(id);
 }
 
 void FlattenItem::setPen(const QPen& pen)

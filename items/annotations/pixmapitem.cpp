@@ -34,9 +34,7 @@ PixmapItem::~PixmapItem() = default;
 
 AbstractBaseItem* PixmapItem::clone(int id)
 {
-    auto* copy = new PixmapItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<PixmapItem>(id);
 }
 
 void PixmapItem::edit()

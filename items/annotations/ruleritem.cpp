@@ -45,9 +45,7 @@ RulerItem::~RulerItem()
 
 AbstractBaseItem* RulerItem::clone(int id)
 {
-    auto* copy = new RulerItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<RulerItem>(id);
 }
 
 QGraphicsRectItem* RulerItem::frame() const

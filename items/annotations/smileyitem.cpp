@@ -62,9 +62,7 @@ SmileyItem::~SmileyItem() = default;
 
 AbstractBaseItem* SmileyItem::clone(int id)
 {
-    auto* copy = new SmileyItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<SmileyItem>(id);
 }
 
 QString SmileyItem::pictureFolder()

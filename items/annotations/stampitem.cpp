@@ -26,9 +26,7 @@ StampItem::~StampItem() = default;
 
 AbstractBaseItem* StampItem::clone(int id)
 {
-    auto* copy = new StampItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<StampItem>(id);
 }
 
 bool StampItem::factorUsable() const

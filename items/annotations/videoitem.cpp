@@ -35,9 +35,7 @@ VideoItem::~VideoItem() = default;
 
 AbstractBaseItem* VideoItem::clone(int id)
 {
-    auto* copy = new VideoItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<VideoItem>(id);
 }
 
 QRectF VideoItem::window() const

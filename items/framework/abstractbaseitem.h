@@ -222,6 +222,15 @@ protected:
     // What every concrete item's constructor does first: its category and type name, an identity
     // (computeGUID), and, when that left no GUID name, the type name followed by the id.
     void setIdentity(quint32 subType, const QString& type, int id);
+    // What clone does in every concrete item: a new T (no parent, identifier id) with this item's
+    // data.
+    template <typename T>
+    AbstractBaseItem* cloneAs(int id)
+    {
+        auto* copy = new T(nullptr, id, nullptr);
+        copyDataTo(copy);
+        return copy;
+    }
 
     QString mesureIndexToName(int i, double v);
     QString formatTextMesure(int i);

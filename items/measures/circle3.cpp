@@ -23,9 +23,7 @@ Circle3::Circle3(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Circle3::clone(int id)
 {
-    auto* copy = new Circle3(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Circle3>(id);
 }
 
 QPointF Circle3::centroid() const

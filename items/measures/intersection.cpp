@@ -75,9 +75,7 @@ Intersection::Intersection(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Intersection::clone(int id)
 {
-    auto* copy = new Intersection(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Intersection>(id);
 }
 
 bool Intersection::toXml(QDomElement&) const

@@ -11,9 +11,7 @@ Projection::Projection(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Projection::clone(int id)
 {
-    auto* copy = new Projection(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Projection>(id);
 }
 
 bool Projection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem*, void*)

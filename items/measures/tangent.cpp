@@ -9,9 +9,7 @@ Tangent::Tangent(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Tangent::clone(int id)
 {
-    auto* copy = new Tangent(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Tangent>(id);
 }
 
 bool Tangent::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem*, void*)
