@@ -2,6 +2,7 @@
 
 #include "attributevalue.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 #include "variantcodec.h"
 
 #include <QCursor>
@@ -217,10 +218,7 @@ void Arrow2Item::edit()
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillFormMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyFormChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &Arrow2Item::fillFormMenu, &Arrow2Item::applyFormChoice);
 }
 
 void Arrow2Item::contextMenuEvent(QGraphicsSceneContextMenuEvent*)

@@ -2,6 +2,7 @@
 
 #include "attributevalue.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 #include "variantcodec.h"
 
 #include <QDomElement>
@@ -195,10 +196,7 @@ void ArrowItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillScaleMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyScaleChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &ArrowItem::fillScaleMenu, &ArrowItem::applyScaleChoice);
 }
 
 bool ArrowItem::toXml(QDomElement& e) const

@@ -237,10 +237,8 @@ void CrossLineItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillPositionMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyPositionChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &CrossLineItem::fillPositionMenu,
+                    &CrossLineItem::applyPositionChoice);
 }
 
 bool CrossLineItem::toXml(QDomElement& e) const

@@ -347,10 +347,7 @@ void DXFItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed || m_locked || !m_loaded)
         return;
-    QMenu menu;
-    fillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyContextChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &DXFItem::fillContextMenu, &DXFItem::applyContextChoice);
 }
 
 void DXFItem::fillLayerMenu(QMenu* menu)
@@ -380,10 +377,7 @@ void DXFItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_loaded)
         return;
-    QMenu menu;
-    fillLayerMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyLayerChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &DXFItem::fillLayerMenu, &DXFItem::applyLayerChoice);
 }
 
 double DXFItem::getDXF_nWidth()

@@ -5,6 +5,7 @@
 #include "attributevalue.h"
 #include "flattenparams.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 #include "variantcodec.h"
 
 #include <QDomElement>
@@ -394,10 +395,7 @@ void FlattenItem::edit()
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyContextChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &FlattenItem::fillContextMenu, &FlattenItem::applyContextChoice);
 }
 
 void FlattenItem::contextMenuEvent(QGraphicsSceneContextMenuEvent*)

@@ -93,10 +93,7 @@ void PixmapItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillPictureMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
-        applyPictureChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &PixmapItem::fillPictureMenu, &PixmapItem::applyPictureChoice);
 }
 
 void PixmapItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)

@@ -2,6 +2,7 @@
 
 #include "graduation.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 
 #include <QDomElement>
 #include <QFontMetrics>
@@ -136,10 +137,7 @@ void RulerItem::applyLabelChoice(int data)
 
 void RulerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillLabelMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyLabelChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &RulerItem::fillLabelMenu, &RulerItem::applyLabelChoice);
 }
 
 void RulerItem::updatePoint(const QPointF& p)

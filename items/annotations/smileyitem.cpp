@@ -153,10 +153,7 @@ void SmileyItem::edit()
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillChooserMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, QCursor::pos()))
-        applyChooserChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &SmileyItem::fillChooserMenu, &SmileyItem::applyChooserChoice);
 }
 
 void SmileyItem::updatePoint(const QPointF& p)
@@ -191,10 +188,7 @@ void SmileyItem::applyPictureChoice(int data)
 
 void SmileyItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillPictureMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
-        applyPictureChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &SmileyItem::fillPictureMenu, &SmileyItem::applyPictureChoice);
 }
 
 bool SmileyItem::toXml(QDomElement& e) const

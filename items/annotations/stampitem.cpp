@@ -107,10 +107,7 @@ void StampItem::applyValueChoice(int data)
 
 void StampItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillValueMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyValueChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &StampItem::fillValueMenu, &StampItem::applyValueChoice);
 }
 
 void StampItem::updatePoint(const QPointF& p)

@@ -156,10 +156,7 @@ void VideoItem::applyFactorChoice(int data)
 
 void VideoItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillFactorMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
-        applyFactorChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &VideoItem::fillFactorMenu, &VideoItem::applyFactorChoice);
 }
 
 void VideoItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)

@@ -2,6 +2,7 @@
 
 #include "geometry.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 
 #include <QCursor>
 #include <QGraphicsEllipseItem>
@@ -130,8 +131,5 @@ void Circle3::applyMenuChoice(int data)
 
 void Circle3::contextMenuEvent(QGraphicsSceneContextMenuEvent*)
 {
-    QMenu menu;
-    fillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyMenuChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &Circle3::fillContextMenu, &Circle3::applyMenuChoice);
 }
