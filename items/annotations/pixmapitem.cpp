@@ -104,21 +104,21 @@ void PixmapItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
         templateCompare(record);
 }
 
-bool PixmapItem::templateUsable() const
+QImage PixmapItem::searchedUnderlay() const
 {
     const QRectF natural = m_core.naturalRect();
-    return natural.width() > 0 && natural.height() > 0 && m_linkScene;
+    if (!(natural.width() > 0 && natural.height() > 0) || !m_linkScene)
+        return QImage();
+    // The matcher reads 8, 24 or 32-bit pixels only; a scene without an underlay has nothing to search.
+    const QImage underlay = m_linkScene->getUnderlayImage();
+    return underlay.isNull() ? underlay : underlay.convertToFormat(QImage::Format_RGB32);
 }
 
 void PixmapItem::templateFinder(_AUTOPOINTPARAMS& record)
 {
-    if (!templateUsable())
-        return;
-    // The matcher reads 8, 24 or 32-bit pixels only; a scene without an underlay has nothing to search.
-    QImage underlay = m_linkScene->getUnderlayImage();
+    QImage underlay = searchedUnderlay();
     if (underlay.isNull())
         return;
-    underlay = underlay.convertToFormat(QImage::Format_RGB32);
     QList<QRectF> found;
     TemplateFinder(underlay, getUnderlayImage().convertToFormat(QImage::Format_RGB32), found, 0.9);
     // Matches are in underlay pixels; the new rectangles lie in the scene.
@@ -129,12 +129,9 @@ void PixmapItem::templateFinder(_AUTOPOINTPARAMS& record)
 
 void PixmapItem::templateCompare(_AUTOPOINTPARAMS& record)
 {
-    if (!templateUsable())
-        return;
-    QImage underlay = m_linkScene->getUnderlayImage();
+    QImage underlay = searchedUnderlay();
     if (underlay.isNull())
         return;
-    underlay = underlay.convertToFormat(QImage::Format_RGB32);
     QImage picture = getUnderlayImage().convertToFormat(QImage::Format_RGB32);
     record.firstPoints.clear();
     record.points.clear();

@@ -48,5 +48,7 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
-    bool templateUsable() const;
+    // The scene's underlay in 32-bit pixels, the picture searched for in it; null when either is
+    // missing.
+    QImage searchedUnderlay() const;
 };
