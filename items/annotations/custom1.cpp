@@ -87,14 +87,11 @@ void Custom1::validRotationReferencePoint(const QPointF&)
 
 void Custom1::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        turnByHandgrip(handgrip, p);
-        return;
-    }
+    followHandgrip(p);
+}
+
+void Custom1::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const QRectF r1 = HoverEventItem::applyTranslation(handgrip, d->halfCircle->rect(), p, d->halfCircle);
     m_radius1 = r1.width() / 2;
     setHalfCircle(m_centroidPoint, m_radius1);

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void setHalfCircle(const QPointF& centre, double r);
 
     class Internals;

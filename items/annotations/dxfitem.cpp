@@ -213,14 +213,11 @@ void DXFItem::validRotationReferencePoint(const QPointF&)
 
 void DXFItem::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        turnByHandgrip(handgrip, p);
-        return;
-    }
+    followHandgrip(p);
+}
+
+void DXFItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const int index = handgrip->getId();
     if (index != 4 && index != 6)
         return;

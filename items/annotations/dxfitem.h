@@ -67,6 +67,7 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void fit(double targetWidth, double targetHeight);
     void rescale(const QRectF& rect);
     void clearRotation();

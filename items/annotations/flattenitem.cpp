@@ -287,18 +287,20 @@ void FlattenItem::updatePoint(const QPointF& p)
     auto* handgrip = qobject_cast<HoverEventItem*>(sender());
     if (!handgrip)
         return;
+    // The scale follows the frame's size in proportion: a flat frame has none to follow.
     const QRectF old = frameRect();
     if (!(old.width() > 0) || !(old.height() > 0))
         return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        turnByHandgrip(handgrip, p);
-        update();
-        return;
-    }
+    followHandgrip(p);
+    update();
+}
+
+void FlattenItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const int index = handgrip->getId();
     if (index != 4 && index != 6)
         return;
+    const QRectF old = frameRect();
     QRectF r = HoverEventItem::applyTranslation(handgrip, old, p, outline());
     if (!(r.width() > 0) || !(r.height() > 0))
         return;
@@ -312,7 +314,6 @@ void FlattenItem::updatePoint(const QPointF& p)
             r.setWidth(r.width() + r.height() - old.height());
     }
     resizeFrame(r, index);
-    update();
 }
 
 template <typename F>

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void build(const void* params);
     void includeRect(const QRectF& r);
     void includePoint(const QPointF& p);

@@ -101,8 +101,16 @@ void FramedItem::rotate(double angle)
     m_relativeRotation = angle;
 }
 
-void FramedItem::turnByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+void FramedItem::followHandgrip(const QPointF& p)
 {
+    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
+    if (!handgrip)
+        return;
+    prepareGeometryChange();
+    if (handgrip->getType() != HoverEventItem::Rotation) {
+        resizeByHandgrip(handgrip, p);
+        return;
+    }
     const double angle = HoverEventItem::applyRotation(handgrip, p, m_outline->sceneBoundingRect().center(),
                                                        m_refRotationPoint);
     m_currentRotation = angle;

@@ -52,8 +52,11 @@ protected:
     QRectF normalisePoints();
 
     void rotate(double angle) override;
-    // A rotation handgrip was dragged to p (scene coordinates).
-    void turnByHandgrip(const HoverEventItem* handgrip, const QPointF& p);
+    // A handgrip was dragged to p (scene coordinates): a rotation handgrip turns the outline about
+    // its centre, any other goes to resizeByHandgrip. A call that does not come from a handgrip
+    // changes nothing.
+    void followHandgrip(const QPointF& p);
+    virtual void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) = 0;
     // The frame becomes r after a drag of the handgrip at that position: the corner the drag does
     // not move stays where it was in the scene, whatever the committed turn.
     void resizeFrame(const QRectF& r, int handgripId);

@@ -142,14 +142,11 @@ void RulerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 
 void RulerItem::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        turnByHandgrip(handgrip, p);
-        return;
-    }
+    followHandgrip(p);
+}
+
+void RulerItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const QRectF r = HoverEventItem::applyTranslation(handgrip, d->frame->rect(), p, d->frame);
     m_points[0] = r.topLeft();
     m_points[1] = r.bottomRight();

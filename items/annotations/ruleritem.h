@@ -38,6 +38,8 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
+
     class Internals;
     Internals* d = nullptr;
 };

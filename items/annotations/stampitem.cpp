@@ -112,10 +112,11 @@ void StampItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 
 void StampItem::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
+    followHandgrip(p);
+}
+
+void StampItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const int index = handgrip->getId();
     if (index != 3 && index != 4)
         return;
