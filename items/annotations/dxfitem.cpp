@@ -13,6 +13,7 @@
 #include "userfolders.h"
 #include "variantcodec.h"
 
+#include <QAbstractGraphicsShapeItem>
 #include <QColorDialog>
 #include <QDir>
 #include <QDomElement>

@@ -8,12 +8,13 @@
 #include "operatordialogs.h"
 #include "variantcodec.h"
 
+#include <QAbstractGraphicsShapeItem>
+#include <QCursor>
 #include <QDomElement>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QIcon>
-#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QPolygonF>

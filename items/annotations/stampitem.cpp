@@ -5,6 +5,7 @@
 #include "operatordialogs.h"
 #include "variantcodec.h"
 
+#include <QAbstractGraphicsShapeItem>
 #include <QDomElement>
 #include <QFontMetrics>
 #include <QGraphicsSceneContextMenuEvent>
