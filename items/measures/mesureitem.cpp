@@ -134,6 +134,15 @@ QLineF MesureItem::childLine(int i) const
     return i >= 0 && i < m_lines.size() ? m_lines.at(i)->line() : QLineF();
 }
 
+void MesureItem::setSegment(int i, const QPointF& a, const QPointF& b)
+{
+    m_points[2 * i] = a;
+    m_points[2 * i + 1] = b;
+    setLine(i, a, b);
+    m_mesuresP[1 + i] = QLineF(a, b).length();
+    m_mesuresP[3 + i] = childLine(i).angle();
+}
+
 void MesureItem::placeCentroidHandgrip()
 {
     if (m_centroidHandgrip)
