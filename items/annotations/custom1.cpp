@@ -82,7 +82,7 @@ void Custom1::initRotationReferencePoint(const QPointF& p)
 
 void Custom1::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
+    commitTurn();
 }
 
 void Custom1::updatePoint(const QPointF& p)

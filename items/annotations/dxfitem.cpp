@@ -206,10 +206,7 @@ void DXFItem::initRotationReferencePoint(const QPointF& p)
 
 void DXFItem::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
-    m_relativeRotation = 0;
-    rotate(0);
-    update();
+    commitTurn();
 }
 
 void DXFItem::updatePoint(const QPointF& p)

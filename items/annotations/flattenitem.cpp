@@ -272,11 +272,7 @@ void FlattenItem::initRotationReferencePoint(const QPointF& p)
 
 void FlattenItem::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
-    // Spent: a later click on a corner without a drag must not turn the outline again.
-    m_relativeRotation = 0;
-    rotate(0);
-    update();
+    commitTurn();
 }
 
 void FlattenItem::releasePoint(const QPointF&)

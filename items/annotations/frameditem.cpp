@@ -117,6 +117,14 @@ void FramedItem::followHandgrip(const QPointF& p)
     rotate(angle);
 }
 
+void FramedItem::commitTurn()
+{
+    m_rotation += m_relativeRotation;
+    m_relativeRotation = 0;
+    rotate(0);
+    update();
+}
+
 void FramedItem::resizeFrame(const QRectF& r, int handgripId)
 {
     const QRectF old = frameRect();

@@ -57,6 +57,9 @@ protected:
     // changes nothing.
     void followHandgrip(const QPointF& p);
     virtual void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) = 0;
+    // A rotation handgrip was released: the dragged angle joins the committed one and is spent,
+    // so that a later click on a corner without a drag turns nothing.
+    void commitTurn();
     // The frame becomes r after a drag of the handgrip at that position: the corner the drag does
     // not move stays where it was in the scene, whatever the committed turn.
     void resizeFrame(const QRectF& r, int handgripId);

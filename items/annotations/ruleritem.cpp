@@ -83,7 +83,7 @@ void RulerItem::initRotationReferencePoint(const QPointF& p)
 
 void RulerItem::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
+    commitTurn();
 }
 
 void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
