@@ -178,9 +178,9 @@ void eTextItem::initRotationReferencePoint(const QPointF& p)
     m_refRotationPoint = p;
 }
 
-void eTextItem::validRotationReferencePoint(const QPointF&)
+void eTextItem::validRotationReferencePoint(const QPointF& p)
 {
-    m_rotation += m_relativeRotation;
+    AbstractBaseItem::validRotationReferencePoint(p);
 }
 
 void eTextItem::focusInEvent(QFocusEvent* event)

@@ -325,9 +325,12 @@ void AbstractBaseItem::initRotationReferencePoint(const QPointF& p)
     m_refRotationPoint = p;
 }
 
+// The dragged angle is spent once committed: a later click on a rotation handgrip without a drag
+// must not add it again.
 void AbstractBaseItem::validRotationReferencePoint(const QPointF&)
 {
     m_rotation += m_relativeRotation;
+    m_relativeRotation = 0;
 }
 
 void AbstractBaseItem::rotate(double)

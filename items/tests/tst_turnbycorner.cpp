@@ -35,7 +35,7 @@ void dragThroughView(QGraphicsView& view, const QPointF& from, const QPointF& to
 
 } // namespace
 
-class TestFramedItem : public QObject
+class TestTurnByCorner : public QObject
 {
     Q_OBJECT
 
@@ -44,21 +44,28 @@ private slots:
     void clickOnTurnedCornerTurnsNothing();
 };
 
-void TestFramedItem::clickOnTurnedCornerTurnsNothing_data()
+void TestTurnByCorner::clickOnTurnedCornerTurnsNothing_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("ruler") << QStringLiteral("RulerItem");
-    QTest::newRow("protractor") << QStringLiteral("Custom1");
+    QTest::addColumn<QList<QPointF>>("path");
+    const QList<QPointF> click{QPointF(300, 300)};
+    QTest::newRow("ruler") << QStringLiteral("RulerItem") << click;
+    QTest::newRow("protractor") << QStringLiteral("Custom1") << click;
+    QTest::newRow("block arrow") << QStringLiteral("Arrow2Item") << click;
+    QTest::newRow("text") << QStringLiteral("eTextItem")
+                          << QList<QPointF>{QPointF(300, 300), QPointF(420, 380)};
 }
 
 // Turning by a corner, then clicking that corner again without a drag: the second click used to
-// add the first turn once more to the stored angle, so the graduation left its frame.
-void TestFramedItem::clickOnTurnedCornerTurnsNothing()
+// add the first turn once more to the stored angle, so what the item paints by that angle (the
+// ruler's graduation, say) left its frame, and the document stored the doubled angle.
+void TestTurnByCorner::clickOnTurnedCornerTurnsNothing()
 {
     QFETCH(QString, name);
+    QFETCH(QList<QPointF>, path);
     TestScene scene;
     scene.setSceneRect(0, 0, 800, 600);
-    AbstractBaseItem* item = tooldriver::draw(scene, name, {QPointF(300, 300)});
+    AbstractBaseItem* item = tooldriver::draw(scene, name, path);
     QVERIFY(item);
     item->setSelected(true);
     QGraphicsView view(&scene);
@@ -82,5 +89,5 @@ void TestFramedItem::clickOnTurnedCornerTurnsNothing()
     QCOMPARE(parse(elementText(item)).attribute(QStringLiteral("rotation")).toDouble(), turned);
 }
 
-QTEST_MAIN(TestFramedItem)
-#include "tst_frameditem.moc"
+QTEST_MAIN(TestTurnByCorner)
+#include "tst_turnbycorner.moc"
