@@ -178,25 +178,9 @@ void Arrow2Item::updatePoint(const QPointF& p)
     const QRectF r1 = HoverEventItem::applyTranslation(handgrip, r0, p, m_shape);
     m_points[0] = r1.topLeft();
     m_points[1] = QPointF(r1.x() + r1.width(), r1.y() + r1.height());
-    const int index = handgrip->getId();
-    const auto corner = [index](const QRectF& r) {
-        switch (index) {
-        case 1:
-            return QPointF(r.x(), r.y() + r.height());
-        case 3:
-            return QPointF(r.x() + r.width(), r.y());
-        default:
-            return QPointF(r.x(), r.y());
-        }
-    };
-    const QPointF aOld = m_shape->mapToScene(corner(r0));
-    const QPointF aNew = m_shape->mapToScene(corner(r1));
-    const QPointF cOld = m_shape->mapToScene(r0.center());
-    const QPointF cNew = m_shape->mapToScene(r1.center());
-    const QPointF qOld = makeRotation(m_rotation, cOld).map(aOld);
-    const QPointF qNew = makeRotation(m_rotation, cNew).map(aNew);
+    const QPointF shift = keptCornerShift(m_shape, r0, r1, handgrip->getId());
     m_shape->setPath(formPath(QRectF(m_points.at(0), m_points.at(1)).normalized()));
-    setPos(pos() + qNew - qOld);
+    setPos(pos() + shift);
     rotate(0);
     HoverEventItem::syncHandgrips(m_shape->path().boundingRect(), m_handgrips);
 }

@@ -127,22 +127,9 @@ void FramedItem::commitTurn()
 
 void FramedItem::resizeFrame(const QRectF& r, int handgripId)
 {
-    const QRectF old = frameRect();
-    // The top edge's handgrip (1) keeps the bottom, the left edge's (3) the right; the others
-    // keep the top-left corner.
-    const auto corner = [handgripId](const QRectF& rect) {
-        switch (handgripId) {
-        case 1: return rect.bottomLeft();
-        case 3: return rect.topRight();
-        default: return rect.topLeft();
-        }
-    };
-    const QPointF p1 = m_outline->mapToScene(corner(old));
-    const QPointF p2 = m_outline->mapToScene(corner(r));
-    const QPointF q1 = makeRotation(m_rotation, m_outline->mapToScene(old.center())).map(p1);
-    const QPointF q2 = makeRotation(m_rotation, m_outline->mapToScene(r.center())).map(p2);
+    const QPointF shift = keptCornerShift(m_outline, frameRect(), r, handgripId);
     setFrameRect(r);
-    setPos(pos() + q2 - q1);
+    setPos(pos() + shift);
     rotate(0);
     syncHandgrips();
 }

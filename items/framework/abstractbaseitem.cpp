@@ -351,6 +351,23 @@ QTransform AbstractBaseItem::makeRotation(double angle, const QRectF& rect)
     return makeRotation(angle, rect.center());
 }
 
+QPointF AbstractBaseItem::keptCornerShift(const QGraphicsItem* frame, const QRectF& before,
+                                          const QRectF& after, int handgripId)
+{
+    const auto corner = [handgripId](const QRectF& r) {
+        switch (handgripId) {
+        case 1: return r.bottomLeft();
+        case 3: return r.topRight();
+        default: return r.topLeft();
+        }
+    };
+    const QPointF p1 = frame->mapToScene(corner(before));
+    const QPointF p2 = frame->mapToScene(corner(after));
+    const QPointF q1 = makeRotation(m_rotation, frame->mapToScene(before.center())).map(p1);
+    const QPointF q2 = makeRotation(m_rotation, frame->mapToScene(after.center())).map(p2);
+    return q2 - q1;
+}
+
 QPainterPath AbstractBaseItem::createPath(QRectF)
 {
     return QPainterPath();

@@ -202,6 +202,12 @@ protected:
     virtual void rotate(double angle);
     virtual QTransform makeRotation(double angle, const QPointF& centre);
     virtual QTransform makeRotation(double angle, const QRectF& rect);
+    // A frame in `frame`'s coordinates goes from `before` to `after` by a drag of the handgrip at
+    // position `handgripId`: the shift of the item's position that keeps the corner the drag does
+    // not move where it is in the scene under the committed turn. The top edge's handgrip (1)
+    // keeps the bottom-left corner, the left edge's (3) the top-right, the others the top-left.
+    QPointF keptCornerShift(const QGraphicsItem* frame, const QRectF& before, const QRectF& after,
+                            int handgripId);
     virtual QPainterPath createPath(QRectF rect);
     virtual void commonPaintCentroidText(QPainter* painter);
     virtual void commonUpdateText();
