@@ -30,9 +30,11 @@
 
 namespace {
 
-// Each class drawn the way the operator draws it, then edited into a state worth storing.
+// Each class drawn the way the operator draws it in a 640 x 480 scene, then edited into a state
+// worth storing.
 AbstractBaseItem* drawnItem(TestScene& scene, const QString& name)
 {
+    scene.setSceneRect(0, 0, 640, 480);
     tooldriver::Context context;
     context.factor = 0.25;
     QList<QPointF> path{QPointF(120, 90), QPointF(220, 170)};
@@ -96,7 +98,6 @@ void TestAnnotationXml::roundTripIsByteIdentical()
 {
     QFETCH(QString, name);
     TestScene scene;
-    scene.setSceneRect(0, 0, 640, 480);
     AbstractBaseItem* item = drawnItem(scene, name);
     QVERIFY(item);
     const QByteArray first = elementText(item);
@@ -125,7 +126,6 @@ void TestAnnotationXml::lockedItemKeepsLockedHandgrips()
 {
     QFETCH(QString, name);
     TestScene scene;
-    scene.setSceneRect(0, 0, 640, 480);
     AbstractBaseItem* item = drawnItem(scene, name);
     QVERIFY(item);
     item->setLockstate(true);
