@@ -67,7 +67,7 @@ void TestTurnByCorner::clickOnTurnedCornerTurnsNothing()
     scene.setSceneRect(0, 0, 800, 600);
     AbstractBaseItem* item = tooldriver::draw(scene, name, path);
     QVERIFY(item);
-    item->setSelected(true);
+    item->forceSelectionNoMove();
     QGraphicsView view(&scene);
     view.resize(900, 700);
     view.show();
