@@ -1,6 +1,8 @@
 #include "arrow2item.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 #include "variantcodec.h"
 
 #include <QCursor>
@@ -14,24 +16,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 Arrow2Item::Arrow2Item(QGraphicsItem* parent, int id, void*)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     m_shape = new QGraphicsPathItem(this);
     m_points << QPointF(0, 0) << QPointF(0, 0);
@@ -51,9 +39,7 @@ Arrow2Item::~Arrow2Item()
 
 AbstractBaseItem* Arrow2Item::clone(int id)
 {
-    auto* copy = new Arrow2Item(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Arrow2Item>(id);
 }
 
 QPainterPath Arrow2Item::formPath(QRectF r) const
@@ -192,25 +178,9 @@ void Arrow2Item::updatePoint(const QPointF& p)
     const QRectF r1 = HoverEventItem::applyTranslation(handgrip, r0, p, m_shape);
     m_points[0] = r1.topLeft();
     m_points[1] = QPointF(r1.x() + r1.width(), r1.y() + r1.height());
-    const int index = handgrip->getId();
-    const auto corner = [index](const QRectF& r) {
-        switch (index) {
-        case 1:
-            return QPointF(r.x(), r.y() + r.height());
-        case 3:
-            return QPointF(r.x() + r.width(), r.y());
-        default:
-            return QPointF(r.x(), r.y());
-        }
-    };
-    const QPointF aOld = m_shape->mapToScene(corner(r0));
-    const QPointF aNew = m_shape->mapToScene(corner(r1));
-    const QPointF cOld = m_shape->mapToScene(r0.center());
-    const QPointF cNew = m_shape->mapToScene(r1.center());
-    const QPointF qOld = makeRotation(m_rotation, cOld).map(aOld);
-    const QPointF qNew = makeRotation(m_rotation, cNew).map(aNew);
+    const QPointF shift = keptCornerShift(m_shape, r0, r1, handgrip->getId());
     m_shape->setPath(formPath(QRectF(m_points.at(0), m_points.at(1)).normalized()));
-    setPos(pos() + qNew - qOld);
+    setPos(pos() + shift);
     rotate(0);
     HoverEventItem::syncHandgrips(m_shape->path().boundingRect(), m_handgrips);
 }
@@ -232,10 +202,7 @@ void Arrow2Item::edit()
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillFormMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyFormChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &Arrow2Item::fillFormMenu, &Arrow2Item::applyFormChoice);
 }
 
 void Arrow2Item::contextMenuEvent(QGraphicsSceneContextMenuEvent*)
@@ -264,9 +231,9 @@ bool Arrow2Item::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = pointAttribute(e, QStringLiteral("pos"));
-    m_points[0] = pointAttribute(e, QStringLiteral("begin"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("begin"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     m_form = e.attribute(QStringLiteral("form")).toInt();
     setPos(position);
     setPen(m_pen);

@@ -1,6 +1,8 @@
 #include "arrowitem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 #include "variantcodec.h"
 
 #include <QDomElement>
@@ -14,24 +16,10 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 ArrowItem::ArrowItem(QGraphicsItem* parent, int id, void*)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     m_path = new QGraphicsPathItem(this);
     m_path->setBrush(QBrush(m_path->pen().color(), Qt::SolidPattern));
@@ -50,9 +38,7 @@ ArrowItem::~ArrowItem()
 
 AbstractBaseItem* ArrowItem::clone(int id)
 {
-    auto* copy = new ArrowItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<ArrowItem>(id);
 }
 
 QPainterPath ArrowItem::pathFor(const QPointF& start, const QPointF& end, double s)
@@ -210,10 +196,7 @@ void ArrowItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillScaleMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyScaleChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &ArrowItem::fillScaleMenu, &ArrowItem::applyScaleChoice);
 }
 
 bool ArrowItem::toXml(QDomElement& e) const
@@ -228,8 +211,8 @@ bool ArrowItem::fromXml(const QDomElement& e)
 {
     m_creationStarted = true;
     commonReadXML(e);
-    m_points[0] = pointAttribute(e, QStringLiteral("start"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("start"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     buildArrow(m_points.at(0), m_points.at(1));
     placeHandgrips();
     setPen(m_pen);

@@ -1,5 +1,6 @@
 #include "circlenote.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
@@ -10,24 +11,10 @@
 
 #include <cmath>
 
-namespace {
-
-QVariant codecAttribute(const QDomElement& e, const QString& name, QMetaType::Type type)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), type, &ok);
-}
-
-} // namespace
-
 CircleNote::CircleNote(QGraphicsItem* parent, int id, void* params)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     m_circle = new QGraphicsEllipseItem(this);
     m_points << QPointF(0, 0) << QPointF(0, 0);
@@ -51,9 +38,7 @@ CircleNote::~CircleNote()
 
 AbstractBaseItem* CircleNote::clone(int id)
 {
-    auto* copy = new CircleNote(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<CircleNote>(id);
 }
 
 void CircleNote::setCircle(const QPointF& centre, double r)
@@ -153,12 +138,12 @@ bool CircleNote::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     m_points.clear();
-    const QRectF r = codecAttribute(e, QStringLiteral("rect"), QMetaType::QRectF).toRectF();
+    const QRectF r = attributeValue<QRectF>(e, QStringLiteral("rect"));
     m_points << r.topLeft() << r.bottomRight();
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
     m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
-    m_centroidPoint = codecAttribute(e, QStringLiteral("centroid"), QMetaType::QPointF).toPointF();
-    setPos(codecAttribute(e, QStringLiteral("pos"), QMetaType::QPointF).toPointF());
+    m_centroidPoint = attributeValue<QPointF>(e, QStringLiteral("centroid"));
+    setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
     setPen(m_pen);
     setBrush(QBrush());
     setFont(m_font);

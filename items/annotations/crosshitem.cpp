@@ -7,9 +7,7 @@ CrossHItem::CrossHItem(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* CrossHItem::clone(int id)
 {
-    auto* copy = new CrossHItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<CrossHItem>(id);
 }
 
 void CrossHItem::selectfromPoint(QPointF)

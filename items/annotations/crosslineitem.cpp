@@ -1,6 +1,7 @@
 #include "crosslineitem.h"
 
 #include "abstractscene.h"
+#include "attributevalue.h"
 #include "graduation.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
@@ -17,25 +18,11 @@
 
 #include <cmath>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 CrossLineItem::CrossLineItem(QGraphicsItem* parent, int id, Qt::Orientation orientation, const QMetaObject& type)
     : AbstractBaseItem(parent, 1, nullptr)
     , m_orientation(orientation)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(type.className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(type.className()), id);
 
     m_line = new QGraphicsLineItem(this);
     m_markers = false;
@@ -250,10 +237,8 @@ void CrossLineItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillPositionMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyPositionChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &CrossLineItem::fillPositionMenu,
+                    &CrossLineItem::applyPositionChoice);
 }
 
 bool CrossLineItem::toXml(QDomElement& e) const
@@ -271,8 +256,8 @@ bool CrossLineItem::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     setPos(0, 0);
-    m_points[0] = pointAttribute(e, QStringLiteral("start"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("start"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     m_markers = e.attribute(QStringLiteral("markers")).toInt() != 0;
     setPen(m_pen);
     setBrush(QBrush());

@@ -7,9 +7,7 @@ CrossVItem::CrossVItem(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* CrossVItem::clone(int id)
 {
-    auto* copy = new CrossVItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<CrossVItem>(id);
 }
 
 void CrossVItem::updatePoint(const QPointF& p)

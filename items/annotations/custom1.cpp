@@ -1,7 +1,6 @@
 #include "custom1.h"
 
 #include "hovereventitem.h"
-#include "variantcodec.h"
 
 #include <QDomElement>
 #include <QFontMetrics>
@@ -22,50 +21,30 @@ public:
     double start = 0.0;
 };
 
-namespace {
-
-QVariant codecAttribute(const QDomElement& e, const QString& name, QMetaType::Type type)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), type, &ok);
-}
-
-} // namespace
-
 Custom1::Custom1(QGraphicsItem* parent, int id, void*)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : FramedItem(parent, id, staticMetaObject, Outline::Ellipse)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
     d = new Internals;
-    d->halfCircle = new QGraphicsEllipseItem(this);
+    d->halfCircle = qgraphicsitem_cast<QGraphicsEllipseItem*>(outline());
     d->halfCircle->setStartAngle(0);
     d->halfCircle->setSpanAngle(2880);
     m_radius1 = 160.0;
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    m_handgrips << new HoverEventItem(this, d->halfCircle, 0, HoverEventItem::Rotation)
-                << new HoverEventItem(this, d->halfCircle, 2, HoverEventItem::Rotation)
-                << new HoverEventItem(this, d->halfCircle, 3, HoverEventItem::Horizontal)
-                << new HoverEventItem(this, d->halfCircle, 4, HoverEventItem::Horizontal);
-    updateHandgrips();
+    addHandgrips({{0, HoverEventItem::Rotation},
+                  {2, HoverEventItem::Rotation},
+                  {3, HoverEventItem::Horizontal},
+                  {4, HoverEventItem::Horizontal}});
     hideHandgrips();
 }
 
+// The half circle is the frame's outline: the frame deletes it.
 Custom1::~Custom1()
 {
-    delete d->halfCircle;
     delete d;
 }
 
 AbstractBaseItem* Custom1::clone(int id)
 {
-    auto* copy = new Custom1(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Custom1>(id);
 }
 
 QGraphicsEllipseItem* Custom1::halfCircle() const
@@ -79,29 +58,7 @@ void Custom1::setHalfCircle(const QPointF& centre, double r)
     m_centroidPoint = centre;
     m_points[0] = centre - QPointF(r, r);
     m_points[1] = centre + QPointF(r, r);
-    d->halfCircle->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(d->halfCircle->rect(), m_handgrips);
-}
-
-QRectF Custom1::boundingRect() const
-{
-    return mapRectFromScene(d->halfCircle->sceneBoundingRect());
-}
-
-QPainterPath Custom1::shape() const
-{
-    return d->halfCircle->mapToParent(d->halfCircle->shape());
-}
-
-QPointF Custom1::centroid() const
-{
-    return boundingRect().center();
-}
-
-void Custom1::setPen(const QPen& pen)
-{
-    AbstractBaseItem::setPen(pen);
-    d->halfCircle->setPen(pen);
+    frameFromPoints();
 }
 
 void Custom1::mousePress(QGraphicsSceneMouseEvent* event)
@@ -112,27 +69,10 @@ void Custom1::mousePress(QGraphicsSceneMouseEvent* event)
     setHalfCircle(event->scenePos(), m_radius1);
 }
 
-void Custom1::mouseMove(QGraphicsSceneMouseEvent*)
-{
-}
-
-AbstractBaseItem::typModeEdition Custom1::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
-}
-
 bool Custom1::endEdition()
 {
-    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
-    m_points[0] = r.topLeft();
-    m_points[1] = r.bottomRight();
+    const QRectF r = normalisePoints();
     return r.width() > 0 && r.height() > 0;
-}
-
-void Custom1::rotate(double angle)
-{
-    d->halfCircle->setTransform(makeRotation(-(m_rotation + angle), d->halfCircle->rect()));
-    m_relativeRotation = angle;
 }
 
 void Custom1::initRotationReferencePoint(const QPointF& p)
@@ -142,22 +82,16 @@ void Custom1::initRotationReferencePoint(const QPointF& p)
 
 void Custom1::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
+    commitTurn();
 }
 
 void Custom1::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        const double angle = HoverEventItem::applyRotation(handgrip, p, d->halfCircle->sceneBoundingRect().center(),
-                                                           m_refRotationPoint);
-        m_currentRotation = angle;
-        rotate(angle);
-        return;
-    }
+    followHandgrip(p);
+}
+
+void Custom1::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const QRectF r1 = HoverEventItem::applyTranslation(handgrip, d->halfCircle->rect(), p, d->halfCircle);
     m_radius1 = r1.width() / 2;
     setHalfCircle(m_centroidPoint, m_radius1);
@@ -214,30 +148,16 @@ void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
 bool Custom1::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(d->halfCircle->rect())));
-    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    writeFrame(e);
     return true;
 }
 
 bool Custom1::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_points.clear();
-    const QRectF r = codecAttribute(e, QStringLiteral("rect"), QMetaType::QRectF).toRectF();
-    m_points << r.topLeft() << r.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    setPos(codecAttribute(e, QStringLiteral("pos"), QMetaType::QPointF).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
-    prepareGeometryChange();
-    d->halfCircle->setRect(r.normalized());
+    const QRectF r = readFrame(e);
+    placeFrame(r.normalized());
     m_centroidPoint = r.center();
-    m_radius1 = d->halfCircle->rect().width() / 2;
-    HoverEventItem::syncHandgrips(d->halfCircle->rect(), m_handgrips);
-    rotate(0);
+    m_radius1 = frameRect().width() / 2;
     setLockstate(locked());
     return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "frameditem.h"
 
 class QGraphicsEllipseItem;
 
 // The protractor: a half circle of 180 degrees with a tick every degree, longer ticks every 5
 // and 10, and two rows of numbers every 10 (counting up outside, down inside). One click drops
 // it; the side handgrips change its radius, the upper corners turn it.
-class Custom1 : public AbstractBaseItem
+class Custom1 : public FramedItem
 {
     Q_OBJECT
 
@@ -16,26 +16,14 @@ public:
     ~Custom1() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
-    QPointF centroid() const override;
-    void setPen(const QPen& pen) override;
-    void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
 
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QGraphicsEllipseItem* halfCircle() const;
-
-protected:
-    void rotate(double angle) override;
 
 private Q_SLOTS:
     void updatePoint(const QPointF& p) override;
@@ -43,6 +31,7 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void setHalfCircle(const QPointF& centre, double r);
 
     class Internals;

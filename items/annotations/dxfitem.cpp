@@ -1,5 +1,6 @@
 #include "dxfitem.h"
 
+#include "attributevalue.h"
 #include "commonparams.h"
 #include "drawingfield.h"
 #include "drawingimage.h"
@@ -12,12 +13,12 @@
 #include "userfolders.h"
 #include "variantcodec.h"
 
+#include <QAbstractGraphicsShapeItem>
 #include <QColorDialog>
 #include <QDir>
 #include <QDomElement>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -40,13 +41,6 @@ int boundedSize(double v)
     return int(std::clamp(v, 1.0, double(1 << 24)));
 }
 
-template <typename T>
-T attributeValue(const QDomElement& e, const QString& name, QMetaType::Type type)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), type, &ok).value<T>();
-}
-
 // Names from documents become a plain file name.
 QString plainFileName(const QString& name)
 {
@@ -63,26 +57,17 @@ QString plainFileName(const QString& name)
 } // namespace
 
 DXFItem::DXFItem(QGraphicsItem* parent, int id, void* params)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : FramedItem(parent, id, staticMetaObject)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
-    m_frame = new QGraphicsRectItem(this);
-    m_frame->setPen(QPen(Qt::NoPen));
-    m_points << QPointF(0, 0) << QPointF(0, 0);
+    outline()->setPen(QPen(Qt::NoPen));
     DXFsetup(QString(), params);
-    m_handgrips << new HoverEventItem(this, m_frame, 0, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 2, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 4, HoverEventItem::Horizontal)
-                << new HoverEventItem(this, m_frame, 5, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 6, HoverEventItem::Vertical)
-                << new HoverEventItem(this, m_frame, 7, HoverEventItem::Rotation);
-    updateHandgrips();
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    addHandgrips({{0, HoverEventItem::Rotation},
+                  {2, HoverEventItem::Rotation},
+                  {4, HoverEventItem::Horizontal},
+                  {5, HoverEventItem::Rotation},
+                  {6, HoverEventItem::Vertical},
+                  {7, HoverEventItem::Rotation}});
+    syncHandgrips();
 }
 
 DXFItem::~DXFItem()
@@ -90,14 +75,11 @@ DXFItem::~DXFItem()
     emit objectDeleted(nullptr, m_type, m_guid);
     delete m_drawingField;
     delete m_drawingImage;
-    delete m_frame;
 }
 
 AbstractBaseItem* DXFItem::clone(int id)
 {
-    auto* copy = new DXFItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<DXFItem>(id);
 }
 
 void DXFItem::DXFsetup(QString, void* params)
@@ -133,8 +115,7 @@ void DXFItem::DXFsetup(QString, void* params)
     const QRect r = m_drawingImage->rect();
     m_points[0] = QPointF(0, 0);
     m_points[1] = QPointF(r.width() - 1, r.height() - 1);
-    m_frame->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    frameFromPoints();
     update();
 }
 
@@ -170,26 +151,6 @@ void DXFItem::rescale(const QRectF& rect)
     m_drawingImage->setScale(m_drawingScale, int(ox), int(oy));
 }
 
-QRectF DXFItem::frameRect() const
-{
-    return m_frame->rect();
-}
-
-QRectF DXFItem::boundingRect() const
-{
-    return mapRectFromScene(m_frame->sceneBoundingRect());
-}
-
-QPainterPath DXFItem::shape() const
-{
-    return m_frame->mapToParent(m_frame->shape());
-}
-
-QPointF DXFItem::centroid() const
-{
-    return boundingRect().center();
-}
-
 void DXFItem::setPen(const QPen& pen)
 {
     // The frame stays invisible; the drawing keeps its own colours.
@@ -219,7 +180,7 @@ QColor DXFItem::layerColor(int index) const
 void DXFItem::drawInto(QPainter* painter)
 {
     // The drawing's offsets are taken from the frame's top-left corner.
-    painter->translate(m_frame->rect().topLeft());
+    painter->translate(frameRect().topLeft());
     m_drawingImage->setPainter(painter);
     m_drawingField->drawAllCell(m_drawingImage);
     m_drawingImage->resetPainter();
@@ -230,18 +191,12 @@ void DXFItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     if (!m_loaded || !m_drawingImage)
         return;
     painter->save();
-    const QPointF c = m_frame->rect().center();
+    const QPointF c = frameRect().center();
     painter->translate(c);
     painter->rotate(-m_rotation);
     painter->translate(-c);
     drawInto(painter);
     painter->restore();
-}
-
-void DXFItem::rotate(double angle)
-{
-    m_frame->setTransform(makeRotation(-(m_rotation + angle), m_frame->rect()));
-    m_relativeRotation = angle;
 }
 
 void DXFItem::initRotationReferencePoint(const QPointF& p)
@@ -251,42 +206,25 @@ void DXFItem::initRotationReferencePoint(const QPointF& p)
 
 void DXFItem::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
-    m_relativeRotation = 0;
-    rotate(0);
-    update();
+    commitTurn();
 }
 
 void DXFItem::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        const double angle = HoverEventItem::applyRotation(handgrip, p, m_frame->sceneBoundingRect().center(),
-                                                           m_refRotationPoint);
-        m_currentRotation = angle;
-        rotate(angle);
-        return;
-    }
+    followHandgrip(p);
+}
+
+void DXFItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const int index = handgrip->getId();
     if (index != 4 && index != 6)
         return;
-    const QRectF old = m_frame->rect();
-    QRectF r = HoverEventItem::applyTranslation(handgrip, old, p, m_frame);
+    QRectF r = HoverEventItem::applyTranslation(handgrip, frameRect(), p, outline());
     r.setWidth(boundedSize(r.width()));
     r.setHeight(boundedSize(r.height()));
     m_points[0] = r.topLeft();
     m_points[1] = r.bottomRight();
-    const QPointF p1 = m_frame->mapToScene(old.topLeft());
-    const QPointF p2 = m_frame->mapToScene(r.topLeft());
-    const QPointF q1 = makeRotation(m_rotation, m_frame->mapToScene(old.center())).map(p1);
-    const QPointF q2 = makeRotation(m_rotation, m_frame->mapToScene(r.center())).map(p2);
-    m_frame->setRect(r);
-    setPos(pos() + q2 - q1);
-    rotate(0);
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    resizeFrame(r, index);
     rescale(r);
 }
 
@@ -303,8 +241,7 @@ void DXFItem::mouseMove(QGraphicsSceneMouseEvent* event)
     const QPointF p = event->scenePos();
     m_points[1] = m_constrained ? geo::constraint_square(m_points.at(0), p) : p;
     prepareGeometryChange();
-    m_frame->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    frameFromPoints();
 }
 
 AbstractBaseItem::typModeEdition DXFItem::mouseRelease(QGraphicsSceneMouseEvent*)
@@ -314,31 +251,13 @@ AbstractBaseItem::typModeEdition DXFItem::mouseRelease(QGraphicsSceneMouseEvent*
 
 bool DXFItem::endEdition()
 {
-    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
-    m_points[0] = r.topLeft();
-    m_points[1] = r.bottomRight();
-    return m_loaded && m_frame->rect().width() > 0 && m_frame->rect().height() > 0;
-}
-
-void DXFItem::fixupForTransform(_AUTOPOINTPARAMS&, int, void*)
-{
-}
-
-void DXFItem::fixupForSceneChange(const QRectF&, void*)
-{
-}
-
-void DXFItem::videoStarted(void*, cameraInfos*)
-{
-}
-
-void DXFItem::videoStopped(void*)
-{
+    normalisePoints();
+    return m_loaded && frameRect().width() > 0 && frameRect().height() > 0;
 }
 
 QRectF DXFItem::sceneRectOrFrame() const
 {
-    return scene() ? scene()->sceneRect() : m_frame->rect();
+    return scene() ? scene()->sceneRect() : frameRect();
 }
 
 void DXFItem::clearRotation()
@@ -387,19 +306,19 @@ void DXFItem::applyContextChoice(int data)
         break;
     case 4:
         prepareGeometryChange();
-        m_frame->setRect(sceneRectOrFrame());
+        setFrameRect(sceneRectOrFrame());
         clearRotation();
-        HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
-        rescale(m_frame->rect());
+        syncHandgrips();
+        rescale(frameRect());
         break;
     case 5:
         updateReset();
-        HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+        syncHandgrips();
         break;
     case 6: {
         if (!(m_calibrationFactor > 0) || !std::isfinite(m_calibrationFactor))
             break;
-        const QRectF r = m_frame->rect();
+        const QRectF r = frameRect();
         double value = 0;
         if (!askOperatorDouble(tr("Value"), tr("Width"), r.width() * m_calibrationFactor, 0.1, 2147483647.0, &value, 3))
             break;
@@ -407,10 +326,10 @@ void DXFItem::applyContextChoice(int data)
         // The height grows by as many pixels as the width, not in proportion.
         const double height = boundedSize(r.height() + width - r.width());
         prepareGeometryChange();
-        m_frame->setRect(QRectF(r.topLeft(), QSizeF(width, height)));
+        setFrameRect(QRectF(r.topLeft(), QSizeF(width, height)));
         clearRotation();
-        HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
-        rescale(m_frame->rect());
+        syncHandgrips();
+        rescale(frameRect());
         break;
     }
     default:
@@ -423,10 +342,7 @@ void DXFItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed || m_locked || !m_loaded)
         return;
-    QMenu menu;
-    fillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyContextChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &DXFItem::fillContextMenu, &DXFItem::applyContextChoice);
 }
 
 void DXFItem::fillLayerMenu(QMenu* menu)
@@ -456,10 +372,7 @@ void DXFItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!m_loaded)
         return;
-    QMenu menu;
-    fillLayerMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyLayerChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &DXFItem::fillLayerMenu, &DXFItem::applyLayerChoice);
 }
 
 double DXFItem::getDXF_nWidth()
@@ -480,7 +393,7 @@ double DXFItem::getDXF_Scale()
 void DXFItem::update2Scene(QRectF rect)
 {
     prepareGeometryChange();
-    m_frame->setRect(rect);
+    setFrameRect(rect);
     clearRotation();
 }
 
@@ -504,7 +417,7 @@ void DXFItem::updateReset()
 
 QImage DXFItem::getFlattenQImage()
 {
-    const QRectF frame = m_frame->rect();
+    const QRectF frame = frameRect();
     QImage image(boundedSize(frame.width() + 2), boundedSize(frame.height() + 2), QImage::Format_RGB888);
     image.fill(Qt::white);
     if (!m_loaded || !m_drawingImage)
@@ -561,9 +474,7 @@ bool DXFItem::toXml(QDomElement& e) const
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("DXFfilename"), m_fileName);
-    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_frame->rect())));
-    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    writeFrame(e);
     e.setAttribute(QStringLiteral("calibUnit"), variantToString(QVariant(m_calibrationFactor)));
     e.setAttribute(QStringLiteral("calibPixels"), variantToString(QVariant(m_pixelsPerMM)));
     currentDrawingField guard(m_drawingField);
@@ -575,25 +486,13 @@ bool DXFItem::toXml(QDomElement& e) const
 bool DXFItem::fromXml(const QDomElement& e)
 {
     m_fileName.clear();
-    m_points.clear();
-    m_creationStarted = true;
-    commonReadXML(e);
+    const QRectF rect = readFrame(e);
     commonMesuresReadXML(e);
     m_fileName = e.attribute(QStringLiteral("DXFfilename"));
-    const QRectF rect = attributeValue<QRectF>(e, QStringLiteral("rect"), QMetaType::QRectF);
-    m_points << rect.topLeft() << rect.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
     m_calibrationFactor = e.attribute(QStringLiteral("calibUnit")).toDouble();
     m_pixelsPerMM = e.attribute(QStringLiteral("calibPixels")).toDouble();
-    const QColor colour = attributeValue<QColor>(e, QStringLiteral("colorPixels"), QMetaType::QColor);
-    setPos(attributeValue<QPointF>(e, QStringLiteral("pos"), QMetaType::QPointF));
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
-    prepareGeometryChange();
-    m_frame->setRect(rect);
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
-    rotate(0);
+    const QColor colour = attributeValue<QColor>(e, QStringLiteral("colorPixels"));
+    placeFrame(rect);
     bool result = true;
     if (!m_fileName.isEmpty()) {
         if (!QFileInfo::exists(m_fileName)) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "frameditem.h"
 
-class QGraphicsRectItem;
 class QMenu;
 class drawingField_impl;
 class drawingImage;
@@ -11,7 +10,7 @@ class drawingImage;
 // covers the calibration's pixels per millimetre. The frame can be moved, resized and turned;
 // the drawing can be recoloured, its layers switched, and a flattened picture of it saved.
 // Layer colours belong to this item's own drawing: a preview never recolours the overlay.
-class DXFItem : public AbstractBaseItem
+class DXFItem : public FramedItem
 {
     Q_OBJECT
 
@@ -20,10 +19,6 @@ public:
     ~DXFItem() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
-    QPointF centroid() const override;
     void setPen(const QPen& pen) override;
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
@@ -31,12 +26,8 @@ public:
     bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    QRectF frameRect() const;
     QString fileName() const { return m_fileName; }
     bool isLoaded() const { return m_loaded; }
     // Why the last file did not open (empty when it did).
@@ -67,15 +58,8 @@ public Q_SLOTS:
     void updateReset();
 
 protected:
-    void rotate(double angle) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-
-public Q_SLOTS:
-    void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
-    void fixupForSceneChange(const QRectF& rect, void* params) override;
-    void videoStarted(void* sender, cameraInfos* infos) override;
-    void videoStopped(void* sender) override;
 
 private Q_SLOTS:
     void updatePoint(const QPointF& p) override;
@@ -83,13 +67,13 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void fit(double targetWidth, double targetHeight);
     void rescale(const QRectF& rect);
     void clearRotation();
     void drawInto(QPainter* painter);
     QRectF sceneRectOrFrame() const;
 
-    QGraphicsRectItem* m_frame = nullptr;
     drawingField_impl* m_drawingField = nullptr;
     drawingImage* m_drawingImage = nullptr;
     QPointF m_extentMax;

@@ -1,5 +1,6 @@
 #include "etextitem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "textitem.h"
 #include "variantcodec.h"
@@ -11,24 +12,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
-
-QVariant codecAttribute(const QDomElement& e, const QString& name, QMetaType::Type type)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), type, &ok);
-}
-
-} // namespace
-
 eTextItem::eTextItem(QGraphicsItem* parent, int id, void* params)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
 
@@ -71,9 +58,7 @@ eTextItem::~eTextItem()
 
 AbstractBaseItem* eTextItem::clone(int id)
 {
-    auto* copy = new eTextItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<eTextItem>(id);
 }
 
 QRectF eTextItem::boundingRect() const
@@ -193,9 +178,9 @@ void eTextItem::initRotationReferencePoint(const QPointF& p)
     m_refRotationPoint = p;
 }
 
-void eTextItem::validRotationReferencePoint(const QPointF&)
+void eTextItem::validRotationReferencePoint(const QPointF& p)
 {
-    m_rotation += m_relativeRotation;
+    AbstractBaseItem::validRotationReferencePoint(p);
 }
 
 void eTextItem::focusInEvent(QFocusEvent* event)
@@ -324,13 +309,13 @@ bool eTextItem::fromXml(const QDomElement& e)
         m_text->setPlainText(e.attribute(QStringLiteral("text")));
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
 
-    const QColor colour = codecAttribute(e, QStringLiteral("color"), QMetaType::QColor).value<QColor>();
+    const QColor colour = attributeValue<QColor>(e, QStringLiteral("color"));
     const int alpha = e.attribute(QStringLiteral("alpha"), QStringLiteral("0")).toInt();
     const QPen pen(colour);
 
     QBrush brush = m_brush;
     if (e.hasAttribute(QStringLiteral("bgColor"))) {
-        QColor background = codecAttribute(e, QStringLiteral("bgColor"), QMetaType::QColor).value<QColor>();
+        QColor background = attributeValue<QColor>(e, QStringLiteral("bgColor"));
         background.setAlpha(qBound(0, alpha, 255));
         brush = QBrush(background, Qt::SolidPattern);
         m_brush = brush;
@@ -344,7 +329,7 @@ bool eTextItem::fromXml(const QDomElement& e)
         brush.setStyle(Qt::NoBrush);
     setBrush(brush);
 
-    const QPointF pos = codecAttribute(e, QStringLiteral("pos"), QMetaType::QPointF).toPointF();
+    const QPointF pos = attributeValue<QPointF>(e, QStringLiteral("pos"));
     m_centroidPoint = pos;
     setPos(pos);
 

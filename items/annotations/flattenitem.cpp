@@ -2,17 +2,19 @@
 
 #include "abstractscene.h"
 #include "arcitem.h"
+#include "attributevalue.h"
 #include "flattenparams.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 #include "variantcodec.h"
 
+#include <QAbstractGraphicsShapeItem>
+#include <QCursor>
 #include <QDomElement>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QIcon>
-#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QPolygonF>
@@ -42,13 +44,6 @@ QList<QPointF> scaled(const QList<QPointF>& points, double s)
     for (const QPointF& p : points)
         out << scaled(p, s);
     return out;
-}
-
-template <typename T>
-T attributeValue(const QDomElement& e, const QString& name, QMetaType::Type type)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), type, &ok).value<T>();
 }
 
 QString pointsText(const QList<QPointF>& points)
@@ -108,7 +103,7 @@ bool readShape(const QDomElement& e, const QString& kind, int i, FlattenItem::Sh
     const QString name = kind + QStringLiteral("coords%1").arg(i);
     if (!e.hasAttribute(name))
         return false;
-    r.rect = attributeValue<QRectF>(e, name, QMetaType::QRectF);
+    r.rect = attributeValue<QRectF>(e, name);
     r.rotation = e.attribute(kind + QStringLiteral("rot%1").arg(i)).toDouble();
     r.pos = QPointF();
     return true;
@@ -133,36 +128,24 @@ void drawTurned(QPainter* painter, double angle, const QPointF& centre, Draw dra
 } // namespace
 
 FlattenItem::FlattenItem(QGraphicsItem* parent, int id, void* params)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : FramedItem(parent, id, staticMetaObject)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
-    m_frame = new QGraphicsRectItem(this);
-    m_frame->setPen(QPen(Qt::NoPen));
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    m_handgrips << new HoverEventItem(this, m_frame, 0, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 2, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 7, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 5, HoverEventItem::Rotation)
-                << new HoverEventItem(this, m_frame, 4, HoverEventItem::Horizontal)
-                << new HoverEventItem(this, m_frame, 6, HoverEventItem::Vertical);
-    updateHandgrips();
+    outline()->setPen(QPen(Qt::NoPen));
+    addHandgrips({{0, HoverEventItem::Rotation},
+                  {2, HoverEventItem::Rotation},
+                  {7, HoverEventItem::Rotation},
+                  {5, HoverEventItem::Rotation},
+                  {4, HoverEventItem::Horizontal},
+                  {6, HoverEventItem::Vertical}});
     hideHandgrips();
     if (params) {
         build(params);
-        HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+        syncHandgrips();
         m_posBase = pos();
     }
 }
 
-FlattenItem::~FlattenItem()
-{
-    delete m_frame;
-}
+FlattenItem::~FlattenItem() = default;
 
 void FlattenItem::includeRect(const QRectF& r)
 {
@@ -217,34 +200,12 @@ void FlattenItem::build(const void* params)
         }
     }
     m_offset = QPointF(0, 0);
-    m_frame->setRect(m_rectBase);
+    setFrameRect(m_rectBase);
 }
 
 AbstractBaseItem* FlattenItem::clone(int id)
 {
-    auto* copy = new FlattenItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
-QRectF FlattenItem::frameRect() const
-{
-    return m_frame->rect();
-}
-
-QRectF FlattenItem::boundingRect() const
-{
-    return mapRectFromScene(m_frame->sceneBoundingRect());
-}
-
-QPainterPath FlattenItem::shape() const
-{
-    return m_frame->mapToParent(m_frame->shape());
-}
-
-QPointF FlattenItem::centroid() const
-{
-    return boundingRect().center();
+    return cloneAs<FlattenItem>(id);
 }
 
 void FlattenItem::setPen(const QPen& pen)
@@ -280,7 +241,7 @@ void FlattenItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     painter->setPen(m_pen);
     painter->setBrush(Qt::NoBrush);
     if (m_rotation != 0) {
-        const QPointF c = m_frame->rect().center();
+        const QPointF c = frameRect().center();
         painter->translate(c);
         painter->rotate(-m_rotation);
         painter->translate(-c);
@@ -304,12 +265,6 @@ void FlattenItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     painter->restore();
 }
 
-void FlattenItem::rotate(double angle)
-{
-    m_frame->setTransform(makeRotation(-(m_rotation + angle), m_frame->rect()));
-    m_relativeRotation = angle;
-}
-
 void FlattenItem::initRotationReferencePoint(const QPointF& p)
 {
     m_refRotationPoint = p;
@@ -317,11 +272,7 @@ void FlattenItem::initRotationReferencePoint(const QPointF& p)
 
 void FlattenItem::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
-    // Spent: a later click on a corner without a drag must not turn the outline again.
-    m_relativeRotation = 0;
-    rotate(0);
-    update();
+    commitTurn();
 }
 
 void FlattenItem::releasePoint(const QPointF&)
@@ -333,22 +284,21 @@ void FlattenItem::updatePoint(const QPointF& p)
     auto* handgrip = qobject_cast<HoverEventItem*>(sender());
     if (!handgrip)
         return;
-    const QRectF old = m_frame->rect();
+    // The scale follows the frame's size in proportion: a flat frame has none to follow.
+    const QRectF old = frameRect();
     if (!(old.width() > 0) || !(old.height() > 0))
         return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        const double angle = HoverEventItem::applyRotation(handgrip, p, m_frame->sceneBoundingRect().center(),
-                                                           m_refRotationPoint);
-        m_currentRotation = angle;
-        rotate(angle);
-        update();
-        return;
-    }
+    followHandgrip(p);
+    update();
+}
+
+void FlattenItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const int index = handgrip->getId();
     if (index != 4 && index != 6)
         return;
-    QRectF r = HoverEventItem::applyTranslation(handgrip, old, p, m_frame);
+    const QRectF old = frameRect();
+    QRectF r = HoverEventItem::applyTranslation(handgrip, old, p, outline());
     if (!(r.width() > 0) || !(r.height() > 0))
         return;
     // The outline follows the dragged side in proportion, so a shrink never reaches zero or
@@ -360,15 +310,7 @@ void FlattenItem::updatePoint(const QPointF& p)
         else
             r.setWidth(r.width() + r.height() - old.height());
     }
-    const QPointF p1 = m_frame->mapToScene(old.topLeft());
-    const QPointF p2 = m_frame->mapToScene(r.topLeft());
-    const QPointF q1 = makeRotation(m_rotation, m_frame->mapToScene(old.center())).map(p1);
-    const QPointF q2 = makeRotation(m_rotation, m_frame->mapToScene(r.center())).map(p2);
-    m_frame->setRect(r);
-    setPos(pos() + q2 - q1);
-    rotate(0);
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
-    update();
+    resizeFrame(r, index);
 }
 
 template <typename F>
@@ -417,8 +359,8 @@ void FlattenItem::applyContextChoice(int data)
             m_rotation = 0;
             m_relativeRotation = 0;
             setPos(m_posBase);
-            m_frame->setRect(m_rectBase);
-            HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+            setFrameRect(m_rectBase);
+            syncHandgrips();
             rotate(0);
         });
         break;
@@ -436,8 +378,8 @@ void FlattenItem::applyContextChoice(int data)
                 m_scaleFactor = r.height() / m_rectBase.height();
             else
                 m_scaleFactor = 1.0;
-            m_frame->setRect(r);
-            HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+            setFrameRect(r);
+            syncHandgrips();
         });
         break;
     }
@@ -451,10 +393,7 @@ void FlattenItem::edit()
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyContextChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &FlattenItem::fillContextMenu, &FlattenItem::applyContextChoice);
 }
 
 void FlattenItem::contextMenuEvent(QGraphicsSceneContextMenuEvent*)
@@ -472,10 +411,6 @@ void FlattenItem::mousePress(QGraphicsSceneMouseEvent*)
     m_creationStarted = true;
 }
 
-void FlattenItem::mouseMove(QGraphicsSceneMouseEvent*)
-{
-}
-
 AbstractBaseItem::typModeEdition FlattenItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
     return 3;
@@ -483,32 +418,14 @@ AbstractBaseItem::typModeEdition FlattenItem::mouseRelease(QGraphicsSceneMouseEv
 
 bool FlattenItem::endEdition()
 {
-    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
-    m_points[0] = r.topLeft();
-    m_points[1] = r.bottomRight();
+    const QRectF r = normalisePoints();
     return r.width() > 0 && r.height() > 0;
-}
-
-void FlattenItem::fixupForTransform(_AUTOPOINTPARAMS&, int, void*)
-{
-}
-
-void FlattenItem::fixupForSceneChange(const QRectF&, void*)
-{
-}
-
-void FlattenItem::videoStarted(void*, cameraInfos*)
-{
-}
-
-void FlattenItem::videoStopped(void*)
-{
 }
 
 bool FlattenItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_frame->rect())));
+    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(frameRect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rectBase"), variantToString(QVariant(m_rectBase)));
@@ -541,11 +458,11 @@ bool FlattenItem::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    m_rectBase = attributeValue<QRectF>(e, QStringLiteral("rectBase"), QMetaType::QRectF);
-    m_posBase = attributeValue<QPointF>(e, QStringLiteral("posBase"), QMetaType::QPointF);
-    m_offset = attributeValue<QPointF>(e, QStringLiteral("offset"), QMetaType::QPointF);
-    m_oMin = attributeValue<QPointF>(e, QStringLiteral("oMin"), QMetaType::QPointF);
-    m_oMax = attributeValue<QPointF>(e, QStringLiteral("oMax"), QMetaType::QPointF);
+    m_rectBase = attributeValue<QRectF>(e, QStringLiteral("rectBase"));
+    m_posBase = attributeValue<QPointF>(e, QStringLiteral("posBase"));
+    m_offset = attributeValue<QPointF>(e, QStringLiteral("offset"));
+    m_oMin = attributeValue<QPointF>(e, QStringLiteral("oMin"));
+    m_oMax = attributeValue<QPointF>(e, QStringLiteral("oMax"));
 
     m_curves = readPointLists(e, QStringLiteral("curve"));
     m_polys = readPointLists(e, QStringLiteral("poly"));
@@ -575,8 +492,8 @@ bool FlattenItem::fromXml(const QDomElement& e)
     setBrush(QBrush());
     setPen(m_pen);
     setFont(m_font);
-    m_frame->setRect(m_rectBase);
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    setFrameRect(m_rectBase);
+    syncHandgrips();
     rotate(0);
     setLockstate(locked());
     return true;

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "frameditem.h"
 
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 
-class QGraphicsRectItem;
 class QMenu;
 
 // One outline made of the drawing tools it was built from: their lines, boxes, ellipses, arcs,
 // polygons and curves are copied in the tools' own coordinates, so the sources can go. The whole
 // is turned by its corners and scaled by its right and bottom handgrips; "reset" brings back the
 // place and size it was made with.
-class FlattenItem : public AbstractBaseItem
+class FlattenItem : public FramedItem
 {
     Q_OBJECT
 
@@ -40,23 +39,14 @@ public:
 
     AbstractBaseItem* clone(int id) override;
     void edit() override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
-    QPointF centroid() const override;
     void setPen(const QPen& pen) override;
-    void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    QRectF frameRect() const;
     QRectF rectBase() const { return m_rectBase; }
     QPointF posBase() const { return m_posBase; }
     QPointF oMin() const { return m_oMin; }
@@ -78,14 +68,7 @@ public:
     void fillContextMenu(QMenu* menu);
     void applyContextChoice(int data);
 
-public Q_SLOTS:
-    void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
-    void fixupForSceneChange(const QRectF& rect, void* params) override;
-    void videoStarted(void* sender, cameraInfos* infos) override;
-    void videoStopped(void* sender) override;
-
 protected:
-    void rotate(double angle) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
@@ -96,6 +79,7 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void build(const void* params);
     void includeRect(const QRectF& r);
     void includePoint(const QPointF& p);
@@ -103,7 +87,6 @@ private:
     template <typename F>
     void unlocked(F f);
 
-    QGraphicsRectItem* m_frame = nullptr;
     QRectF m_rectBase;
     QPointF m_posBase;
     QPointF m_offset;

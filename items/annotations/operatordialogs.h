@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QAction>
+#include <QMenu>
+
 #include <functional>
 
-class QAction;
 class QDialog;
-class QMenu;
 class QPoint;
 class QString;
 
@@ -23,6 +24,18 @@ using OperatorMenuHandler = std::function<QAction*(QMenu& menu)>;
 
 // Runs the menu at a global position (exec) and returns the chosen action, null when dismissed.
 QAction* execOperatorMenu(QMenu& menu, const QPoint& at);
+
+// An item's pop-up menu: filled by the item's fill, run at a global position through
+// execOperatorMenu, the chosen entry's data handed to the item's apply; a dismissed menu changes
+// nothing.
+template <typename Item>
+void runOperatorMenu(const QPoint& at, Item* item, void (Item::*fill)(QMenu*), void (Item::*apply)(int))
+{
+    QMenu menu;
+    (item->*fill)(&menu);
+    if (QAction* chosen = execOperatorMenu(menu, at))
+        (item->*apply)(chosen->data().toInt());
+}
 
 // An empty handler brings back the real dialogs.
 void setExecOperatorDialogHandler(OperatorDialogHandler handler);

@@ -1,5 +1,6 @@
 #include "picturecore.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
@@ -13,16 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
 
 PictureCore::PictureCore(QGraphicsItem* owner, QList<QPointF>& points, QList<HoverEventItem*>& handgrips,
                          std::function<void()> geometryChanging)
@@ -163,13 +154,13 @@ QString PictureCore::pictureText() const
 
 void PictureCore::readGeometry(const QDomElement& e)
 {
-    m_points[0] = pointAttribute(e, QStringLiteral("start"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("start"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     // Stored pictures without the attribute were meant to be seen.
     bool ok = false;
     const float opacity = e.attribute(QStringLiteral("opacity")).toFloat(&ok);
     m_opacity = ok ? opacity : 1.0f;
-    m_owner->setPos(pointAttribute(e, QStringLiteral("pos")));
+    m_owner->setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
 }
 
 QImage PictureCore::storedImage(const QDomElement& e)

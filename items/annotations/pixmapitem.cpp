@@ -16,21 +16,8 @@
 #include <QPainter>
 
 PixmapItem::PixmapItem(QGraphicsItem* parent, int id, void* params)
-    : AbstractBaseItem(parent, 1, nullptr)
-    , m_core(this, m_points, m_handgrips, [this] { prepareGeometryChange(); })
+    : PictureItem(parent, id, staticMetaObject)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
-    m_handgrips << new HoverEventItem(this, this, 0, HoverEventItem::Point)
-                << new HoverEventItem(this, this, 1, HoverEventItem::Point);
-    updateHandgrips();
-
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-
     const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
     if (!record || record->text.isEmpty()) {
         // Not placed yet, but never without a picture: what it stores reads back the same.
@@ -47,59 +34,7 @@ PixmapItem::~PixmapItem() = default;
 
 AbstractBaseItem* PixmapItem::clone(int id)
 {
-    auto* copy = new PixmapItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
-void PixmapItem::loadPicture(const QString& path)
-{
-    m_core.load(path);
-}
-
-void PixmapItem::setPictureImage(const QImage& image)
-{
-    m_core.setImage(image);
-}
-
-void PixmapItem::scaleToSize(const QSizeF& size)
-{
-    m_core.scaleToSize(size);
-}
-
-QRectF PixmapItem::boundingRect() const
-{
-    return m_core.boundingRect();
-}
-
-void PixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    m_core.paintFrame(painter, isSelected());
-}
-
-void PixmapItem::mousePress(QGraphicsSceneMouseEvent* event)
-{
-    if (m_creationStarted)
-        return;
-    loadPicture(QString());
-    m_core.press(event->scenePos());
-    m_creationStarted = true;
-}
-
-void PixmapItem::mouseMove(QGraphicsSceneMouseEvent* event)
-{
-    m_core.growTo(event->scenePos());
-}
-
-AbstractBaseItem::typModeEdition PixmapItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    edit();
-    return 3;
-}
-
-bool PixmapItem::endEdition()
-{
-    return m_core.endEdition();
+    return cloneAs<PixmapItem>(id);
 }
 
 void PixmapItem::edit()
@@ -115,15 +50,9 @@ void PixmapItem::edit()
     scaleToSize(m_core.naturalRect().size());
 }
 
-void PixmapItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
-}
-
 void PixmapItem::updatePoint(const QPointF& p)
 {
-    if (auto* handgrip = qobject_cast<HoverEventItem*>(sender()))
-        m_core.handgripMoved(handgrip, p);
+    followHandgrip(p);
 }
 
 void PixmapItem::fillPictureMenu(QMenu* menu)
@@ -164,10 +93,7 @@ void PixmapItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillPictureMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
-        applyPictureChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &PixmapItem::fillPictureMenu, &PixmapItem::applyPictureChoice);
 }
 
 void PixmapItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
@@ -178,21 +104,21 @@ void PixmapItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
         templateCompare(record);
 }
 
-bool PixmapItem::templateUsable() const
+QImage PixmapItem::searchedUnderlay() const
 {
     const QRectF natural = m_core.naturalRect();
-    return natural.width() > 0 && natural.height() > 0 && m_linkScene;
+    if (!(natural.width() > 0 && natural.height() > 0) || !m_linkScene)
+        return QImage();
+    // The matcher reads 8, 24 or 32-bit pixels only; a scene without an underlay has nothing to search.
+    const QImage underlay = m_linkScene->getUnderlayImage();
+    return underlay.isNull() ? underlay : underlay.convertToFormat(QImage::Format_RGB32);
 }
 
 void PixmapItem::templateFinder(_AUTOPOINTPARAMS& record)
 {
-    if (!templateUsable())
-        return;
-    // The matcher reads 8, 24 or 32-bit pixels only; a scene without an underlay has nothing to search.
-    QImage underlay = m_linkScene->getUnderlayImage();
+    QImage underlay = searchedUnderlay();
     if (underlay.isNull())
         return;
-    underlay = underlay.convertToFormat(QImage::Format_RGB32);
     QList<QRectF> found;
     TemplateFinder(underlay, getUnderlayImage().convertToFormat(QImage::Format_RGB32), found, 0.9);
     // Matches are in underlay pixels; the new rectangles lie in the scene.
@@ -203,12 +129,9 @@ void PixmapItem::templateFinder(_AUTOPOINTPARAMS& record)
 
 void PixmapItem::templateCompare(_AUTOPOINTPARAMS& record)
 {
-    if (!templateUsable())
-        return;
-    QImage underlay = m_linkScene->getUnderlayImage();
+    QImage underlay = searchedUnderlay();
     if (underlay.isNull())
         return;
-    underlay = underlay.convertToFormat(QImage::Format_RGB32);
     QImage picture = getUnderlayImage().convertToFormat(QImage::Format_RGB32);
     record.firstPoints.clear();
     record.points.clear();
@@ -244,9 +167,7 @@ bool PixmapItem::toXml(QDomElement& e) const
 
 bool PixmapItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_core.readGeometry(e);
+    readPictureGeometry(e);
 
     const QString path = e.attribute(QStringLiteral("path"));
     const QPixmap fromFile = path.isEmpty() ? QPixmap() : PictureCore::readPicture(path);
@@ -260,7 +181,6 @@ bool PixmapItem::fromXml(const QDomElement& e)
         else
             loadPicture(QString());
     }
-    m_core.finishRead();
-    setLockstate(locked());
+    finishPictureRead();
     return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
-#include "picturecore.h"
+#include "pictureitem.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -11,7 +10,7 @@ class QMenu;
 // A picture laid over the scene, centred on the item's position and scaled uniformly. The
 // document carries the picture itself (PNG), so it survives the loss of the file it came from.
 // It also serves as a template: matches or differences in the scene's underlay image become items.
-class PixmapItem : public AbstractBaseItem
+class PixmapItem : public PictureItem
 {
     Q_OBJECT
 
@@ -26,30 +25,9 @@ public:
     ~PixmapItem() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
     void edit() override;
-    void mouseMove(QGraphicsSceneMouseEvent* event) override;
-    void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
-    bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
-    // Shared with the picture stamp.
-    void loadPicture(const QString& path);
-    void setPictureImage(const QImage& image);
-    void scaleToSize(const QSizeF& size);
-
-    QRectF naturalRect() const { return m_core.naturalRect(); }
-    QString picturePath() const { return m_core.path(); }
-    float pictureOpacity() const { return m_core.opacity(); }
-    // The scale of the picture (1 at its natural size).
-    double pictureScale() const { return m_core.scale(); }
 
     // Context menu: entries and choice.
     void fillPictureMenu(QMenu* menu);
@@ -68,10 +46,9 @@ private Q_SLOTS:
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    bool templateUsable() const;
-
-    PictureCore m_core;
+    // The scene's underlay in 32-bit pixels, the picture searched for in it; null when either is
+    // missing.
+    QImage searchedUnderlay() const;
 };

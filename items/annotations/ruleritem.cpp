@@ -2,7 +2,7 @@
 
 #include "graduation.h"
 #include "hovereventitem.h"
-#include "variantcodec.h"
+#include "operatordialogs.h"
 
 #include <QDomElement>
 #include <QFontMetrics>
@@ -22,54 +22,31 @@ public:
     qint32 labelUnit = 1;
 };
 
-namespace {
-
-QVariant codecAttribute(const QDomElement& e, const QString& name, QMetaType::Type type)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), type, &ok);
-}
-
-} // namespace
-
 RulerItem::RulerItem(QGraphicsItem* parent, int id, void*)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : FramedItem(parent, id, staticMetaObject)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
     d = new Internals;
-    d->frame = new QGraphicsRectItem(this);
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    const std::pair<int, int> grips[] = {{0, HoverEventItem::Rotation},   {1, HoverEventItem::Vertical},
-                                         {2, HoverEventItem::Rotation},   {3, HoverEventItem::Horizontal},
-                                         {4, HoverEventItem::Horizontal}, {5, HoverEventItem::Rotation},
-                                         {6, HoverEventItem::Vertical},   {7, HoverEventItem::Rotation}};
-    for (const auto& [place, kind] : grips)
-        m_handgrips << new HoverEventItem(this, d->frame, place, kind);
-    updateHandgrips();
+    d->frame = qgraphicsitem_cast<QGraphicsRectItem*>(outline());
+    addHandgrips({{0, HoverEventItem::Rotation},
+                  {1, HoverEventItem::Vertical},
+                  {2, HoverEventItem::Rotation},
+                  {3, HoverEventItem::Horizontal},
+                  {4, HoverEventItem::Horizontal},
+                  {5, HoverEventItem::Rotation},
+                  {6, HoverEventItem::Vertical},
+                  {7, HoverEventItem::Rotation}});
     hideHandgrips();
 }
 
+// The frame is the outline: the base deletes it.
 RulerItem::~RulerItem()
 {
-    delete d->frame;
     delete d;
 }
 
 AbstractBaseItem* RulerItem::clone(int id)
 {
-    auto* copy = new RulerItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
-}
-
-QRectF RulerItem::frameRect() const
-{
-    return d->frame->rect();
+    return cloneAs<RulerItem>(id);
 }
 
 QGraphicsRectItem* RulerItem::frame() const
@@ -82,27 +59,6 @@ qint32 RulerItem::labelUnit() const
     return d->labelUnit;
 }
 
-QRectF RulerItem::boundingRect() const
-{
-    return mapRectFromScene(d->frame->sceneBoundingRect());
-}
-
-QPainterPath RulerItem::shape() const
-{
-    return d->frame->mapToParent(d->frame->shape());
-}
-
-QPointF RulerItem::centroid() const
-{
-    return boundingRect().center();
-}
-
-void RulerItem::setPen(const QPen& pen)
-{
-    AbstractBaseItem::setPen(pen);
-    d->frame->setPen(pen);
-}
-
 void RulerItem::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted)
@@ -110,32 +66,14 @@ void RulerItem::mousePress(QGraphicsSceneMouseEvent* event)
     const QPointF p = event->scenePos();
     m_points[0] = QPointF(p.x(), p.y() - 18);
     m_points[1] = QPointF(p.x() + 200, p.y() + 18);
-    d->frame->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(d->frame->rect(), m_handgrips);
+    frameFromPoints();
     m_creationStarted = true;
-}
-
-void RulerItem::mouseMove(QGraphicsSceneMouseEvent*)
-{
-}
-
-AbstractBaseItem::typModeEdition RulerItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
 }
 
 bool RulerItem::endEdition()
 {
-    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
-    m_points[0] = r.topLeft();
-    m_points[1] = r.bottomRight();
+    normalisePoints();
     return d->frame->rect().width() > 0 && d->frame->rect().height() > 0;
-}
-
-void RulerItem::rotate(double angle)
-{
-    d->frame->setTransform(makeRotation(-(m_rotation + angle), d->frame->rect()));
-    m_relativeRotation = angle;
 }
 
 void RulerItem::initRotationReferencePoint(const QPointF& p)
@@ -145,7 +83,7 @@ void RulerItem::initRotationReferencePoint(const QPointF& p)
 
 void RulerItem::validRotationReferencePoint(const QPointF&)
 {
-    m_rotation += m_relativeRotation;
+    commitTurn();
 }
 
 void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -199,74 +137,32 @@ void RulerItem::applyLabelChoice(int data)
 
 void RulerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillLabelMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyLabelChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &RulerItem::fillLabelMenu, &RulerItem::applyLabelChoice);
 }
 
 void RulerItem::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
-    if (handgrip->getType() == HoverEventItem::Rotation) {
-        const double angle =
-            HoverEventItem::applyRotation(handgrip, p, d->frame->sceneBoundingRect().center(), m_refRotationPoint);
-        m_currentRotation = angle;
-        rotate(angle);
-        return;
-    }
-    const QRectF old = d->frame->rect();
-    const QRectF r = HoverEventItem::applyTranslation(handgrip, old, p, d->frame);
+    followHandgrip(p);
+}
+
+void RulerItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
+    const QRectF r = HoverEventItem::applyTranslation(handgrip, d->frame->rect(), p, d->frame);
     m_points[0] = r.topLeft();
     m_points[1] = r.bottomRight();
-    const auto corner = [&](const QRectF& rect) {
-        switch (handgrip->getId()) {
-        case 1:
-            return rect.bottomLeft();
-        case 3:
-            return rect.topRight();
-        default:
-            return rect.topLeft();
-        }
-    };
-    const QPointF p1 = d->frame->mapToScene(corner(old));
-    const QPointF p2 = d->frame->mapToScene(corner(r));
-    const QPointF q1 = makeRotation(m_rotation, d->frame->mapToScene(old.center())).map(p1);
-    const QPointF q2 = makeRotation(m_rotation, d->frame->mapToScene(r.center())).map(p2);
-    d->frame->setRect(r);
-    setPos(pos() + q2 - q1);
-    rotate(0);
-    HoverEventItem::syncHandgrips(d->frame->rect(), m_handgrips);
+    resizeFrame(r, handgrip->getId());
 }
 
 bool RulerItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
-    e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
-    e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(d->frame->rect())));
-    e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
+    writeFrame(e);
     return true;
 }
 
 bool RulerItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_points.clear();
-    const QRectF r = codecAttribute(e, QStringLiteral("rect"), QMetaType::QRectF).toRectF();
-    m_points << r.topLeft() << r.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    setPos(codecAttribute(e, QStringLiteral("pos"), QMetaType::QPointF).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
-    prepareGeometryChange();
-    d->frame->setRect(r);
-    HoverEventItem::syncHandgrips(d->frame->rect(), m_handgrips);
-    rotate(0);
+    placeFrame(readFrame(e));
     setLockstate(locked());
     return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "frameditem.h"
 
 class QGraphicsRectItem;
 class QMenu;
 
 // A ruler laid over the image: a rectangle with one tick per calibrated unit along its top
 // edge, longer ticks every 5th and 10th unit and a number under every 10th.
-class RulerItem : public AbstractBaseItem
+class RulerItem : public FramedItem
 {
     Q_OBJECT
 
@@ -16,23 +16,12 @@ public:
     ~RulerItem() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
-    QPointF centroid() const override;
-    void setPen(const QPen& pen) override;
-    void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    QRectF frameRect() const;
     QGraphicsRectItem* frame() const;
     qint32 labelUnit() const;
 
@@ -41,7 +30,6 @@ public:
     void applyLabelChoice(int data);
 
 protected:
-    void rotate(double angle) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private Q_SLOTS:
@@ -50,6 +38,8 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
+
     class Internals;
     Internals* d = nullptr;
 };

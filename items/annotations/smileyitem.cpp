@@ -50,22 +50,9 @@ void fillPictureList()
 } // namespace
 
 SmileyItem::SmileyItem(QGraphicsItem* parent, int id, void*)
-    : AbstractBaseItem(parent, 1, nullptr)
-    , m_core(this, m_points, m_handgrips, [this] { prepareGeometryChange(); })
+    : PictureItem(parent, id, staticMetaObject)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
     fillPictureList();
-
-    m_handgrips << new HoverEventItem(this, this, 0, HoverEventItem::Point)
-                << new HoverEventItem(this, this, 1, HoverEventItem::Point);
-    updateHandgrips();
-
-    m_points << QPointF(0, 0) << QPointF(0, 0);
     // Not placed yet, but never without a picture; it is the default stamp's, by path, so that
     // what it stores reads back the same.
     loadPicture(QString());
@@ -75,9 +62,7 @@ SmileyItem::~SmileyItem() = default;
 
 AbstractBaseItem* SmileyItem::clone(int id)
 {
-    auto* copy = new SmileyItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<SmileyItem>(id);
 }
 
 QString SmileyItem::pictureFolder()
@@ -118,58 +103,18 @@ QString SmileyItem::localPicture(const QString& path)
 
 void SmileyItem::loadPicture(const QString& path)
 {
-    m_core.load(path.isEmpty() ? defaultPicture() : path);
+    PictureItem::loadPicture(path.isEmpty() ? defaultPicture() : path);
 }
 
 void SmileyItem::setPictureImage(const QImage& image)
 {
-    m_core.setImage(image);
+    PictureItem::setPictureImage(image);
     m_embedded = true;
-}
-
-void SmileyItem::scaleToSize(const QSizeF& size)
-{
-    m_core.scaleToSize(size);
 }
 
 QImage SmileyItem::pictureImage() const
 {
     return m_core.child()->pixmap().toImage();
-}
-
-QRectF SmileyItem::boundingRect() const
-{
-    return m_core.boundingRect();
-}
-
-void SmileyItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    m_core.paintFrame(painter, isSelected());
-}
-
-void SmileyItem::mousePress(QGraphicsSceneMouseEvent* event)
-{
-    if (m_creationStarted)
-        return;
-    loadPicture(QString());
-    m_core.press(event->scenePos());
-    m_creationStarted = true;
-}
-
-void SmileyItem::mouseMove(QGraphicsSceneMouseEvent* event)
-{
-    m_core.growTo(event->scenePos());
-}
-
-AbstractBaseItem::typModeEdition SmileyItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    edit();
-    return 3;
-}
-
-bool SmileyItem::endEdition()
-{
-    return m_core.endEdition();
 }
 
 void SmileyItem::fillChooserMenu(QMenu* menu)
@@ -208,21 +153,12 @@ void SmileyItem::edit()
 {
     if (m_previewed)
         return;
-    QMenu menu;
-    fillChooserMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, QCursor::pos()))
-        applyChooserChoice(chosen->data().toInt());
-}
-
-void SmileyItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
-{
-    edit();
+    runOperatorMenu(QCursor::pos(), this, &SmileyItem::fillChooserMenu, &SmileyItem::applyChooserChoice);
 }
 
 void SmileyItem::updatePoint(const QPointF& p)
 {
-    if (auto* handgrip = qobject_cast<HoverEventItem*>(sender()))
-        m_core.handgripMoved(handgrip, p);
+    followHandgrip(p);
 }
 
 void SmileyItem::fillPictureMenu(QMenu* menu)
@@ -252,10 +188,7 @@ void SmileyItem::applyPictureChoice(int data)
 
 void SmileyItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillPictureMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
-        applyPictureChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &SmileyItem::fillPictureMenu, &SmileyItem::applyPictureChoice);
 }
 
 bool SmileyItem::toXml(QDomElement& e) const
@@ -273,9 +206,7 @@ bool SmileyItem::toXml(QDomElement& e) const
 
 bool SmileyItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_core.readGeometry(e);
+    readPictureGeometry(e);
 
     const QString path = e.attribute(QStringLiteral("path"));
     if (path.isEmpty()) {
@@ -300,7 +231,6 @@ bool SmileyItem::fromXml(const QDomElement& e)
         m_core.setPath(shown);
         m_core.show(pixmap);
     }
-    m_core.finishRead();
-    setLockstate(locked());
+    finishPictureRead();
     return true;
 }

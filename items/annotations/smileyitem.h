@@ -1,7 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
-#include "picturecore.h"
+#include "pictureitem.h"
 
 #include <QStringList>
 
@@ -9,7 +8,7 @@ class QMenu;
 
 // A small picture stamped onto the scene, chosen from the picture folder or from any image file.
 // A picture of the folder is stored by its path; one chosen elsewhere travels in the document.
-class SmileyItem : public AbstractBaseItem
+class SmileyItem : public PictureItem
 {
     Q_OBJECT
 
@@ -18,29 +17,14 @@ public:
     ~SmileyItem() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
     void edit() override;
-    void mouseMove(QGraphicsSceneMouseEvent* event) override;
-    void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
-    bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
 
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
     // An empty path stands for the folder's default stamp.
-    void loadPicture(const QString& path);
-    void setPictureImage(const QImage& image);
-    void scaleToSize(const QSizeF& size);
-
-    QRectF naturalRect() const { return m_core.naturalRect(); }
-    QString picturePath() const { return m_core.path(); }
-    float pictureOpacity() const { return m_core.opacity(); }
-    double pictureScale() const { return m_core.scale(); }
+    void loadPicture(const QString& path) override;
+    // A picture that came without a file travels in the document.
+    void setPictureImage(const QImage& image) override;
     bool embedded() const { return m_embedded; }
     QImage pictureImage() const;
 
@@ -64,13 +48,11 @@ private Q_SLOTS:
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     // A stored path that is missing here (a document from another machine): the file of that
     // name in the picture folder, else empty.
     static QString localPicture(const QString& path);
 
-    PictureCore m_core;
     bool m_embedded = false;
 };

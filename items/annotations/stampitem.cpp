@@ -1,12 +1,13 @@
 #include "stampitem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"
 
+#include <QAbstractGraphicsShapeItem>
 #include <QDomElement>
 #include <QFontMetrics>
-#include <QGraphicsRectItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QIcon>
@@ -15,74 +16,23 @@
 
 #include <cmath>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 StampItem::StampItem(QGraphicsItem* parent, int id, void*)
-    : AbstractBaseItem(parent, 1, nullptr)
+    : FramedItem(parent, id, staticMetaObject)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
-
-    m_frame = new QGraphicsRectItem(this);
-    m_points << QPointF(0, 0) << QPointF(0, 0);
-    m_handgrips << new HoverEventItem(this, m_frame, 3, HoverEventItem::Horizontal)
-                << new HoverEventItem(this, m_frame, 4, HoverEventItem::Horizontal);
-    updateHandgrips();
+    addHandgrips({{3, HoverEventItem::Horizontal}, {4, HoverEventItem::Horizontal}});
     hideHandgrips();
 }
 
-StampItem::~StampItem()
-{
-    delete m_frame;
-}
+StampItem::~StampItem() = default;
 
 AbstractBaseItem* StampItem::clone(int id)
 {
-    auto* copy = new StampItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<StampItem>(id);
 }
 
 bool StampItem::factorUsable() const
 {
     return m_calibrationFactor > 0 && std::isfinite(m_calibrationFactor);
-}
-
-QRectF StampItem::frameRect() const
-{
-    return m_frame->rect();
-}
-
-QRectF StampItem::boundingRect() const
-{
-    return mapRectFromScene(m_frame->sceneBoundingRect());
-}
-
-QPainterPath StampItem::shape() const
-{
-    return m_frame->mapToParent(m_frame->shape());
-}
-
-QPointF StampItem::centroid() const
-{
-    return boundingRect().center();
-}
-
-void StampItem::setPen(const QPen& pen)
-{
-    AbstractBaseItem::setPen(pen);
-    m_frame->setPen(pen);
 }
 
 void StampItem::mousePress(QGraphicsSceneMouseEvent* event)
@@ -95,32 +45,14 @@ void StampItem::mousePress(QGraphicsSceneMouseEvent* event)
         return;
     m_points[0] = QPointF(p.x(), p.y() - 18);
     m_points[1] = QPointF(p.x() + width, p.y() + 18);
-    m_frame->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    frameFromPoints();
     m_creationStarted = true;
-}
-
-void StampItem::mouseMove(QGraphicsSceneMouseEvent*)
-{
-}
-
-AbstractBaseItem::typModeEdition StampItem::mouseRelease(QGraphicsSceneMouseEvent*)
-{
-    return modeEdition();
 }
 
 bool StampItem::endEdition()
 {
-    const QRectF r = QRectF(m_points.at(0), m_points.at(1)).normalized();
-    m_points[0] = r.topLeft();
-    m_points[1] = r.bottomRight();
-    return m_frame->rect().width() > 0 && m_frame->rect().height() > 0;
-}
-
-void StampItem::rotate(double angle)
-{
-    m_frame->setTransform(makeRotation(-(m_rotation + angle), m_frame->rect()));
-    m_relativeRotation = angle;
+    normalisePoints();
+    return frameRect().width() > 0 && frameRect().height() > 0;
 }
 
 void StampItem::initRotationReferencePoint(const QPointF& p)
@@ -148,7 +80,7 @@ void StampItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     painter->translate(-c);
     painter->setFont(m_font);
     const QString text = label();
-    const QRectF frame = m_frame->rect();
+    const QRectF frame = frameRect();
     const QFontMetrics metrics(m_font);
     painter->drawText(QRectF(m_points.at(0).x(), frame.y() + 15, frame.width(), metrics.tightBoundingRect(text).height() + 5),
                       Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -165,46 +97,34 @@ void StampItem::applyValueChoice(int data)
     if (data != 0 || !factorUsable())
         return;
     double value = 0;
-    if (!askOperatorDouble(tr("Value"), tr("Width"), m_frame->rect().width() * m_calibrationFactor, 10.0, 1000.0,
+    if (!askOperatorDouble(tr("Value"), tr("Width"), frameRect().width() * m_calibrationFactor, 10.0, 1000.0,
                            &value))
         return;
     prepareGeometryChange();
     m_points[1].setX(m_points.at(0).x() + value / m_calibrationFactor);
-    m_frame->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    frameFromPoints();
     update();
 }
 
 void StampItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillValueMenu(&menu);
-    if (QAction* chosen = menu.exec(event->screenPos()))
-        applyValueChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &StampItem::fillValueMenu, &StampItem::applyValueChoice);
 }
 
 void StampItem::updatePoint(const QPointF& p)
 {
-    auto* handgrip = qobject_cast<HoverEventItem*>(sender());
-    if (!handgrip)
-        return;
-    prepareGeometryChange();
+    followHandgrip(p);
+}
+
+void StampItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
+{
     const int index = handgrip->getId();
     if (index != 3 && index != 4)
         return;
-    const QRectF old = m_frame->rect();
-    const QRectF r = HoverEventItem::applyTranslation(handgrip, old, p, m_frame);
+    const QRectF r = HoverEventItem::applyTranslation(handgrip, frameRect(), p, outline());
     m_points[0] = r.topLeft();
     m_points[1] = r.bottomRight();
-    const auto corner = [index](const QRectF& rect) { return index == 3 ? rect.topRight() : rect.topLeft(); };
-    const QPointF p1 = m_frame->mapToScene(corner(old));
-    const QPointF p2 = m_frame->mapToScene(corner(r));
-    const QPointF q1 = makeRotation(m_rotation, m_frame->mapToScene(old.center())).map(p1);
-    const QPointF q2 = makeRotation(m_rotation, m_frame->mapToScene(r.center())).map(p2);
-    m_frame->setRect(r);
-    setPos(pos() + q2 - q1);
-    rotate(0);
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    resizeFrame(r, index);
 }
 
 bool StampItem::toXml(QDomElement& e) const
@@ -224,11 +144,11 @@ bool StampItem::fromXml(const QDomElement& e)
     commonReadXML(e);
     m_points.clear();
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = pointAttribute(e, QStringLiteral("pos"));
-    m_points << pointAttribute(e, QStringLiteral("begin")) << pointAttribute(e, QStringLiteral("end"));
+    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
+    m_points << attributeValue<QPointF>(e, QStringLiteral("begin"))
+             << attributeValue<QPointF>(e, QStringLiteral("end"));
     prepareGeometryChange();
-    m_frame->setRect(QRectF(m_points.at(0), m_points.at(1)).normalized());
-    HoverEventItem::syncHandgrips(m_frame->rect(), m_handgrips);
+    frameFromPoints();
     setPos(position);
     setPen(m_pen);
     setBrush(QBrush());

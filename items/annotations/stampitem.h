@@ -1,14 +1,13 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "frameditem.h"
 
-class QGraphicsRectItem;
 class QMenu;
 
 // A scale bar: a rectangle of a chosen calibrated length labelled with that length and unit.
 // While the calibration factor is not a positive number the bar is not placed and its length
 // cannot be set, since the factor divides both.
-class StampItem : public AbstractBaseItem
+class StampItem : public FramedItem
 {
     Q_OBJECT
 
@@ -17,23 +16,12 @@ public:
     ~StampItem() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
-    qint32 mesuresFlag() override { return 0; }
-    QPointF centroid() const override;
-    void setPen(const QPen& pen) override;
-    void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
-
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    QRectF frameRect() const;
     // The label: the bar's horizontal length in the unit, with the item's decimals.
     QString label() const;
 
@@ -42,7 +30,6 @@ public:
     void applyValueChoice(int data);
 
 protected:
-    void rotate(double angle) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private Q_SLOTS:
@@ -51,7 +38,6 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF& p) override;
 
 private:
+    void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     bool factorUsable() const;
-
-    QGraphicsRectItem* m_frame = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "videoitem.h"
 
 #include "abstractscene.h"
+#include "attributevalue.h"
 #include "geometry2.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
@@ -18,24 +19,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 VideoItem::VideoItem(QGraphicsItem* parent, int id, void*)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeAnnotation;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeAnnotation, QString::fromLatin1(metaObject()->className()), id);
 
     for (int index : {0, 2, 5, 7})
         m_handgrips << new HoverEventItem(this, this, index, HoverEventItem::Point);
@@ -48,9 +35,7 @@ VideoItem::~VideoItem() = default;
 
 AbstractBaseItem* VideoItem::clone(int id)
 {
-    auto* copy = new VideoItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<VideoItem>(id);
 }
 
 QRectF VideoItem::window() const
@@ -171,10 +156,7 @@ void VideoItem::applyFactorChoice(int data)
 
 void VideoItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
-    QMenu menu;
-    fillFactorMenu(&menu);
-    if (QAction* chosen = execOperatorMenu(menu, event->screenPos()))
-        applyFactorChoice(chosen->data().toInt());
+    runOperatorMenu(event->screenPos(), this, &VideoItem::fillFactorMenu, &VideoItem::applyFactorChoice);
 }
 
 void VideoItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
@@ -198,9 +180,9 @@ bool VideoItem::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     prepareGeometryChange();
-    m_points[0] = pointAttribute(e, QStringLiteral("start"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
-    setPos(pointAttribute(e, QStringLiteral("pos")));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("start"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
+    setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
     HoverEventItem::syncHandgrips(window(), m_handgrips);
     // Missing or out of the menu's range (0 would divide by zero): the default.
     bool ok = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -686,9 +687,11 @@ void axisScales(int w, int h, int& xs, int& ys)
         xs = h / w;
 }
 
-} // namespace
-
-void filterSwirl(QImage& img, float degrees)
+// The frame the swirl and the implosion share: every pixel inside the circle of the larger
+// half-side about the centre (in a square frame, each axis stretched by its scale) takes the
+// sample at the offset map(dx, dy, dx² + dy², radius) gives for its own offset; the others stay.
+template <typename Map>
+void remapInsideCircle(QImage& img, Map map)
 {
     if (img.isNull())
         return;
@@ -699,7 +702,6 @@ void filterSwirl(QImage& img, float degrees)
     const float cx = float(w) / 2, cy = float(h) / 2, radius = std::max(cx, cy);
     int xs, ys;
     axisScales(w, h, xs, ys);
-    const float phi = degrees * float(M_PI) / 180.0f;
     for (int y = 0; y < h; ++y) {
         const QRgb* s = row(src, y);
         QRgb* d = row(out, y);
@@ -711,43 +713,31 @@ void filterSwirl(QImage& img, float degrees)
                 d[x] = s[x] | 0xff000000u;
                 continue;
             }
-            const float f = 1.0f - std::sqrt(d2) / radius;
-            const float a = phi * f * f;
-            const float ca = std::cos(a), sa = std::sin(a);
-            d[x] = sampler.sample((ca * dx - sa * dy) / float(xs) + cx, (sa * dx + ca * dy) / float(ys) + cy)
-                | 0xff000000u;
+            const auto [sx, sy] = map(dx, dy, d2, radius);
+            d[x] = sampler.sample(sx / float(xs) + cx, sy / float(ys) + cy) | 0xff000000u;
         }
     }
     finishPremultiplied(img, out, true);
 }
 
+} // namespace
+
+void filterSwirl(QImage& img, float degrees)
+{
+    const float phi = degrees * float(M_PI) / 180.0f;
+    remapInsideCircle(img, [phi](float dx, float dy, float d2, float radius) {
+        const float f = 1.0f - std::sqrt(d2) / radius;
+        const float a = phi * f * f;
+        const float ca = std::cos(a), sa = std::sin(a);
+        return std::pair(ca * dx - sa * dy, sa * dx + ca * dy);
+    });
+}
+
 void filterImplode(QImage& img, float amount)
 {
-    if (img.isNull())
-        return;
-    const QImage src = argb32Of(img);
-    const int w = src.width(), h = src.height();
-    QImage out(w, h, QImage::Format_RGB32);
-    const PixelInterpolator sampler(src);
-    const float cx = float(w) / 2, cy = float(h) / 2;
-    int xs, ys;
-    axisScales(w, h, xs, ys);
-    const float radius = h > w ? cy : cx;
     constexpr float Pi = 3.1415927f;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* s = row(src, y);
-        QRgb* d = row(out, y);
-        const float dy = (float(y) - cy) * float(ys);
-        for (int x = 0; x < w; ++x) {
-            const float dx = (float(x) - cx) * float(xs);
-            const float d2 = dx * dx + dy * dy;
-            if (d2 >= radius * radius) {
-                d[x] = s[x] | 0xff000000u;
-                continue;
-            }
-            const float factor = d2 == 0 ? 1.0f : std::pow(std::sin(Pi * std::sqrt(d2) / radius * 0.5f), -amount);
-            d[x] = sampler.sample(factor * dx / float(xs) + cx, factor * dy / float(ys) + cy) | 0xff000000u;
-        }
-    }
-    finishPremultiplied(img, out, true);
+    remapInsideCircle(img, [amount](float dx, float dy, float d2, float radius) {
+        const float factor = d2 == 0 ? 1.0f : std::pow(std::sin(Pi * std::sqrt(d2) / radius * 0.5f), -amount);
+        return std::pair(factor * dx, factor * dy);
+    });
 }

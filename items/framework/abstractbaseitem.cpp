@@ -325,9 +325,12 @@ void AbstractBaseItem::initRotationReferencePoint(const QPointF& p)
     m_refRotationPoint = p;
 }
 
+// The dragged angle is spent once committed: a later click on a rotation handgrip without a drag
+// must not add it again.
 void AbstractBaseItem::validRotationReferencePoint(const QPointF&)
 {
     m_rotation += m_relativeRotation;
+    m_relativeRotation = 0;
 }
 
 void AbstractBaseItem::rotate(double)
@@ -346,6 +349,23 @@ QTransform AbstractBaseItem::makeRotation(double angle, const QPointF& centre)
 QTransform AbstractBaseItem::makeRotation(double angle, const QRectF& rect)
 {
     return makeRotation(angle, rect.center());
+}
+
+QPointF AbstractBaseItem::keptCornerShift(const QGraphicsItem* frame, const QRectF& before,
+                                          const QRectF& after, int handgripId)
+{
+    const auto corner = [handgripId](const QRectF& r) {
+        switch (handgripId) {
+        case 1: return r.bottomLeft();
+        case 3: return r.topRight();
+        default: return r.topLeft();
+        }
+    };
+    const QPointF p1 = frame->mapToScene(corner(before));
+    const QPointF p2 = frame->mapToScene(corner(after));
+    const QPointF q1 = makeRotation(m_rotation, frame->mapToScene(before.center())).map(p1);
+    const QPointF q2 = makeRotation(m_rotation, frame->mapToScene(after.center())).map(p2);
+    return q2 - q1;
 }
 
 QPainterPath AbstractBaseItem::createPath(QRectF)
@@ -523,6 +543,15 @@ void AbstractBaseItem::lockunlockHandgrips(bool lock)
 void AbstractBaseItem::computeGUID(const QString&, int)
 {
     m_guid = nextGuid();
+}
+
+void AbstractBaseItem::setIdentity(quint32 subType, const QString& type, int id)
+{
+    m_subType = subType;
+    m_type = type;
+    computeGUID(m_type, id);
+    if (m_guidName.isEmpty())
+        m_guidName = m_type + QString::number(id);
 }
 
 QVariant AbstractBaseItem::itemChange(GraphicsItemChange change, const QVariant& value)

@@ -202,6 +202,12 @@ protected:
     virtual void rotate(double angle);
     virtual QTransform makeRotation(double angle, const QPointF& centre);
     virtual QTransform makeRotation(double angle, const QRectF& rect);
+    // A frame in `frame`'s coordinates goes from `before` to `after` by a drag of the handgrip at
+    // position `handgripId`: the shift of the item's position that keeps the corner the drag does
+    // not move where it is in the scene under the committed turn. The top edge's handgrip (1)
+    // keeps the bottom-left corner, the left edge's (3) the top-right, the others the top-left.
+    QPointF keptCornerShift(const QGraphicsItem* frame, const QRectF& before, const QRectF& after,
+                            int handgripId);
     virtual QPainterPath createPath(QRectF rect);
     virtual void commonPaintCentroidText(QPainter* painter);
     virtual void commonUpdateText();
@@ -219,6 +225,18 @@ protected:
     virtual void lockunlockHandgrips(bool lock);
     // Gives the item an identity distinct from every other live item.
     virtual void computeGUID(const QString& name, int id);
+    // What every concrete item's constructor does first: its category and type name, an identity
+    // (computeGUID), and, when that left no GUID name, the type name followed by the id.
+    void setIdentity(quint32 subType, const QString& type, int id);
+    // What clone does in every concrete item: a new T (no parent, identifier id) with this item's
+    // data.
+    template <typename T>
+    AbstractBaseItem* cloneAs(int id)
+    {
+        auto* copy = new T(nullptr, id, nullptr);
+        copyDataTo(copy);
+        return copy;
+    }
 
     QString mesureIndexToName(int i, double v);
     QString formatTextMesure(int i);

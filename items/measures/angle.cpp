@@ -7,9 +7,7 @@ Angle::Angle(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Angle::clone(int id)
 {
-    auto* copy = new Angle(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Angle>(id);
 }
 
 bool Angle::computeMesures(QList<AbstractBaseItem*> items, void* params)

@@ -2,6 +2,7 @@
 
 #include "geometry.h"
 #include "hovereventitem.h"
+#include "operatordialogs.h"
 
 #include <QCursor>
 #include <QGraphicsEllipseItem>
@@ -23,9 +24,7 @@ Circle3::Circle3(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Circle3::clone(int id)
 {
-    auto* copy = new Circle3(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Circle3>(id);
 }
 
 QPointF Circle3::centroid() const
@@ -132,8 +131,5 @@ void Circle3::applyMenuChoice(int data)
 
 void Circle3::contextMenuEvent(QGraphicsSceneContextMenuEvent*)
 {
-    QMenu menu;
-    fillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(QCursor::pos()))
-        applyMenuChoice(chosen->data().toInt());
+    runOperatorMenu(QCursor::pos(), this, &Circle3::fillContextMenu, &Circle3::applyMenuChoice);
 }

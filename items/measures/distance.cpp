@@ -12,9 +12,7 @@ Distance::Distance(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Distance::clone(int id)
 {
-    auto* copy = new Distance(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Distance>(id);
 }
 
 bool Distance::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem*, void*)

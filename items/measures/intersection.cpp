@@ -75,9 +75,7 @@ Intersection::Intersection(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Intersection::clone(int id)
 {
-    auto* copy = new Intersection(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Intersection>(id);
 }
 
 bool Intersection::toXml(QDomElement&) const
@@ -92,12 +90,8 @@ bool Intersection::fromXml(const QDomElement&)
 
 bool Intersection::twoPointFinish(const QPointF& i1, const QPointF& i2)
 {
-    m_points[0] = i1;
-    m_points[1] = i2;
-    m_mesuresP[1] = QLineF(i1, i2).length();
     setPos(0, 0);
-    setLine(0, i1, i2);
-    m_mesuresP[3] = childLine(0).angle();
+    setSegment(0, i1, i2);
     m_constructedPoints = {i1, i2};
     return computeMesures(static_cast<void*>(nullptr));
 }

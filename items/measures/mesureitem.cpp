@@ -1,5 +1,6 @@
 #include "mesureitem.h"
 
+#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "simpletextitem.h"
 #include "variantcodec.h"
@@ -9,25 +10,11 @@
 #include <QGraphicsLineItem>
 #include <QPainter>
 
-namespace {
-
-QPointF pointAttribute(const QDomElement& e, const QString& name)
-{
-    bool ok = false;
-    return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
-}
-
-} // namespace
-
 MesureItem::MesureItem(const char* type, Child children, int points, int mesureIndex, bool withCentroid,
                        QGraphicsItem* parent, int id)
     : AbstractBaseItem(parent, id, nullptr)
 {
-    m_subType = ItemSubTypeMesure;
-    m_type = QString::fromLatin1(type);
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeMesure, QString::fromLatin1(type), id);
 
     if (children == Child::Ellipse) {
         m_ellipse = new QGraphicsEllipseItem(this);
@@ -147,6 +134,15 @@ QLineF MesureItem::childLine(int i) const
     return i >= 0 && i < m_lines.size() ? m_lines.at(i)->line() : QLineF();
 }
 
+void MesureItem::setSegment(int i, const QPointF& a, const QPointF& b)
+{
+    m_points[2 * i] = a;
+    m_points[2 * i + 1] = b;
+    setLine(i, a, b);
+    m_mesuresP[1 + i] = QLineF(a, b).length();
+    m_mesuresP[3 + i] = childLine(i).angle();
+}
+
 void MesureItem::placeCentroidHandgrip()
 {
     if (m_centroidHandgrip)
@@ -209,8 +205,8 @@ bool MesureItem::fromXml(const QDomElement& e)
     commonReadXML(e);
     commonMesuresReadXML(e);
     setPos(0, 0);
-    m_points[0] = pointAttribute(e, QStringLiteral("start"));
-    m_points[1] = pointAttribute(e, QStringLiteral("end"));
+    m_points[0] = attributeValue<QPointF>(e, QStringLiteral("start"));
+    m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     setPen(m_pen);
     setBrush(QBrush());
     setFont(m_font);

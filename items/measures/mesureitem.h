@@ -50,6 +50,9 @@ protected:
     // Sets line child i (0 or 1) from a to b, both scene positions.
     void setLine(int i, const QPointF& a, const QPointF& b);
     QLineF childLine(int i) const;
+    // Segment i (0 or 1) from a to b, both scene positions: its ends become points 2i and 2i + 1,
+    // its length pixel value 1 + i and its angle pixel value 3 + i.
+    void setSegment(int i, const QPointF& a, const QPointF& b);
     // The refresh of the measures that show a distance: M1, M2, M3, M4 and the label of value 1.
     void refreshDistances();
     void placeCentroidHandgrip();

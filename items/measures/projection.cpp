@@ -11,9 +11,7 @@ Projection::Projection(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Projection::clone(int id)
 {
-    auto* copy = new Projection(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Projection>(id);
 }
 
 bool Projection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem*, void*)
@@ -38,12 +36,8 @@ bool Projection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abstra
     QPointF foot;
     if (!geo::CalculProjectionPoint(p, line.at(0), line.at(1), foot))
         return false;
-    m_points[0] = p;
-    m_points[1] = foot;
-    m_mesuresP[1] = QLineF(p, foot).length();
     setPos(0, 0);
-    setLine(0, p, foot);
-    m_mesuresP[3] = childLine(0).angle();
+    setSegment(0, p, foot);
     m_constructedPoints = {foot};
     return computeMesures(static_cast<void*>(nullptr));
 }

@@ -9,9 +9,7 @@ Tangent::Tangent(QGraphicsItem* parent, int id, void*)
 
 AbstractBaseItem* Tangent::clone(int id)
 {
-    auto* copy = new Tangent(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<Tangent>(id);
 }
 
 bool Tangent::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem*, void*)
@@ -25,19 +23,11 @@ bool Tangent::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractB
         if (!geo::circle_circle_tangents(ca.x(), ca.y(), a->radius1(), cb.x(), cb.y(), b->radius1(), t)
             || t.size() < 2)
             return false;
-        m_points[0] = t.at(0);
-        m_points[1] = t.at(1);
-        setLine(0, t.at(0), t.at(1));
+        setSegment(0, t.at(0), t.at(1));
         m_constructedPoints = {t.at(0), t.at(1)};
-        m_mesuresP[1] = QLineF(t.at(0), t.at(1)).length();
-        m_mesuresP[3] = childLine(0).angle();
         if (t.size() > 2) {
-            m_points[2] = t.at(2);
-            m_points[3] = t.value(3);
-            setLine(1, t.at(2), t.value(3));
+            setSegment(1, t.at(2), t.value(3));
             m_constructedPoints << t.at(2) << t.value(3);
-            m_mesuresP[2] = QLineF(t.at(2), t.value(3)).length();
-            m_mesuresP[4] = childLine(1).angle();
         }
         return computeMesures(static_cast<void*>(nullptr));
     }
@@ -49,18 +39,9 @@ bool Tangent::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractB
     // A point inside the circle has no tangent.
     if (!geo::point_circle_tangent(circleCentre(circle), circle->radius1(), p, t1, t2))
         return false;
-    m_points[0] = p;
-    m_points[1] = t1;
-    setLine(0, p, t1);
-    m_constructedPoints = {p, t1};
-    m_mesuresP[1] = QLineF(p, t1).length();
-    m_mesuresP[3] = childLine(0).angle();
-    m_points[2] = p;
-    m_points[3] = t2;
-    setLine(1, p, t2);
-    m_constructedPoints << p << t2;
-    m_mesuresP[2] = QLineF(p, t2).length();
-    m_mesuresP[4] = childLine(1).angle();
+    setSegment(0, p, t1);
+    setSegment(1, p, t2);
+    m_constructedPoints = {p, t1, p, t2};
     return computeMesures(static_cast<void*>(nullptr));
 }
 

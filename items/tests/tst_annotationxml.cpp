@@ -4,6 +4,7 @@
 #include "crosshitem.h"
 #include "crossvitem.h"
 #include "custom1.h"
+#include "elementtext.h"
 #include "etextitem.h"
 #include "graduation.h"
 #include "hovereventitem.h"
@@ -29,26 +30,11 @@
 
 namespace {
 
-QByteArray elementText(const AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    if (!item->toXml(e))
-        return QByteArray();
-    return doc.toByteArray(-1);
-}
-
-QDomElement parse(const QByteArray& text)
-{
-    static QDomDocument doc; // elements stay valid while they are read
-    doc.setContent(text);
-    return doc.documentElement();
-}
-
-// Each class drawn the way the operator draws it, then edited into a state worth storing.
+// Each class drawn the way the operator draws it in a 640 x 480 scene, then edited into a state
+// worth storing.
 AbstractBaseItem* drawnItem(TestScene& scene, const QString& name)
 {
+    scene.setSceneRect(0, 0, 640, 480);
     tooldriver::Context context;
     context.factor = 0.25;
     QList<QPointF> path{QPointF(120, 90), QPointF(220, 170)};
@@ -112,7 +98,6 @@ void TestAnnotationXml::roundTripIsByteIdentical()
 {
     QFETCH(QString, name);
     TestScene scene;
-    scene.setSceneRect(0, 0, 640, 480);
     AbstractBaseItem* item = drawnItem(scene, name);
     QVERIFY(item);
     const QByteArray first = elementText(item);
@@ -141,7 +126,6 @@ void TestAnnotationXml::lockedItemKeepsLockedHandgrips()
 {
     QFETCH(QString, name);
     TestScene scene;
-    scene.setSceneRect(0, 0, 640, 480);
     AbstractBaseItem* item = drawnItem(scene, name);
     QVERIFY(item);
     item->setLockstate(true);

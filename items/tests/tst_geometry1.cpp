@@ -1,4 +1,5 @@
 #include "geometry1.h"
+#include "nearness.h"
 
 #include <QTest>
 
@@ -12,21 +13,6 @@ using namespace geo;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-bool near(double a, double b, double tol)
-{
-    return std::fabs(a - b) <= tol;
-}
-
-bool nearPoint(const QPointF &a, const QPointF &b, double tol)
-{
-    return near(a.x(), b.x(), tol) && near(a.y(), b.y(), tol);
-}
-
-QString str(const QPointF &p)
-{
-    return QString::asprintf("(%.17g, %.17g)", p.x(), p.y());
-}
 
 // Distance from p to the segment a-b.
 double segmentDistance(QPointF p, QPointF a, QPointF b)

@@ -1,6 +1,7 @@
 #include "geometry1.h"
 #include "geometry2.h"
 #include "geometry_reference.h"
+#include "nearness.h"
 
 #include <QTest>
 
@@ -12,21 +13,6 @@
 using namespace geo;
 
 namespace {
-
-bool near(double a, double b, double tol)
-{
-    return std::fabs(a - b) <= tol;
-}
-
-bool nearPoint(const QPointF &a, const QPointF &b, double tol)
-{
-    return near(a.x(), b.x(), tol) && near(a.y(), b.y(), tol);
-}
-
-QString str(const QPointF &p)
-{
-    return QString::asprintf("(%.17g, %.17g)", p.x(), p.y());
-}
 
 QRect coords(int x1, int y1, int x2, int y2)
 {

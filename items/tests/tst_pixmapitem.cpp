@@ -1,4 +1,6 @@
 #include "abstractbaseitem.h"
+#include "elementtext.h"
+#include "fileanswer.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "operatordialogs.h"
@@ -56,22 +58,6 @@ std::unique_ptr<PixmapItem> itemWith(const QImage& image)
     return item;
 }
 
-QByteArray elementText(const AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    item->toXml(e);
-    return doc.toByteArray(-1);
-}
-
-QDomElement parse(const QByteArray& text)
-{
-    static QDomDocument doc;
-    doc.setContent(text);
-    return doc.documentElement();
-}
-
 QList<int> menuData(PixmapItem& item)
 {
     QMenu menu;
@@ -80,18 +66,6 @@ QList<int> menuData(PixmapItem& item)
     for (QAction* a : menu.actions())
         data << (a->isSeparator() ? -1 : a->data().toInt());
     return data;
-}
-
-// Answers the next file dialog with a file, or cancels it when the file is empty.
-void answerFileDialog(const QString& file)
-{
-    setExecOperatorDialogHandler([file](QDialog& dialog) {
-        auto* fd = qobject_cast<QFileDialog*>(&dialog);
-        if (!fd || file.isEmpty())
-            return int(QDialog::Rejected);
-        fd->selectFile(file);
-        return int(QDialog::Accepted);
-    });
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "abstractbaseitem.h"
+#include "elementtext.h"
+#include "fileanswer.h"
 #include "commonparams.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
@@ -29,22 +31,6 @@ QImage solid(int w, int h, QColor colour = QColor(40, 160, 90))
     return image;
 }
 
-QByteArray elementText(const AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    item->toXml(e);
-    return doc.toByteArray(-1);
-}
-
-QDomElement parse(const QByteArray& text)
-{
-    static QDomDocument doc;
-    doc.setContent(text);
-    return doc.documentElement();
-}
-
 QSizeF builtInSize()
 {
     return QSizeF(QPixmap(QStringLiteral(":/image.png")).size());
@@ -69,17 +55,6 @@ void answerMenu(const QString& text, QStringList* shown = nullptr)
             if (!text.isEmpty() && a->text() == text)
                 return a;
         return nullptr;
-    });
-}
-
-void answerFileDialog(const QString& file)
-{
-    setExecOperatorDialogHandler([file](QDialog& dialog) {
-        auto* fd = qobject_cast<QFileDialog*>(&dialog);
-        if (!fd || file.isEmpty())
-            return int(QDialog::Rejected);
-        fd->selectFile(file);
-        return int(QDialog::Accepted);
     });
 }
 

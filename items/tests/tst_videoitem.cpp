@@ -1,4 +1,5 @@
 #include "abstractbaseitem.h"
+#include "elementtext.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "paintrecorder.h"
@@ -29,22 +30,6 @@ QImage ramp(int w, int h)
         }
     }
     return image;
-}
-
-QByteArray elementText(const AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    item->toXml(e);
-    return doc.toByteArray(-1);
-}
-
-QDomElement parse(const QByteArray& text)
-{
-    static QDomDocument doc;
-    doc.setContent(text);
-    return doc.documentElement();
 }
 
 VideoItem* drawn(UnderlayScene& scene, const QList<QPointF>& path)
