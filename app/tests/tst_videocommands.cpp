@@ -3,11 +3,9 @@
 #include "scene/grouplayer.h"
 #include "calibration.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "systemnotifier.h"
 #include "video/recorderclass.h"
 #include "video/videopluginloader.h"
@@ -44,7 +42,7 @@ public:
     }
 };
 
-class tst_VideoCommands : public QObject
+class tst_VideoCommands : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -89,9 +87,6 @@ private:
     static QStringList log() { return qApp->property("testcam.log").toStringList(); }
     static QString status(MainWindow *window) { return window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text(); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
-    QList<QMessageBox::StandardButton> m_answers;
     QString m_pluginName = QStringLiteral("TestCam");
     std::shared_ptr<FakeRecorderLog> m_recorderLog;
 };
@@ -103,28 +98,19 @@ void tst_VideoCommands::initTestCase()
 
 void tst_VideoCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    setUpHome();
     // The system's own sources stay out of these tests.
     qputenv("OPTRIX_DEVICE_EVENTS", (m_home->path() + QStringLiteral("/events")).toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    m_questions.clear();
-    m_answers.clear();
     qApp->setProperty("testcam.log", QStringList());
     // Wiring to a plug-in that lacks a slot or signal must be avoided, not attempted.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
     m_recorderLog = std::make_shared<FakeRecorderLog>();
     recorderClass::setEngineFactory([this] { return std::make_unique<FakeRecorderEngine>(m_recorderLog); });
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
-    });
 }
 
 void tst_VideoCommands::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     recorderClass::setEngineFactory({});
     VideoPluginLoader::destroy();
 }
@@ -136,13 +122,7 @@ std::unique_ptr<MainWindow> tst_VideoCommands::makeWindow(bool camvex, const QSt
     VideoPluginLoader *loader = VideoPluginLoader::instance({excluded});
     loader->loadPlugins(camvex ? QFileInfo(QStringLiteral(CAMVEX_PATH)).absolutePath()
                                : QStringLiteral(OPTRIX_TEST_PLUGIN_DIR));
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Vera"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
+    return logIn(QStringLiteral("Vera"));
 }
 
 QAction *tst_VideoCommands::deviceEntry(MainWindow *window, const QString &text) const
