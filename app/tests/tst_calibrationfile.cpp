@@ -6,6 +6,7 @@
 #include "scene/askoperator.h"
 #include "lineitem.h"
 #include "programfolders.h"
+#include "testfiles.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -115,29 +116,6 @@ void compareFields(const QVariantMap &actual, const QVariantMap &expected)
             QVERIFY2(a == *it, qPrintable(it.key()));
         }
     }
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-// xmllint --xpath: the expression's value as text, or the error output prefixed with "ERROR".
-QString xpath(const QString &file, const QString &expression)
-{
-    QProcess p;
-    p.start("xmllint", {"--xpath", expression, file});
-    if (!p.waitForFinished() || p.exitCode() != 0)
-        return "ERROR " + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 QString calibFolder()
@@ -420,7 +398,7 @@ void tst_CalibrationFile::precisionBroughtIntoRange()
     QString text = QString::fromUtf8(readAll(path));
     text.replace(QRegularExpression("precisionNumber=\"[^\"]*\""),
                  QStringLiteral("precisionNumber=\"%1\"").arg(QString::fromUtf8(precision)));
-    writeBytes(path, text.toUtf8());
+    writeFile(path, text.toUtf8());
 
     Calibration c;
     QVERIFY(c.loadCalibration(path));
@@ -442,7 +420,7 @@ void tst_CalibrationFile::damagedFileChangesNothing()
 {
     QFETCH(QByteArray, bytes);
     QString path = calibFolder() + "/damaged.cal";
-    writeBytes(path, bytes);
+    writeFile(path, bytes);
 
     Calibration c;
     const QVariantMap before = fieldsOf(c);

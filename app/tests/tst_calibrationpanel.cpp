@@ -3,6 +3,7 @@
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarcalib.h"
 #include "boxshapeitem.h"
+#include "handgrips.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
@@ -86,13 +87,8 @@ QRectF sceneRectOf(AbstractBaseItem* item)
 // Drags the right edge of a calibration rectangle to scene x.
 void dragRightEdge(AbstractBaseItem* item, double x)
 {
-    for (HoverEventItem* h : item->handgripItems())
-        if (h->getId() == 4) {
-            const QPointF to(x, h->scenePos().y());
-            emit h->initPos(h->scenePos());
-            emit h->moved(to);
-            emit h->releasePos(to);
-        }
+    if (HoverEventItem* h = handgrip(item, 4))
+        dragHandgrip(h, h->scenePos(), QPointF(x, h->scenePos().y()));
 }
 
 QAction* menuAction(ToolBarCalib& panel, const QString& text)

@@ -9,6 +9,7 @@
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "testfiles.h"
 #include "views/graphicsview.h"
 
 #include <QAction>
@@ -48,18 +49,6 @@ QByteArray run(const QString& line, int* code = nullptr)
 QString quoted(const QString& path)
 {
     return QLatin1Char('\'') + path + QLatin1Char('\'');
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 const QString fixtureDocument = QStringLiteral(OPTRIX_TEST_DATA "/documents/lineandcircle.cvn");

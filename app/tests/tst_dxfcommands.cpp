@@ -7,6 +7,7 @@
 #include "scene/grouplayer.h"
 #include "shell/cvndialog.h"
 #include "shell/dxfdialog.h"
+#include "testfiles.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -27,13 +28,6 @@ QByteArray squareDxf(double side)
            "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n"
            + QByteArray::number(side) + "\n20\n0\n10\n" + QByteArray::number(side) + "\n20\n" + QByteArray::number(side)
            + "\n10\n0\n20\n" + QByteArray::number(side) + "\n0\nENDSEC\n0\nEOF\n";
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 } // namespace

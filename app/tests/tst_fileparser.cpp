@@ -21,6 +21,7 @@
 #include "programfolders.h"
 #include "simpletextitem.h"
 #include "smileyitem.h"
+#include "testfiles.h"
 
 #include <QDomDocument>
 #include <QHashSeed>
@@ -45,18 +46,6 @@ const bool seeded = [] {
     QHashSeed::setDeterministicGlobalSeed();
     return true;
 }();
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Runs a shell line; a missing tool fails the test that needs it.
 QByteArray run(const QString& line, int* code = nullptr)

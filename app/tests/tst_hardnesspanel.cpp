@@ -2,6 +2,7 @@
 
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarhardness.h"
+#include "inertitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
 #include "unitsoflength.h"
@@ -19,24 +20,17 @@
 namespace {
 
 // A mark whose values the test sets.
-class StubMark : public AbstractBaseItem
+class StubMark : public InertItem
 {
 public:
     StubMark(double d1, double d2, double load)
+        : InertItem(QStringLiteral("VickersPItem"))
     {
-        m_type = QStringLiteral("VickersPItem");
-        m_subType = ItemSubTypeTool;
         m_mesures[1] = d1;
         m_mesures[2] = d2;
         m_mesures[3] = load;
     }
     AbstractBaseItem* clone(int) override { return nullptr; }
-    qint32 mesuresFlag() override { return 0; }
-    void mouseMove(QGraphicsSceneMouseEvent*) override {}
-    void mousePress(QGraphicsSceneMouseEvent*) override {}
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
-    bool toXml(QDomElement&) const override { return true; }
-    bool fromXml(const QDomElement&) override { return true; }
     QRectF boundingRect() const override { return QRectF(0, 0, 1, 1); }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
@@ -82,6 +76,15 @@ QList<VickersPItem*> marksOf(const DrawingHarness& h)
         if (auto* mark = qobject_cast<VickersPItem*>(item))
             marks << mark;
     return marks;
+}
+
+// A mark drawn with the page's four-point tool; null when none was made.
+VickersPItem* drawWithPage(DrawingHarness& h, ToolBarHardness& panel, double x, double d1, double d2)
+{
+    panel.opPolygon4();
+    drawMark(h, x, d1, d2);
+    const QList<VickersPItem*> marks = marksOf(h);
+    return marks.isEmpty() ? nullptr : marks.last();
 }
 
 } // namespace
@@ -238,10 +241,8 @@ private slots:
         ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
         h.useDockPages(&panel, nullptr);
 
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
-        panel.opPolygon4();
-        drawMark(h, 400, 60, 60);
+        drawWithPage(h, panel, 150, 40, 44);
+        drawWithPage(h, panel, 400, 60, 60);
         const QList<VickersPItem*> marks = marksOf(h);
         QCOMPARE(marks.size(), 2);
         QCOMPARE(panel.currentItem(), marks.at(1));
@@ -300,8 +301,7 @@ private slots:
         QVERIFY(h.shown);
         ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
         h.useDockPages(&panel, nullptr);
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
+        drawWithPage(h, panel, 150, 40, 44);
         setAskSaveFileHandler([this](const QString&, const QString&, const QString&) {
             return m_home->filePath(QStringLiteral("missing/marks.csv"));
         });
@@ -321,9 +321,7 @@ private slots:
         QVERIFY(h.shown);
         ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
         h.useDockPages(&panel, nullptr);
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
-        VickersPItem* mark = marksOf(h).value(0);
+        VickersPItem* mark = drawWithPage(h, panel, 150, 40, 44);
         QVERIFY(mark);
         QCOMPARE(mark->accessmesure(3), 0.98066);
         const double hv = mark->accessmesure(10);
@@ -352,9 +350,7 @@ private slots:
         QVERIFY(h.shown);
         ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
         h.useDockPages(&panel, nullptr);
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
-        VickersPItem* mark = marksOf(h).value(0);
+        VickersPItem* mark = drawWithPage(h, panel, 150, 40, 44);
         QVERIFY(mark);
         QCOMPARE(panel.lineEditVALUE->text(), QStringLiteral("420.489"));
         delete mark;

@@ -35,13 +35,6 @@ void clickChain(DrawingHarness& h, const Points& clicks, Qt::MouseButton finish 
     }
 }
 
-template <class Item>
-Item* only(const DrawingHarness& h)
-{
-    const QList<AbstractBaseItem*> items = h.items();
-    return items.size() == 1 ? qobject_cast<Item*>(items.first()) : nullptr;
-}
-
 // Micron at the given micrometres per pixel, two decimals.
 void calibrate(double micronsPerPixel)
 {
@@ -80,7 +73,7 @@ private Q_SLOTS:
             QVERIFY(h.host.statusTexts.contains(QStringLiteral("AutoDelete : CurveItem")));
             return;
         }
-        auto* curve = only<CurveItem>(h);
+        auto* curve = h.only<CurveItem>();
         QVERIFY(curve);
         QCOMPARE(curve->mline(), clicks);
         QCOMPARE(QString::number(curve->accessmesureP(6), 'f', 2), QStringLiteral("181.16"));
@@ -108,7 +101,7 @@ private Q_SLOTS:
         h.host.editionMode = 3;
         h.setMode(QStringLiteral("CurveItem"));
         clickChain(h, {{100, 100}, {200, 120}, {300, 100}});
-        auto* curve = only<CurveItem>(h);
+        auto* curve = h.only<CurveItem>();
         QVERIFY(curve);
         QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
         const double before = curve->accessmesureP(6);
@@ -143,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(DrawingHarness::rows().size(), rows);
         if (!rows)
             return;
-        auto* polyline = only<PolylineItem>(h);
+        auto* polyline = h.only<PolylineItem>();
         QVERIFY(polyline);
         QCOMPARE(polyline->accessmesure(6), length);
         QVERIFY(polyline->labelItem()->isVisible());
@@ -157,7 +150,7 @@ private Q_SLOTS:
         h.host.editionMode = 3;
         h.setMode(QStringLiteral("PolylineItem"));
         clickChain(h, {{100, 100}, {200, 100}, {200, 200}});
-        auto* polyline = only<PolylineItem>(h);
+        auto* polyline = h.only<PolylineItem>();
         QVERIFY(polyline);
         polyline->setSelected(true);
         h.press({200, 104}, Qt::ControlModifier, Qt::RightButton);
@@ -181,7 +174,7 @@ private Q_SLOTS:
         h.host.editionMode = 1;
         h.setMode(QStringLiteral("PolygonItem"));
         clickChain(h, clicks);
-        auto* polygon = only<PolygonItem>(h);
+        auto* polygon = h.only<PolygonItem>();
         QVERIFY(polygon);
         QCOMPARE(polygon->accessmesureP(5), 600.0);
         QCOMPARE(polygon->accessmesure(5), 150.0);
@@ -214,7 +207,7 @@ private Q_SLOTS:
         h.release(clicks.last(), Qt::NoModifier, Qt::RightButton);
         QVERIFY(!menuShown);
         QCOMPARE(DrawingHarness::rows().size(), 1);
-        QVERIFY(only<PolygonItem>(h));
+        QVERIFY(h.only<PolygonItem>());
     }
 
     void vickersMarkAndItsCsv()
@@ -225,7 +218,7 @@ private Q_SLOTS:
         h.host.editionMode = 1;
         h.setMode(QStringLiteral("VickersPItem"));
         clickChain(h, {{100, 150}, {150, 100}, {200, 150}, {150, 200}}, Qt::NoButton);
-        auto* mark = only<VickersPItem>(h);
+        auto* mark = h.only<VickersPItem>();
         QVERIFY(mark);
         QCOMPARE(h.scene->mode(), QStringLiteral("Select")); // the fourth tip finishes it
         QCOMPARE(QString::number(mark->accessmesure(10), 'f', 4), QStringLiteral("74.1244"));

@@ -4,6 +4,7 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "tableitems.h"
+#include "testfiles.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -36,12 +37,6 @@ public:
     QString name = QStringLiteral("untitled");
     QStringList editorCalls;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Runs a program we did not write; its absence fails the test.
 QByteArray runTool(const QString& program, const QStringList& args, int* code)
