@@ -11,7 +11,7 @@
 #include "imagecheck.h"
 #include "itemconstructors.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -269,11 +269,7 @@ void tst_FileParser::init()
     // The default stamp, so that a new stamp is stored by the path of a picture that exists.
     QVERIFY(photoImage(24, 16).save(ProgramFolders::folder(QStringLiteral("Smileys")) + QStringLiteral("/nota.png")));
     m_scene->setSceneRect(QRectF(-20, -10, 300, 200));
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void tst_FileParser::cleanup()

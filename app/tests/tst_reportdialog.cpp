@@ -1,6 +1,6 @@
 #include "config/configfiles.h"
 #include "results/reportdialog.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "testfiles.h"
 
 #include <QGridLayout>
@@ -40,11 +40,7 @@ void tst_ReportDialog::init()
 {
     m_path = ConfigFiles::settingsFolder() + QStringLiteral("/reportcfg.cfg");
     QFile::remove(m_path);
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void tst_ReportDialog::cleanup()

@@ -7,7 +7,7 @@
 #include "hovereventitem.h"
 #include "pointitem.h"
 #include "itemfactory.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 
 #include <QTest>
 
@@ -233,11 +233,7 @@ SourceItem* addSource(DrawingHarness& h, const QList<QPointF>& points)
 
 void TestSceneMesures::init()
 {
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void TestSceneMesures::cleanup()
