@@ -28,6 +28,15 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QVERIFY2(writeAll(path, bytes), qPrintable(path));
 }
 
+// A DXF drawing in millimetres of one closed square with the given side, a corner at the origin.
+inline QByteArray squareDxf(double side)
+{
+    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n"
+           + QByteArray::number(side) + "\n20\n0\n10\n" + QByteArray::number(side) + "\n20\n" + QByteArray::number(side)
+           + "\n10\n0\n20\n" + QByteArray::number(side) + "\n0\nENDSEC\n0\nEOF\n";
+}
+
 // What xmllint finds at the XPath, or a marker when it fails.
 inline QString xpath(const QString& file, const QString& expression)
 {

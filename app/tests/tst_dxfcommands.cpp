@@ -20,18 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QByteArray squareDxf(double side)
-{
-    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-           "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n"
-           + QByteArray::number(side) + "\n20\n0\n10\n" + QByteArray::number(side) + "\n20\n" + QByteArray::number(side)
-           + "\n10\n0\n20\n" + QByteArray::number(side) + "\n0\nENDSEC\n0\nEOF\n";
-}
-
-} // namespace
-
 // The DXF selector and the main window's DXF commands, as the operator reaches them.
 class TestDxfCommands : public QObject, private WindowFixture
 {

@@ -1,6 +1,8 @@
 #include "boxitem.h"
 #include "calibration.h"
 #include "commonparams.h"
+#include "receivercount.h"
+#include "urlrecorder.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
@@ -34,27 +36,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Records what the desktop would have opened.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
-
-// Reads how many receivers a signal has, to show that an entry reaches a slot without running it.
-class ReceiverCount : public QObject
-{
-public:
-    static int of(QObject *object, const char *signal)
-    {
-        return static_cast<ReceiverCount *>(object)->receivers(signal);
-    }
-};
 
 class tst_MainWindowCommands : public QObject, private WindowFixture
 {

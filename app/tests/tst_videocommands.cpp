@@ -3,6 +3,7 @@
 #include "scene/grouplayer.h"
 #include "calibration.h"
 #include "results/tableview.h"
+#include "receivercount.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
@@ -29,17 +30,28 @@
 #include <memory>
 #include <thread>
 
-// Reads how many receivers a signal has.
-class ReceiverCount : public QObject
+// Closes each modal window that shows, or only those with the given title, and keeps the titles
+// of those it closed.
+class ModalCloser
 {
 public:
-    // QObject::receivers is protected: named through this class, its address is a member of
-    // QObject's, callable on any object (no cast to a type the object is not).
-    static int of(QObject *object, const char *signal)
+    explicit ModalCloser(const QString &title = QString())
     {
-        const auto receivers = &ReceiverCount::receivers;
-        return (object->*receivers)(signal);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, title] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && (title.isEmpty() || modal->windowTitle() == title)) {
+                closed << modal->windowTitle();
+                modal->close();
+            }
+        });
+        m_timer.start(20);
     }
+    void stop() { m_timer.stop(); }
+
+    QStringList closed;
+
+private:
+    QTimer m_timer;
 };
 
 class tst_VideoCommands : public QObject, private WindowFixture
@@ -499,19 +511,10 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     const double zoom = globalCalibration->cameraState.zoom;
     const double focus = globalCalibration->cameraState.focus;
     // The block camera's port question comes first; the operator closes it: no block camera.
-    int portQuestions = 0;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&portQuestions] {
-        if (QWidget *modal = QApplication::activeModalWidget();
-            modal && modal->windowTitle() == QLatin1String("Visca Config")) {
-            ++portQuestions;
-            modal->close();
-        }
-    });
-    closer.start(20);
+    ModalCloser closer(QStringLiteral("Visca Config"));
     choose(window.get(), QStringLiteral("Camvex"));
     closer.stop();
-    QCOMPARE(portQuestions, 1);
+    QCOMPARE(closer.closed.size(), 1);
     QVERIFY(window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QStringLiteral("Camvex"));
     QCOMPARE(window->userSettings().CAMERA, QStringLiteral("Simulated Camera"));
@@ -542,15 +545,8 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
 // and asks nothing: the camera's questions become notes on the status bar.
 void tst_VideoCommands::unattendedStartAfterTheCameraAsksNothing()
 {
-    QStringList modals;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&modals] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            modals << modal->windowTitle();
-            modal->close();
-        }
-    });
-    closer.start(20);
+    ModalCloser closer;
+    QStringList &modals = closer.closed;
     {
         auto window = makeWindow(true);
         choose(window.get(), QStringLiteral("Camvex"));
@@ -587,12 +583,7 @@ void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar_data()
 void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar()
 {
     QFETCH(bool, focusInTheBar);
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    closer.start(20);
+    ModalCloser closer;
     auto window = makeWindow(true);
     choose(window.get(), QStringLiteral("Camvex"));
     closer.stop();
