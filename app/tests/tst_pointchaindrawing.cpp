@@ -22,9 +22,13 @@ using Points = QList<QPointF>;
 
 namespace {
 
-// Left clicks at every point, then a right click on the last, through the view.
-void clickChain(DrawingHarness& h, const Points& clicks, Qt::MouseButton finish = Qt::RightButton)
+// The tool picked in the edition mode, then left clicks at every point and a click of finish on
+// the last, through the view.
+void drawChain(DrawingHarness& h, const QString& tool, int editionMode, const Points& clicks,
+               Qt::MouseButton finish = Qt::RightButton)
 {
+    h.host.editionMode = editionMode;
+    h.setMode(tool);
     for (const QPointF& p : clicks) {
         h.press(p);
         h.release(p);
@@ -63,9 +67,7 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("CurveItem"));
-        clickChain(h, clicks);
+        drawChain(h, QStringLiteral("CurveItem"), 1, clicks);
         DrawingHarness::settle();
         QCOMPARE(h.items().size(), kept ? 1 : 0);
         QCOMPARE(DrawingHarness::rows().size(), kept ? 1 : 0);
@@ -98,9 +100,7 @@ private Q_SLOTS:
         QFETCH(int, points);
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 3;
-        h.setMode(QStringLiteral("CurveItem"));
-        clickChain(h, {{100, 100}, {200, 120}, {300, 100}});
+        drawChain(h, QStringLiteral("CurveItem"), 3, {{100, 100}, {200, 120}, {300, 100}});
         auto* curve = h.only<CurveItem>();
         QVERIFY(curve);
         QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
@@ -129,9 +129,7 @@ private Q_SLOTS:
         DrawingHarness h;
         QVERIFY(h.shown);
         calibrate(0.5);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("PolylineItem"));
-        clickChain(h, clicks);
+        drawChain(h, QStringLiteral("PolylineItem"), 1, clicks);
         DrawingHarness::settle();
         QCOMPARE(DrawingHarness::rows().size(), rows);
         if (!rows)
@@ -147,9 +145,7 @@ private Q_SLOTS:
     {
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 3;
-        h.setMode(QStringLiteral("PolylineItem"));
-        clickChain(h, {{100, 100}, {200, 100}, {200, 200}});
+        drawChain(h, QStringLiteral("PolylineItem"), 3, {{100, 100}, {200, 100}, {200, 200}});
         auto* polyline = h.only<PolylineItem>();
         QVERIFY(polyline);
         polyline->setSelected(true);
@@ -171,9 +167,7 @@ private Q_SLOTS:
         DrawingHarness h;
         QVERIFY(h.shown);
         calibrate(0.5);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("PolygonItem"));
-        clickChain(h, clicks);
+        drawChain(h, QStringLiteral("PolygonItem"), 1, clicks);
         auto* polygon = h.only<PolygonItem>();
         QVERIFY(polygon);
         QCOMPARE(polygon->accessmesureP(5), 600.0);
@@ -188,10 +182,8 @@ private Q_SLOTS:
     {
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("PolygonItem"));
         const Points clicks{{100, 100}, {200, 100}, {150, 180}};
-        clickChain(h, clicks, Qt::NoButton);
+        drawChain(h, QStringLiteral("PolygonItem"), 1, clicks, Qt::NoButton);
         QObject guard;
         bool menuShown = false;
         QTimer::singleShot(0, &guard, [&] {
@@ -215,9 +207,8 @@ private Q_SLOTS:
         DrawingHarness h;
         QVERIFY(h.shown);
         calibrate(0.5);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("VickersPItem"));
-        clickChain(h, {{100, 150}, {150, 100}, {200, 150}, {150, 200}}, Qt::NoButton);
+        drawChain(h, QStringLiteral("VickersPItem"), 1, {{100, 150}, {150, 100}, {200, 150}, {150, 200}},
+                  Qt::NoButton);
         auto* mark = h.only<VickersPItem>();
         QVERIFY(mark);
         QCOMPARE(h.scene->mode(), QStringLiteral("Select")); // the fourth tip finishes it

@@ -69,6 +69,18 @@ void dragGrip(AbstractBaseItem* item, int gripId, const QPointF& to)
     dragHandgrip(h, h->scenePos(), to);
 }
 
+// The one Item drawn by a drag along the path with its tool, which stays active; null when the
+// drag made none.
+template <class Item>
+Item* drawOne(DrawingHarness& h, const QList<QPointF>& path, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    h.host.editionMode = 1;
+    h.setMode(QString::fromLatin1(Item::staticMetaObject.className()));
+    h.drag(path, keys);
+    DrawingHarness::settle();
+    return h.only<Item>();
+}
+
 // The angle by which a transform turns, in degrees counter-clockwise on the screen.
 double turnOf(const QTransform& t)
 {
@@ -202,12 +214,7 @@ void TestShapeTools::ellipseDrawing()
     DrawingHarness h;
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = factor;
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({from, (from + to) / 2, to});
-    DrawingHarness::settle();
-
-    auto* ellipse = h.only<EllipseItem>();
+    auto* ellipse = drawOne<EllipseItem>(h, {from, (from + to) / 2, to});
     QCOMPARE(ellipse != nullptr, kept);
     QCOMPARE(DrawingHarness::rows().size(), kept ? 1 : 0);
     if (!ellipse)
@@ -231,10 +238,7 @@ void TestShapeTools::ellipseMatchesFitEllipse()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({QPointF(100, 100), QPointF(200, 140)});
-    auto* ellipse = h.only<EllipseItem>();
+    auto* ellipse = drawOne<EllipseItem>(h, {QPointF(100, 100), QPointF(200, 140)});
     QVERIFY(ellipse);
     turn(ellipse, 7, 30);
     QVERIFY(near(ellipse->rotation(), 30, 1e-9));
@@ -262,10 +266,7 @@ void TestShapeTools::turnedEllipseKeepsOppositeSide()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({QPointF(100, 100), QPointF(200, 140)});
-    auto* ellipse = h.only<EllipseItem>();
+    auto* ellipse = drawOne<EllipseItem>(h, {QPointF(100, 100), QPointF(200, 140)});
     QVERIFY(ellipse);
     turn(ellipse, 0, 90);
     QVERIFY(near(ellipse->rotation(), 90, 1e-9));
@@ -287,10 +288,7 @@ void TestShapeTools::ellipseConversions()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({QPointF(100, 100), QPointF(200, 140)});
-    auto* ellipse = h.only<EllipseItem>();
+    auto* ellipse = drawOne<EllipseItem>(h, {QPointF(100, 100), QPointF(200, 140)});
     QVERIFY(ellipse);
     QSignalSpy asked(ellipse, qOverload<void*, int, bool>(&AbstractBaseItem::transformIndex));
     for (const auto& [code, radius] : {std::pair{4104, 20.0}, std::pair{8200, 50.0}}) {
@@ -356,12 +354,7 @@ void TestShapeTools::rectangleDrawing()
     DrawingHarness h;
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = 0.5;
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("RectangleItem"));
-    h.drag(path, keys);
-    DrawingHarness::settle();
-
-    auto* rect = h.only<RectangleItem>();
+    auto* rect = drawOne<RectangleItem>(h, path, keys);
     QCOMPARE(rect != nullptr, !box.isNull());
     QCOMPARE(DrawingHarness::rows().size(), box.isNull() ? 0 : 1);
     if (!rect)
@@ -384,10 +377,7 @@ void TestShapeTools::rectangleCircles()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("RectangleItem"));
-    h.drag({QPointF(100, 100), QPointF(130, 140)});
-    auto* rect = h.only<RectangleItem>();
+    auto* rect = drawOne<RectangleItem>(h, {QPointF(100, 100), QPointF(130, 140)});
     QVERIFY(rect);
     _AUTOPOINTPARAMS out;
     rect->fixupForTransform(out, 4104, nullptr);
@@ -597,12 +587,7 @@ void TestShapeTools::cross()
     DrawingHarness h;
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = 0.5;
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("CrossItem"));
-    h.drag(path);
-    DrawingHarness::settle();
-
-    auto* cross = h.only<CrossItem>();
+    auto* cross = drawOne<CrossItem>(h, path);
     QCOMPARE(cross != nullptr, !box.isNull());
     if (!cross)
         return;
@@ -629,10 +614,7 @@ void TestShapeTools::crossPenAndTurn()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("CrossItem"));
-    h.drag({QPointF(200, 200)});
-    auto* cross = h.only<CrossItem>();
+    auto* cross = drawOne<CrossItem>(h, {QPointF(200, 200)});
     QVERIFY(cross);
     cross->setPen(QPen(QBrush(Qt::blue), 3));
     QCOMPARE(cross->internals().outline->pen().width(), 6);
