@@ -157,8 +157,7 @@ void TestSceneGrid::spacingFollowsCalibration()
     QFETCH(double, spacingY);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 640, 480);
     m_calibration->pixelsPerCalibrationUnit = factor;
     scene.SetGridUpdateSize(stepX, stepY, 99);
@@ -195,8 +194,7 @@ void TestSceneGrid::spacingFollowsCalibration()
 void TestSceneGrid::gridTogglesAndRebuilds()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 100, 50);
 
     scene.SetGridCommand(true);
@@ -267,8 +265,7 @@ void TestSceneGrid::gridStepsRefusedAndLinesBounded()
     QFETCH(int, lines);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(QRectF(QPointF(0, 0), sceneSize));
     m_calibration->pixelsPerCalibrationUnit = factor;
     scene.SetGridUpdateSize(stepX, stepY, 0);
@@ -313,8 +310,7 @@ void TestSceneGrid::placeGridMovesWithinScene()
     QFETCH(QPoint, offset);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 30, 20);
     scene.SetGridCommand(true);
     for (int move : moves)
@@ -334,8 +330,7 @@ void TestSceneGrid::placeGridMovesWithinScene()
 void TestSceneGrid::crossHairTakesHostColour()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     host.crossHair = QColor(1, 2, 3);
     QColor ignored(Qt::green);
     scene.SetCrossHair(false, ignored);
@@ -376,8 +371,7 @@ void TestSceneGrid::stackingOrders()
     QFETCH(QString, expected);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QList<BoxItem*> items;
     for (int i = 0; i < 4; ++i) {
         items << new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
@@ -409,8 +403,7 @@ void TestSceneGrid::stackingOrders()
 void TestSceneGrid::stackingIgnoresItemsOffTheLayer()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* loose = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addItem(loose);
     loose->setSelected(true);
@@ -449,8 +442,7 @@ void TestSceneGrid::moveSelectedLayers()
     QFETCH(QPointF, delta);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* a = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* b = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* still = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
@@ -512,8 +504,7 @@ void TestSceneGrid::arrowKeysNudgeItemsOrGrid()
     QFETCH(QPoint, gridOffset);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 100, 100);
     for (int i = 0; i < 5; ++i) {
         scene.placeGrid(3);
@@ -550,8 +541,7 @@ void TestSceneGrid::alignmentByType()
     QFETCH(QString, edge);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QList<BoxItem*> boxes;
     const QList<QPointF> places{{100, 50}, {220, 120}, {150, 300}};
     for (QPointF p : places) {
@@ -600,8 +590,7 @@ void TestSceneGrid::alignmentByType()
 void TestSceneGrid::alignmentNeedsTwoItems()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(box);
     box->setPos(40, 40);
@@ -622,8 +611,7 @@ void TestSceneGrid::alignmentNeedsTwoItems()
 void TestSceneGrid::textsUnderTheirItems()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* tool = new BoxItem(QRectF(10, 20, 40, 30), Qt::black);
     auto* text = new TextBox(QRectF(2, 0, 16, 8));
     auto* lone = new TextBox(QRectF(0, 0, 16, 8));
@@ -649,8 +637,7 @@ void TestSceneGrid::textsUnderTheirItems()
 void TestSceneGrid::labelsBackOnTheirItems()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setCentroidTextAlignment();
     QVERIFY(!host.modified);
 

@@ -100,8 +100,7 @@ void TestSceneUnderlay::setUnderlay()
     QFETCH(QPointF, pos);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(size.width(), size.height());
     scene.setUnderlayImage(&image, pos);
 
@@ -122,8 +121,7 @@ void TestSceneUnderlay::setUnderlay()
 void TestSceneUnderlay::setReplacesAndResetsTool()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage first = solidImage(40, 30, Qt::red);
     const QImage second = patternImage(20, 10);
     scene.setUnderlayImage(&first);
@@ -149,8 +147,7 @@ void TestSceneUnderlay::setReplacesAndResetsTool()
 void TestSceneUnderlay::updateKeepsSceneState()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage first = solidImage(40, 30, Qt::red);
     const QImage frame = patternImage(80, 60);
     scene.setUnderlayImage(&first, QPointF(3, 2));
@@ -175,8 +172,7 @@ void TestSceneUnderlay::updateKeepsSceneState()
 void TestSceneUnderlay::updateWithoutUnderlaySets()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage frame = patternImage(32, 24);
     scene.updateUnderlayImage(&frame);
     QCOMPARE(maxDifference(toMat(scene.getUnderlayImage()), toMat(frame)), 0.0);
@@ -207,8 +203,7 @@ void TestSceneUnderlay::copyFrom()
     QFETCH(bool, overlaps);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
 
@@ -243,8 +238,7 @@ void TestSceneUnderlay::copyTo()
     QFETCH(bool, fill);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     const QImage stamp = rampImage(20, 12);
     const QColor fillColour(10, 200, 30);
@@ -286,8 +280,7 @@ void TestSceneUnderlay::rotateExactQuarters()
     QFETCH(int, cvCode);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(48, 48);
     scene.setUnderlayImage(&image);
     QColor colour;
@@ -306,8 +299,7 @@ void TestSceneUnderlay::rotateExactQuarters()
 void TestSceneUnderlay::rotateAnyAngle()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = rampImage(64, 64);
     scene.setUnderlayImage(&image);
     QColor colour;
@@ -339,8 +331,7 @@ void TestSceneUnderlay::rotateAnyAngle()
 void TestSceneUnderlay::rotateIsAbsolute()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(40, 20);
     scene.setUnderlayImage(&image);
     scene.rotateUnderlayImage(30);
@@ -370,8 +361,7 @@ void TestSceneUnderlay::crop()
     QFETCH(QRect, kept);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
     host.modified = false;
@@ -416,8 +406,7 @@ void TestSceneUnderlay::cropTurnedStaysInPlace()
     QFETCH(double, edgeTolerance);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const bool quarter = std::fmod(angle, 90.0) == 0.0;
     const QImage image = quarter ? patternImage(64, 48) : rampImage(64, 48);
     scene.setUnderlayImage(&image, pos);
@@ -481,8 +470,7 @@ void TestSceneUnderlay::renders()
     QFETCH(QSize, size);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* left = new BoxItem(QRectF(0, 0, 40, 50), Qt::blue);
     auto* right = new BoxItem(QRectF(0, 0, 30, 20), Qt::blue);
     left->setPos(30, 20);
@@ -518,8 +506,7 @@ void TestSceneUnderlay::renders()
 void TestSceneUnderlay::croppedRenderShowsSceneRect()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
     QColor colour;
@@ -537,8 +524,7 @@ void TestSceneUnderlay::croppedRenderShowsSceneRect()
 void TestSceneUnderlay::flattenedImageLeavesOutOverlays()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = solidImage(80, 60, QColor(0, 0, 128));
     scene.setUnderlayImage(&image);
     auto* box = new BoxItem(QRectF(0, 0, 20, 20), QColor(255, 128, 0));
@@ -596,8 +582,7 @@ void TestSceneUnderlay::flattenedImageInBounds()
     QFETCH(QSize, size);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QImage image = solidImage(80, 60, QColor(0, 0, 128));
     scene.setUnderlayImage(&image);
     const QImage flat = scene.getFlattenQImage(bounds);
@@ -626,8 +611,7 @@ void TestSceneUnderlay::gridFollowsCalibration()
     FakeSceneHost host;
     createGlobalCalibration();
     globalCalibration->pixelsPerCalibrationUnit = factor;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = solidImage(640, 480, Qt::black);
     scene.setUnderlayImage(&image);
 
@@ -652,8 +636,7 @@ void TestSceneUnderlay::gridFollowsCalibration()
 void TestSceneUnderlay::withoutUnderlay()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QVERIFY(scene.copyFromUnderlayImage(0, 0, 10, 10).isNull());
     scene.rotateUnderlayImage(45);
     scene.cropBackground(QRectF(0, 0, 10, 10));
