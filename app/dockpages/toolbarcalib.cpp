@@ -581,17 +581,12 @@ void ToolBarCalib::opSave()
 
 // ---- events --------------------------------------------------------------------------------------
 
-// The scene may have left another cursor.
-void ToolBarCalib::enterEvent(QEnterEvent* event)
+bool ToolBarCalib::event(QEvent* event)
 {
-    setCursor(Qt::ArrowCursor);
-    QToolBar::enterEvent(event);
-}
-
-void ToolBarCalib::mouseMoveEvent(QMouseEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QToolBar::mouseMoveEvent(event);
+    // The scene may have left another cursor.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        setCursor(Qt::ArrowCursor);
+    return QToolBar::event(event);
 }
 
 void ToolBarCalib::contextMenuEvent(QContextMenuEvent* event)

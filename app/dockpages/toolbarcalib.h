@@ -83,8 +83,7 @@ public slots:
     void onObjectDelete(void* params, QString type, quint32 guid);
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

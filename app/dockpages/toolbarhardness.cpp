@@ -312,17 +312,12 @@ void ToolBarHardness::Save()
 
 // ---- events --------------------------------------------------------------------------------------
 
-// The scene may have left another cursor.
-void ToolBarHardness::enterEvent(QEnterEvent* event)
+bool ToolBarHardness::event(QEvent* event)
 {
-    setCursor(Qt::ArrowCursor);
-    QToolBar::enterEvent(event);
-}
-
-void ToolBarHardness::mouseMoveEvent(QMouseEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QToolBar::mouseMoveEvent(event);
+    // The scene may have left another cursor.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        setCursor(Qt::ArrowCursor);
+    return QToolBar::event(event);
 }
 
 void ToolBarHardness::contextMenuEvent(QContextMenuEvent* event)

@@ -480,8 +480,15 @@ AbstractBaseItem *ToolbarImages::createItem(const QString &name, _AUTOPOINTPARAM
     return sceneToolCreate(name, nullptr, nextItemId(), &record);
 }
 
-void ToolbarImages::addWithRow(AbstractBaseItem *item) const
+// A new item joins the scene with its results row once it ends its edition; otherwise it goes.
+void ToolbarImages::keepFinished(AbstractBaseItem *item) const
 {
+    if (!item)
+        return;
+    if (!item->endEdition()) {
+        delete item;
+        return;
+    }
     scene()->addPrimitive(item);
     emit scene()->addRow(item);
 }
@@ -506,13 +513,7 @@ void ToolbarImages::compareMatching()
         next += k;
         for (QPointF &p : record.points)
             p += offset;
-        AbstractBaseItem *item = createItem(QStringLiteral("PolygonShapeItem"), record);
-        if (!item)
-            continue;
-        if (item->endEdition())
-            addWithRow(item);
-        else
-            delete item;
+        keepFinished(createItem(QStringLiteral("PolygonShapeItem"), record));
     }
 }
 
@@ -530,13 +531,7 @@ void ToolbarImages::onPointsCompare(bool filter)
     for (const QPointF &p : std::as_const(scenePoints)) {
         _AUTOPOINTPARAMS record = freshRecord();
         record.point = p + offset;
-        AbstractBaseItem *item = createItem(QStringLiteral("PointItem"), record);
-        if (!item)
-            continue;
-        if (item->endEdition())
-            addWithRow(item);
-        else
-            delete item;
+        keepFinished(createItem(QStringLiteral("PointItem"), record));
     }
 }
 

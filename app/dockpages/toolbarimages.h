@@ -103,7 +103,7 @@ private:
     QImage sceneImage() const;
     QPointF sceneOffset() const;
     AbstractBaseItem *createItem(const QString &name, _AUTOPOINTPARAMS &record) const;
-    void addWithRow(AbstractBaseItem *item) const;
+    void keepFinished(AbstractBaseItem *item) const;
     void addSimilarityPolygon(_AUTOPOINTPARAMS &record) const;
     void runShapeArea(QImage &image, _AUTOPOINTPARAMS &record, QList<QPointF> &objects, QList<QPointF> &points,
                       QList<QColor> &colours, QList<_mesuresObjet> &measured);
