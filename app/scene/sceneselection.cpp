@@ -20,6 +20,12 @@ bool isType(const AbstractBaseItem* item, const char* type)
     return item->getType() == QLatin1String(type);
 }
 
+// A point drawn as a tool, plain or anchored.
+bool isToolPoint(const AbstractBaseItem* item)
+{
+    return item->getSubType() == ItemSubTypeTool && (isType(item, "PointItem") || isType(item, "AnchorPointItem"));
+}
+
 } // namespace
 
 SceneSelection::SceneSelection(MesureScene& scene)
@@ -56,21 +62,12 @@ void SceneSelection::selectObjects()
 
 void SceneSelection::selectPoints()
 {
-    selectWhere(
-        [](const AbstractBaseItem* i) {
-            return i->getSubType() == ItemSubTypeTool && (isType(i, "PointItem") || isType(i, "AnchorPointItem"));
-        },
-        true);
+    selectWhere(isToolPoint, true);
 }
 
 void SceneSelection::selectGeneratedPoints()
 {
-    selectWhere(
-        [](const AbstractBaseItem* i) {
-            return i->getSubType() == ItemSubTypeTool && (isType(i, "PointItem") || isType(i, "AnchorPointItem"))
-                   && i->generated();
-        },
-        true);
+    selectWhere([](const AbstractBaseItem* i) { return isToolPoint(i) && i->generated(); }, true);
 }
 
 void SceneSelection::selectShapeArea()
