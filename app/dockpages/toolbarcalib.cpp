@@ -13,7 +13,6 @@
 #include "videointerface.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -56,7 +55,7 @@ std::optional<double> askValue(const QString& title, const QString& label, doubl
 void registerAnalysisResources();
 
 ToolBarCalib::ToolBarCalib(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene, ProcessHost* host)
-    : QToolBar(tr("Tools"), parent)
+    : DockToolBar(tr("Tools"), parent)
     , DockPage(tabIndex, mainView, scene)
     , m_scene(scene)
     , m_host(host)
@@ -577,19 +576,4 @@ void ToolBarCalib::opSave()
     QString path;
     globalCalibration->saveCalibration(path);
     m_host->calibrationSaved();
-}
-
-// ---- events --------------------------------------------------------------------------------------
-
-bool ToolBarCalib::event(QEvent* event)
-{
-    // The scene may have left another cursor.
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
-}
-
-void ToolBarCalib::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
 }

@@ -11,7 +11,6 @@
 #include "shell/fileutils.h"
 #include "vickerschargerecord.h"
 
-#include <QContextMenuEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -54,7 +53,7 @@ void registerAnalysisResources()
 
 ToolBarHardness::ToolBarHardness(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene,
                                  ProcessHost* host)
-    : QToolBar(tr("Hardness"), parent)
+    : DockToolBar(tr("Hardness"), parent)
     , DockPage(tabIndex, mainView, scene)
     , m_scene(scene)
     , m_host(host)
@@ -308,19 +307,4 @@ void ToolBarHardness::Save()
         return;
     }
     m_host->openCsvFile(path, separator.isEmpty() ? QChar(u';') : separator.at(0));
-}
-
-// ---- events --------------------------------------------------------------------------------------
-
-bool ToolBarHardness::event(QEvent* event)
-{
-    // The scene may have left another cursor.
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
-}
-
-void ToolBarHardness::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
 }

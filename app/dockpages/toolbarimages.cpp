@@ -87,7 +87,7 @@ void ToolbarImages::setNameAsker(NameAsker asker)
 
 ToolbarImages::ToolbarImages(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene,
                              ImageLibraryHost *host)
-    : QToolBar(parent)
+    : DockToolBar(parent)
     , DockPage(pageIndex, view, scene)
     , m_host(host)
 {
@@ -395,17 +395,6 @@ void ToolbarImages::deleteEntry(int row)
     nameList.removeAt(row);
     updateUI();
     m_host->updateRecentFileActions();
-}
-
-bool ToolbarImages::event(QEvent *e)
-{
-    if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(e);
-}
-
-void ToolbarImages::contextMenuEvent(QContextMenuEvent *)
-{
 }
 
 // ---- comparison ----

@@ -7,7 +7,6 @@
 #include "views/graphicsview.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -54,7 +53,7 @@ void registerMultiFocusResources()
 
 ToolBarMultiFocus::ToolBarMultiFocus(QWidget* parent, int tabIndex, GraphicsView* mainView, MesureScene* scene,
                                      ProcessHost* host)
-    : QToolBar(tr("MFocus"), parent)
+    : DockToolBar(tr("MFocus"), parent)
     , DockPage(tabIndex, mainView, scene)
     , m_host(host)
     , m_view(mainView)
@@ -525,16 +524,4 @@ void ToolBarMultiFocus::runPanorama(bool crop)
     }
     numInDoc->setText(QStringLiteral("0"));
     setCursor(Qt::ArrowCursor);
-}
-
-bool ToolBarMultiFocus::event(QEvent* event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
-}
-
-void ToolBarMultiFocus::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
 }

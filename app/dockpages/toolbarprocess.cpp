@@ -87,7 +87,7 @@ void ToolBarProcess::setAskFontHandler(AskFontHandler handler)
 
 ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene,
                                ProcessHost* host)
-    : QToolBar(tr("Tools"), parent)
+    : DockToolBar(tr("Tools"), parent)
     , DockPage(tabIndex, mainView, scene)
 {
     if (!host) {
@@ -1189,13 +1189,4 @@ void ToolBarProcess::onSetCancel(bool enabled)
     if (scene())
         scene()->setMode(selectText());
     setSelect();
-}
-
-// ---- events --------------------------------------------------------------------------------------
-
-bool ToolBarProcess::event(QEvent* event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
 }

@@ -44,7 +44,7 @@ ToolBarWShade::ToolBarWShade(QWidget* parent)
 }
 
 ToolBarWShade::ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene, ProcessHost* host)
-    : QToolBar(tr("WShed"), parent)
+    : DockToolBar(tr("WShed"), parent)
     , DockPage(pageIndex, view, scene)
 {
     if (!host) {
@@ -280,13 +280,6 @@ void ToolBarWShade::videoStopped(void*) {}
 void ToolBarWShade::prepareSettings() {}
 void ToolBarWShade::unprepareSettings() {}
 void ToolBarWShade::updateUI() {}
-
-bool ToolBarWShade::event(QEvent* event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
-}
 
 void ToolBarWShade::contextMenuEvent(QContextMenuEvent* event)
 {
