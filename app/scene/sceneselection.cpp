@@ -159,17 +159,7 @@ void SceneSelection::deleteSelection()
             if (AbstractBaseItem* owner = linkedTextOwner(item))
                 removeLinkedText(owner);
         }
-        if (!isType(item, "LassoItem")) {
-            DomUndoObject snapshot;
-            snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
-            snapshot.name = item->getType();
-            item->toXml(snapshot.element);
-            m_undeleteList << snapshot;
-        }
-        item->deleteLater();
-        emit m_scene.removeRow(item);
-        // Rowless items too: the link map is keyed by address, which a later item may reuse.
-        removeLinkedText(item);
+        removeItem(item, !isType(item, "LassoItem"));
     }
     // A plain graphics item has no snapshot to keep; its children may be among the others.
     for (QGraphicsItem* graphics : std::as_const(others)) {
@@ -184,16 +174,24 @@ void SceneSelection::deleteSelection()
 void SceneSelection::removeKeepingSnapshots(const QList<AbstractBaseItem*>& items)
 {
     m_undeleteList.clear();
-    for (AbstractBaseItem* item : items) {
+    for (AbstractBaseItem* item : items)
+        removeItem(item, true);
+}
+
+// The item goes with its row and its text link, its snapshot first kept for undelete when asked.
+void SceneSelection::removeItem(AbstractBaseItem* item, bool keepSnapshot)
+{
+    if (keepSnapshot) {
         DomUndoObject snapshot;
         snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
         snapshot.name = item->getType();
         item->toXml(snapshot.element);
         m_undeleteList << snapshot;
-        item->deleteLater();
-        emit m_scene.removeRow(item);
-        removeLinkedText(item);
     }
+    item->deleteLater();
+    emit m_scene.removeRow(item);
+    // Rowless items too: the link map is keyed by address, which a later item may reuse.
+    removeLinkedText(item);
 }
 
 void SceneSelection::clearObjects()
