@@ -78,6 +78,19 @@ QList<VickersPItem*> marksOf(const DrawingHarness& h)
     return marks;
 }
 
+// A shown drawing harness with a hardness page, wired as the main window wires its pages.
+struct PageOnHarness
+{
+    explicit PageOnHarness(ProcessHost* host)
+        : panel(nullptr, 4, nullptr, h.scene.get(), host)
+    {
+        h.useDockPages(&panel, nullptr);
+    }
+
+    DrawingHarness h;
+    ToolBarHardness panel;
+};
+
 // A mark drawn with the page's four-point tool; null when none was made.
 VickersPItem* drawWithPage(DrawingHarness& h, ToolBarHardness& panel, double x, double d1, double d2)
 {
@@ -236,10 +249,9 @@ private slots:
     {
         QFETCH(int, unit);
         halfMicronPerPixel(unit);
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
 
         drawWithPage(h, panel, 150, 40, 44);
         drawWithPage(h, panel, 400, 60, 60);
@@ -297,10 +309,9 @@ private slots:
 
     void failedExportWarns()
     {
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
         drawWithPage(h, panel, 150, 40, 44);
         setAskSaveFileHandler([this](const QString&, const QString&, const QString&) {
             return m_home->filePath(QStringLiteral("missing/marks.csv"));
@@ -317,10 +328,9 @@ private slots:
     // The load goes to the current mark unless it is locked; the lock is not the item's own.
     void loadAndInternalLock()
     {
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
         VickersPItem* mark = drawWithPage(h, panel, 150, 40, 44);
         QVERIFY(mark);
         QCOMPARE(mark->accessmesure(3), 0.98066);
@@ -346,10 +356,9 @@ private slots:
     // A deleted current mark leaves the panel without one: nothing is read from it.
     void deletingTheCurrentMark()
     {
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
         VickersPItem* mark = drawWithPage(h, panel, 150, 40, 44);
         QVERIFY(mark);
         QCOMPARE(panel.lineEditVALUE->text(), QStringLiteral("420.489"));

@@ -30,6 +30,16 @@
 #include <memory>
 #include <thread>
 
+// The action with the text; the last one when several have it, null when none has.
+static QAction *withText(const QList<QAction *> &actions, QLatin1String text)
+{
+    QAction *found = nullptr;
+    for (QAction *action : actions)
+        if (action->text() == text)
+            found = action;
+    return found;
+}
+
 // Closes each modal window that shows, or only those with the given title, and keeps the titles
 // of those it closed.
 class ModalCloser
@@ -527,10 +537,7 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
         if (window->toolBarArea(candidate) == Qt::BottomToolBarArea)
             bar = candidate;
     QVERIFY(bar);
-    QAction *start = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->text() == QLatin1String("&Start"))
-            start = action;
+    QAction *start = withText(bar->actions(), QLatin1String("&Start"));
     QVERIFY(start);
     start->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(window->scene()->videoRunning(), 30000);
@@ -597,14 +604,8 @@ void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar()
         if (candidate->findChild<QSpinBox *>(QStringLiteral("frequencySpinBox")))
             bar = candidate;
     QVERIFY(bar);
-    QAction *start = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->text() == QLatin1String("&Start"))
-            start = action;
-    QAction *fullscreen = nullptr;
-    for (QAction *action : window->findChildren<QAction *>())
-        if (action->text() == QLatin1String("MM-Fullscreen"))
-            fullscreen = action;
+    QAction *start = withText(bar->actions(), QLatin1String("&Start"));
+    QAction *fullscreen = withText(window->findChildren<QAction *>(), QLatin1String("MM-Fullscreen"));
     QVERIFY(start && fullscreen);
     QCOMPARE(fullscreen->shortcut(), QKeySequence(Qt::Key_F5));
 
