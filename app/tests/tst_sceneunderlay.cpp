@@ -49,6 +49,14 @@ int countColour(const QImage& image, const QColor& colour, int tolerance = 40)
     return n;
 }
 
+// The picture as the underlay with the cross-hair hidden, so that renderings show the picture alone.
+void showAlone(MesureScene& scene, const QImage& picture)
+{
+    scene.setUnderlayImage(&picture);
+    QColor colour;
+    scene.SetCrossHair(false, colour);
+}
+
 } // namespace
 
 class TestSceneUnderlay : public QObject
@@ -282,9 +290,7 @@ void TestSceneUnderlay::rotateExactQuarters()
     FakeSceneHost host;
     WatchedScene scene(host);
     const QImage image = patternImage(48, 48);
-    scene.setUnderlayImage(&image);
-    QColor colour;
-    scene.SetCrossHair(false, colour);
+    showAlone(scene, image);
     scene.rotateUnderlayImage(angle);
 
     cv::Mat expected;
@@ -301,9 +307,7 @@ void TestSceneUnderlay::rotateAnyAngle()
     FakeSceneHost host;
     WatchedScene scene(host);
     const QImage image = rampImage(64, 64);
-    scene.setUnderlayImage(&image);
-    QColor colour;
-    scene.SetCrossHair(false, colour);
+    showAlone(scene, image);
     scene.rotateUnderlayImage(30);
     const cv::Mat rendered = toMat(scene.getRenderToQImage(0, true));
 
@@ -508,9 +512,7 @@ void TestSceneUnderlay::croppedRenderShowsSceneRect()
     FakeSceneHost host;
     WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
-    scene.setUnderlayImage(&image);
-    QColor colour;
-    scene.SetCrossHair(false, colour);
+    showAlone(scene, image);
     auto* far = new BoxItem(QRectF(0, 0, 10, 10), Qt::blue);
     far->setPos(200, 200);
     scene.addPrimitive(far);
