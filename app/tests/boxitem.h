@@ -38,3 +38,15 @@ private:
     QRectF m_box;
     QColor m_fill;
 };
+
+// A white box standing in for a text note.
+class NoteBox : public BoxItem
+{
+public:
+    explicit NoteBox(const QRectF& box = QRectF(0, 0, 10, 10))
+        : BoxItem(box, Qt::white)
+    {
+        m_type = QStringLiteral("eTextItem");
+        m_subType = ItemSubTypeAnnotation;
+    }
+};

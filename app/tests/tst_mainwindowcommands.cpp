@@ -347,18 +347,8 @@ void tst_MainWindowCommands::alignNotes()
     if (!translation.isEmpty())
         QCOMPARE(align->actions().at(0)->text(), QStringLiteral("Réinitialiser"));
 
-    class Note : public BoxItem
-    {
-    public:
-        Note()
-            : BoxItem(QRectF(0, 0, 10, 10), Qt::white)
-        {
-            m_type = QStringLiteral("eTextItem");
-            m_subType = ItemSubTypeAnnotation;
-        }
-    };
-    auto *first = new Note;
-    auto *second = new Note;
+    auto *first = new NoteBox;
+    auto *second = new NoteBox;
     window->scene()->addPrimitive(first);
     window->scene()->addPrimitive(second);
     first->setPos(100, 50);

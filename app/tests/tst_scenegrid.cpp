@@ -28,17 +28,6 @@ public:
     }
 };
 
-class TextBox : public BoxItem
-{
-public:
-    explicit TextBox(const QRectF& box)
-        : BoxItem(box, Qt::white)
-    {
-        m_type = QStringLiteral("eTextItem");
-        m_subType = ItemSubTypeAnnotation;
-    }
-};
-
 // Positions of the grid's lines: x of the vertical ones, y of the horizontal ones, both sorted.
 struct GridLines
 {
@@ -613,8 +602,8 @@ void TestSceneGrid::textsUnderTheirItems()
     FakeSceneHost host;
     WatchedScene scene(host);
     auto* tool = new BoxItem(QRectF(10, 20, 40, 30), Qt::black);
-    auto* text = new TextBox(QRectF(2, 0, 16, 8));
-    auto* lone = new TextBox(QRectF(0, 0, 16, 8));
+    auto* text = new NoteBox(QRectF(2, 0, 16, 8));
+    auto* lone = new NoteBox(QRectF(0, 0, 16, 8));
     for (BoxItem* item : {static_cast<BoxItem*>(tool), static_cast<BoxItem*>(text), static_cast<BoxItem*>(lone)})
         scene.addPrimitive(item);
     tool->setPos(100, 100);
@@ -642,7 +631,7 @@ void TestSceneGrid::labelsBackOnTheirItems()
     QVERIFY(!host.modified);
 
     auto* tool = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
-    auto* note = new TextBox(QRectF(0, 0, 10, 10));
+    auto* note = new NoteBox(QRectF(0, 0, 10, 10));
     scene.addPrimitive(tool);
     scene.addPrimitive(note);
     tool->setPos(30, 40);

@@ -20,17 +20,6 @@
 
 namespace {
 
-class NoteBox : public BoxItem
-{
-public:
-    NoteBox()
-        : BoxItem(QRectF(0, 0, 10, 10), Qt::white)
-    {
-        m_type = QStringLiteral("eTextItem");
-        m_subType = ItemSubTypeAnnotation;
-    }
-};
-
 class FakeCamera : public VideoInterfaceStub
 {
 public:
