@@ -4,6 +4,7 @@
 #include "dockpages/toolbarcalib.h"
 #include "boxshapeitem.h"
 #include "handgrips.h"
+#include "homefixture.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
@@ -101,7 +102,7 @@ QAction* menuAction(ToolBarCalib& panel, const QString& text)
 
 } // namespace
 
-class tst_CalibrationPanel : public QObject
+class tst_CalibrationPanel : public QObject, private HomeFixture
 {
     Q_OBJECT
 
@@ -114,8 +115,7 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+        newDataRoot();
         QDir(m_home->path()).mkpath(QStringLiteral("Calibrations"));
         knownCalibration();
         m_host = std::make_unique<CalibHost>();
@@ -608,7 +608,6 @@ private:
         m_scene->setUnderlayImage(&image);
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<CalibHost> m_host;
     std::unique_ptr<MesureScene> m_scene;
     std::unique_ptr<ToolBarCalib> m_panel;

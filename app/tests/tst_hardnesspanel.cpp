@@ -2,6 +2,7 @@
 
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarhardness.h"
+#include "homefixture.h"
 #include "inertitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
@@ -102,7 +103,7 @@ VickersPItem* drawWithPage(DrawingHarness& h, ToolBarHardness& panel, double x, 
 
 } // namespace
 
-class tst_HardnessPanel : public QObject
+class tst_HardnessPanel : public QObject, private HomeFixture
 {
     Q_OBJECT
 
@@ -115,8 +116,7 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+        newDataRoot();
         m_host = std::make_unique<HardnessHost>();
         m_host->folder = m_home->path();
         m_messages.clear();
@@ -424,7 +424,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<HardnessHost> m_host;
     QStringList m_messages;
 };

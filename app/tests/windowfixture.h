@@ -5,12 +5,12 @@
 // A test class derives from QObject and from this; its init() calls setUpHome() and its
 // cleanup() tearDownHome().
 
+#include "homefixture.h"
 #include "scene/askoperator.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -18,7 +18,7 @@
 #include <memory>
 #include <utility>
 
-class WindowFixture
+class WindowFixture : protected HomeFixture
 {
 protected:
     // The data root, HOME and the configuration folder all in path.
@@ -33,7 +33,7 @@ protected:
     // with the first of m_answers (Ok once they are used up).
     void setUpHome()
     {
-        m_home = std::make_unique<QTemporaryDir>();
+        newDataRoot();
         useHome(m_home->path());
         m_questions.clear();
         m_startQuestions.clear();
@@ -76,7 +76,6 @@ protected:
         return window;
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     QList<OperatorQuestion> m_questions;
     QList<OperatorQuestion> m_startQuestions;
     QList<QMessageBox::StandardButton> m_answers;
