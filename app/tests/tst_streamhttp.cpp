@@ -90,8 +90,6 @@ private slots:
     void takenPortIsShownAndRetried();
     void cleanUpStopsTheServer();
     void saveButtonPublishes();
-
-private:
 };
 
 void tst_StreamHttp::initTestCase()

@@ -71,8 +71,6 @@ private slots:
     void pageCommandsReachTheScene();
     void selectedItemShowsItsStyle();
     void detectionFromThePage();
-
-private:
 };
 
 void tst_ToolsPage::init()
