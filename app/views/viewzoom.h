@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QWheelEvent>
 
