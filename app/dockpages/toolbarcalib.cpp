@@ -62,10 +62,7 @@ ToolBarCalib::ToolBarCalib(QWidget* parent, int tabIndex, QWidget* mainView, Mes
     , m_circleFinder(defaultCircleFinder)
     , m_valueQuestion(askValue)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     createGlobalCalibration();
     registerAnalysisResources();
     setupUi(this);

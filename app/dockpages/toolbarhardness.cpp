@@ -58,10 +58,7 @@ ToolBarHardness::ToolBarHardness(QWidget* parent, int tabIndex, QWidget* mainVie
     , m_scene(scene)
     , m_host(host)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     createGlobalCalibration();
     registerAnalysisResources();
     setupUi(this);

@@ -91,10 +91,7 @@ ToolbarImages::ToolbarImages(QWidget *parent, int pageIndex, QWidget *view, Mesu
     , DockPage(pageIndex, view, scene)
     , m_host(host)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ImageLibraryHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     setupUi(this);
     setStyleSheet(QStringLiteral("QToolButton { border: none; } "));
 

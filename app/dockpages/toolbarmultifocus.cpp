@@ -59,10 +59,7 @@ ToolBarMultiFocus::ToolBarMultiFocus(QWidget* parent, int tabIndex, GraphicsView
     , m_view(mainView)
     , m_scene(scene)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     registerMultiFocusResources();
     setupUi(this);
     setMovable(true);

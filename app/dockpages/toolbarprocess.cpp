@@ -90,11 +90,7 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     : DockToolBar(tr("Tools"), parent)
     , DockPage(tabIndex, mainView, scene)
 {
-    if (!host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        host = m_ownHost.get();
-    }
-    m_host = host;
+    m_host = givenOrOwn(host, m_ownHost);
 
     static const bool resourcesReady = (registerProcessResources(), true);
     Q_UNUSED(resourcesReady);

@@ -47,11 +47,7 @@ ToolBarWShade::ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, Mesu
     : DockToolBar(tr("WShed"), parent)
     , DockPage(pageIndex, view, scene)
 {
-    if (!host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        host = m_ownHost.get();
-    }
-    m_host = host;
+    m_host = givenOrOwn(host, m_ownHost);
     setupUi(this);
     m_savedEditionMode = m_host->toolEditionMode();
     setMovable(true);
