@@ -477,45 +477,15 @@ void tst_CalibrationFile::independentlyWrittenFile()
     QVERIFY(c.loadCalibration(path));
     QVERIFY(asked.isEmpty());
 
-    QVariantMap expected{
-        {"operatorName", QString::fromUtf8("Zoë Øberg")},
-        {"operationDate", "2021-03-04-05-06-07"},
-        {"operationName", "Objective 10x"},
-        {"operationMode", "Manual"},
-        {"operatedModule", "CamModule"},
-        {"operatedCameraModel", "Model 33"},
-        {"operatedCamerasSN", "SN-0042"},
-        {"operatedLensModel", "Plan 10"},
-        {"operatedLensFocal", "16mm"},
-        {"referenceDistancePos", 12.5},
-        {"precisionNumber", 3},
-        {"referenceZoomPos", 1234.5},
-        {"referenceFocusPos", 777.25},
-        {"circleRadiusAbs", 100.0},
-        {"circleRadiusInPixels", 1523.75},
-        {"circleRadiusInMM", 0.1},
-        {"factorToMM", 0.001},
-        {"pixelsPerMM", 15237.5},
-        {"calibrationUnitBase", 6.5627e-05},
-        {"pixelsPerCalibrationUnit", 0.0656275635767022},
-        {"calibrationUnitName", "Micron"},
-        {"calibrationType", 0},
-        {"imageWidth", 2592},
-        {"imageHeight", 1944},
-        {"deskDpiCommon", 96.5},
-        {"deskPhysicalDpiX", 96},
-        {"deskPhysicalDpiY", 97},
-        {"deskLogicalDpiX", 96},
-        {"deskLogicalDpiY", 120},
-        {"deskWidth", 3840},
-        {"deskWidthMM", 1016},
-        {"deskHeight", 1080},
-        {"deskHeightMM", 286},
-        {"lockState", 1},
-        {"intItemEnd", 5},
-    };
-    for (int i = 0; i < 48; ++i)
-        expected[QString("itemValue%1").arg(i)] = i * 37 - 500;
+    // Written from the values fill() sets, but for these.
+    Calibration filled;
+    fill(filled);
+    QVariantMap expected = fieldsOf(filled);
+    expected["operationName"] = "Objective 10x";
+    expected["precisionNumber"] = 3;
+    expected["referenceFocusPos"] = 777.25;
+    expected["calibrationUnitBase"] = 6.5627e-05;
+    expected["lockState"] = 1;
     compareFields(fieldsOf(c), expected);
 }
 
