@@ -477,7 +477,7 @@ void tst_CalibrationFile::independentlyWrittenFile()
     QVERIFY(c.loadCalibration(path));
     QVERIFY(asked.isEmpty());
 
-    // Written from the values fill() sets, but for these.
+    // The file holds the values fill() sets, but for the five below.
     Calibration filled;
     fill(filled);
     QVariantMap expected = fieldsOf(filled);
