@@ -11,6 +11,8 @@
 #include "shell/mainwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
