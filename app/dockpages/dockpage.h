@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class MesureScene;
 class QWidget;
 
@@ -24,6 +26,18 @@ public:
 
 protected:
     bool isCurrentPage(int index) const { return index == m_pageIndex; }
+
+    // The host the main window gives, or else a default one the page keeps in own: pages are
+    // also made without a main window.
+    template <class Host>
+    static Host* givenOrOwn(Host* given, std::unique_ptr<Host>& own)
+    {
+        if (!given) {
+            own = std::make_unique<Host>();
+            given = own.get();
+        }
+        return given;
+    }
 
 private:
     int m_pageIndex = -1;

@@ -13,7 +13,6 @@
 #include "videointerface.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -56,17 +55,14 @@ std::optional<double> askValue(const QString& title, const QString& label, doubl
 void registerAnalysisResources();
 
 ToolBarCalib::ToolBarCalib(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene, ProcessHost* host)
-    : QToolBar(tr("Tools"), parent)
+    : DockToolBar(tr("Tools"), parent)
     , DockPage(tabIndex, mainView, scene)
     , m_scene(scene)
     , m_host(host)
     , m_circleFinder(defaultCircleFinder)
     , m_valueQuestion(askValue)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     createGlobalCalibration();
     registerAnalysisResources();
     setupUi(this);
@@ -580,24 +576,4 @@ void ToolBarCalib::opSave()
     QString path;
     globalCalibration->saveCalibration(path);
     m_host->calibrationSaved();
-}
-
-// ---- events --------------------------------------------------------------------------------------
-
-// The scene may have left another cursor.
-void ToolBarCalib::enterEvent(QEnterEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QToolBar::enterEvent(event);
-}
-
-void ToolBarCalib::mouseMoveEvent(QMouseEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QToolBar::mouseMoveEvent(event);
-}
-
-void ToolBarCalib::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
 }

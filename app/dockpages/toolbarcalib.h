@@ -2,6 +2,7 @@
 
 #include "abstractbaseitem.h"
 #include "dockpage.h"
+#include "docktoolbar.h"
 #include "ui_calib.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
-#include <QToolBar>
 #include <QVariant>
 
 #include <functional>
@@ -28,7 +28,7 @@ struct cameraInfos;
 // The calibration page: shows and edits the program's one calibration. The administrator
 // calibrates on a detected circle (AUTO) or on a reference rectangle (MANUAL), locks it (the
 // camera's controls go off) and saves it as a calibration file.
-class ToolBarCalib : public QToolBar, public Ui_Form, public DockPage
+class ToolBarCalib : public DockToolBar, public Ui_Form, public DockPage
 {
     Q_OBJECT
 
@@ -81,11 +81,6 @@ public slots:
     void opASK();
     void calibrationSupport(QAction* action);
     void onObjectDelete(void* params, QString type, quint32 guid);
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool isAdministrator() const;

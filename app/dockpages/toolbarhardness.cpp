@@ -11,7 +11,6 @@
 #include "shell/fileutils.h"
 #include "vickerschargerecord.h"
 
-#include <QContextMenuEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -54,15 +53,12 @@ void registerAnalysisResources()
 
 ToolBarHardness::ToolBarHardness(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene,
                                  ProcessHost* host)
-    : QToolBar(tr("Hardness"), parent)
+    : DockToolBar(tr("Hardness"), parent)
     , DockPage(tabIndex, mainView, scene)
     , m_scene(scene)
     , m_host(host)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     createGlobalCalibration();
     registerAnalysisResources();
     setupUi(this);
@@ -308,24 +304,4 @@ void ToolBarHardness::Save()
         return;
     }
     m_host->openCsvFile(path, separator.isEmpty() ? QChar(u';') : separator.at(0));
-}
-
-// ---- events --------------------------------------------------------------------------------------
-
-// The scene may have left another cursor.
-void ToolBarHardness::enterEvent(QEnterEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QToolBar::enterEvent(event);
-}
-
-void ToolBarHardness::mouseMoveEvent(QMouseEvent* event)
-{
-    setCursor(Qt::ArrowCursor);
-    QToolBar::mouseMoveEvent(event);
-}
-
-void ToolBarHardness::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
 }

@@ -2,12 +2,12 @@
 
 #include "abstractbaseitem.h"
 #include "dockpage.h"
+#include "docktoolbar.h"
 #include "ui_microhardness.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QToolBar>
 
 #include <memory>
 
@@ -19,7 +19,7 @@ struct cameraInfos;
 // The micro-hardness page: the test load, the Vickers marks' diagonals and hardness in several
 // units against optional limits, a per-mark lock of the load and the export of every mark as CSV.
 // The view shortcut buttons are the main window's to connect.
-class ToolBarHardness : public QToolBar, public Ui_MicroHardness, public DockPage
+class ToolBarHardness : public DockToolBar, public Ui_MicroHardness, public DockPage
 {
     Q_OBJECT
 
@@ -53,11 +53,6 @@ public slots:
     // The scene has just created a drawing tool on a mouse press.
     virtual void NewToolOnMouseDown(AbstractBaseItem* item);
     void Save();
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void setCurrentItem(AbstractBaseItem* item);

@@ -87,14 +87,11 @@ void ToolbarImages::setNameAsker(NameAsker asker)
 
 ToolbarImages::ToolbarImages(QWidget *parent, int pageIndex, QWidget *view, MesureScene *scene,
                              ImageLibraryHost *host)
-    : QToolBar(parent)
+    : DockToolBar(parent)
     , DockPage(pageIndex, view, scene)
     , m_host(host)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ImageLibraryHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     setupUi(this);
     setStyleSheet(QStringLiteral("QToolButton { border: none; } "));
 
@@ -397,17 +394,6 @@ void ToolbarImages::deleteEntry(int row)
     m_host->updateRecentFileActions();
 }
 
-bool ToolbarImages::event(QEvent *e)
-{
-    if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(e);
-}
-
-void ToolbarImages::contextMenuEvent(QContextMenuEvent *)
-{
-}
-
 // ---- comparison ----
 
 void ToolbarImages::fillCompareMenu(QMenu *menu)
@@ -480,8 +466,15 @@ AbstractBaseItem *ToolbarImages::createItem(const QString &name, _AUTOPOINTPARAM
     return sceneToolCreate(name, nullptr, nextItemId(), &record);
 }
 
-void ToolbarImages::addWithRow(AbstractBaseItem *item) const
+// A new item joins the scene with its results row once it ends its edition; otherwise it goes.
+void ToolbarImages::keepFinished(AbstractBaseItem *item) const
 {
+    if (!item)
+        return;
+    if (!item->endEdition()) {
+        delete item;
+        return;
+    }
     scene()->addPrimitive(item);
     emit scene()->addRow(item);
 }
@@ -506,13 +499,7 @@ void ToolbarImages::compareMatching()
         next += k;
         for (QPointF &p : record.points)
             p += offset;
-        AbstractBaseItem *item = createItem(QStringLiteral("PolygonShapeItem"), record);
-        if (!item)
-            continue;
-        if (item->endEdition())
-            addWithRow(item);
-        else
-            delete item;
+        keepFinished(createItem(QStringLiteral("PolygonShapeItem"), record));
     }
 }
 
@@ -530,13 +517,7 @@ void ToolbarImages::onPointsCompare(bool filter)
     for (const QPointF &p : std::as_const(scenePoints)) {
         _AUTOPOINTPARAMS record = freshRecord();
         record.point = p + offset;
-        AbstractBaseItem *item = createItem(QStringLiteral("PointItem"), record);
-        if (!item)
-            continue;
-        if (item->endEdition())
-            addWithRow(item);
-        else
-            delete item;
+        keepFinished(createItem(QStringLiteral("PointItem"), record));
     }
 }
 

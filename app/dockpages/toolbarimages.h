@@ -2,6 +2,7 @@
 
 #include "autopointparams.h"
 #include "dockpage.h"
+#include "docktoolbar.h"
 #include "mesuresobjet.h"
 #include "ui_imgtemplate.h"
 
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QPointF>
 #include <QStringList>
-#include <QToolBar>
 #include <QVariant>
 
 #include <functional>
@@ -24,7 +24,7 @@ struct cameraInfos;
 // The image-library page of the dock: folders of reference images shown as thumbnails, opened as
 // the document, renamed, deleted, laid over the scene as pictures, or compared with the scene's
 // image in one of seven ways. Filled lazily, when the page is first shown.
-class ToolbarImages : public QToolBar, public Ui_imgtemplate, public DockPage
+class ToolbarImages : public DockToolBar, public Ui_imgtemplate, public DockPage
 {
     Q_OBJECT
 
@@ -85,10 +85,6 @@ protected slots:
     void onPointsCompare(bool filter);
     void onCleanUp();
 
-protected:
-    bool event(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
 private:
     void fillDefaultFolders();
     bool scanFolder(const QString &folder);
@@ -103,7 +99,7 @@ private:
     QImage sceneImage() const;
     QPointF sceneOffset() const;
     AbstractBaseItem *createItem(const QString &name, _AUTOPOINTPARAMS &record) const;
-    void addWithRow(AbstractBaseItem *item) const;
+    void keepFinished(AbstractBaseItem *item) const;
     void addSimilarityPolygon(_AUTOPOINTPARAMS &record) const;
     void runShapeArea(QImage &image, _AUTOPOINTPARAMS &record, QList<QPointF> &objects, QList<QPointF> &points,
                       QList<QColor> &colours, QList<_mesuresObjet> &measured);

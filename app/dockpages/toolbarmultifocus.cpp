@@ -7,7 +7,6 @@
 #include "views/graphicsview.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -54,16 +53,13 @@ void registerMultiFocusResources()
 
 ToolBarMultiFocus::ToolBarMultiFocus(QWidget* parent, int tabIndex, GraphicsView* mainView, MesureScene* scene,
                                      ProcessHost* host)
-    : QToolBar(tr("MFocus"), parent)
+    : DockToolBar(tr("MFocus"), parent)
     , DockPage(tabIndex, mainView, scene)
     , m_host(host)
     , m_view(mainView)
     , m_scene(scene)
 {
-    if (!m_host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        m_host = m_ownHost.get();
-    }
+    m_host = givenOrOwn(m_host, m_ownHost);
     registerMultiFocusResources();
     setupUi(this);
     setMovable(true);
@@ -525,16 +521,4 @@ void ToolBarMultiFocus::runPanorama(bool crop)
     }
     numInDoc->setText(QStringLiteral("0"));
     setCursor(Qt::ArrowCursor);
-}
-
-bool ToolBarMultiFocus::event(QEvent* event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
-}
-
-void ToolBarMultiFocus::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
 }

@@ -3,6 +3,7 @@
 #include "cvmultifocus.h"
 #include "cvpanofocus.h"
 #include "dockpage.h"
+#include "docktoolbar.h"
 #include "ui_multifocus.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
-#include <QToolBar>
 
 #include <memory>
 
@@ -31,7 +31,7 @@ struct cameraInfos;
 // decodes the files again one at a time, so a series of large frames needs no more memory than
 // the result and a frame or two. A file changed or unreadable since loading stops the run with a
 // message naming it, and the scene keeps its image.
-class ToolBarMultiFocus : public QToolBar, public Ui_MultiFocus, public DockPage
+class ToolBarMultiFocus : public DockToolBar, public Ui_MultiFocus, public DockPage
 {
     Q_OBJECT
 
@@ -77,10 +77,6 @@ protected slots:
     void onCurrentIndexChanged(int index);
     void valAChanged(int value);
     void valBChanged(int value);
-
-protected:
-    bool event(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Entry

@@ -87,14 +87,10 @@ void ToolBarProcess::setAskFontHandler(AskFontHandler handler)
 
 ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView, MesureScene* scene,
                                ProcessHost* host)
-    : QToolBar(tr("Tools"), parent)
+    : DockToolBar(tr("Tools"), parent)
     , DockPage(tabIndex, mainView, scene)
 {
-    if (!host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        host = m_ownHost.get();
-    }
-    m_host = host;
+    m_host = givenOrOwn(host, m_ownHost);
 
     static const bool resourcesReady = (registerProcessResources(), true);
     Q_UNUSED(resourcesReady);
@@ -1189,13 +1185,4 @@ void ToolBarProcess::onSetCancel(bool enabled)
     if (scene())
         scene()->setMode(selectText());
     setSelect();
-}
-
-// ---- events --------------------------------------------------------------------------------------
-
-bool ToolBarProcess::event(QEvent* event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
 }

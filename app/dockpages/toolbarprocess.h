@@ -3,6 +3,7 @@
 #include "autopointparams.h"
 #include "cvprocessing.h"
 #include "dockpage.h"
+#include "docktoolbar.h"
 #include "lookuptables.h"
 #include "mesuresobjet.h"
 #include "ui_process.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -49,7 +49,7 @@ QStringList processAvailable();
 // annotations for the scene, styles, stacks, locks and deletes items, and sets the limits of the
 // detections, and runs processings and detections on the scene's picture. It reaches the program
 // only through its host and the scene through its signals.
-class ToolBarProcess : public QToolBar, public Ui_Process, public DockPage
+class ToolBarProcess : public DockToolBar, public Ui_Process, public DockPage
 {
     Q_OBJECT
 
@@ -212,7 +212,6 @@ protected Q_SLOTS:
     void onObjectDelete(void* item, QString type, quint32 id);
 
 protected:
-    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private Q_SLOTS:

@@ -44,14 +44,10 @@ ToolBarWShade::ToolBarWShade(QWidget* parent)
 }
 
 ToolBarWShade::ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, MesureScene* scene, ProcessHost* host)
-    : QToolBar(tr("WShed"), parent)
+    : DockToolBar(tr("WShed"), parent)
     , DockPage(pageIndex, view, scene)
 {
-    if (!host) {
-        m_ownHost = std::make_unique<ProcessHost>();
-        host = m_ownHost.get();
-    }
-    m_host = host;
+    m_host = givenOrOwn(host, m_ownHost);
     setupUi(this);
     m_savedEditionMode = m_host->toolEditionMode();
     setMovable(true);
@@ -280,13 +276,6 @@ void ToolBarWShade::videoStopped(void*) {}
 void ToolBarWShade::prepareSettings() {}
 void ToolBarWShade::unprepareSettings() {}
 void ToolBarWShade::updateUI() {}
-
-bool ToolBarWShade::event(QEvent* event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        setCursor(Qt::ArrowCursor);
-    return QToolBar::event(event);
-}
 
 void ToolBarWShade::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "dockpage.h"
+#include "docktoolbar.h"
 #include "ui_segmentation.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ struct cameraInfos;
 // The segmentation page of the dock: lasso strokes give coloured segments, which the operator
 // recolours or turns into a white mask; "AutoSegment" filters the whole picture by mean shift.
 // label1 shows the picture the page works on, label2 the latest result.
-class ToolBarWShade : public QToolBar, public Ui_Segmentation, public DockPage
+class ToolBarWShade : public DockToolBar, public Ui_Segmentation, public DockPage
 {
     Q_OBJECT
 
@@ -61,7 +61,6 @@ public Q_SLOTS:
     void tabSelectionChanged(int index) override;
 
 protected:
-    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -20,6 +20,12 @@ bool isType(const AbstractBaseItem* item, const char* type)
     return item->getType() == QLatin1String(type);
 }
 
+// A point drawn as a tool, plain or anchored.
+bool isToolPoint(const AbstractBaseItem* item)
+{
+    return item->getSubType() == ItemSubTypeTool && (isType(item, "PointItem") || isType(item, "AnchorPointItem"));
+}
+
 } // namespace
 
 SceneSelection::SceneSelection(MesureScene& scene)
@@ -56,21 +62,12 @@ void SceneSelection::selectObjects()
 
 void SceneSelection::selectPoints()
 {
-    selectWhere(
-        [](const AbstractBaseItem* i) {
-            return i->getSubType() == ItemSubTypeTool && (isType(i, "PointItem") || isType(i, "AnchorPointItem"));
-        },
-        true);
+    selectWhere(isToolPoint, true);
 }
 
 void SceneSelection::selectGeneratedPoints()
 {
-    selectWhere(
-        [](const AbstractBaseItem* i) {
-            return i->getSubType() == ItemSubTypeTool && (isType(i, "PointItem") || isType(i, "AnchorPointItem"))
-                   && i->generated();
-        },
-        true);
+    selectWhere([](const AbstractBaseItem* i) { return isToolPoint(i) && i->generated(); }, true);
 }
 
 void SceneSelection::selectShapeArea()
@@ -162,17 +159,7 @@ void SceneSelection::deleteSelection()
             if (AbstractBaseItem* owner = linkedTextOwner(item))
                 removeLinkedText(owner);
         }
-        if (!isType(item, "LassoItem")) {
-            DomUndoObject snapshot;
-            snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
-            snapshot.name = item->getType();
-            item->toXml(snapshot.element);
-            m_undeleteList << snapshot;
-        }
-        item->deleteLater();
-        emit m_scene.removeRow(item);
-        // Rowless items too: the link map is keyed by address, which a later item may reuse.
-        removeLinkedText(item);
+        removeItem(item, !isType(item, "LassoItem"));
     }
     // A plain graphics item has no snapshot to keep; its children may be among the others.
     for (QGraphicsItem* graphics : std::as_const(others)) {
@@ -187,16 +174,24 @@ void SceneSelection::deleteSelection()
 void SceneSelection::removeKeepingSnapshots(const QList<AbstractBaseItem*>& items)
 {
     m_undeleteList.clear();
-    for (AbstractBaseItem* item : items) {
+    for (AbstractBaseItem* item : items)
+        removeItem(item, true);
+}
+
+// The item goes with its row and its text link, its snapshot first kept for undelete when asked.
+void SceneSelection::removeItem(AbstractBaseItem* item, bool keepSnapshot)
+{
+    if (keepSnapshot) {
         DomUndoObject snapshot;
         snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
         snapshot.name = item->getType();
         item->toXml(snapshot.element);
         m_undeleteList << snapshot;
-        item->deleteLater();
-        emit m_scene.removeRow(item);
-        removeLinkedText(item);
     }
+    item->deleteLater();
+    emit m_scene.removeRow(item);
+    // Rowless items too: the link map is keyed by address, which a later item may reuse.
+    removeLinkedText(item);
 }
 
 void SceneSelection::clearObjects()

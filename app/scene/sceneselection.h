@@ -49,6 +49,7 @@ public:
 private:
     // Clears the selection, then selects the items of the items layer that are wanted.
     void selectWhere(const std::function<bool(const AbstractBaseItem*)>& wanted, bool movable);
+    void removeItem(AbstractBaseItem* item, bool keepSnapshot);
 
     MesureScene& m_scene;
     // Snapshots of the items removed by the last deletion.

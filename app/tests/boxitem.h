@@ -1,21 +1,20 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "inertitem.h"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
 // A filled box standing in for a drawing tool; outlined in selectionColour while selected,
 // as real items mark their selection.
-class BoxItem : public AbstractBaseItem
+class BoxItem : public InertItem
 {
 public:
     BoxItem(const QRectF& box, const QColor& fill)
-        : m_box(box)
+        : InertItem(QStringLiteral("BoxItem"))
+        , m_box(box)
         , m_fill(fill)
     {
-        m_type = QStringLiteral("BoxItem");
-        m_subType = ItemSubTypeTool;
         setFlag(QGraphicsItem::ItemIsSelectable, true);
     }
     ~BoxItem() override { emit objectDeleted(nullptr, m_type, m_guid); }
@@ -23,12 +22,6 @@ public:
     static inline const QColor selectionColour = QColor(0, 255, 255);
 
     AbstractBaseItem* clone(int) override { return new BoxItem(m_box, m_fill); }
-    qint32 mesuresFlag() override { return 0; }
-    void mouseMove(QGraphicsSceneMouseEvent*) override {}
-    void mousePress(QGraphicsSceneMouseEvent*) override {}
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
-    bool toXml(QDomElement&) const override { return true; }
-    bool fromXml(const QDomElement&) override { return true; }
 
     QRectF boundingRect() const override { return m_box; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
@@ -44,4 +37,16 @@ public:
 private:
     QRectF m_box;
     QColor m_fill;
+};
+
+// A white box standing in for a text note.
+class NoteBox : public BoxItem
+{
+public:
+    explicit NoteBox(const QRectF& box = QRectF(0, 0, 10, 10))
+        : BoxItem(box, Qt::white)
+    {
+        m_type = QStringLiteral("eTextItem");
+        m_subType = ItemSubTypeAnnotation;
+    }
 };

@@ -142,6 +142,14 @@ public:
         return result;
     }
 
+    // The one item on the layer when it is an Item; null otherwise.
+    template <class Item>
+    Item* only() const
+    {
+        const QList<AbstractBaseItem*> all = items();
+        return all.size() == 1 ? qobject_cast<Item*>(all.first()) : nullptr;
+    }
+
     // The results table's cells, row by row.
     static QList<QStringList> rows()
     {

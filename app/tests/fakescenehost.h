@@ -75,3 +75,14 @@ public:
     int scrollBars = 0;
     QString mouseText;
 };
+
+// A scene whose reports its host records from the start, as most scene tests set it up.
+class WatchedScene : public MesureScene
+{
+public:
+    explicit WatchedScene(FakeSceneHost& host)
+        : MesureScene(&host)
+    {
+        host.watch(this);
+    }
+};

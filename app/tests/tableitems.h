@@ -1,18 +1,16 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "inertitem.h"
 
-#include <QDomElement>
 #include <QStringList>
 
 // Smallest concrete item with settable identity and values.
-class RowItem : public AbstractBaseItem
+class RowItem : public InertItem
 {
 public:
     explicit RowItem(quint32 guid = 0, const QString& name = QString())
+        : InertItem(QStringLiteral("RowItem"))
     {
-        m_type = QStringLiteral("RowItem");
-        m_subType = ItemSubTypeTool;
         if (guid)
             m_guid = guid;
         else
@@ -24,12 +22,6 @@ public:
     void setValue(int i, double v) { m_mesures[i] = v; }
 
     AbstractBaseItem* clone(int) override { return new RowItem; }
-    qint32 mesuresFlag() override { return 0; }
-    void mouseMove(QGraphicsSceneMouseEvent*) override {}
-    void mousePress(QGraphicsSceneMouseEvent*) override {}
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
-    bool toXml(QDomElement&) const override { return true; }
-    bool fromXml(const QDomElement&) override { return true; }
 };
 
 // Stands in for the linked text annotation: records the names it is given.

@@ -1,5 +1,6 @@
 #include "shell/aboutdlg.h"
 #include "shell/updatedescription.h"
+#include "urlrecorder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -99,16 +100,6 @@ private:
     QString m_answer;
     QTimer m_timer;
     QPointer<QMessageBox> m_last;
-};
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
 };
 
 } // namespace

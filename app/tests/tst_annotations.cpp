@@ -7,6 +7,7 @@
 #include "crossvitem.h"
 #include "custom1.h"
 #include "etextitem.h"
+#include "handgrips.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "lineitem.h"
@@ -58,24 +59,6 @@ Item* drawn(DrawingHarness& h, const QString& mode, const QList<QPointF>& path,
     DrawingHarness::settle();
     const QList<AbstractBaseItem*> items = h.items();
     return items.isEmpty() ? nullptr : qobject_cast<Item*>(items.last());
-}
-
-HoverEventItem* handgrip(AbstractBaseItem* item, int place)
-{
-    for (HoverEventItem* g : item->handgripItems())
-        if (g->getId() == place)
-            return g;
-    return nullptr;
-}
-
-// A handgrip drag as the handgrip reports it: press, move, release, in scene coordinates.
-void dragHandgrip(AbstractBaseItem* item, int place, const QPointF& from, const QPointF& to)
-{
-    HoverEventItem* g = handgrip(item, place);
-    QVERIFY(g);
-    emit g->initPos(from);
-    emit g->moved(to);
-    emit g->releasePos(to);
 }
 
 // Answers the next operator dialog with the value, and tells what the dialog offered.

@@ -3,6 +3,7 @@
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
+#include "homefixture.h"
 #include "imagecheck.h"
 #include "imagehistogram.h"
 #include "itemfactory.h"
@@ -75,7 +76,7 @@ QImage photo(int w = 320, int h = 240)
 
 // The panel's own image operations, run from the processings menu as the operator runs them,
 // checked against OpenCV; each cancel puts the picture back byte for byte.
-class tst_BuiltInOperations : public QObject
+class tst_BuiltInOperations : public QObject, private HomeFixture
 {
     Q_OBJECT
 private slots:
@@ -108,7 +109,6 @@ private:
     GammaAndLevels* waitForDialog(ToolBarProcess* panel);
     QImage shown() const { return m_scene->getUnderlayImage().convertToFormat(QImage::Format_RGB32); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     ProcessHost m_host;
     std::unique_ptr<MesureScene> m_scene;
     QImage m_photo;
@@ -124,8 +124,7 @@ void tst_BuiltInOperations::initTestCase()
 
 void tst_BuiltInOperations::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    newDataRoot();
     m_host = ProcessHost();
     m_scene = std::make_unique<MesureScene>();
     MesureScene::setMainScene(m_scene.get());

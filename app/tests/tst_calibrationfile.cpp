@@ -7,6 +7,7 @@
 #include "scene/askoperator.h"
 #include "lineitem.h"
 #include "programfolders.h"
+#include "testfiles.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -116,29 +117,6 @@ void compareFields(const QVariantMap &actual, const QVariantMap &expected)
             QVERIFY2(a == *it, qPrintable(it.key()));
         }
     }
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-// xmllint --xpath: the expression's value as text, or the error output prefixed with "ERROR".
-QString xpath(const QString &file, const QString &expression)
-{
-    QProcess p;
-    p.start("xmllint", {"--xpath", expression, file});
-    if (!p.waitForFinished() || p.exitCode() != 0)
-        return "ERROR " + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 QString calibFolder()
@@ -421,7 +399,7 @@ void tst_CalibrationFile::precisionBroughtIntoRange()
     QString text = QString::fromUtf8(readAll(path));
     text.replace(QRegularExpression("precisionNumber=\"[^\"]*\""),
                  QStringLiteral("precisionNumber=\"%1\"").arg(QString::fromUtf8(precision)));
-    writeBytes(path, text.toUtf8());
+    writeFile(path, text.toUtf8());
 
     Calibration c;
     QVERIFY(c.loadCalibration(path));
@@ -443,7 +421,7 @@ void tst_CalibrationFile::damagedFileChangesNothing()
 {
     QFETCH(QByteArray, bytes);
     QString path = calibFolder() + "/damaged.cal";
-    writeBytes(path, bytes);
+    writeFile(path, bytes);
 
     Calibration c;
     const QVariantMap before = fieldsOf(c);
@@ -500,45 +478,15 @@ void tst_CalibrationFile::independentlyWrittenFile()
     QVERIFY(c.loadCalibration(path));
     QVERIFY(asked.isEmpty());
 
-    QVariantMap expected{
-        {"operatorName", QString::fromUtf8("Zoë Øberg")},
-        {"operationDate", "2021-03-04-05-06-07"},
-        {"operationName", "Objective 10x"},
-        {"operationMode", "Manual"},
-        {"operatedModule", "CamModule"},
-        {"operatedCameraModel", "Model 33"},
-        {"operatedCamerasSN", "SN-0042"},
-        {"operatedLensModel", "Plan 10"},
-        {"operatedLensFocal", "16mm"},
-        {"referenceDistancePos", 12.5},
-        {"precisionNumber", 3},
-        {"referenceZoomPos", 1234.5},
-        {"referenceFocusPos", 777.25},
-        {"circleRadiusAbs", 100.0},
-        {"circleRadiusInPixels", 1523.75},
-        {"circleRadiusInMM", 0.1},
-        {"factorToMM", 0.001},
-        {"pixelsPerMM", 15237.5},
-        {"calibrationUnitBase", 6.5627e-05},
-        {"pixelsPerCalibrationUnit", 0.0656275635767022},
-        {"calibrationUnitName", "Micron"},
-        {"calibrationType", 0},
-        {"imageWidth", 2592},
-        {"imageHeight", 1944},
-        {"deskDpiCommon", 96.5},
-        {"deskPhysicalDpiX", 96},
-        {"deskPhysicalDpiY", 97},
-        {"deskLogicalDpiX", 96},
-        {"deskLogicalDpiY", 120},
-        {"deskWidth", 3840},
-        {"deskWidthMM", 1016},
-        {"deskHeight", 1080},
-        {"deskHeightMM", 286},
-        {"lockState", 1},
-        {"intItemEnd", 5},
-    };
-    for (int i = 0; i < 48; ++i)
-        expected[QString("itemValue%1").arg(i)] = i * 37 - 500;
+    // The file holds the values fill() sets, but for the five below.
+    Calibration filled;
+    fill(filled);
+    QVariantMap expected = fieldsOf(filled);
+    expected["operationName"] = "Objective 10x";
+    expected["precisionNumber"] = 3;
+    expected["referenceFocusPos"] = 777.25;
+    expected["calibrationUnitBase"] = 6.5627e-05;
+    expected["lockState"] = 1;
     compareFields(fieldsOf(c), expected);
 }
 

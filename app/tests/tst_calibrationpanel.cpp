@@ -3,6 +3,8 @@
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarcalib.h"
 #include "boxshapeitem.h"
+#include "handgrips.h"
+#include "homefixture.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
@@ -86,13 +88,8 @@ QRectF sceneRectOf(AbstractBaseItem* item)
 // Drags the right edge of a calibration rectangle to scene x.
 void dragRightEdge(AbstractBaseItem* item, double x)
 {
-    for (HoverEventItem* h : item->handgripItems())
-        if (h->getId() == 4) {
-            const QPointF to(x, h->scenePos().y());
-            emit h->initPos(h->scenePos());
-            emit h->moved(to);
-            emit h->releasePos(to);
-        }
+    if (HoverEventItem* h = handgrip(item, 4))
+        dragHandgrip(h, h->scenePos(), QPointF(x, h->scenePos().y()));
 }
 
 QAction* menuAction(ToolBarCalib& panel, const QString& text)
@@ -105,7 +102,7 @@ QAction* menuAction(ToolBarCalib& panel, const QString& text)
 
 } // namespace
 
-class tst_CalibrationPanel : public QObject
+class tst_CalibrationPanel : public QObject, private HomeFixture
 {
     Q_OBJECT
 
@@ -118,8 +115,7 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+        newDataRoot();
         QDir(m_home->path()).mkpath(QStringLiteral("Calibrations"));
         knownCalibration();
         m_host = std::make_unique<CalibHost>();
@@ -632,7 +628,6 @@ private:
         m_scene->setUnderlayImage(&image);
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<CalibHost> m_host;
     std::unique_ptr<MesureScene> m_scene;
     std::unique_ptr<ToolBarCalib> m_panel;

@@ -2,6 +2,7 @@
 #include "dockpages/calibshortcutfiles.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
+#include "homefixture.h"
 #include "itemfactory.h"
 #include "processingfactory.h"
 #include "scene/askoperator.h"
@@ -55,7 +56,7 @@ QStringList marked(QMenu* menu)
 } // namespace
 
 // The two calibration shortcuts and the saving modes of the Tools page.
-class tst_CalibShortcuts : public QObject
+class tst_CalibShortcuts : public QObject, private HomeFixture
 {
     Q_OBJECT
 private slots:
@@ -76,7 +77,6 @@ private:
     std::unique_ptr<ToolBarProcess> makePanel();
     void writeCalibration(const QString& name, const QString& operation);
 
-    std::unique_ptr<QTemporaryDir> m_home;
     RecordingHost m_host;
     std::unique_ptr<MesureScene> m_scene;
     QStringList m_warnings;
@@ -92,8 +92,7 @@ void tst_CalibShortcuts::initTestCase()
 
 void tst_CalibShortcuts::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    newDataRoot();
     m_host.calls.clear();
     m_warnings.clear();
     setAskOperatorHandler([this](const OperatorQuestion& question) {

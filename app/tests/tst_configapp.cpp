@@ -2,20 +2,15 @@
 #include "commonparams.h"
 #include "config/coresettings.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
-#include <memory>
 
 using Prepare = std::function<void(UserSettings &)>;
 using Edit = std::function<void(coreSettings *)>;
@@ -24,7 +19,7 @@ Q_DECLARE_METATYPE(Prepare)
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Check)
 
-class tst_ConfigApp : public QObject
+class tst_ConfigApp : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -36,60 +31,30 @@ private slots:
     void reportHeaderOnlyForTheAdministrator();
     void withoutRecordOnlyFigures();
     void figuresAbove32BitsInKiB();
-
-private:
-    std::unique_ptr<MainWindow> makeWindow();
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
 };
 
 void tst_ConfigApp::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    for (const char *name : {"OPTRIX_HOME", "HOME"})
-        qputenv(name, m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    setUpHome();
 }
 
 void tst_ConfigApp::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
 }
 
-std::unique_ptr<MainWindow> tst_ConfigApp::makeWindow()
+// The settings dialog opened by its command; edit acts on it, then Apply or Escape closes it.
+static void runDialog(MainWindow *window, const Edit &edit, bool apply)
 {
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Cora"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
-}
-
-static void runDialog(const std::function<void()> &trigger, const Edit &edit, bool apply)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<coreSettings *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        seen = true;
+    runCommand<coreSettings>(window, QStringLiteral("Config"), [&](coreSettings *dialog) {
         if (edit)
             edit(dialog);
         if (apply)
             QTest::mouseClick(dialog->APPLYButton, Qt::LeftButton);
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(QApplication::activeModalWidget() != dialog);
     });
-    trigger();
-    QVERIFY(seen);
 }
 
 void tst_ConfigApp::configApp_data()
@@ -189,13 +154,13 @@ void tst_ConfigApp::configApp()
     QFETCH(int, warnings);
     QFETCH(bool, gridRebuilt);
 
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Cora"));
     prepare(window->userSettings());
     // A step that only a rebuild from the settings replaces.
     window->scene()->SetGridUpdateSize(30, 30, 1.0);
     resultsTable()->setReportModel(-5);
 
-    runDialog([&] { window->shortcutAction(QStringLiteral("Config"))->trigger(); }, edit, apply);
+    runDialog(window.get(), edit, apply);
 
     check(window->userSettings());
     QCOMPARE(m_questions.size(), warnings);

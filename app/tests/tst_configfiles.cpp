@@ -5,6 +5,7 @@
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
 #include "programfolders.h"
+#include "testfiles.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -34,8 +35,6 @@ private slots:
     void failedWriteKeepsOldFile();
 
 private:
-    static void writeFile(const QString &path, const QByteArray &bytes);
-    static QByteArray readFile(const QString &path);
     QString settings;
 };
 
@@ -45,19 +44,6 @@ void tst_ConfigFiles::init()
     QDir(settings).removeRecursively();
     settings = ConfigFiles::settingsFolder();
     QVERIFY(QFileInfo(settings).isDir());
-}
-
-void tst_ConfigFiles::writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray tst_ConfigFiles::readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void tst_ConfigFiles::keyLookup_data()
@@ -292,7 +278,7 @@ void tst_ConfigFiles::comPortLimit()
     config.userSettings.comPort = port;
     QVERIFY(config.writeStartupConfig());
     for (const char *name : {"maincfg.cfg", "anna.cfg"}) {
-        const QString text = QString::fromUtf8(readFile(settings + '/' + name));
+        const QString text = QString::fromUtf8(readAll(settings + '/' + name));
         QCOMPARE(ConfigFiles::keyValue(text, "COM="), written);
     }
 }
@@ -307,7 +293,7 @@ void tst_ConfigFiles::readOnlyFileReplaced()
     config.userSettings.userName = "anna";
     config.userSettings.style = "darkgray";
     QVERIFY(config.writeStartupConfig());
-    QCOMPARE(ConfigFiles::keyValue(QString::fromUtf8(readFile(path)), "STYLE="), QString("darkgray"));
+    QCOMPARE(ConfigFiles::keyValue(QString::fromUtf8(readAll(path)), "STYLE="), QString("darkgray"));
     QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
 }
 
@@ -326,7 +312,7 @@ void tst_ConfigFiles::failedWriteKeepsOldFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     QVERIFY(!written);
-    QCOMPARE(readFile(path), QByteArray("COMPANY=old\n"));
+    QCOMPARE(readAll(path), QByteArray("COMPANY=old\n"));
     QCOMPARE(QDir(settings).entryList(QDir::Files | QDir::Hidden), QStringList{"reportcfg.cfg"});
 }
 

@@ -1,6 +1,6 @@
 #include "calibration.h"
 #include "excelexport.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "shell/csvreader.h"
 
 #include <QDir>
@@ -72,12 +72,8 @@ private:
 void tst_CsvReader::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_questions.clear();
     m_answers.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
-    });
+    recordQuestions(m_questions, &m_answers);
 }
 
 void tst_CsvReader::cleanup()

@@ -6,11 +6,10 @@
 #include "videointerfacestub.h"
 #include "dockpages/toolbarprocess.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
+#include "testfiles.h"
 #include "views/graphicsview.h"
 
 #include <QAction>
@@ -52,18 +51,6 @@ QString quoted(const QString& path)
     return QLatin1Char('\'') + path + QLatin1Char('\'');
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 const QString fixtureDocument = QStringLiteral(OPTRIX_TEST_DATA "/documents/lineandcircle.cvn");
 
 // The rows of the results table as text, one line per row.
@@ -102,7 +89,7 @@ struct FileSizeLimit
 
 } // namespace
 
-class tst_DocumentCommands : public QObject
+class tst_DocumentCommands : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -134,14 +121,10 @@ private slots:
     void closingSavesWithTheQuestion();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
     QString home() const { return m_home->path(); }
     QString makePicture(const QString& name, const QString& size = QStringLiteral("41x27"));
     QStringList warnings(const QString& title) const;
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
-    QList<QMessageBox::StandardButton> m_answers;
     QStringList m_openCaptions, m_openProposals, m_openFilters, m_openAnswers;
     QStringList m_saveCaptions, m_saveProposals, m_saveFilters, m_saveAnswers;
 };
@@ -156,20 +139,10 @@ void tst_DocumentCommands::initTestCase()
 
 void tst_DocumentCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    const QByteArray path = m_home->path().toUtf8();
-    qputenv("OPTRIX_HOME", path);
-    qputenv("HOME", path);
-    qputenv("XDG_CONFIG_HOME", path + "/.config");
-    m_questions.clear();
-    m_answers.clear();
+    setUpHome();
     for (QStringList* list : {&m_openCaptions, &m_openProposals, &m_openFilters, &m_openAnswers,
                               &m_saveCaptions, &m_saveProposals, &m_saveFilters, &m_saveAnswers})
         list->clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_questions << q;
-        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
-    });
     setAskOpenFileHandler([this](const QString& caption, const QString& folder, const QString& filter) {
         m_openCaptions << caption;
         m_openProposals << folder;
@@ -186,21 +159,9 @@ void tst_DocumentCommands::init()
 
 void tst_DocumentCommands::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     setAskOpenFileHandler({});
     setAskSaveFileHandler({});
-}
-
-std::unique_ptr<MainWindow> tst_DocumentCommands::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog* dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Dora"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
 }
 
 QString tst_DocumentCommands::makePicture(const QString& name, const QString& size)
@@ -234,7 +195,7 @@ void tst_DocumentCommands::readPictures_data()
 void tst_DocumentCommands::readPictures()
 {
     QFETCH(QString, name);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     const QString path = makePicture(name);
     QVERIFY(!path.isEmpty());
     const QList<QByteArray> size = run(QStringLiteral("identify -format '%w %h' ") + quoted(path)).split(' ');
@@ -273,7 +234,7 @@ void tst_DocumentCommands::unreadablePicturesChangeNothing()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     const QImage before = window->scene()->getUnderlayImage();
     const QStringList recentBefore = window->recentFileList();
@@ -298,7 +259,7 @@ void tst_DocumentCommands::unreadablePicturesChangeNothing()
 // A document read and saved again holds the same items, and opens with the same rows.
 void tst_DocumentCommands::documentRoundTrip()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     QVERIFY(m_questions.isEmpty());
     QVERIFY(!window->documentModified());
@@ -322,7 +283,7 @@ void tst_DocumentCommands::documentRoundTrip()
 
     auto second = std::unique_ptr<MainWindow>();
     window.reset();
-    second = makeWindow();
+    second = logIn(QStringLiteral("Dora"));
     second->readDoc(saved);
     QCOMPARE(rowTexts(), rows);
     QCOMPARE(second->recentFileList().value(0), saved);
@@ -340,7 +301,7 @@ void tst_DocumentCommands::openingEmptiesTheUndeleteList_data()
 void tst_DocumentCommands::openingEmptiesTheUndeleteList()
 {
     QFETCH(bool, picture);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     QCOMPARE(rowTexts().size(), 2);
     QCOMPARE(window->scene()->getOverlayItems().size(), 2);
@@ -382,7 +343,7 @@ void tst_DocumentCommands::damagedDocumentsChangeNothing_data()
 void tst_DocumentCommands::damagedDocumentsChangeNothing()
 {
     QFETCH(QByteArray, bytes);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     const QImage underlay = window->scene()->getUnderlayImage();
     const QStringList rows = rowTexts();
@@ -423,7 +384,7 @@ void tst_DocumentCommands::saveChangesQuestionBeforeReading()
     QFETCH(int, answer);
     QFETCH(QString, saveAs);
     QFETCH(bool, opens);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     window->setDocumentModified(true);
     const QString picture = makePicture(QStringLiteral("next.png"));
@@ -450,7 +411,7 @@ void tst_DocumentCommands::saveChangesQuestionBeforeReading()
 
 void tst_DocumentCommands::saveDocNamesAndProposals()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     // An unmodified document: saveDoc asks nothing and writes nothing.
     window->saveDoc(QString());
@@ -494,7 +455,7 @@ void tst_DocumentCommands::saveDocNamesAndProposals()
 
 void tst_DocumentCommands::instantSavesAndSnapshotsNeverOverwrite()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     const QString docPath = window->userSettings().docPath;
     const QString imagePath = window->userSettings().imagePath;
     QSignalSpy saved(window.get(), &MainWindow::fileSaved);
@@ -558,7 +519,7 @@ void tst_DocumentCommands::imageFormatsAndQuality()
     QFETCH(QString, name);
     QFETCH(int, quality);
     QFETCH(QByteArray, format);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(makePicture(QStringLiteral("source.png"), QStringLiteral("120x80")));
     window->userSettings().DevExtendFlags = quality;
     const QString path = home() + QLatin1Char('/') + name;
@@ -582,7 +543,7 @@ void tst_DocumentCommands::failedImageWriteKeepsOldFile_data()
 void tst_DocumentCommands::failedImageWriteKeepsOldFile()
 {
     QFETCH(bool, sizeLimit);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     // Noise compresses badly, so its file is far beyond the size limit below.
     run(QStringLiteral("convert -size 300x200 xc:gray +noise Random %1").arg(quoted(home() + "/noise.png")));
     window->readDoc(home() + QStringLiteral("/noise.png"));
@@ -617,7 +578,7 @@ void tst_DocumentCommands::failedImageWriteKeepsOldFile()
 
 void tst_DocumentCommands::liveVideoOffersOnlyOverlays()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     window->setDocumentModified(true);
     VideoInterfaceStub camera;
@@ -655,7 +616,7 @@ void tst_DocumentCommands::liveVideoOffersOnlyOverlays()
 
 void tst_DocumentCommands::importAddsItemsOnly()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     const QString picture = makePicture(QStringLiteral("base.png"));
     window->readDoc(picture);
     const QImage underlay = window->scene()->getUnderlayImage();
@@ -681,7 +642,7 @@ void tst_DocumentCommands::importAddsItemsOnly()
 // Six recent files of which the second is gone: entries 1 to 5 show the other five.
 void tst_DocumentCommands::recentFileEntries()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     QStringList paths;
     for (int i = 0; i < 6; ++i) {
         paths << home() + QStringLiteral("/r%1.png").arg(i);
@@ -710,7 +671,7 @@ void tst_DocumentCommands::fileDialogSidebar()
 {
     const QString userPath = home() + QStringLiteral("/extra");
     QDir().mkpath(userPath);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     auto expected = [&](bool withUser) {
         QList<QUrl> urls{QUrl::fromLocalFile(window->userSettings().docPath),
                          QUrl::fromLocalFile(window->userSettings().imagePath)};
@@ -748,7 +709,7 @@ void tst_DocumentCommands::fileDialogSidebar()
 
 void tst_DocumentCommands::droppedPictureBecomesUnderlay()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     const QString picture = makePicture(QStringLiteral("dropped.png"), QStringLiteral("77x55"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(picture)});
@@ -766,7 +727,7 @@ void tst_DocumentCommands::droppedPictureBecomesUnderlay()
 // "Save" in the closing question writes the document, and the window closes.
 void tst_DocumentCommands::closingSavesWithTheQuestion()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Dora"));
     window->readDoc(fixtureDocument);
     window->setDocumentModified(true);
     const QString path = home() + QStringLiteral("/closing.cvn");

@@ -1,14 +1,13 @@
 #include "dxfitem.h"
 #include "operatordialogs.h"
 #include "calibration.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "scene/grouplayer.h"
 #include "shell/cvndialog.h"
 #include "shell/dxfdialog.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
+#include "testfiles.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -21,45 +20,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray squareDxf(double side)
-{
-    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-           "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n"
-           + QByteArray::number(side) + "\n20\n0\n10\n" + QByteArray::number(side) + "\n20\n" + QByteArray::number(side)
-           + "\n10\n0\n20\n" + QByteArray::number(side) + "\n0\nENDSEC\n0\nEOF\n";
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-} // namespace
-
 // The DXF selector and the main window's DXF commands, as the operator reaches them.
-class TestDxfCommands : public QObject
+class TestDxfCommands : public QObject, private WindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
     QString m_saveAnswer;
 
-    std::unique_ptr<MainWindow> makeWindow()
-    {
-        MainWindow::setLoginScript([](LoginDialog* dialog) {
-            dialog->identifierBox->setEditText(QStringLiteral("admin"));
-            dialog->passwordEdit->setText(QString());
-            dialog->slotAcceptLogin();
-        });
-        auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-        m_questions.clear();
-        return window;
-    }
     QString folderWith(const QStringList& names)
     {
         const QString folder = m_home->filePath(QStringLiteral("drawings%1").arg(names.size()));
@@ -72,21 +39,12 @@ class TestDxfCommands : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("OPTRIX_HOME", m_home->path().toUtf8());
-        qputenv("HOME", m_home->path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-        m_questions.clear();
-        setAskOperatorHandler([this](const OperatorQuestion& q) {
-            m_questions << q;
-            return QMessageBox::Ok;
-        });
+        setUpHome();
         setAskSaveFileHandler([this](const QString&, const QString&, const QString&) { return m_saveAnswer; });
     }
     void cleanup()
     {
-        MainWindow::setLoginScript({});
-        setAskOperatorHandler({});
+        tearDownHome();
         setAskSaveFileHandler({});
         setAskOpenFileHandler({});
         setExecOperatorDialogHandler({});
@@ -112,7 +70,7 @@ private slots:
 
     void browsingListsDrawingsAndLeavesTheDocument()
     {
-        auto window = makeWindow();
+        auto window = logIn(QStringLiteral("admin"));
         MesureScene* scene = window->scene();
         globalCalibration->pixelsPerMM = 10;
         const QString overlayFile = m_home->filePath("overlay.dxf");
@@ -150,7 +108,7 @@ private slots:
     // A drawing the reader refuses: the selector says why, with the words Read Doc's warning uses.
     void refusedDrawingShowsTheReadersReason()
     {
-        auto window = makeWindow();
+        auto window = logIn(QStringLiteral("admin"));
         globalCalibration->pixelsPerMM = 10;
         QString folder = m_home->filePath("refused");
         QDir().mkpath(folder);
@@ -191,7 +149,7 @@ private slots:
 
     void loadOpensTheOverlayAndRemembersTheFolder()
     {
-        auto window = makeWindow();
+        auto window = logIn(QStringLiteral("admin"));
         globalCalibration->pixelsPerMM = 10;
         const QString folder = folderWith({"a.dxf", "b.dxf"});
         window->userSettings().lastDXFPath = folder;
@@ -213,7 +171,7 @@ private slots:
 
     void documentSelectorPreviewsAndOpens()
     {
-        auto window = makeWindow();
+        auto window = logIn(QStringLiteral("admin"));
         window->setDocumentModified(false);
         QString folder = m_home->filePath("docs");
         QDir().mkpath(folder);
@@ -266,7 +224,7 @@ private slots:
 
     void exportRefusals()
     {
-        auto window = makeWindow();
+        auto window = logIn(QStringLiteral("admin"));
         // Both commands are shown, disabled, and lead to the export.
         for (const char* key : {"SaveDXF", "AsDXF"}) {
             QAction* action = window->shortcutAction(QString::fromLatin1(key));
@@ -288,7 +246,7 @@ private slots:
 
     void exportWritesTheNamedFileOrWarns()
     {
-        auto window = makeWindow();
+        auto window = logIn(QStringLiteral("admin"));
         globalCalibration->circleRadiusAbs = globalCalibration->circleRadiusInPixels + 1;
         const QString text = m_home->filePath("drawing.txt");
         window->saveDxf(text, true);

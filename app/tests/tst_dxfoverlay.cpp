@@ -1,6 +1,7 @@
 #include "drawingharness.h"
 
 #include "dxfitem.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QGraphicsItemGroup>
@@ -8,14 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray squareDxf(double side)
-{
-    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-           "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n"
-           + QByteArray::number(side) + "\n20\n0\n10\n" + QByteArray::number(side) + "\n20\n" + QByteArray::number(side)
-           + "\n10\n0\n20\n" + QByteArray::number(side) + "\n0\nENDSEC\n0\nEOF\n";
-}
 
 int overlaysIn(MesureScene& scene)
 {

@@ -12,7 +12,7 @@
 #include "imagecheck.h"
 #include "itemconstructors.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -22,6 +22,7 @@
 #include "programfolders.h"
 #include "simpletextitem.h"
 #include "smileyitem.h"
+#include "testfiles.h"
 
 #include <QDomDocument>
 #include <QHashSeed>
@@ -46,18 +47,6 @@ const bool seeded = [] {
     QHashSeed::setDeterministicGlobalSeed();
     return true;
 }();
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Runs a shell line; a missing tool fails the test that needs it.
 QByteArray run(const QString& line, int* code = nullptr)
@@ -281,11 +270,7 @@ void tst_FileParser::init()
     // The default stamp, so that a new stamp is stored by the path of a picture that exists.
     QVERIFY(photoImage(24, 16).save(ProgramFolders::folder(QStringLiteral("Smileys")) + QStringLiteral("/nota.png")));
     m_scene->setSceneRect(QRectF(-20, -10, 300, 200));
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void tst_FileParser::cleanup()

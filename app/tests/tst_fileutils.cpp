@@ -10,18 +10,10 @@ class tst_FileUtils : public QObject
 {
     Q_OBJECT
 private slots:
-    void defaultFilePath_data();
-    void defaultFilePath();
-    void suffixOfPath_data();
-    void suffixOfPath();
-    void localPathFromUrl_data();
-    void localPathFromUrl();
-    void nextNumberedName_data();
-    void nextNumberedName();
+    void nameTexts_data();
+    void nameTexts();
     void sizeTexts_data();
     void sizeTexts();
-    void elideText_data();
-    void elideText();
     void sortByNumber();
     void uniqueFileNameSplitsAtFirstAndLastDot();
     void copyFileNameWithoutDot();
@@ -32,72 +24,40 @@ private slots:
     void xorWithKey();
 };
 
-void tst_FileUtils::defaultFilePath_data()
+// Each function's result beside what it should be.
+void tst_FileUtils::nameTexts_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "Report.Final.cvn" << "/home/u/D/report.final.pdf";
-    QTest::newRow("leading dot only") << ".cfg" << "/home/u/D/.cfg.pdf";
-    QTest::newRow("no dot keeps case") << "Untitled" << "/home/u/D/Untitled.pdf";
+    const auto pdfIn = [](const char *name) {
+        return ::defaultFilePath(QStringLiteral("/home/u/D"), QString::fromUtf8(name), QStringLiteral(".pdf"));
+    };
+    QTest::newRow("default path, two dots") << pdfIn("Report.Final.cvn") << "/home/u/D/report.final.pdf";
+    QTest::newRow("default path, leading dot only") << pdfIn(".cfg") << "/home/u/D/.cfg.pdf";
+    QTest::newRow("default path, no dot keeps case") << pdfIn("Untitled") << "/home/u/D/Untitled.pdf";
+    QTest::newRow("suffix, upper case") << ::suffixOfPath(QStringLiteral("/tmp/x.JPG")) << "jpg";
+    QTest::newRow("suffix, only leading dot") << ::suffixOfPath(QStringLiteral(".bashrc")) << "";
+    QTest::newRow("suffix, no dot") << ::suffixOfPath(QStringLiteral("/tmp/readme")) << "";
+    QTest::newRow("suffix, trailing slash dropped") << ::suffixOfPath(QStringLiteral("/tmp/a.Dir/")) << "dir";
+    QTest::newRow("url, file url") << ::localPathFromUrl(QStringLiteral("file:///home/u/a.png")) << "/home/u/a.png";
+    QTest::newRow("url, plain path") << ::localPathFromUrl(QStringLiteral("/home/u/a.png")) << "/home/u/a.png";
+    QTest::newRow("url, case matters") << ::localPathFromUrl(QStringLiteral("FILE:///x")) << "FILE:///x";
+    QTest::newRow("numbered, no number") << ::nextNumberedName(QStringLiteral("img")) << "img 1";
+    QTest::newRow("numbered, carry") << ::nextNumberedName(QStringLiteral("img9")) << "img10";
+    QTest::newRow("numbered, only digits") << ::nextNumberedName(QStringLiteral("12")) << "12 1";
+    QTest::newRow("numbered, last run") << ::nextNumberedName(QStringLiteral("img7_3")) << "img7_4";
+    QTest::newRow("numbered, digit before letter") << ::nextNumberedName(QStringLiteral("a3_3")) << "a3_4";
+    QTest::newRow("numbered, too large counts as 0") << ::nextNumberedName(QStringLiteral("x99999999999")) << "x1";
+    QTest::newRow("elided, cut") << ::elideText(QStringLiteral("abcdefgh"), 5) << "ab...";
+    QTest::newRow("elided, length below 3") << ::elideText(QStringLiteral("abcd"), 2) << "...";
+    QTest::newRow("elided, fits") << ::elideText(QStringLiteral("abc"), 5) << "abc";
 }
 
-void tst_FileUtils::defaultFilePath()
+void tst_FileUtils::nameTexts()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, actual);
     QFETCH(QString, expected);
-    QCOMPARE(::defaultFilePath(QStringLiteral("/home/u/D"), name, QStringLiteral(".pdf")), expected);
-}
-
-void tst_FileUtils::suffixOfPath_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("upper case") << "/tmp/x.JPG" << "jpg";
-    QTest::newRow("only leading dot") << ".bashrc" << "";
-    QTest::newRow("no dot") << "/tmp/readme" << "";
-    QTest::newRow("trailing slash dropped") << "/tmp/a.Dir/" << "dir";
-}
-
-void tst_FileUtils::suffixOfPath()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(::suffixOfPath(path), expected);
-}
-
-void tst_FileUtils::localPathFromUrl_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("file url") << "file:///home/u/a.png" << "/home/u/a.png";
-    QTest::newRow("plain path") << "/home/u/a.png" << "/home/u/a.png";
-    QTest::newRow("case matters") << "FILE:///x" << "FILE:///x";
-}
-
-void tst_FileUtils::localPathFromUrl()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QCOMPARE(::localPathFromUrl(text), expected);
-}
-
-void tst_FileUtils::nextNumberedName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no number") << "img" << "img 1";
-    QTest::newRow("carry") << "img9" << "img10";
-    QTest::newRow("only digits") << "12" << "12 1";
-    QTest::newRow("last run") << "img7_3" << "img7_4";
-    QTest::newRow("digit before letter") << "a3_3" << "a3_4";
-    QTest::newRow("too large counts as 0") << "x99999999999" << "x1";
-}
-
-void tst_FileUtils::nextNumberedName()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, expected);
-    QCOMPARE(::nextNumberedName(name), expected);
+    QCOMPARE(actual, expected);
 }
 
 void tst_FileUtils::sizeTexts_data()
@@ -124,24 +84,6 @@ void tst_FileUtils::sizeTexts()
     QFETCH(QString, actual);
     QFETCH(QString, expected);
     QCOMPARE(actual, expected);
-}
-
-void tst_FileUtils::elideText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("length");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("cut") << "abcdefgh" << 5 << "ab...";
-    QTest::newRow("length below 3") << "abcd" << 2 << "...";
-    QTest::newRow("fits") << "abc" << 5 << "abc";
-}
-
-void tst_FileUtils::elideText()
-{
-    QFETCH(QString, text);
-    QFETCH(int, length);
-    QFETCH(QString, expected);
-    QCOMPARE(::elideText(text, length), expected);
 }
 
 void tst_FileUtils::sortByNumber()

@@ -2,6 +2,8 @@
 
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarhardness.h"
+#include "homefixture.h"
+#include "inertitem.h"
 #include "itemfactory.h"
 #include "scene/askoperator.h"
 #include "unitsoflength.h"
@@ -19,24 +21,17 @@
 namespace {
 
 // A mark whose values the test sets.
-class StubMark : public AbstractBaseItem
+class StubMark : public InertItem
 {
 public:
     StubMark(double d1, double d2, double load)
+        : InertItem(QStringLiteral("VickersPItem"))
     {
-        m_type = QStringLiteral("VickersPItem");
-        m_subType = ItemSubTypeTool;
         m_mesures[1] = d1;
         m_mesures[2] = d2;
         m_mesures[3] = load;
     }
     AbstractBaseItem* clone(int) override { return nullptr; }
-    qint32 mesuresFlag() override { return 0; }
-    void mouseMove(QGraphicsSceneMouseEvent*) override {}
-    void mousePress(QGraphicsSceneMouseEvent*) override {}
-    typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
-    bool toXml(QDomElement&) const override { return true; }
-    bool fromXml(const QDomElement&) override { return true; }
     QRectF boundingRect() const override { return QRectF(0, 0, 1, 1); }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
@@ -84,9 +79,31 @@ QList<VickersPItem*> marksOf(const DrawingHarness& h)
     return marks;
 }
 
+// A shown drawing harness with a hardness page, wired as the main window wires its pages.
+struct PageOnHarness
+{
+    explicit PageOnHarness(ProcessHost* host)
+        : panel(nullptr, 4, nullptr, h.scene.get(), host)
+    {
+        h.useDockPages(&panel, nullptr);
+    }
+
+    DrawingHarness h;
+    ToolBarHardness panel;
+};
+
+// A mark drawn with the page's four-point tool; null when none was made.
+VickersPItem* drawWithPage(DrawingHarness& h, ToolBarHardness& panel, double x, double d1, double d2)
+{
+    panel.opPolygon4();
+    drawMark(h, x, d1, d2);
+    const QList<VickersPItem*> marks = marksOf(h);
+    return marks.isEmpty() ? nullptr : marks.last();
+}
+
 } // namespace
 
-class tst_HardnessPanel : public QObject
+class tst_HardnessPanel : public QObject, private HomeFixture
 {
     Q_OBJECT
 
@@ -99,8 +116,7 @@ private slots:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+        newDataRoot();
         m_host = std::make_unique<HardnessHost>();
         m_host->folder = m_home->path();
         m_messages.clear();
@@ -233,15 +249,12 @@ private slots:
     {
         QFETCH(int, unit);
         halfMicronPerPixel(unit);
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
 
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
-        panel.opPolygon4();
-        drawMark(h, 400, 60, 60);
+        drawWithPage(h, panel, 150, 40, 44);
+        drawWithPage(h, panel, 400, 60, 60);
         const QList<VickersPItem*> marks = marksOf(h);
         QCOMPARE(marks.size(), 2);
         QCOMPARE(panel.currentItem(), marks.at(1));
@@ -296,12 +309,10 @@ private slots:
 
     void failedExportWarns()
     {
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
+        drawWithPage(h, panel, 150, 40, 44);
         setAskSaveFileHandler([this](const QString&, const QString&, const QString&) {
             return m_home->filePath(QStringLiteral("missing/marks.csv"));
         });
@@ -317,13 +328,10 @@ private slots:
     // The load goes to the current mark unless it is locked; the lock is not the item's own.
     void loadAndInternalLock()
     {
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
-        VickersPItem* mark = marksOf(h).value(0);
+        VickersPItem* mark = drawWithPage(h, panel, 150, 40, 44);
         QVERIFY(mark);
         QCOMPARE(mark->accessmesure(3), 0.98066);
         const double hv = mark->accessmesure(10);
@@ -348,13 +356,10 @@ private slots:
     // A deleted current mark leaves the panel without one: nothing is read from it.
     void deletingTheCurrentMark()
     {
-        DrawingHarness h;
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
         QVERIFY(h.shown);
-        ToolBarHardness panel(nullptr, 4, nullptr, h.scene.get(), m_host.get());
-        h.useDockPages(&panel, nullptr);
-        panel.opPolygon4();
-        drawMark(h, 150, 40, 44);
-        VickersPItem* mark = marksOf(h).value(0);
+        VickersPItem* mark = drawWithPage(h, panel, 150, 40, 44);
         QVERIFY(mark);
         QCOMPARE(panel.lineEditVALUE->text(), QStringLiteral("420.489"));
         delete mark;
@@ -419,7 +424,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<HardnessHost> m_host;
     QStringList m_messages;
 };

@@ -90,6 +90,13 @@ struct Library
         page->reloadLibrary();
     }
     QString file(const QString& name) const { return dir.filePath(name); }
+    // Small grey pictures under the names, then the page over them.
+    void openWith(const QStringList& pictures, MesureScene* scene = nullptr)
+    {
+        for (const QString& name : pictures)
+            writeImage(file(name));
+        open(scene);
+    }
 };
 
 QImage squares(QSize size, const QList<QRect>& boxes)
@@ -227,9 +234,7 @@ void tst_ImageLibrary::limitOfListedImages()
 void tst_ImageLibrary::pathsCompareExactly()
 {
     Library lib;
-    writeImage(lib.file(QStringLiteral("A.png")));
-    writeImage(lib.file(QStringLiteral("a.png")));
-    lib.open();
+    lib.openWith({QStringLiteral("A.png"), QStringLiteral("a.png")});
     QCOMPARE(lib.page->names(), (QStringList{"A.png", "a.png"}));
     // A second scan of the same folder adds nothing.
     lib.page->reloadLibrary();
@@ -262,9 +267,7 @@ void tst_ImageLibrary::renameKeepsSuffixAndMovesToEnd()
 {
     Questions questions;
     Library lib;
-    writeImage(lib.file(QStringLiteral("a.b.png")));
-    writeImage(lib.file(QStringLiteral("c.png")));
-    lib.open();
+    lib.openWith({QStringLiteral("a.b.png"), QStringLiteral("c.png")});
     QString offered;
     ToolbarImages::setNameAsker([&](const QString&, const QString&, const QString& text, QString* answer) {
         offered = text;
@@ -299,9 +302,7 @@ void tst_ImageLibrary::renameRefusesUnsafeNames()
     QFETCH(QString, typed);
     Questions questions;
     Library lib;
-    writeImage(lib.file(QStringLiteral("a.png")));
-    writeImage(lib.file(QStringLiteral("c.png")));
-    lib.open();
+    lib.openWith({QStringLiteral("a.png"), QStringLiteral("c.png")});
     ToolbarImages::setNameAsker([&](const QString&, const QString&, const QString&, QString* answer) {
         *answer = typed;
         return true;
@@ -317,9 +318,7 @@ void tst_ImageLibrary::deleteAsksAndKeepsWhatStays()
 {
     Questions questions;
     Library lib;
-    writeImage(lib.file(QStringLiteral("a.png")));
-    writeImage(lib.file(QStringLiteral("b.png")));
-    lib.open();
+    lib.openWith({QStringLiteral("a.png"), QStringLiteral("b.png")});
 
     questions.answer = QMessageBox::No;
     lib.page->applyListChoice(1);
@@ -352,9 +351,7 @@ void tst_ImageLibrary::doubleClickOpensUnlessCameraRuns()
 {
     DrawingHarness h;
     Library lib;
-    writeImage(lib.file(QStringLiteral("a.png")));
-    writeImage(lib.file(QStringLiteral("b.png")));
-    lib.open(h.scene.get());
+    lib.openWith({QStringLiteral("a.png"), QStringLiteral("b.png")}, h.scene.get());
     lib.page->listWidget->setCurrentRow(1);
     QListWidgetItem* row = lib.page->listWidget->item(1);
     lib.page->videoStarted(nullptr, nullptr);

@@ -3,14 +3,12 @@
 #include "commonparams.h"
 #include "config/adminpassworddialog.h"
 #include "config/loginpasswords.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 #include "scene/scenehost.h"
 #include "results/tableview.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
@@ -42,7 +40,7 @@
 #include <memory>
 
 // Each test gets a data root and a home of its own; questions are answered by a script.
-class tst_MainWindow : public QObject
+class tst_MainWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -90,17 +88,8 @@ private:
     std::unique_ptr<MainWindow> makeWindow(const QString &identifier, const QString &password);
     QString home() const { return m_home->path(); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
     QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 };
-
-static void useHome(const QString &path)
-{
-    qputenv("OPTRIX_HOME", path.toUtf8());
-    qputenv("HOME", path.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (path + QStringLiteral("/.config")).toUtf8());
-}
 
 void tst_MainWindow::init()
 {
@@ -116,18 +105,15 @@ void tst_MainWindow::init()
 
 void tst_MainWindow::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
 }
 
+// The questions of the start stay in m_questions: many tests here are about them.
 std::unique_ptr<MainWindow> tst_MainWindow::makeWindow(const QString &identifier, const QString &password)
 {
-    MainWindow::setLoginScript([identifier, password](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(identifier);
-        dialog->passwordEdit->setText(password);
-        dialog->slotAcceptLogin();
-    });
-    return std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    auto window = logIn(identifier, password);
+    m_questions = m_startQuestions;
+    return window;
 }
 
 void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()

@@ -1,13 +1,13 @@
 #include "boxitem.h"
 #include "calibration.h"
 #include "commonparams.h"
-#include "scene/askoperator.h"
+#include "receivercount.h"
+#include "urlrecorder.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "results/tableview.h"
 #include "shell/fileutils.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
 #include "shell/secondwindow.h"
 #include "dockpages/toolbarprocess.h"
@@ -37,28 +37,7 @@
 
 #include <memory>
 
-// Records what the desktop would have opened.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
-
-// Reads how many receivers a signal has, to show that an entry reaches a slot without running it.
-class ReceiverCount : public QObject
-{
-public:
-    static int of(QObject *object, const char *signal)
-    {
-        return static_cast<ReceiverCount *>(object)->receivers(signal);
-    }
-};
-
-class tst_MainWindowCommands : public QObject
+class tst_MainWindowCommands : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -92,58 +71,22 @@ private slots:
     void choosingTheCurrentLanguageSaysNothing();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow(const QString &identifier, const QString &password = QString());
     QString home() const { return m_home->path(); }
     QMenu *menu(MainWindow *window, const QString &title) const;
     static QStringList entries(QMenu *menu);
     void putTranslations(const QStringList &names);
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
-    QList<QMessageBox::StandardButton> m_answers;
-    std::function<void(const OperatorQuestion &)> m_onQuestion;
 };
-
-static void useHome(const QString &path)
-{
-    qputenv("OPTRIX_HOME", path.toUtf8());
-    qputenv("HOME", path.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (path + QStringLiteral("/.config")).toUtf8());
-}
 
 void tst_MainWindowCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    useHome(m_home->path());
-    m_questions.clear();
-    m_answers.clear();
-    m_onQuestion = {};
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        if (m_onQuestion)
-            m_onQuestion(q);
-        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
-    });
+    setUpHome();
 }
 
 void tst_MainWindowCommands::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-}
-
-std::unique_ptr<MainWindow> tst_MainWindowCommands::makeWindow(const QString &identifier, const QString &password)
-{
-    MainWindow::setLoginScript([identifier, password](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(identifier);
-        dialog->passwordEdit->setText(password);
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
 }
 
 QMenu *tst_MainWindowCommands::menu(MainWindow *window, const QString &title) const
@@ -173,7 +116,7 @@ void tst_MainWindowCommands::putTranslations(const QStringList &names)
 
 void tst_MainWindowCommands::menusInOrder()
 {
-    auto window = makeWindow(QStringLiteral("Ann"));
+    auto window = logIn(QStringLiteral("Ann"));
     QStringList titles;
     for (QAction *action : window->menuBar()->actions())
         titles << action->text();
@@ -214,7 +157,7 @@ void tst_MainWindowCommands::menusInOrder()
 // The pictures the actions, the views' buttons and the table's button name, loaded as the toolkit does.
 void tst_MainWindowCommands::everyNamedPictureExists()
 {
-    auto window = makeWindow(QStringLiteral("Abe"));
+    auto window = logIn(QStringLiteral("Abe"));
     for (const char *path :
          {"exit", "info", "fileopen", "doc", "image_save", "pdf", "fileprint", "spreadsheet", "vcard", "visible",
           "vworkshop", "fullscale", "fitscale", "zoomplus", "zoomminus", "attach", "settings", "shortcuts",
@@ -230,7 +173,7 @@ void tst_MainWindowCommands::everyNamedPictureExists()
 // Every entry an operator sees leads somewhere; the ones whose commands do not exist yet are hidden.
 void tst_MainWindowCommands::shownEntriesReachTheirSlots()
 {
-    auto window = makeWindow(QStringLiteral("Bob"));
+    auto window = logIn(QStringLiteral("Bob"));
     QStringList shown;
     QList<QMenu *> pending;
     for (QAction *action : window->menuBar()->actions())
@@ -297,7 +240,7 @@ void tst_MainWindowCommands::videoCommandMenu_data()
 void tst_MainWindowCommands::videoCommandMenu()
 {
     QFETCH(QStringList, commands);
-    auto window = makeWindow(QStringLiteral("Cid"));
+    auto window = logIn(QStringLiteral("Cid"));
     window->createMenuBars({QStringLiteral("old")});
     window->createMenuBars(commands);
     QTEST(entries(menu(window.get(), QStringLiteral("Video Command"))), "menu");
@@ -306,7 +249,7 @@ void tst_MainWindowCommands::videoCommandMenu()
 // A key file from before an action existed: the action has no shortcut and its key enters the group.
 void tst_MainWindowCommands::keyFileWithoutDuplicate()
 {
-    makeWindow(QStringLiteral("Dee"))->closeApp();
+    logIn(QStringLiteral("Dee"))->closeApp();
     const QString keys = home() + QStringLiteral("/Settings/Dee_Keys.xml");
     QFile file(keys);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(keys));
@@ -319,7 +262,7 @@ void tst_MainWindowCommands::keyFileWithoutDuplicate()
     file.write(text);
     file.close();
 
-    auto window = makeWindow(QStringLiteral("Dee"));
+    auto window = logIn(QStringLiteral("Dee"));
     QCOMPARE(window->shortcutAction(QStringLiteral("Duplicate"))->shortcut(), QKeySequence());
     QVERIFY(window->config()->shortcutGroups.Select.contains(QStringLiteral("Duplicate")));
     QCOMPARE(window->config()->shortcutGroups.Select.value(QStringLiteral("Duplicate")), QString());
@@ -332,7 +275,7 @@ void tst_MainWindowCommands::languageEntriesFromTranslationFiles()
     QImage flag(8, 8, QImage::Format_RGB32);
     flag.fill(Qt::red);
     QVERIFY(flag.save(home() + QStringLiteral("/Translations/de.png")));
-    auto window = makeWindow(QStringLiteral("Eli"));
+    auto window = logIn(QStringLiteral("Eli"));
     QMenu *languages = nullptr;
     for (QAction *action : menu(window.get(), QStringLiteral("Utils"))->actions())
         if (action->menu() && action->text() == QLatin1String("Language"))
@@ -350,7 +293,7 @@ void tst_MainWindowCommands::languageEntriesFromTranslationFiles()
 // Real key events through Qt's shortcut handling, as the operator presses them.
 void tst_MainWindowCommands::realKeysReachTheWindow()
 {
-    auto window = makeWindow(QStringLiteral("Fay"));
+    auto window = logIn(QStringLiteral("Fay"));
     window->show();
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -393,7 +336,7 @@ void tst_MainWindowCommands::alignNotes()
         QVERIFY(translator.load(QStringLiteral(OPTRIX_FIXTURE_QM_DIR "/") + translation));
         QCoreApplication::installTranslator(&translator);
     }
-    auto window = makeWindow(QStringLiteral("Gil"));
+    auto window = logIn(QStringLiteral("Gil"));
     QCoreApplication::removeTranslator(&translator);
 
     QMenu *align = nullptr;
@@ -404,18 +347,8 @@ void tst_MainWindowCommands::alignNotes()
     if (!translation.isEmpty())
         QCOMPARE(align->actions().at(0)->text(), QStringLiteral("Réinitialiser"));
 
-    class Note : public BoxItem
-    {
-    public:
-        Note()
-            : BoxItem(QRectF(0, 0, 10, 10), Qt::white)
-        {
-            m_type = QStringLiteral("eTextItem");
-            m_subType = ItemSubTypeAnnotation;
-        }
-    };
-    auto *first = new Note;
-    auto *second = new Note;
+    auto *first = new NoteBox;
+    auto *second = new NoteBox;
     window->scene()->addPrimitive(first);
     window->scene()->addPrimitive(second);
     first->setPos(100, 50);
@@ -443,7 +376,7 @@ void tst_MainWindowCommands::helpDocumentsOpenOnTheDesktop()
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
-    auto window = makeWindow(QStringLiteral("Hod"));
+    auto window = logIn(QStringLiteral("Hod"));
     QMenu *helpMenu = nullptr;
     for (QAction *action : menu(window.get(), QStringLiteral("Utils"))->actions())
         if (action->menu() && action->text() == QLatin1String("Help"))
@@ -473,7 +406,7 @@ void tst_MainWindowCommands::documentThatOpensNowhereIsReported()
 {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QSKIP("needs a platform that opens nothing");
-    auto window = makeWindow(QStringLiteral("Ida"));
+    auto window = logIn(QStringLiteral("Ida"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
     window->callPDFhelp();
     QCOMPARE(m_questions.size(), 1);
@@ -496,7 +429,7 @@ void tst_MainWindowCommands::updateUI()
     QFETCH(bool, running);
     QFETCH(bool, segmenting);
     QFETCH(QList<bool>, enabled);
-    auto window = makeWindow(QStringLiteral("Jo"));
+    auto window = logIn(QStringLiteral("Jo"));
     window->userSettings().BarWShed = 1;
     window->rebuildOptionalToolBars();
     window->show();
@@ -521,7 +454,7 @@ void tst_MainWindowCommands::secondDisplayOnOneScreen()
 {
     if (QGuiApplication::screens().size() != 1)
         QSKIP("needs exactly one screen");
-    auto window = makeWindow(QStringLiteral("Kai"));
+    auto window = logIn(QStringLiteral("Kai"));
     window->userSettings().SecondDisplay = 0;
     window->shortcutAction(QStringLiteral("AlternateView"))->trigger();
     window->shortcutAction(QStringLiteral("MM-Fullscreen"))->trigger();
@@ -546,7 +479,7 @@ void tst_MainWindowCommands::secondDisplayOnOneScreen()
 // 1.2 times the screen plus the tool bar, bounded by the screen less its panels.
 void tst_MainWindowCommands::preferredSizeStaysOnTheScreen()
 {
-    auto window = makeWindow(QStringLiteral("Lea"));
+    auto window = logIn(QStringLiteral("Lea"));
     QCOMPARE(window->sizeHint(), QGuiApplication::primaryScreen()->availableGeometry().size());
 }
 
@@ -576,7 +509,7 @@ void tst_MainWindowCommands::calibrationMenuEntries_data()
 void tst_MainWindowCommands::calibrationMenuEntries()
 {
     QFETCH(QString, password);
-    auto window = makeWindow(QStringLiteral("Lou"), password);
+    auto window = logIn(QStringLiteral("Lou"), password);
     QMenu *calibrations = menu(window.get(), QStringLiteral("Calibration"));
     // The first start lists the folder before it writes the default calibration.
     QCOMPARE(entries(calibrations), QStringList{"Rescan"});
@@ -593,7 +526,7 @@ void tst_MainWindowCommands::calibrationMenuEntries()
 // The calibration's name comes from a file it was loaded from: deleting never leaves the folder.
 void tst_MainWindowCommands::deleteStaysInTheCalibrationFolder()
 {
-    auto window = makeWindow(QStringLiteral("Max"), QStringLiteral("qorvt"));
+    auto window = logIn(QStringLiteral("Max"), QStringLiteral("qorvt"));
     const QString outside = home() + QStringLiteral("/Settings/victim.cal");
     const QString inside = home() + QStringLiteral("/Calibrations/victim.cal");
     for (const QString &path : {outside, inside}) {
@@ -621,7 +554,7 @@ void tst_MainWindowCommands::deleteStaysInTheCalibrationFolder()
 
 void tst_MainWindowCommands::deleteAsksAndReportsFailure()
 {
-    auto window = makeWindow(QStringLiteral("Ned"), QStringLiteral("qorvt"));
+    auto window = logIn(QStringLiteral("Ned"), QStringLiteral("qorvt"));
     // A folder by the calibration's name cannot be removed as a file.
     QVERIFY(QDir().mkpath(home() + QStringLiteral("/Calibrations/stuck.cal")));
     QFile keep(home() + QStringLiteral("/Calibrations/stuck.cal/inside"));
@@ -639,7 +572,7 @@ void tst_MainWindowCommands::deleteAsksAndReportsFailure()
     QVERIFY(QFile::exists(keep.fileName()));
 
     // A file named "Delete" is a file, in the user mode too.
-    auto user = (window.reset(), makeWindow(QStringLiteral("Ned")));
+    auto user = (window.reset(), logIn(QStringLiteral("Ned")));
     QFile named(home() + QStringLiteral("/Calibrations/Delete"));
     QVERIFY(named.open(QIODevice::WriteOnly));
     named.close();
@@ -661,7 +594,7 @@ void tst_MainWindowCommands::deleteAsksAndReportsFailure()
 
 void tst_MainWindowCommands::choosingACalibrationRecomputesRows()
 {
-    auto window = makeWindow(QStringLiteral("Ola"));
+    auto window = logIn(QStringLiteral("Ola"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // Another scale, saved under its own name.
@@ -721,7 +654,7 @@ void tst_MainWindowCommands::restartKeepsTheWindowState()
 {
     QFont centroid(QStringLiteral("DejaVu Serif"), 17);
     {
-        auto window = makeWindow(QStringLiteral("Pat"));
+        auto window = logIn(QStringLiteral("Pat"));
         window->show();
         UserSettings &settings = window->userSettings();
         settings.GridX = 37;
@@ -747,7 +680,7 @@ void tst_MainWindowCommands::restartKeepsTheWindowState()
         window->closeApp();
     }
     setCommonParams(QStringLiteral("ImagePath"), QVariant());
-    auto window = makeWindow(QStringLiteral("Pat"));
+    auto window = logIn(QStringLiteral("Pat"));
     window->show();
     const UserSettings &settings = window->userSettings();
     QCOMPARE(settings.GridX, 37.0);
@@ -777,7 +710,7 @@ void tst_MainWindowCommands::functorsMessages_data()
 void tst_MainWindowCommands::functorsMessages()
 {
     QFETCH(bool, accept);
-    auto window = makeWindow(QStringLiteral("Quin"));
+    auto window = logIn(QStringLiteral("Quin"));
     m_onQuestion = [accept](const OperatorQuestion &q) {
         if (q.text != QLatin1String("NATIVE NAMES are used"))
             return;
@@ -803,7 +736,7 @@ void tst_MainWindowCommands::functorsMessages()
 void tst_MainWindowCommands::choosingTheCurrentLanguageSaysNothing()
 {
     putTranslations({QStringLiteral("Optrix_de.qm")});
-    auto window = makeWindow(QStringLiteral("Ria"));
+    auto window = logIn(QStringLiteral("Ria"));
     QMenu *languages = window->englishAction()->associatedObjects().isEmpty()
         ? nullptr
         : qobject_cast<QMenu *>(window->englishAction()->associatedObjects().first());

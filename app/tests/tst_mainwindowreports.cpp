@@ -1,15 +1,13 @@
 #include "abstractbaseitem.h"
 #include "hovereventitem.h"
 #include "calibration.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "results/tableview.h"
 #include "scene/mesurescene.h"
 #include "dockpages/toolbarprocess.h"
 #include "views/graphicsview.h"
 #include "shell/csvreader.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,7 +35,7 @@
 
 // Printing and PDF from the main window's File menu, through the preview, and the CSV/XLS editor
 // that the results table asks the main window for.
-class tst_MainWindowReports : public QObject
+class tst_MainWindowReports : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -54,41 +52,17 @@ private slots:
     void oneCsvEditorAtATime();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
     static QString run(const QString &program, const QStringList &arguments);
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
 };
 
 void tst_MainWindowReports::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    setUpHome();
 }
 
 void tst_MainWindowReports::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
-}
-
-std::unique_ptr<MainWindow> tst_MainWindowReports::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Pat"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
+    tearDownHome();
 }
 
 static bool printSupportLoaded()
@@ -122,7 +96,7 @@ void tst_MainWindowReports::pdfProposesTheDocumentName()
 {
     QFETCH(QString, document);
     QFETCH(QString, proposed);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     const QString docPath = window->userSettings().docPath;
     if (!document.isEmpty())
         window->setCurrentFile(docPath + QLatin1Char('/') + document);
@@ -142,7 +116,7 @@ void tst_MainWindowReports::pdfProposesTheDocumentName()
 
 void tst_MainWindowReports::printAfterPdfAndPreviewReplaced()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     QAction *printDoc = window->shortcutAction(QStringLiteral("PrintExDoc"));
     QVERIFY(printDoc->isVisible());
     window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
@@ -166,7 +140,7 @@ void tst_MainWindowReports::pdfWrittenFromThePreviewsRequest()
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is not installed (scripts/setup.sh installs it)");
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     tableview *table = resultsTable();
     QVERIFY(table);
     window->shortcutAction(QStringLiteral("PrintExDoc"))->trigger();
@@ -190,7 +164,7 @@ void tst_MainWindowReports::pdfWrittenFromThePreviewsRequest()
 
 void tst_MainWindowReports::pdfIntoMissingFolderWarns()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
     QPrintPreviewDialog *preview = window->printPreviewDialog();
     QVERIFY(preview);
@@ -225,7 +199,7 @@ void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftotext.isEmpty() || pdfimages.isEmpty() || pdftoppm.isEmpty())
         QSKIP("poppler-utils is not installed (scripts/setup.sh installs it)");
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QImage underlay(800, 600, QImage::Format_RGB32);
@@ -364,7 +338,7 @@ void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
 
 void tst_MainWindowReports::oneCsvEditorAtATime()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     tableview *table = resultsTable();
     QVERIFY(table);
     auto *read = table->findChild<QPushButton *>(QStringLiteral("pushButtonREAD"));

@@ -61,8 +61,7 @@ private Q_SLOTS:
 void TestMesureScene::constructionBuildsLayersAndCrossHair()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
 
     QVERIFY(scene.backgroundLayer());
     QVERIFY(scene.itemsLayer());
@@ -108,8 +107,7 @@ void TestMesureScene::constructionPublishesFontsAndStyle()
     FakeSceneHost host;
     setCommonParams(QStringLiteral("DefFont"), QVariant());
     setCommonParams(QStringLiteral("DefFont2"), QVariant());
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
 
     QCOMPARE(getCommonParams(QStringLiteral("DefFont")).value<QFont>(), host.font1);
     QCOMPARE(getCommonParams(QStringLiteral("DefFont2")).value<QFont>(), host.font2);
@@ -236,8 +234,7 @@ void TestMesureScene::setModeSwitchesViewsAndItems()
     QFETCH(bool, toolMovable);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QGraphicsView view(&scene);
     view.setDragMode(QGraphicsView::RubberBandDrag);
 
@@ -270,8 +267,7 @@ void TestMesureScene::setModeSwitchesViewsAndItems()
 void TestMesureScene::smallSlots()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
 
     scene.ScaleChanged(2.5);
     QCOMPARE(scene.mainViewScale(), 2.5);

@@ -4,7 +4,7 @@
 
 #include "drawingharness.h"
 
-#include "scene/askoperator.h"
+#include "questionlog.h"
 
 #include <QTest>
 
@@ -106,11 +106,7 @@ private:
 
 void TestMousePicking::init()
 {
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void TestMousePicking::cleanup()

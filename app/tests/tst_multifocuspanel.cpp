@@ -4,7 +4,7 @@
 #include "dockpages/processhost.h"
 #include "ctkpopupwidget.h"
 #include "dockpages/toolbarmultifocus.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 
 #include <QMimeData>
 #include <QSlider>
@@ -95,11 +95,7 @@ void TestMultiFocusPanel::init()
     dir = std::make_unique<QTemporaryDir>();
     harness = std::make_unique<DrawingHarness>(plainUnderlay(64, 48, QColor(1, 2, 3)));
     host = FocusHost();
-    told.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        told << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(told);
 }
 
 void TestMultiFocusPanel::cleanup()

@@ -2,25 +2,18 @@
 #include "config/toolbarsdialog.h"
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
-#include "scene/askoperator.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
 #include "video/videopluginloader.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
-#include <memory>
-
-class tst_OptionalDialogs : public QObject
+class tst_OptionalDialogs : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -34,14 +27,6 @@ private slots:
     void refillForgetsTheRemembered();
     void toolBarsCommandRebuildsTheDock();
     void componentsCommandAndTheUserFile();
-
-private:
-    std::unique_ptr<MainWindow> makeWindow();
-    template <typename Dialog>
-    void runCommand(MainWindow *window, const char *key, const std::function<void(Dialog *)> &script);
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
 };
 
 static QStringList texts(const QListWidget *list)
@@ -72,48 +57,12 @@ static void move(twolistsdialog *dialog, const QString &text, bool toLeft)
 
 void tst_OptionalDialogs::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    for (const char *name : {"OPTRIX_HOME", "HOME"})
-        qputenv(name, m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    setUpHome();
 }
 
 void tst_OptionalDialogs::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
-}
-
-std::unique_ptr<MainWindow> tst_OptionalDialogs::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Lou"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
-}
-
-template <typename Dialog>
-void tst_OptionalDialogs::runCommand(MainWindow *window, const char *key, const std::function<void(Dialog *)> &script)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        seen = true;
-        script(dialog);
-        if (QApplication::activeModalWidget() == dialog)
-            dialog->reject();
-    });
-    window->shortcutAction(QString::fromLatin1(key))->trigger();
-    QVERIFY(seen);
+    tearDownHome();
 }
 
 void tst_OptionalDialogs::componentsLists()
@@ -248,12 +197,12 @@ void tst_OptionalDialogs::refillForgetsTheRemembered()
 
 void tst_OptionalDialogs::toolBarsCommandRebuildsTheDock()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Lou"));
     window->userSettings().BarHardness = 1;
     window->rebuildOptionalToolBars();
     QVERIFY(window->multiFocusBar());
     QVERIFY(window->hardnessBar());
-    runCommand<toolbarsdialog>(window.get(), "ToolBars", [](toolbarsdialog *dialog) {
+    runCommand<toolbarsdialog>(window.get(), QStringLiteral("ToolBars"), [](toolbarsdialog *dialog) {
         move(dialog, QStringLiteral("MFocus"), true);
         emit dialog->applyButton->pressed();
     });
@@ -263,7 +212,7 @@ void tst_OptionalDialogs::toolBarsCommandRebuildsTheDock()
     QVERIFY(window->hardnessBar());
     QCOMPARE(window->userSettings().BarHardness, 1);
 
-    runCommand<toolbarsdialog>(window.get(), "ToolBars", [](toolbarsdialog *dialog) {
+    runCommand<toolbarsdialog>(window.get(), QStringLiteral("ToolBars"), [](toolbarsdialog *dialog) {
         emit dialog->defaultButton->pressed();
         emit dialog->cancelButton->pressed();
     });
@@ -273,12 +222,12 @@ void tst_OptionalDialogs::toolBarsCommandRebuildsTheDock()
 
 void tst_OptionalDialogs::componentsCommandAndTheUserFile()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Lou"));
     VideoPluginLoader::instance()->setExcludeList({QStringLiteral("zeta.so"), QStringLiteral("/x/y/alpha.so")});
-    runCommand<componentsdialog>(window.get(), "Components",
+    runCommand<componentsdialog>(window.get(), QStringLiteral("Components"),
                                  [](componentsdialog *dialog) { emit dialog->cancelButton->pressed(); });
     QVERIFY(m_questions.isEmpty());
-    runCommand<componentsdialog>(window.get(), "Components",
+    runCommand<componentsdialog>(window.get(), QStringLiteral("Components"),
                                  [](componentsdialog *dialog) { emit dialog->applyButton->pressed(); });
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(m_questions.first().title, QStringLiteral("Components"));

@@ -12,8 +12,8 @@ class tst_OxDockWidget : public QObject
 private slots:
     void freshSelectorIsEmpty();
     void pagesKeepTheirOrder();
-    void comboChoiceShowsPage();
-    void setCurrentIndexMovesBoth();
+    void choiceMovesSelectorAndPage_data();
+    void choiceMovesSelectorAndPage();
     void insertPastTheEndAppends_data();
     void insertPastTheEndAppends();
     void removePageKeepsThePage();
@@ -41,30 +41,31 @@ void tst_OxDockWidget::pagesKeepTheirOrder()
     QCOMPARE(dock.indexOf(nullptr), -1);
 }
 
-void tst_OxDockWidget::comboChoiceShowsPage()
+void tst_OxDockWidget::choiceMovesSelectorAndPage_data()
 {
+    QTest::addColumn<bool>("throughSelector");
+    QTest::newRow("the operator's choice in the selector") << true;
+    QTest::newRow("setCurrentIndex") << false;
+}
+
+void tst_OxDockWidget::choiceMovesSelectorAndPage()
+{
+    QFETCH(bool, throughSelector);
     OxDockWidget dock;
     QWidget a, b;
     dock.insertPage(0, &a, QStringLiteral("A"));
     dock.insertPage(1, &b, QStringLiteral("B"));
     QSignalSpy spy(&dock, &OxDockWidget::currentChanged);
-    dock.findChild<QComboBox *>(QStringLiteral("cbSelector"))->setCurrentIndex(1);
+    auto *selector = dock.findChild<QComboBox *>(QStringLiteral("cbSelector"));
+    if (throughSelector)
+        selector->setCurrentIndex(1);
+    else
+        dock.setCurrentIndex(1);
+    QCOMPARE(selector->currentIndex(), 1);
     QCOMPARE(dock.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->currentWidget(), &b);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 1);
-}
-
-void tst_OxDockWidget::setCurrentIndexMovesBoth()
-{
-    OxDockWidget dock;
-    QWidget a, b;
-    dock.insertPage(0, &a, QStringLiteral("A"));
-    dock.insertPage(1, &b, QStringLiteral("B"));
-    QSignalSpy spy(&dock, &OxDockWidget::currentChanged);
-    dock.setCurrentIndex(1);
-    QCOMPARE(dock.findChild<QComboBox *>(QStringLiteral("cbSelector"))->currentIndex(), 1);
-    QCOMPARE(dock.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->currentIndex(), 1);
-    QCOMPARE(spy.count(), 1);
+    // The page already shown: nothing to tell.
     dock.setCurrentIndex(1);
     QCOMPARE(spy.count(), 1);
 }

@@ -24,9 +24,13 @@ using Points = QList<QPointF>;
 
 namespace {
 
-// Left clicks at every point, then a right click on the last, through the view.
-void clickChain(DrawingHarness& h, const Points& clicks, Qt::MouseButton finish = Qt::RightButton)
+// The tool picked in the edition mode, then left clicks at every point and a click of finish on
+// the last, through the view.
+void drawChain(DrawingHarness& h, const QString& tool, int editionMode, const Points& clicks,
+               Qt::MouseButton finish = Qt::RightButton)
 {
+    h.host.editionMode = editionMode;
+    h.setMode(tool);
     for (const QPointF& p : clicks) {
         h.press(p);
         h.release(p);
@@ -35,13 +39,6 @@ void clickChain(DrawingHarness& h, const Points& clicks, Qt::MouseButton finish 
         h.press(clicks.last(), Qt::NoModifier, finish);
         h.release(clicks.last(), Qt::NoModifier, finish);
     }
-}
-
-template <class Item>
-Item* only(const DrawingHarness& h)
-{
-    const QList<AbstractBaseItem*> items = h.items();
-    return items.size() == 1 ? qobject_cast<Item*>(items.first()) : nullptr;
 }
 
 // Micron at the given micrometres per pixel, two decimals.
@@ -116,9 +113,7 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("CurveItem"));
-        clickChain(h, clicks);
+        drawChain(h, QStringLiteral("CurveItem"), 1, clicks);
         DrawingHarness::settle();
         QCOMPARE(h.items().size(), kept ? 1 : 0);
         QCOMPARE(DrawingHarness::rows().size(), kept ? 1 : 0);
@@ -126,7 +121,7 @@ private Q_SLOTS:
             QVERIFY(h.host.statusTexts.contains(QStringLiteral("AutoDelete : CurveItem")));
             return;
         }
-        auto* curve = only<CurveItem>(h);
+        auto* curve = h.only<CurveItem>();
         QVERIFY(curve);
         QCOMPARE(curve->mline(), clicks);
         QCOMPARE(QString::number(curve->accessmesureP(6), 'f', 2), QStringLiteral("181.16"));
@@ -151,10 +146,8 @@ private Q_SLOTS:
         QFETCH(int, points);
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 3;
-        h.setMode(QStringLiteral("CurveItem"));
-        clickChain(h, {{100, 100}, {200, 120}, {300, 100}});
-        auto* curve = only<CurveItem>(h);
+        drawChain(h, QStringLiteral("CurveItem"), 3, {{100, 100}, {200, 120}, {300, 100}});
+        auto* curve = h.only<CurveItem>();
         QVERIFY(curve);
         QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
         const double before = curve->accessmesureP(6);
@@ -182,14 +175,12 @@ private Q_SLOTS:
         DrawingHarness h;
         QVERIFY(h.shown);
         calibrate(0.5);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("PolylineItem"));
-        clickChain(h, clicks);
+        drawChain(h, QStringLiteral("PolylineItem"), 1, clicks);
         DrawingHarness::settle();
         QCOMPARE(DrawingHarness::rows().size(), rows);
         if (!rows)
             return;
-        auto* polyline = only<PolylineItem>(h);
+        auto* polyline = h.only<PolylineItem>();
         QVERIFY(polyline);
         QCOMPARE(polyline->accessmesure(6), length);
         QVERIFY(polyline->labelItem()->isVisible());
@@ -200,10 +191,8 @@ private Q_SLOTS:
     {
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 3;
-        h.setMode(QStringLiteral("PolylineItem"));
-        clickChain(h, {{100, 100}, {200, 100}, {200, 200}});
-        auto* polyline = only<PolylineItem>(h);
+        drawChain(h, QStringLiteral("PolylineItem"), 3, {{100, 100}, {200, 100}, {200, 200}});
+        auto* polyline = h.only<PolylineItem>();
         QVERIFY(polyline);
         polyline->setSelected(true);
         h.press({200, 104}, Qt::ControlModifier, Qt::RightButton);
@@ -224,10 +213,8 @@ private Q_SLOTS:
         DrawingHarness h;
         QVERIFY(h.shown);
         calibrate(0.5);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("PolygonItem"));
-        clickChain(h, clicks);
-        auto* polygon = only<PolygonItem>(h);
+        drawChain(h, QStringLiteral("PolygonItem"), 1, clicks);
+        auto* polygon = h.only<PolygonItem>();
         QVERIFY(polygon);
         QCOMPARE(polygon->accessmesureP(5), 600.0);
         QCOMPARE(polygon->accessmesure(5), 150.0);
@@ -241,10 +228,8 @@ private Q_SLOTS:
     {
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("PolygonItem"));
         const Points clicks{{100, 100}, {200, 100}, {150, 180}};
-        clickChain(h, clicks, Qt::NoButton);
+        drawChain(h, QStringLiteral("PolygonItem"), 1, clicks, Qt::NoButton);
         QObject guard;
         bool menuShown = false;
         QTimer::singleShot(0, &guard, [&] {
@@ -260,7 +245,7 @@ private Q_SLOTS:
         h.release(clicks.last(), Qt::NoModifier, Qt::RightButton);
         QVERIFY(!menuShown);
         QCOMPARE(DrawingHarness::rows().size(), 1);
-        QVERIFY(only<PolygonItem>(h));
+        QVERIFY(h.only<PolygonItem>());
     }
 
     void vickersMarkAndItsCsv()
@@ -268,10 +253,9 @@ private Q_SLOTS:
         DrawingHarness h;
         QVERIFY(h.shown);
         calibrate(0.5);
-        h.host.editionMode = 1;
-        h.setMode(QStringLiteral("VickersPItem"));
-        clickChain(h, {{100, 150}, {150, 100}, {200, 150}, {150, 200}}, Qt::NoButton);
-        auto* mark = only<VickersPItem>(h);
+        drawChain(h, QStringLiteral("VickersPItem"), 1, {{100, 150}, {150, 100}, {200, 150}, {150, 200}},
+                  Qt::NoButton);
+        auto* mark = h.only<VickersPItem>();
         QVERIFY(mark);
         QCOMPARE(h.scene->mode(), QStringLiteral("Select")); // the fourth tip finishes it
         QCOMPARE(QString::number(mark->accessmesure(10), 'f', 4), QStringLiteral("74.1244"));

@@ -4,6 +4,7 @@
 #include "cvprocessing.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
+#include "homefixture.h"
 #include "imagecheck.h"
 #include "itemfactory.h"
 #include "pixelext.h"
@@ -188,7 +189,7 @@ using FunctorMap = QMap<QString, int>;
 
 // Runs of processings and detections from the tools page: the menus, the buttons, the picture and
 // the items a detection makes, with fake processings of the outside library and the real filters.
-class tst_ProcessRuns : public QObject
+class tst_ProcessRuns : public QObject, private HomeFixture
 {
     Q_OBJECT
 private slots:
@@ -219,7 +220,6 @@ private:
     // Picks the fake from the detections or the processings menu.
     void pickFake(ToolBarProcess* panel);
 
-    std::unique_ptr<QTemporaryDir> m_home;
     PreviewHost m_host;
     std::unique_ptr<MesureScene> m_scene;
 };
@@ -234,8 +234,7 @@ void tst_ProcessRuns::initTestCase()
 
 void tst_ProcessRuns::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    newDataRoot();
     script() = Script();
     m_host = PreviewHost();
     m_scene = std::make_unique<MesureScene>();

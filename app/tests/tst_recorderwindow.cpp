@@ -1,7 +1,7 @@
 #include "asfpreview.h"
 #include "fakerecorderengine.h"
 #include "config/asfsettingsdialog.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "video/recorderclass.h"
 #include "dsutils.h"
 
@@ -74,11 +74,7 @@ void tst_RecorderWindow::init()
     m_now = 1000 * second;
     recorderClass::setEngineFactory([this] { return std::make_unique<FakeRecorderEngine>(m_log); });
     recorderClass::setClock([this] { return std::optional<DurationAlarmClass::Ticks>(m_now); });
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_questions);
 }
 
 void tst_RecorderWindow::cleanup()

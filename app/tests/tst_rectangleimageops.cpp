@@ -63,6 +63,18 @@ QList<QRectF> builtRectangles(const DrawingHarness& h, const AbstractBaseItem* s
     return rects;
 }
 
+// A picture item showing the file, centred on the scene point, as the tool places it.
+PixmapItem* placePicture(DrawingHarness& h, const QString& file, QPointF centre)
+{
+    _AUTOPOINTPARAMS record;
+    record.text = file;
+    record.point = centre;
+    auto* picture = qobject_cast<PixmapItem*>(sceneToolCreate(QStringLiteral("PixmapItem"), nullptr, nextItemId(), &record));
+    h.scene->fixUpPrimitive(picture);
+    h.scene->addPrimitive(picture);
+    return picture;
+}
+
 // Warnings shown through the item dialogs, answered at once.
 struct Warnings
 {
@@ -195,17 +207,8 @@ void tst_RectangleImageOps::pictureUnderTheBoxIsTheFirstHoldingIt()
     const QString b = dir.filePath(QStringLiteral("b.png"));
     QVERIFY(plain.save(a));
     QVERIFY(holding.save(b));
-    const auto place = [&](const QString& path, QPointF centre) {
-        _AUTOPOINTPARAMS record;
-        record.text = path;
-        record.point = centre;
-        AbstractBaseItem* item = sceneToolCreate(QStringLiteral("PixmapItem"), nullptr, nextItemId(), &record);
-        h.scene->fixUpPrimitive(item);
-        h.scene->addPrimitive(item);
-        return item;
-    };
-    AbstractBaseItem* overlapping = place(a, QPointF(100, 300));
-    AbstractBaseItem* holder = place(b, QPointF(400, 300));
+    AbstractBaseItem* overlapping = placePicture(h, a, QPointF(100, 300));
+    AbstractBaseItem* holder = placePicture(h, b, QPointF(400, 300));
     // b's pixel (35, 30) lies at the scene point (400 - 49 + 35, 300 - 39 + 30).
     const QPointF patchAt(386, 291);
     RectangleItem* box = addBox(h, QRectF(patchAt, QSizeF(30, 20)));
@@ -229,12 +232,7 @@ void tst_RectangleImageOps::pictureMatchesBecomeRectanglesInTheScene()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("patch.png"));
     QVERIFY(fromMat(patch).save(file));
-    _AUTOPOINTPARAMS record;
-    record.text = file;
-    record.point = QPointF(300, 250);
-    auto* picture = qobject_cast<PixmapItem*>(sceneToolCreate(QStringLiteral("PixmapItem"), nullptr, nextItemId(), &record));
-    h.scene->fixUpPrimitive(picture);
-    h.scene->addPrimitive(picture);
+    PixmapItem* picture = placePicture(h, file, QPointF(300, 250));
     picture->applyPictureChoice(4);
     const QList<QRectF> rects = builtRectangles(h, picture);
     QCOMPARE(rects, (QList<QRectF>{QRectF(70, 60, 50, 40), QRectF(270, 90, 50, 40), QRectF(430, 310, 50, 40)}));
@@ -255,12 +253,7 @@ void tst_RectangleImageOps::pictureCompareOutlinesMeasureTheirArea()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("original.png"));
     QVERIFY(original.save(file));
-    _AUTOPOINTPARAMS record;
-    record.text = file;
-    record.point = QPointF(160, 120);
-    auto* picture = qobject_cast<PixmapItem*>(sceneToolCreate(QStringLiteral("PixmapItem"), nullptr, nextItemId(), &record));
-    h.scene->fixUpPrimitive(picture);
-    h.scene->addPrimitive(picture);
+    PixmapItem* picture = placePicture(h, file, QPointF(160, 120));
     picture->applyPictureChoice(5);
     QList<AbstractBaseItem*> polygons;
     for (AbstractBaseItem* item : h.items())

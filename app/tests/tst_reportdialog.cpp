@@ -1,6 +1,7 @@
 #include "config/configfiles.h"
 #include "results/reportdialog.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
+#include "testfiles.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,19 +14,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 const QByteArray fiveLines("COMPANY=ACME\nADDRESS1=1 Road\nADDRESS2=Town\nSTATE=France\nCOMMENT=note\n");
 
@@ -52,11 +40,7 @@ void tst_ReportDialog::init()
 {
     m_path = ConfigFiles::settingsFolder() + QStringLiteral("/reportcfg.cfg");
     QFile::remove(m_path);
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void tst_ReportDialog::cleanup()
@@ -157,7 +141,7 @@ void tst_ReportDialog::failedWriteKeepsDialogOpen()
     QVERIFY(dialog.isVisible());
     QCOMPARE(m_asked.size(), 1);
     QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
-    QCOMPARE(readFile(m_path), fiveLines);
+    QCOMPARE(readAll(m_path), fiveLines);
 }
 
 QTEST_MAIN(tst_ReportDialog)

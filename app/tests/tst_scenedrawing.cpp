@@ -3,6 +3,7 @@
 #include "autopointparams.h"
 #include "scene/itemidcounter.h"
 #include "lineitem.h"
+#include "testfiles.h"
 #include "types.h"
 
 #include <QPointer>
@@ -12,16 +13,6 @@
 #include <QTest>
 
 namespace {
-
-// What xmllint finds at the XPath, or a marker when it fails.
-QString xpath(const QString& file, const QString& expression)
-{
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("<xmllint failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // A drawing stand-in that answers each release with the next of its answers and is kept or
 // refused at the end as told.

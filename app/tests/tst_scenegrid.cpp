@@ -28,17 +28,6 @@ public:
     }
 };
 
-class TextBox : public BoxItem
-{
-public:
-    explicit TextBox(const QRectF& box)
-        : BoxItem(box, Qt::white)
-    {
-        m_type = QStringLiteral("eTextItem");
-        m_subType = ItemSubTypeAnnotation;
-    }
-};
-
 // Positions of the grid's lines: x of the vertical ones, y of the horizontal ones, both sorted.
 struct GridLines
 {
@@ -157,8 +146,7 @@ void TestSceneGrid::spacingFollowsCalibration()
     QFETCH(double, spacingY);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 640, 480);
     m_calibration->pixelsPerCalibrationUnit = factor;
     scene.SetGridUpdateSize(stepX, stepY, 99);
@@ -195,8 +183,7 @@ void TestSceneGrid::spacingFollowsCalibration()
 void TestSceneGrid::gridTogglesAndRebuilds()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 100, 50);
 
     scene.SetGridCommand(true);
@@ -267,8 +254,7 @@ void TestSceneGrid::gridStepsRefusedAndLinesBounded()
     QFETCH(int, lines);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(QRectF(QPointF(0, 0), sceneSize));
     m_calibration->pixelsPerCalibrationUnit = factor;
     scene.SetGridUpdateSize(stepX, stepY, 0);
@@ -313,8 +299,7 @@ void TestSceneGrid::placeGridMovesWithinScene()
     QFETCH(QPoint, offset);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 30, 20);
     scene.SetGridCommand(true);
     for (int move : moves)
@@ -334,8 +319,7 @@ void TestSceneGrid::placeGridMovesWithinScene()
 void TestSceneGrid::crossHairTakesHostColour()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     host.crossHair = QColor(1, 2, 3);
     QColor ignored(Qt::green);
     scene.SetCrossHair(false, ignored);
@@ -376,8 +360,7 @@ void TestSceneGrid::stackingOrders()
     QFETCH(QString, expected);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QList<BoxItem*> items;
     for (int i = 0; i < 4; ++i) {
         items << new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
@@ -409,8 +392,7 @@ void TestSceneGrid::stackingOrders()
 void TestSceneGrid::stackingIgnoresItemsOffTheLayer()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* loose = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addItem(loose);
     loose->setSelected(true);
@@ -449,8 +431,7 @@ void TestSceneGrid::moveSelectedLayers()
     QFETCH(QPointF, delta);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* a = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* b = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* still = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
@@ -512,8 +493,7 @@ void TestSceneGrid::arrowKeysNudgeItemsOrGrid()
     QFETCH(QPoint, gridOffset);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 100, 100);
     for (int i = 0; i < 5; ++i) {
         scene.placeGrid(3);
@@ -550,8 +530,7 @@ void TestSceneGrid::alignmentByType()
     QFETCH(QString, edge);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QList<BoxItem*> boxes;
     const QList<QPointF> places{{100, 50}, {220, 120}, {150, 300}};
     for (QPointF p : places) {
@@ -600,8 +579,7 @@ void TestSceneGrid::alignmentByType()
 void TestSceneGrid::alignmentNeedsTwoItems()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(box);
     box->setPos(40, 40);
@@ -622,11 +600,10 @@ void TestSceneGrid::alignmentNeedsTwoItems()
 void TestSceneGrid::textsUnderTheirItems()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* tool = new BoxItem(QRectF(10, 20, 40, 30), Qt::black);
-    auto* text = new TextBox(QRectF(2, 0, 16, 8));
-    auto* lone = new TextBox(QRectF(0, 0, 16, 8));
+    auto* text = new NoteBox(QRectF(2, 0, 16, 8));
+    auto* lone = new NoteBox(QRectF(0, 0, 16, 8));
     for (BoxItem* item : {static_cast<BoxItem*>(tool), static_cast<BoxItem*>(text), static_cast<BoxItem*>(lone)})
         scene.addPrimitive(item);
     tool->setPos(100, 100);
@@ -649,13 +626,12 @@ void TestSceneGrid::textsUnderTheirItems()
 void TestSceneGrid::labelsBackOnTheirItems()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setCentroidTextAlignment();
     QVERIFY(!host.modified);
 
     auto* tool = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
-    auto* note = new TextBox(QRectF(0, 0, 10, 10));
+    auto* note = new NoteBox(QRectF(0, 0, 10, 10));
     scene.addPrimitive(tool);
     scene.addPrimitive(note);
     tool->setPos(30, 40);

@@ -3,10 +3,11 @@
 #include "../../items/tests/geometry_reference.h"
 #include "autopointparams.h"
 #include "circleshapeitem.h"
+#include "handgrips.h"
 #include "hovereventitem.h"
 #include "pointitem.h"
 #include "itemfactory.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 
 #include <QTest>
 
@@ -87,13 +88,7 @@ void turn(AbstractBaseItem* item, double degrees)
         if (h->getType() == HoverEventItem::Rotation)
             grip = h;
     QVERIFY(grip);
-    const QPointF centre = item->mapToScene(item->centroid());
-    const double a = qDegreesToRadians(degrees);
-    const QPointF from = centre + QPointF(50, 0);
-    const QPointF to = centre + QPointF(50 * std::cos(a), -50 * std::sin(a));
-    emit grip->initPos(from);
-    emit grip->moved(to);
-    emit grip->releasePos(to);
+    turnThrough(grip, item, degrees);
 }
 
 // Lines by their two points, circles by centre and radius, rectangles by x, y, width, height,
@@ -238,11 +233,7 @@ SourceItem* addSource(DrawingHarness& h, const QList<QPointF>& points)
 
 void TestSceneMesures::init()
 {
-    m_asked.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
 }
 
 void TestSceneMesures::cleanup()

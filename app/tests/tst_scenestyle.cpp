@@ -20,17 +20,6 @@
 
 namespace {
 
-class NoteBox : public BoxItem
-{
-public:
-    NoteBox()
-        : BoxItem(QRectF(0, 0, 10, 10), Qt::white)
-    {
-        m_type = QStringLiteral("eTextItem");
-        m_subType = ItemSubTypeAnnotation;
-    }
-};
-
 class FakeCamera : public VideoInterfaceStub
 {
 public:
@@ -157,8 +146,7 @@ void TestSceneStyle::styleSlotsRestyleOnlySelection()
     QFETCH(QString, target);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* chosen = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* other = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(chosen);
@@ -187,8 +175,7 @@ void TestSceneStyle::styleSlotsRestyleOnlySelection()
 void TestSceneStyle::secondColourIsHalfTransparentBackground()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(box);
     box->setSelected(true);
@@ -211,8 +198,7 @@ void TestSceneStyle::secondColourIsHalfTransparentBackground()
 void TestSceneStyle::lockKeepsItemsSelectable()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QList<BoxItem*> boxes;
     for (int i = 0; i < 3; ++i) {
         boxes << new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
@@ -246,8 +232,7 @@ void TestSceneStyle::lockKeepsItemsSelectable()
 void TestSceneStyle::objectTextStatusTogglesLabels()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QList<AbstractBaseItem*> lines;
     for (qreal y : {10.0, 60.0}) {
         AbstractBaseItem* line = tooldriver::draw(scene, QStringLiteral("LineItem"), {{10, y}, {110, y}});
@@ -287,8 +272,7 @@ void TestSceneStyle::objectTextStatusTogglesLabels()
 void TestSceneStyle::objectTextStatusWithoutSelectionAsks()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     scene.addPrimitive(box);
     QList<OperatorQuestion> asked;
@@ -312,8 +296,7 @@ void TestSceneStyle::calibrationEditsEveryRow()
     FakeSceneHost host;
     FakeCamera camera;
     host.camera = &camera;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 640, 480);
     QList<AbstractBaseItem*> items;
     for (AbstractBaseItem* item : {static_cast<AbstractBaseItem*>(new BoxItem(QRectF(0, 0, 10, 10), Qt::black)),
@@ -359,8 +342,7 @@ void TestSceneStyle::calibrationOfEmptySceneRebuildsGridOnly()
     FakeSceneHost host;
     FakeCamera camera;
     host.camera = &camera;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     scene.setSceneRect(0, 0, 640, 480);
     scene.SetGridCommand(true);
     QGraphicsItemGroup* oldGrid = scene.gridGroup();
@@ -382,8 +364,7 @@ void TestSceneStyle::calibrationOfEmptySceneRebuildsGridOnly()
 void TestSceneStyle::measureChangeEndEditsRow()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* box = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     box->setGUID(4242);
     scene.addPrimitive(box);
@@ -431,8 +412,7 @@ void TestSceneStyle::objectDeleteNotifications()
     QFETCH(int, rows);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QPointer<BoxItem> target = annotation ? new NoteBox() : new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     auto* bystander = new BoxItem(QRectF(0, 0, 10, 10), Qt::black);
     target->setGUID(501);

@@ -49,6 +49,14 @@ int countColour(const QImage& image, const QColor& colour, int tolerance = 40)
     return n;
 }
 
+// The picture as the underlay with the cross-hair hidden, so that renderings show the picture alone.
+void showAlone(MesureScene& scene, const QImage& picture)
+{
+    scene.setUnderlayImage(&picture);
+    QColor colour;
+    scene.SetCrossHair(false, colour);
+}
+
 } // namespace
 
 class TestSceneUnderlay : public QObject
@@ -100,8 +108,7 @@ void TestSceneUnderlay::setUnderlay()
     QFETCH(QPointF, pos);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(size.width(), size.height());
     scene.setUnderlayImage(&image, pos);
 
@@ -122,8 +129,7 @@ void TestSceneUnderlay::setUnderlay()
 void TestSceneUnderlay::setReplacesAndResetsTool()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage first = solidImage(40, 30, Qt::red);
     const QImage second = patternImage(20, 10);
     scene.setUnderlayImage(&first);
@@ -149,8 +155,7 @@ void TestSceneUnderlay::setReplacesAndResetsTool()
 void TestSceneUnderlay::updateKeepsSceneState()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage first = solidImage(40, 30, Qt::red);
     const QImage frame = patternImage(80, 60);
     scene.setUnderlayImage(&first, QPointF(3, 2));
@@ -175,8 +180,7 @@ void TestSceneUnderlay::updateKeepsSceneState()
 void TestSceneUnderlay::updateWithoutUnderlaySets()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage frame = patternImage(32, 24);
     scene.updateUnderlayImage(&frame);
     QCOMPARE(maxDifference(toMat(scene.getUnderlayImage()), toMat(frame)), 0.0);
@@ -207,8 +211,7 @@ void TestSceneUnderlay::copyFrom()
     QFETCH(bool, overlaps);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
 
@@ -243,8 +246,7 @@ void TestSceneUnderlay::copyTo()
     QFETCH(bool, fill);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     const QImage stamp = rampImage(20, 12);
     const QColor fillColour(10, 200, 30);
@@ -286,12 +288,9 @@ void TestSceneUnderlay::rotateExactQuarters()
     QFETCH(int, cvCode);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(48, 48);
-    scene.setUnderlayImage(&image);
-    QColor colour;
-    scene.SetCrossHair(false, colour);
+    showAlone(scene, image);
     scene.rotateUnderlayImage(angle);
 
     cv::Mat expected;
@@ -306,12 +305,9 @@ void TestSceneUnderlay::rotateExactQuarters()
 void TestSceneUnderlay::rotateAnyAngle()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = rampImage(64, 64);
-    scene.setUnderlayImage(&image);
-    QColor colour;
-    scene.SetCrossHair(false, colour);
+    showAlone(scene, image);
     scene.rotateUnderlayImage(30);
     const cv::Mat rendered = toMat(scene.getRenderToQImage(0, true));
 
@@ -339,8 +335,7 @@ void TestSceneUnderlay::rotateAnyAngle()
 void TestSceneUnderlay::rotateIsAbsolute()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(40, 20);
     scene.setUnderlayImage(&image);
     scene.rotateUnderlayImage(30);
@@ -370,8 +365,7 @@ void TestSceneUnderlay::crop()
     QFETCH(QRect, kept);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
     scene.setUnderlayImage(&image);
     host.modified = false;
@@ -416,8 +410,7 @@ void TestSceneUnderlay::cropTurnedStaysInPlace()
     QFETCH(double, edgeTolerance);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const bool quarter = std::fmod(angle, 90.0) == 0.0;
     const QImage image = quarter ? patternImage(64, 48) : rampImage(64, 48);
     scene.setUnderlayImage(&image, pos);
@@ -481,8 +474,7 @@ void TestSceneUnderlay::renders()
     QFETCH(QSize, size);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     auto* left = new BoxItem(QRectF(0, 0, 40, 50), Qt::blue);
     auto* right = new BoxItem(QRectF(0, 0, 30, 20), Qt::blue);
     left->setPos(30, 20);
@@ -518,12 +510,9 @@ void TestSceneUnderlay::renders()
 void TestSceneUnderlay::croppedRenderShowsSceneRect()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = patternImage(64, 48);
-    scene.setUnderlayImage(&image);
-    QColor colour;
-    scene.SetCrossHair(false, colour);
+    showAlone(scene, image);
     auto* far = new BoxItem(QRectF(0, 0, 10, 10), Qt::blue);
     far->setPos(200, 200);
     scene.addPrimitive(far);
@@ -537,8 +526,7 @@ void TestSceneUnderlay::croppedRenderShowsSceneRect()
 void TestSceneUnderlay::flattenedImageLeavesOutOverlays()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = solidImage(80, 60, QColor(0, 0, 128));
     scene.setUnderlayImage(&image);
     auto* box = new BoxItem(QRectF(0, 0, 20, 20), QColor(255, 128, 0));
@@ -596,8 +584,7 @@ void TestSceneUnderlay::flattenedImageInBounds()
     QFETCH(QSize, size);
 
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QImage image = solidImage(80, 60, QColor(0, 0, 128));
     scene.setUnderlayImage(&image);
     const QImage flat = scene.getFlattenQImage(bounds);
@@ -626,8 +613,7 @@ void TestSceneUnderlay::gridFollowsCalibration()
     FakeSceneHost host;
     createGlobalCalibration();
     globalCalibration->pixelsPerCalibrationUnit = factor;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     const QImage image = solidImage(640, 480, Qt::black);
     scene.setUnderlayImage(&image);
 
@@ -652,8 +638,7 @@ void TestSceneUnderlay::gridFollowsCalibration()
 void TestSceneUnderlay::withoutUnderlay()
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    host.watch(&scene);
+    WatchedScene scene(host);
     QVERIFY(scene.copyFromUnderlayImage(0, 0, 10, 10).isNull());
     scene.rotateUnderlayImage(45);
     scene.cropBackground(QRectF(0, 0, 10, 10));

@@ -1,6 +1,7 @@
 #include "abstractbaseitem.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarwshade.h"
+#include "homefixture.h"
 #include "imagecheck.h"
 #include "itemfactory.h"
 #include "lassoitem.h"
@@ -125,7 +126,7 @@ QImage discs()
 } // namespace
 
 // The segmentation page and the lasso strokes it makes.
-class tst_SegmentationPage : public QObject
+class tst_SegmentationPage : public QObject, private HomeFixture
 {
     Q_OBJECT
 private slots:
@@ -156,7 +157,6 @@ private:
     // Page selected, three segments listed, map received.
     std::unique_ptr<ToolBarWShade> pageWithSegments();
 
-    std::unique_ptr<QTemporaryDir> m_home;
     ProcessHost m_host;
     std::unique_ptr<MesureScene> m_scene;
     QStringList m_boxes;
@@ -172,8 +172,7 @@ void tst_SegmentationPage::initTestCase()
 
 void tst_SegmentationPage::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    newDataRoot();
     m_host = ProcessHost();
     m_boxes.clear();
     setAskOperatorHandler([this](const OperatorQuestion& q) {

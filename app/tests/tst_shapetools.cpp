@@ -6,6 +6,7 @@
 #include "crossitem.h"
 #include "ellipseitem.h"
 #include "geometry2.h"
+#include "handgrips.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "pointcollectoritem.h"
@@ -13,6 +14,7 @@
 #include "rectangleitemferet.h"
 #include "rectcalibitem.h"
 #include "simpletextitem.h"
+#include "testfiles.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsSceneMouseEvent>
@@ -31,15 +33,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-QString xpath(const QString& file, const QString& expression)
-{
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("<xmllint failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 bool near(double a, double b, double tolerance)
 {
     return std::abs(a - b) <= tolerance;
@@ -48,14 +41,6 @@ bool near(double a, double b, double tolerance)
 bool nearPoint(const QPointF& a, const QPointF& b, double tolerance)
 {
     return near(a.x(), b.x(), tolerance) && near(a.y(), b.y(), tolerance);
-}
-
-HoverEventItem* grip(AbstractBaseItem* item, int id)
-{
-    for (HoverEventItem* h : item->handgripItems())
-        if (h->getId() == id)
-            return h;
-    return nullptr;
 }
 
 // The text a handgrip shows beside itself.
@@ -71,25 +56,29 @@ QString hoverText(const HoverEventItem* h)
 // Turns an item by a drag of its corner handgrip about the centre, as the operator does.
 void turn(AbstractBaseItem* item, int gripId, double degrees)
 {
-    HoverEventItem* h = grip(item, gripId);
+    HoverEventItem* h = handgrip(item, gripId);
     QVERIFY(h);
-    const QPointF centre = item->mapToScene(item->centroid());
-    const double a = qDegreesToRadians(degrees);
-    const QPointF from = centre + QPointF(50, 0);
-    const QPointF to = centre + QPointF(50 * std::cos(a), -50 * std::sin(a));
-    emit h->initPos(from);
-    emit h->moved(to);
-    emit h->releasePos(to);
+    turnThrough(h, item, degrees);
 }
 
 // Drags an edge handgrip to a scene position.
 void dragGrip(AbstractBaseItem* item, int gripId, const QPointF& to)
 {
-    HoverEventItem* h = grip(item, gripId);
+    HoverEventItem* h = handgrip(item, gripId);
     QVERIFY(h);
-    emit h->initPos(h->scenePos());
-    emit h->moved(to);
-    emit h->releasePos(to);
+    dragHandgrip(h, h->scenePos(), to);
+}
+
+// The one Item drawn by a drag along the path with its tool, which stays active; null when the
+// drag made none.
+template <class Item>
+Item* drawOne(DrawingHarness& h, const QList<QPointF>& path, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    h.host.editionMode = 1;
+    h.setMode(QString::fromLatin1(Item::staticMetaObject.className()));
+    h.drag(path, keys);
+    DrawingHarness::settle();
+    return h.only<Item>();
 }
 
 // The angle by which a transform turns, in degrees counter-clockwise on the screen.
@@ -138,14 +127,6 @@ _AUTOPOINTPARAMS arcRecord(const QList<QPointF>& points)
     record.radius1 = 100;
     record.points = points;
     return record;
-}
-
-// Only one item of the kind on the layer, or null.
-template <class Item>
-Item* only(const DrawingHarness& h)
-{
-    const QList<AbstractBaseItem*> items = h.items();
-    return items.size() == 1 ? qobject_cast<Item*>(items.first()) : nullptr;
 }
 
 } // namespace
@@ -233,12 +214,7 @@ void TestShapeTools::ellipseDrawing()
     DrawingHarness h;
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = factor;
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({from, (from + to) / 2, to});
-    DrawingHarness::settle();
-
-    auto* ellipse = only<EllipseItem>(h);
+    auto* ellipse = drawOne<EllipseItem>(h, {from, (from + to) / 2, to});
     QCOMPARE(ellipse != nullptr, kept);
     QCOMPARE(DrawingHarness::rows().size(), kept ? 1 : 0);
     if (!ellipse)
@@ -262,10 +238,7 @@ void TestShapeTools::ellipseMatchesFitEllipse()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({QPointF(100, 100), QPointF(200, 140)});
-    auto* ellipse = only<EllipseItem>(h);
+    auto* ellipse = drawOne<EllipseItem>(h, {QPointF(100, 100), QPointF(200, 140)});
     QVERIFY(ellipse);
     turn(ellipse, 7, 30);
     QVERIFY(near(ellipse->rotation(), 30, 1e-9));
@@ -293,35 +266,29 @@ void TestShapeTools::turnedEllipseKeepsOppositeSide()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({QPointF(100, 100), QPointF(200, 140)});
-    auto* ellipse = only<EllipseItem>(h);
+    auto* ellipse = drawOne<EllipseItem>(h, {QPointF(100, 100), QPointF(200, 140)});
     QVERIFY(ellipse);
     turn(ellipse, 0, 90);
     QVERIFY(near(ellipse->rotation(), 90, 1e-9));
 
-    const QPointF left = grip(ellipse, 3)->scenePos();
-    const QPointF right = grip(ellipse, 4)->scenePos();
+    const QPointF left = handgrip(ellipse, 3)->scenePos();
+    const QPointF right = handgrip(ellipse, 4)->scenePos();
     const QPointF outwards = (right - left) / QLineF(left, right).length();
     QSignalSpy changed(ellipse, &AbstractBaseItem::mesureChanged);
     dragGrip(ellipse, 4, right + 30 * outwards);
     QCOMPARE(changed.size(), 1);
-    QVERIFY(nearPoint(grip(ellipse, 3)->scenePos(), left, 1e-6));
-    QVERIFY(nearPoint(grip(ellipse, 4)->scenePos(), right + 30 * outwards, 1e-6));
+    QVERIFY(nearPoint(handgrip(ellipse, 3)->scenePos(), left, 1e-6));
+    QVERIFY(nearPoint(handgrip(ellipse, 4)->scenePos(), right + 30 * outwards, 1e-6));
     QCOMPARE(ellipse->radius1(), 65.0);
-    QVERIFY(nearPoint(grip(ellipse, 0)->scenePos() - grip(ellipse, 5)->scenePos(), 40 * QPointF(outwards.y(), -outwards.x()), 1e-6)
-            || nearPoint(grip(ellipse, 5)->scenePos() - grip(ellipse, 0)->scenePos(), 40 * QPointF(outwards.y(), -outwards.x()), 1e-6));
+    QVERIFY(nearPoint(handgrip(ellipse, 0)->scenePos() - handgrip(ellipse, 5)->scenePos(), 40 * QPointF(outwards.y(), -outwards.x()), 1e-6)
+            || nearPoint(handgrip(ellipse, 5)->scenePos() - handgrip(ellipse, 0)->scenePos(), 40 * QPointF(outwards.y(), -outwards.x()), 1e-6));
 }
 
 void TestShapeTools::ellipseConversions()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("EllipseItem"));
-    h.drag({QPointF(100, 100), QPointF(200, 140)});
-    auto* ellipse = only<EllipseItem>(h);
+    auto* ellipse = drawOne<EllipseItem>(h, {QPointF(100, 100), QPointF(200, 140)});
     QVERIFY(ellipse);
     QSignalSpy asked(ellipse, qOverload<void*, int, bool>(&AbstractBaseItem::transformIndex));
     for (const auto& [code, radius] : {std::pair{4104, 20.0}, std::pair{8200, 50.0}}) {
@@ -355,7 +322,7 @@ void TestShapeTools::ellipseConversions()
     // The measure chosen is what the next ellipse starts with.
     ellipse->applyMeasureChoice(7);
     QCOMPARE(ellipse->labelItem()->toPlainText().section(':', 0, 0), QStringLiteral("rad1"));
-    dragGrip(ellipse, 4, grip(ellipse, 4)->scenePos() + QPointF(5, 0));
+    dragGrip(ellipse, 4, handgrip(ellipse, 4)->scenePos() + QPointF(5, 0));
     QCOMPARE(ellipse->labelItem()->toPlainText().section(':', 0, 0), QStringLiteral("rad1"));
     EllipseItem next;
     QCOMPARE(next.mesureIndex(), 7);
@@ -387,12 +354,7 @@ void TestShapeTools::rectangleDrawing()
     DrawingHarness h;
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = 0.5;
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("RectangleItem"));
-    h.drag(path, keys);
-    DrawingHarness::settle();
-
-    auto* rect = only<RectangleItem>(h);
+    auto* rect = drawOne<RectangleItem>(h, path, keys);
     QCOMPARE(rect != nullptr, !box.isNull());
     QCOMPARE(DrawingHarness::rows().size(), box.isNull() ? 0 : 1);
     if (!rect)
@@ -415,10 +377,7 @@ void TestShapeTools::rectangleCircles()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("RectangleItem"));
-    h.drag({QPointF(100, 100), QPointF(130, 140)});
-    auto* rect = only<RectangleItem>(h);
+    auto* rect = drawOne<RectangleItem>(h, {QPointF(100, 100), QPointF(130, 140)});
     QVERIFY(rect);
     _AUTOPOINTPARAMS out;
     rect->fixupForTransform(out, 4104, nullptr);
@@ -495,11 +454,11 @@ void TestShapeTools::feretKeepsItsTurn()
         QVERIFY2(near(std::fmod(box.angle + 360, 90), 30, 1e-2), qPrintable(QString::number(box.angle)));
     };
     check(feret, 80);
-    const QPointF left = grip(feret, 3)->scenePos();
-    const QPointF right = grip(feret, 4)->scenePos();
+    const QPointF left = handgrip(feret, 3)->scenePos();
+    const QPointF right = handgrip(feret, 4)->scenePos();
     dragGrip(feret, 4, right + (right - left) / 4);
     check(feret, 100);
-    QVERIFY(nearPoint(grip(feret, 3)->scenePos(), left, 1e-6));
+    QVERIFY(nearPoint(handgrip(feret, 3)->scenePos(), left, 1e-6));
 
     std::unique_ptr<AbstractBaseItem> read(readBack(elementText(feret)));
     auto* back = qobject_cast<RectangleItemFeret*>(read.get());
@@ -571,13 +530,13 @@ void TestShapeTools::calibrationRectangle()
     QCOMPARE(calib->mapRectToScene(calib->outlineRect()), QRectF(100, 100, 50, 40));
     QCOMPARE(calib->accessmesureP(7), 50.0);
     QCOMPARE(calib->accessmesureP(8), 40.0);
-    QCOMPARE(hoverText(grip(calib, 4)), QString());
+    QCOMPARE(hoverText(handgrip(calib, 4)), QString());
     QVERIFY(calib->labelItem()->toPlainText().isEmpty());
     // With text use on, the label shows the calibrated width and the hover text the height.
     calib->setTextUsage(true);
     dragGrip(calib, 4, QPointF(160, 120));
     QCOMPARE(calib->labelItem()->toPlainText(), QStringLiteral("rad1:%1*mm").arg(6.0, 0, 'f', calib->decimals()));
-    QCOMPARE(hoverText(grip(calib, 4)), QStringLiteral(" rad2:%1*mm").arg(4.0, 0, 'f', calib->decimals()));
+    QCOMPARE(hoverText(handgrip(calib, 4)), QStringLiteral(" rad2:%1*mm").arg(4.0, 0, 'f', calib->decimals()));
 
     // The state passes through the stored form, which holds nothing.
     std::unique_ptr<AbstractBaseItem> copy(calib->clone(4));
@@ -628,12 +587,7 @@ void TestShapeTools::cross()
     DrawingHarness h;
     QVERIFY(h.shown);
     globalCalibration->pixelsPerCalibrationUnit = 0.5;
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("CrossItem"));
-    h.drag(path);
-    DrawingHarness::settle();
-
-    auto* cross = only<CrossItem>(h);
+    auto* cross = drawOne<CrossItem>(h, path);
     QCOMPARE(cross != nullptr, !box.isNull());
     if (!cross)
         return;
@@ -648,7 +602,7 @@ void TestShapeTools::cross()
     QCOMPARE(cross->mapToScene(cross->centroid()), box.center());
 
     // A side drag lengthens one bar; its handgrip tells the new horizontal length.
-    HoverEventItem* right = grip(cross, 4);
+    HoverEventItem* right = handgrip(cross, 4);
     dragGrip(cross, 4, right->scenePos() + QPointF(20, 0));
     QCOMPARE(cross->accessmesureP(2), box.width() + 20);
     QCOMPARE(cross->accessmesureP(1), box.height());
@@ -660,10 +614,7 @@ void TestShapeTools::crossPenAndTurn()
 {
     DrawingHarness h;
     QVERIFY(h.shown);
-    h.host.editionMode = 1;
-    h.setMode(QStringLiteral("CrossItem"));
-    h.drag({QPointF(200, 200)});
-    auto* cross = only<CrossItem>(h);
+    auto* cross = drawOne<CrossItem>(h, {QPointF(200, 200)});
     QVERIFY(cross);
     cross->setPen(QPen(QBrush(Qt::blue), 3));
     QCOMPARE(cross->internals().outline->pen().width(), 6);
@@ -909,7 +860,7 @@ void TestShapeTools::roundTrip()
     } else {
         h.setMode(name);
         h.drag(path.size() == 2 ? QList<QPointF>{path.at(0), (path.at(0) + path.at(1)) / 2, path.at(1)} : path);
-        item = only<AbstractBaseItem>(h);
+        item = h.only<AbstractBaseItem>();
     }
     QVERIFY(item);
     QCOMPARE(item->getType(), name);

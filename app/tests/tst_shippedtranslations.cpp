@@ -5,7 +5,7 @@
 #include "itemfactory.h"
 #include "programfolders.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
@@ -107,10 +107,7 @@ void tst_ShippedTranslations::initTestCase()
     qputenv("OPTRIX_HOME", m_root.path().toUtf8());
     qputenv("HOME", m_root.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_root.path() + QStringLiteral("/.config")).toUtf8());
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_questions);
     MainWindow::setLoginScript([](LoginDialog *dialog) {
         dialog->identifierBox->setEditText(QStringLiteral("Tester"));
         dialog->passwordEdit->setText(QString());

@@ -1,27 +1,22 @@
 #include "config/settings.h"
 #include "config/userconfig.h"
-#include "scene/askoperator.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <functional>
-#include <memory>
 
 // The form's widgets by their object names.
 static QTreeWidget *tree(settings *d) { return d->findChild<QTreeWidget *>(QStringLiteral("treeWidget")); }
 static QLineEdit *field(settings *d) { return d->findChild<QLineEdit *>(QStringLiteral("lineEdit")); }
 static QPushButton *button(settings *d, const char *name) { return d->findChild<QPushButton *>(QLatin1String(name)); }
 
-class tst_ShortcutsDialog : public QObject
+class tst_ShortcutsDialog : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -34,61 +29,19 @@ private slots:
     void cancelChangesNothing();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
-    // Runs the Shortcuts command; script acts on the open dialog and closes it (or not).
-    void runShortcuts(MainWindow *window, const std::function<void(settings *)> &script);
     static QTreeWidgetItem *row(settings *dialog, const QString &name);
     static void edit(settings *dialog, const QString &name, const QString &text);
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
 };
 
 void tst_ShortcutsDialog::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    for (const char *name : {"OPTRIX_HOME", "HOME"})
-        qputenv(name, m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    setUpHome();
 }
 
 void tst_ShortcutsDialog::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     setAskOpenFileHandler({});
-}
-
-std::unique_ptr<MainWindow> tst_ShortcutsDialog::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Kim"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
-}
-
-void tst_ShortcutsDialog::runShortcuts(MainWindow *window, const std::function<void(settings *)> &script)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<settings *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        seen = true;
-        script(dialog);
-        // A dialog the script left open is closed here, so the test never hangs.
-        if (QApplication::activeModalWidget() == dialog)
-            dialog->reject();
-    });
-    window->shortcutAction(QStringLiteral("Shortcuts"))->trigger();
-    QVERIFY(seen);
 }
 
 QTreeWidgetItem *tst_ShortcutsDialog::row(settings *dialog, const QString &name)
@@ -142,8 +95,8 @@ void tst_ShortcutsDialog::fieldFollowsTheSelectedRow()
 
 void tst_ShortcutsDialog::newKeyReachesTheActionAndTheFile()
 {
-    auto window = makeWindow();
-    runShortcuts(window.get(), [](settings *dialog) {
+    auto window = logIn(QStringLiteral("Kim"));
+    runCommand<settings>(window.get(), QStringLiteral("Shortcuts"), [](settings *dialog) {
         edit(dialog, QStringLiteral("ReadDoc"), QStringLiteral("Ctrl+Shift+R"));
         edit(dialog, QStringLiteral("About"), QStringLiteral("F9"));
         QTest::mouseClick(button(dialog, "pushButtonOK"), Qt::LeftButton);
@@ -194,10 +147,10 @@ void tst_ShortcutsDialog::refusedTexts()
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(bool, refused);
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Kim"));
     const ShortcutGroups before = window->config()->shortcutGroups;
     bool stayedOpen = false;
-    runShortcuts(window.get(), [&](settings *dialog) {
+    runCommand<settings>(window.get(), QStringLiteral("Shortcuts"), [&](settings *dialog) {
         edit(dialog, name, text);
         QTest::mouseClick(button(dialog, "pushButtonOK"), Qt::LeftButton);
         stayedOpen = dialog->isVisible();
@@ -216,9 +169,9 @@ void tst_ShortcutsDialog::refusedTexts()
 
 void tst_ShortcutsDialog::cancelChangesNothing()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Kim"));
     const ShortcutGroups before = window->config()->shortcutGroups;
-    runShortcuts(window.get(), [](settings *dialog) {
+    runCommand<settings>(window.get(), QStringLiteral("Shortcuts"), [](settings *dialog) {
         edit(dialog, QStringLiteral("ReadDoc"), QStringLiteral("F11"));
         QTest::mouseClick(button(dialog, "pushButtonCANCEL"), Qt::LeftButton);
     });

@@ -3,10 +3,8 @@
 
 #include "abstractbaseitem.h"
 #include "operatordialogs.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "smileyitem.h"
 #include "views/graphicsview.h"
 
@@ -19,7 +17,7 @@
 
 #include <memory>
 
-class tst_StampFolder : public QObject
+class tst_StampFolder : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -30,11 +28,7 @@ private slots:
     void ownPicturesAreKept();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
     static QStringList shipped();
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
 };
 
 QStringList tst_StampFolder::shipped()
@@ -44,33 +38,15 @@ QStringList tst_StampFolder::shipped()
 
 void tst_StampFolder::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    setUpHome();
     SmileyItem::forgetPictureList();
 }
 
 void tst_StampFolder::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     setExecOperatorMenuHandler({});
     SmileyItem::forgetPictureList();
-}
-
-std::unique_ptr<MainWindow> tst_StampFolder::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Stamper"));
-        dialog->slotAcceptLogin();
-    });
-    return std::make_unique<MainWindow>(QStringLiteral("en"), QString());
 }
 
 void tst_StampFolder::firstStartOffersTheShippedPictures_data()
@@ -89,8 +65,8 @@ void tst_StampFolder::firstStartOffersTheShippedPictures()
     if (folderMadeBefore)
         QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("Smileys")));
 
-    auto window = makeWindow();
-    for (const OperatorQuestion &q : std::as_const(m_questions))
+    auto window = logIn(QStringLiteral("Stamper"));
+    for (const OperatorQuestion &q : std::as_const(m_startQuestions))
         QVERIFY2(q.title != QLatin1String("Smiley"), qPrintable(q.text));
     QCOMPARE(QDir(m_home->path() + QStringLiteral("/Smileys")).entryList(QDir::Files, QDir::Name), pictures);
 
@@ -125,7 +101,7 @@ void tst_StampFolder::ownPicturesAreKept()
     QImage own(8, 8, QImage::Format_ARGB32);
     own.fill(Qt::red);
     QVERIFY(own.save(m_home->path() + QStringLiteral("/Smileys/own.png")));
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Stamper"));
     QCOMPARE(QDir(m_home->path() + QStringLiteral("/Smileys")).entryList(QDir::Files), QStringList{"own.png"});
 }
 

@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,13 +26,6 @@ private slots:
     void styleSheets();
     void highlightsStayReadable();
 };
-
-static void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void tst_Startup::readStartupFile_data()
 {

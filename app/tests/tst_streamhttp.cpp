@@ -1,9 +1,7 @@
 #include "boxitem.h"
 #include "dockpages/toolbarprocess.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "streamserver.h"
 
 #include <QComboBox>
@@ -83,7 +81,7 @@ QImage gradient()
 
 } // namespace
 
-class tst_StreamHttp : public QObject
+class tst_StreamHttp : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -94,10 +92,6 @@ private slots:
     void takenPortIsShownAndRetried();
     void cleanUpStopsTheServer();
     void saveButtonPublishes();
-
-private:
-    std::unique_ptr<MainWindow> makeWindow();
-    std::unique_ptr<QTemporaryDir> m_home;
 };
 
 void tst_StreamHttp::initTestCase()
@@ -109,30 +103,17 @@ void tst_StreamHttp::initTestCase()
 
 void tst_StreamHttp::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    setAskOperatorHandler([](const OperatorQuestion &) { return QMessageBox::Ok; });
+    setUpHome();
 }
 
 void tst_StreamHttp::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
-}
-
-std::unique_ptr<MainWindow> tst_StreamHttp::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Ann"));
-        dialog->slotAcceptLogin();
-    });
-    return std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    tearDownHome();
 }
 
 void tst_StreamHttp::publishesUnderlayOrFlattened()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Ann"));
     QVERIFY(!window->streamServer());
     const QImage underlay = gradient();
     window->scene()->setUnderlayImage(&underlay);
@@ -167,7 +148,7 @@ void tst_StreamHttp::publishesUnderlayOrFlattened()
 
 void tst_StreamHttp::takenPortIsShownAndRetried()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Ann"));
     auto *holder = new QProcess(this);
     holder->start(QStringLiteral("python3"), {QStringLiteral(HOLDPORT_SCRIPT), QStringLiteral("8080")});
     QVERIFY(holder->waitForReadyRead(15000));
@@ -189,7 +170,7 @@ void tst_StreamHttp::takenPortIsShownAndRetried()
 
 void tst_StreamHttp::cleanUpStopsTheServer()
 {
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Ann"));
     window->streamHTTP(4);
     QVERIFY(window->streamServer());
     window->CleanUP();
@@ -200,7 +181,7 @@ void tst_StreamHttp::cleanUpStopsTheServer()
 void tst_StreamHttp::saveButtonPublishes()
 {
     // The operator's way: "HTTP Image" in the saving menu, then the save button.
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Ann"));
     ToolBarProcess *panel = window->processBar();
     QVERIFY(panel);
     const QImage underlay = gradient();

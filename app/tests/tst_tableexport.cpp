@@ -1,9 +1,10 @@
 #include "calibration.h"
 #include "results/tablehost.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "scene/globalcalibration.h"
 #include "tableitems.h"
+#include "testfiles.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -36,12 +37,6 @@ public:
     QString name = QStringLiteral("untitled");
     QStringList editorCalls;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Runs a program we did not write; its absence fails the test.
 QByteArray runTool(const QString& program, const QStringList& args, int* code)
@@ -101,12 +96,8 @@ void tst_TableExport::init()
     m_table = std::make_unique<tableview>();
     m_table->setHost(&m_host);
     createGlobalCalibration();
-    m_asked.clear();
     m_saveCaptions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_asked << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_asked);
     setAskSaveFileHandler([this](const QString& caption, const QString& path, const QString& filter) {
         m_saveCaptions << caption + QLatin1Char('|') + path + QLatin1Char('|') + filter;
         return m_answer;

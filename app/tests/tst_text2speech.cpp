@@ -1,4 +1,4 @@
-#include "scene/askoperator.h"
+#include "questionlog.h"
 #include "shell/text2speech.h"
 
 #include <QApplication>
@@ -43,11 +43,7 @@ private:
 void tst_Text2Speech::init()
 {
     qputenv("OPTRIX_SPEECH_ENGINE", "optrixfake");
-    m_questions.clear();
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return QMessageBox::Ok;
-    });
+    recordQuestions(m_questions);
 }
 
 void tst_Text2Speech::cleanup()

@@ -6,6 +6,7 @@
 #include "dockpages/toolbarprocess.h"
 #include "dockpages/widgetdashstyle.h"
 #include "dockpages/widgetlinewidth.h"
+#include "homefixture.h"
 #include "itemfactory.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
@@ -64,7 +65,7 @@ QImage pictureOf(const QString& path)
 
 } // namespace
 
-class tst_ToolBarProcess : public QObject
+class tst_ToolBarProcess : public QObject, private HomeFixture
 {
     Q_OBJECT
 private slots:
@@ -104,7 +105,6 @@ private slots:
 private:
     std::unique_ptr<ToolBarProcess> makePanel();
 
-    std::unique_ptr<QTemporaryDir> m_home;
     FakeProcessHost m_host;
     std::unique_ptr<MesureScene> m_scene;
 };
@@ -117,8 +117,7 @@ void tst_ToolBarProcess::initTestCase()
 
 void tst_ToolBarProcess::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    newDataRoot();
     QDir(m_home->path()).mkpath(QStringLiteral("Settings"));
     m_host = FakeProcessHost();
     m_scene = std::make_unique<MesureScene>();

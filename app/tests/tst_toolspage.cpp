@@ -6,11 +6,9 @@
 #include "itemfactory.h"
 #include "operatordialogs.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "views/graphicsview.h"
 
 #include <QAction>
@@ -60,7 +58,7 @@ bool isCollector(const QString& className)
 
 // The tools page in the real main window: the operator picks a tool from the page's menus and
 // draws it on the main view.
-class tst_ToolsPage : public QObject
+class tst_ToolsPage : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -73,19 +71,11 @@ private slots:
     void pageCommandsReachTheScene();
     void selectedItemShowsItsStyle();
     void detectionFromThePage();
-
-private:
-    std::unique_ptr<MainWindow> makeWindow();
-    std::unique_ptr<QTemporaryDir> m_home;
 };
 
 void tst_ToolsPage::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
+    setUpHome();
     // The picture overlay asks for its file on release: cancelled, it keeps its default picture.
     setExecOperatorDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
     // The picture stamp offers its pictures on release: dismissed, it keeps its default picture.
@@ -94,23 +84,9 @@ void tst_ToolsPage::init()
 
 void tst_ToolsPage::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     setExecOperatorDialogHandler({});
     setExecOperatorMenuHandler({});
-}
-
-std::unique_ptr<MainWindow> tst_ToolsPage::makeWindow()
-{
-    MainWindow::setLoginScript([](LoginDialog* dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Tester"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return nullptr;
-    return window;
 }
 
 void tst_ToolsPage::pickAndDraw_data()
@@ -123,7 +99,7 @@ void tst_ToolsPage::pickAndDraw_data()
 void tst_ToolsPage::pickAndDraw()
 {
     QFETCH(int, editionMode);
-    auto window = makeWindow();
+    auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
     window->userSettings().ModeToolEdition = editionMode;
     ToolBarProcess* page = window->processBar();
@@ -237,7 +213,7 @@ void tst_ToolsPage::lineStyleRestored()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    auto window = makeWindow();
+    auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
     QCOMPARE(window->scene()->lineWidth(), expectedWidth);
     QCOMPARE(window->scene()->dashStyle(), expectedDash);
@@ -251,7 +227,7 @@ void tst_ToolsPage::lineStyleRestored()
 
 void tst_ToolsPage::pageCommandsReachTheScene()
 {
-    auto window = makeWindow();
+    auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
     ToolBarProcess* page = window->processBar();
     MesureScene* scene = window->scene();
@@ -276,7 +252,7 @@ void tst_ToolsPage::pageCommandsReachTheScene()
 // An item selected alone shows its pen and lock on the page; the pickers do not send them back.
 void tst_ToolsPage::selectedItemShowsItsStyle()
 {
-    auto window = makeWindow();
+    auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
     ToolBarProcess* page = window->processBar();
     MesureScene* scene = window->scene();
@@ -314,7 +290,7 @@ void tst_ToolsPage::selectedItemShowsItsStyle()
 
 void tst_ToolsPage::detectionFromThePage()
 {
-    auto window = makeWindow();
+    auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
     MesureScene* scene = window->scene();
     ToolBarProcess* page = window->processBar();

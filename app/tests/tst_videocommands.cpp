@@ -3,11 +3,10 @@
 #include "scene/grouplayer.h"
 #include "calibration.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "receivercount.h"
+#include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "systemnotifier.h"
 #include "video/recorderclass.h"
 #include "video/videopluginloader.h"
@@ -31,20 +30,41 @@
 #include <memory>
 #include <thread>
 
-// Reads how many receivers a signal has.
-class ReceiverCount : public QObject
+// The action with the text; the last one when several have it, null when none has.
+static QAction *withText(const QList<QAction *> &actions, QLatin1String text)
+{
+    QAction *found = nullptr;
+    for (QAction *action : actions)
+        if (action->text() == text)
+            found = action;
+    return found;
+}
+
+// Closes each modal window that shows, or only those with the given title, and keeps the titles
+// of those it closed.
+class ModalCloser
 {
 public:
-    // QObject::receivers is protected: named through this class, its address is a member of
-    // QObject's, callable on any object (no cast to a type the object is not).
-    static int of(QObject *object, const char *signal)
+    explicit ModalCloser(const QString &title = QString())
     {
-        const auto receivers = &ReceiverCount::receivers;
-        return (object->*receivers)(signal);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, title] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && (title.isEmpty() || modal->windowTitle() == title)) {
+                closed << modal->windowTitle();
+                modal->close();
+            }
+        });
+        m_timer.start(20);
     }
+    void stop() { m_timer.stop(); }
+
+    QStringList closed;
+
+private:
+    QTimer m_timer;
 };
 
-class tst_VideoCommands : public QObject
+class tst_VideoCommands : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -89,9 +109,6 @@ private:
     static QStringList log() { return qApp->property("testcam.log").toStringList(); }
     static QString status(MainWindow *window) { return window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text(); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QList<OperatorQuestion> m_questions;
-    QList<QMessageBox::StandardButton> m_answers;
     QString m_pluginName = QStringLiteral("TestCam");
     std::shared_ptr<FakeRecorderLog> m_recorderLog;
 };
@@ -103,28 +120,19 @@ void tst_VideoCommands::initTestCase()
 
 void tst_VideoCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
+    setUpHome();
     // The system's own sources stay out of these tests.
     qputenv("OPTRIX_DEVICE_EVENTS", (m_home->path() + QStringLiteral("/events")).toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    m_questions.clear();
-    m_answers.clear();
     qApp->setProperty("testcam.log", QStringList());
     // Wiring to a plug-in that lacks a slot or signal must be avoided, not attempted.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
     m_recorderLog = std::make_shared<FakeRecorderLog>();
     recorderClass::setEngineFactory([this] { return std::make_unique<FakeRecorderEngine>(m_recorderLog); });
-    setAskOperatorHandler([this](const OperatorQuestion &q) {
-        m_questions << q;
-        return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
-    });
 }
 
 void tst_VideoCommands::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     recorderClass::setEngineFactory({});
     VideoPluginLoader::destroy();
 }
@@ -136,13 +144,7 @@ std::unique_ptr<MainWindow> tst_VideoCommands::makeWindow(bool camvex, const QSt
     VideoPluginLoader *loader = VideoPluginLoader::instance({excluded});
     loader->loadPlugins(camvex ? QFileInfo(QStringLiteral(CAMVEX_PATH)).absolutePath()
                                : QStringLiteral(OPTRIX_TEST_PLUGIN_DIR));
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Vera"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
-    m_questions.clear();
-    return window;
+    return logIn(QStringLiteral("Vera"));
 }
 
 QAction *tst_VideoCommands::deviceEntry(MainWindow *window, const QString &text) const
@@ -519,19 +521,10 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     const double zoom = globalCalibration->cameraState.zoom;
     const double focus = globalCalibration->cameraState.focus;
     // The block camera's port question comes first; the operator closes it: no block camera.
-    int portQuestions = 0;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&portQuestions] {
-        if (QWidget *modal = QApplication::activeModalWidget();
-            modal && modal->windowTitle() == QLatin1String("Visca Config")) {
-            ++portQuestions;
-            modal->close();
-        }
-    });
-    closer.start(20);
+    ModalCloser closer(QStringLiteral("Visca Config"));
     choose(window.get(), QStringLiteral("Camvex"));
     closer.stop();
-    QCOMPARE(portQuestions, 1);
+    QCOMPARE(closer.closed.size(), 1);
     QVERIFY(window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QStringLiteral("Camvex"));
     QCOMPARE(window->userSettings().CAMERA, QStringLiteral("Simulated Camera"));
@@ -544,10 +537,7 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
         if (window->toolBarArea(candidate) == Qt::BottomToolBarArea)
             bar = candidate;
     QVERIFY(bar);
-    QAction *start = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->text() == QLatin1String("&Start"))
-            start = action;
+    QAction *start = withText(bar->actions(), QLatin1String("&Start"));
     QVERIFY(start);
     start->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(window->scene()->videoRunning(), 30000);
@@ -562,15 +552,8 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
 // and asks nothing: the camera's questions become notes on the status bar.
 void tst_VideoCommands::unattendedStartAfterTheCameraAsksNothing()
 {
-    QStringList modals;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&modals] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            modals << modal->windowTitle();
-            modal->close();
-        }
-    });
-    closer.start(20);
+    ModalCloser closer;
+    QStringList &modals = closer.closed;
     {
         auto window = makeWindow(true);
         choose(window.get(), QStringLiteral("Camvex"));
@@ -607,12 +590,7 @@ void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar_data()
 void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar()
 {
     QFETCH(bool, focusInTheBar);
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    closer.start(20);
+    ModalCloser closer;
     auto window = makeWindow(true);
     choose(window.get(), QStringLiteral("Camvex"));
     closer.stop();
@@ -626,14 +604,8 @@ void tst_VideoCommands::f5RunsOneCommandBesideTheCameraBar()
         if (candidate->findChild<QSpinBox *>(QStringLiteral("frequencySpinBox")))
             bar = candidate;
     QVERIFY(bar);
-    QAction *start = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->text() == QLatin1String("&Start"))
-            start = action;
-    QAction *fullscreen = nullptr;
-    for (QAction *action : window->findChildren<QAction *>())
-        if (action->text() == QLatin1String("MM-Fullscreen"))
-            fullscreen = action;
+    QAction *start = withText(bar->actions(), QLatin1String("&Start"));
+    QAction *fullscreen = withText(window->findChildren<QAction *>(), QLatin1String("MM-Fullscreen"));
     QVERIFY(start && fullscreen);
     QCOMPARE(fullscreen->shortcut(), QKeySequence(Qt::Key_F5));
 

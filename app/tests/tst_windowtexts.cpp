@@ -18,14 +18,12 @@
 #include "operatordialogs.h"
 #include "results/reportdialog.h"
 #include "results/tableview.h"
-#include "scene/askoperator.h"
+#include "windowfixture.h"
 #include "scene/mesurescene.h"
 #include "shell/aboutdlg.h"
 #include "shell/csvreader.h"
 #include "shell/cvndialog.h"
 #include "shell/dxfdialog.h"
-#include "shell/logindialog.h"
-#include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
 #include "shell/secondwindow.h"
 #include "shell/text2speech.h"
@@ -46,7 +44,7 @@
 
 // Every window and dialog of the program, shown at the running platform's default font, shows its
 // labels', buttons' and group boxes' texts whole.
-class tst_WindowTexts : public QObject
+class tst_WindowTexts : public QObject, private WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -59,42 +57,30 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
-    std::unique_ptr<QTemporaryDir> m_home;
 };
 
 void tst_WindowTexts::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("OPTRIX_HOME", m_home->path().toUtf8());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/.config")).toUtf8());
-    setAskOperatorHandler([](const OperatorQuestion&) { return QMessageBox::Ok; });
+    setUpHome();
     setExecOperatorDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
 }
 
 void tst_WindowTexts::cleanup()
 {
-    MainWindow::setLoginScript({});
-    setAskOperatorHandler({});
+    tearDownHome();
     setExecOperatorDialogHandler({});
 }
 
+// Shown with every optional page of the dock.
 std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
 {
-    MainWindow::setLoginScript([](LoginDialog* dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Tester"));
-        dialog->slotAcceptLogin();
-    });
-    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    auto window = logIn(QStringLiteral("Tester"));
     window->userSettings().BarLibImages = 1;
     window->userSettings().BarWShed = 1;
     window->userSettings().BarMultifocus = 1;
     window->userSettings().BarHardness = 1;
     window->rebuildOptionalToolBars();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return nullptr;
-    return window;
+    return shown(std::move(window));
 }
 
 // The main window with each page of its dock shown in turn: Tools (with its server address),

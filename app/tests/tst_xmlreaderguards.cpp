@@ -18,6 +18,7 @@
 #include "scene/mesurescene.h"
 #include "shell/cvndialog.h"
 #include "shell/updatedescription.h"
+#include "testfiles.h"
 
 #include <QTemporaryDir>
 
@@ -37,12 +38,6 @@ QByteArray paddedBeyond(QByteArray bytes, qint64 size)
     const qsizetype end = bytes.lastIndexOf("</");
     bytes.insert(end, QByteArray(qsizetype(size) - bytes.size() + 1, ' '));
     return bytes;
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A file larger than `size` with nothing in it: its blocks are never written.

@@ -2,14 +2,14 @@
 
 #include "abstractscene.h"
 #include "scene/scenehost.h"
-#include "views/wheelzoom.h"
+#include "views/viewzoom.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
-using WheelZoom::kZoomStep;
-using WheelZoom::kZoomOutStep;
+using ViewZoom::kZoomStep;
+using ViewZoom::kZoomOutStep;
 
 customgraphicsview::customgraphicsview(QWidget* parent)
     : QGraphicsView(parent)
@@ -68,10 +68,7 @@ void customgraphicsview::fitScale()
 {
     if (!scene())
         return;
-    const QRectF r = scene()->sceneRect();
-    fitInView(r, Qt::KeepAspectRatio);
-    m_centerPoint = r.center();
-    centerOn(m_centerPoint);
+    m_centerPoint = ViewZoom::fitWholeScene(this);
     publishScale();
 }
 
@@ -79,9 +76,7 @@ void customgraphicsview::resetScale()
 {
     if (!scene())
         return;
-    setTransform(QTransform());
-    m_centerPoint = scene()->sceneRect().center();
-    centerOn(m_centerPoint);
+    m_centerPoint = ViewZoom::resetToOne(this);
     publishScale();
 }
 
@@ -107,12 +102,6 @@ void customgraphicsview::MouseMove(QPointF pos)
         centerOn(m_followPoint);
 }
 
-QPointF customgraphicsview::viewCentreInScene() const
-{
-    const QRect r = viewport()->rect();
-    return mapToScene(QPoint((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2));
-}
-
 bool customgraphicsview::event(QEvent* event)
 {
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
@@ -122,7 +111,7 @@ bool customgraphicsview::event(QEvent* event)
 
 void customgraphicsview::mouseMoveEvent(QMouseEvent* event)
 {
-    m_centerPoint = viewCentreInScene();
+    m_centerPoint = ViewZoom::viewportCentre(this);
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -134,7 +123,7 @@ void customgraphicsview::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    m_centerPoint = WheelZoom::zoomAboutMouse(this, event, [this](double f) { scaleBy(f); });
+    m_centerPoint = ViewZoom::zoomAboutMouse(this, event, [this](double f) { scaleBy(f); });
     centerOn(m_centerPoint);
     event->accept();
 }

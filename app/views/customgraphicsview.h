@@ -52,7 +52,6 @@ protected:
 private:
     void scaleBy(double factor);
     void publishScale();
-    QPointF viewCentreInScene() const;
 
     QPointF m_centerPoint;
     QPointF m_followPoint;

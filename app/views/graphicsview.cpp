@@ -108,10 +108,7 @@ void GraphicsView::fitScale()
 {
     if (!scene())
         return;
-    const QRectF r = scene()->sceneRect();
-    fitInView(r, Qt::KeepAspectRatio);
-    m_centerPoint = r.center();
-    centerOn(m_centerPoint);
+    m_centerPoint = ViewZoom::fitWholeScene(this);
     emit scaleChanged(currentScale());
 }
 
@@ -119,9 +116,7 @@ void GraphicsView::resetScale()
 {
     if (!scene())
         return;
-    setTransform(QTransform());
-    m_centerPoint = scene()->sceneRect().center();
-    centerOn(m_centerPoint);
+    m_centerPoint = ViewZoom::resetToOne(this);
     emit scaleChanged(currentScale());
 }
 
@@ -154,12 +149,6 @@ QRectF GraphicsView::updateSceneRect(QRectF rect, double multiplier)
 }
 
 // The scene point at the centre of the viewport, in whole viewport pixels.
-QPointF GraphicsView::viewCentreInScene() const
-{
-    const QRect r = viewport()->rect();
-    return mapToScene(QPoint((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2));
-}
-
 bool GraphicsView::event(QEvent* event)
 {
     if (event->type() == QEvent::Leave)
@@ -179,7 +168,7 @@ void GraphicsView::mouseMoveEvent(QMouseEvent* event)
     const QPointF p = mapToScene(event->position().toPoint());
     emit mouseMoved(p);
     emit viewMouseMoved(p);
-    m_centerPoint = viewCentreInScene();
+    m_centerPoint = ViewZoom::viewportCentre(this);
     emit mousePositionShown(mousePositionText(p));
     QGraphicsView::mouseMoveEvent(event);
 }
@@ -191,7 +180,7 @@ void GraphicsView::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    m_centerPoint = WheelZoom::zoomAboutMouse(this, event, [this](double f) { scaleBy(f); });
+    m_centerPoint = ViewZoom::zoomAboutMouse(this, event, [this](double f) { scaleBy(f); });
     centerOn(m_centerPoint);
     // Items under the mouse still get the wheel, but the view's own handling would scroll by a
     // few lines and carry the point away from under the mouse.

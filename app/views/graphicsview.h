@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/wheelzoom.h"
+#include "views/viewzoom.h"
 
 #include <QGraphicsView>
 #include <QPointF>
@@ -22,8 +22,8 @@ class GraphicsView : public QGraphicsView
     Q_OBJECT
 
 public:
-    static constexpr double kZoomStep = WheelZoom::kZoomStep;
-    static constexpr double kZoomOutStep = WheelZoom::kZoomOutStep;
+    static constexpr double kZoomStep = ViewZoom::kZoomStep;
+    static constexpr double kZoomOutStep = ViewZoom::kZoomOutStep;
     // Size of the pan pop-up's thumbnail.
     static constexpr int kPanWidth = 220;
     static constexpr int kPanHeight = 160;
@@ -85,7 +85,6 @@ protected:
 
 private:
     void scaleBy(double factor);
-    QPointF viewCentreInScene() const;
     bool openPan();
 
     bool m_scrollBarsHidden = false;

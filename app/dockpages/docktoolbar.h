@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QToolBar>
+
+// The widget base of the dock's tool-bar pages: the arrow cursor over the page, whatever cursor
+// the scene left, and no context menu of the tool bar's own (a page may offer one of its own).
+// It declares no signals or slots, so each page's meta-object still names QToolBar as its base.
+class DockToolBar : public QToolBar
+{
+public:
+    explicit DockToolBar(QWidget* parent)
+        : QToolBar(parent)
+    {
+    }
+    DockToolBar(const QString& title, QWidget* parent)
+        : QToolBar(title, parent)
+    {
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            setCursor(Qt::ArrowCursor);
+        return QToolBar::event(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
+};
