@@ -10,8 +10,8 @@ functorsdialog::functorsdialog(QWidget *parent, UserConfig *config)
                               QT_TRANSLATE_NOOP("FunctorsDialog", "Customize Functors"),
                               QT_TRANSLATE_NOOP("FunctorsDialog", "Current Functors"),
                               QT_TRANSLATE_NOOP("FunctorsDialog", "Choosen Functors"),
-                              QT_TRANSLATE_NOOP("FunctorsDialog", "Restore All"), QSize(16, 16), QSize(16, 16),
-                              "label_3", "label", 1})
+                              QT_TRANSLATE_NOOP("FunctorsDialog", "Restore All"), QSize(16, 16),
+                              QSize(16, 16), "label_3", "label", 1})
     , m_config(config)
 {
     for (auto it = m_config->functorMap.cbegin(); it != m_config->functorMap.cend(); ++it) {

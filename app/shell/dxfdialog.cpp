@@ -15,7 +15,8 @@
 #include <QGraphicsTextItem>
 
 DXFdialog::DXFdialog(QWidget *parent, QString &folder, QRectF sceneRect)
-    : FileSelectorDialog(parent, QStringLiteral("DXFDialog"), tr("DXF Selector"), tr("Current DXF :"), sceneRect)
+    : FileSelectorDialog(parent, QStringLiteral("DXFDialog"), tr("DXF Selector"), tr("Current DXF :"),
+                         sceneRect)
 {
     openDirFolder(folder);
 }
