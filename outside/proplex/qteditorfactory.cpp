@@ -24,25 +24,27 @@ static void follow(Editor *editor, Manager *manager, QtProperty *property,
     });
 }
 
-QWidget *QtCheckBoxFactory::createEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QCheckBox(parent);
     follow(box, manager, property, &QtBoolPropertyManager::valueChanged, &QCheckBox::setChecked);
-    connect(box, &QCheckBox::toggled, manager, [manager, property](bool v) { manager->setValue(property, v); });
+    QObject::connect(box, &QCheckBox::toggled, manager,
+                     [manager, property](bool v) { manager->setValue(property, v); });
     return box;
 }
 
-QWidget *QtSpinBoxFactory::createEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QtLongSpinBox(parent);
     box->setRange(manager->minimum(property), manager->maximum(property));
     box->setSingleStep(manager->singleStep(property));
     follow(box, manager, property, &QtIntPropertyManager::valueChanged, &QtLongSpinBox::setValue);
-    connect(box, &QtLongSpinBox::valueChanged, manager, [manager, property](qint64 v) { manager->setValue(property, v); });
+    QObject::connect(box, &QtLongSpinBox::valueChanged, manager,
+                     [manager, property](qint64 v) { manager->setValue(property, v); });
     return box;
 }
 
-QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setDecimals(manager->decimals(property));
@@ -50,24 +52,27 @@ QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager, 
     box->setSingleStep(manager->singleStep(property));
     follow(box, manager, property, &QtDoublePropertyManager::valueChanged, &QDoubleSpinBox::setValue);
     box->setKeyboardTracking(false);
-    connect(box, &QDoubleSpinBox::valueChanged, manager, [manager, property](double v) { manager->setValue(property, v); });
+    QObject::connect(box, &QDoubleSpinBox::valueChanged, manager,
+                     [manager, property](double v) { manager->setValue(property, v); });
     return box;
 }
 
-QWidget *QtLineEditFactory::createEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     follow(edit, manager, property, &QtStringPropertyManager::valueChanged, &QLineEdit::setText);
-    connect(edit, &QLineEdit::editingFinished, manager, [manager, property, edit] { manager->setValue(property, edit->text()); });
+    QObject::connect(edit, &QLineEdit::editingFinished, manager,
+                     [manager, property, edit] { manager->setValue(property, edit->text()); });
     return edit;
 }
 
-QWidget *QtEnumEditorFactory::createEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->addItems(manager->enumNames(property));
     follow(box, manager, property, &QtEnumPropertyManager::valueChanged, &QComboBox::setCurrentIndex);
-    connect(box, &QComboBox::currentIndexChanged, manager, [manager, property](int v) { manager->setValue(property, v); });
+    QObject::connect(box, &QComboBox::currentIndexChanged, manager,
+                     [manager, property](int v) { manager->setValue(property, v); });
     return box;
 }
 
