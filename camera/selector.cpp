@@ -47,16 +47,8 @@ selector::selector(QString *comPortName, int *comPortNumber, bool *portChosen, c
 
 int selector::storedPortNumber()
 {
-    QFile file(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    bool found = false;
-    const QString value = ConfigKeys::keyValue(QString::fromUtf8(file.readAll()), QStringLiteral("COM="), &found);
-    if (!found)
-        return -1;
-    bool ok = false;
-    const int n = value.trimmed().toInt(&ok);
-    return ok ? n : -1;
+    return ConfigKeys::numberInFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")),
+                                    QStringLiteral("COM="));
 }
 
 void selector::onOK()
