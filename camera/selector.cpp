@@ -4,8 +4,6 @@
 #include "programfolders.h"
 #include "textfit.h"
 
-#include <QFile>
-
 selector::selector(QString *comPortName, int *comPortNumber, bool *portChosen, const PortList &ports)
     : QDialog(nullptr), name(comPortName), number(comPortNumber), chosen(portChosen)
 {

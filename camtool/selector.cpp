@@ -4,8 +4,6 @@
 #include "programfolders.h"
 #include "textfit.h"
 
-#include <QFile>
-
 selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports)
     : QDialog(nullptr), target(choice)
 {
