@@ -112,7 +112,9 @@ protected:
 };
 
 // 64-bit values: camera integers go beyond 32 bits.
-class QtIntPropertyManager : public QtRangedPropertyManager<QtRangedRecord<qint64>>
+using QtIntRecord = QtRangedRecord<qint64>;
+
+class QtIntPropertyManager : public QtRangedPropertyManager<QtIntRecord>
 {
     Q_OBJECT
 public:
