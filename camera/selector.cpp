@@ -4,8 +4,6 @@
 #include "programfolders.h"
 #include "textfit.h"
 
-#include <QFile>
-
 selector::selector(QString *comPortName, int *comPortNumber, bool *portChosen, const PortList &ports)
     : QDialog(nullptr), name(comPortName), number(comPortNumber), chosen(portChosen)
 {
@@ -47,16 +45,8 @@ selector::selector(QString *comPortName, int *comPortNumber, bool *portChosen, c
 
 int selector::storedPortNumber()
 {
-    QFile file(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    bool found = false;
-    const QString value = ConfigKeys::keyValue(QString::fromUtf8(file.readAll()), QStringLiteral("COM="), &found);
-    if (!found)
-        return -1;
-    bool ok = false;
-    const int n = value.trimmed().toInt(&ok);
-    return ok ? n : -1;
+    return ConfigKeys::numberInFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")),
+                                    QStringLiteral("COM="));
 }
 
 void selector::onOK()

@@ -4,8 +4,6 @@
 #include "programfolders.h"
 #include "textfit.h"
 
-#include <QFile>
-
 selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports)
     : QDialog(nullptr), target(choice)
 {
@@ -40,17 +38,8 @@ selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports)
 
 int selector::storedPortNumber()
 {
-    QFile file(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    bool found = false;
-    const QString value =
-        ConfigKeys::keyValue(QString::fromUtf8(file.readAll()), QStringLiteral("COM="), &found);
-    if (!found)
-        return -1;
-    bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
-    return ok ? number : -1;
+    return ConfigKeys::numberInFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")),
+                                    QStringLiteral("COM="));
 }
 
 void selector::onOK()

@@ -24,6 +24,16 @@ void pause(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The next frame into the image. False at the end of the file and on a failure, whose reason is
+// kept in `error`.
+bool readInto(media::VideoReader &reader, QImage &image, QString &error)
+{
+    const auto result = reader.readFrame(image.bits(), int(image.bytesPerLine()));
+    if (result == media::VideoReader::Result::Error)
+        error = QString::fromStdString(reader.lastError());
+    return result == media::VideoReader::Result::Frame;
+}
+
 } // namespace
 
 video_decode::video_decode()
@@ -77,14 +87,8 @@ bool video_decode::stop()
 
 bool video_decode::readNext()
 {
-    if (!reader)
+    if (!reader || !readInto(*reader, image, error))
         return false;
-    const auto result = reader->readFrame(image.bits(), int(image.bytesPerLine()));
-    if (result != media::VideoReader::Result::Frame) {
-        if (result == media::VideoReader::Result::Error)
-            error = QString::fromStdString(reader->lastError());
-        return false;
-    }
     lastFrameTime = reader->lastFrameTimeMs();
     return true;
 }
@@ -185,14 +189,8 @@ bool wmfDecode::start(ffmpegclass *, const char *fileName, decodeCallback cb, vo
 
 bool wmfDecode::readFrame()
 {
-    if (!reader)
+    if (!reader || !readInto(*reader, image, error))
         return false;
-    const auto result = reader->readFrame(image.bits(), int(image.bytesPerLine()));
-    if (result != media::VideoReader::Result::Frame) {
-        if (result == media::VideoReader::Result::Error)
-            error = QString::fromStdString(reader->lastError());
-        return false;
-    }
     lastFrameTime = reader->lastFrameTimeMs() * 10000;
     lastFrameDuration = qint64(avgFrameTime);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 namespace ConfigKeys {
@@ -33,6 +34,22 @@ inline QString keyValue(const QString &text, const QString &key, bool *found = n
         from = at + 1;
     }
     return QString();
+}
+
+// The whole number of a "KEY=" line of a settings file; -1 when the file, the line or the number is
+// missing.
+inline int numberInFile(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool found = false;
+    const QString value = keyValue(QString::fromUtf8(file.readAll()), key, &found);
+    if (!found)
+        return -1;
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok);
+    return ok ? number : -1;
 }
 
 } // namespace ConfigKeys

@@ -257,47 +257,31 @@ ComputeFunc functionFor(int algorithm, int bits)
 
 } // namespace
 
-bool average_ComputeFunc_Y8(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
-                            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
-                            uint32_t yStep)
-{
-  return averageOf<1>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
-}
+// The exported measuring functions: the two values the built-in functions ignore are unnamed.
+#define GAINMIRA_COMPUTE(name, measure)                                                            \
+  bool name(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,       \
+            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,               \
+            uint32_t yStep)                                                                        \
+  {                                                                                                \
+    return measure(pixel, buffer, stride, x, y, width, height, xStep, yStep);                      \
+  }
 
-bool average_ComputeFunc_24BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t,
-                               uint32_t stride, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                               uint32_t xStep, uint32_t yStep)
-{
-  return averageOf<3>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
-}
+GAINMIRA_COMPUTE(average_ComputeFunc_Y8, averageOf<1>)
+GAINMIRA_COMPUTE(average_ComputeFunc_24BGR, averageOf<3>)
+GAINMIRA_COMPUTE(average_ComputeFunc_32BGR, averageOf<4>)
+GAINMIRA_COMPUTE(peak_ComputeFunc_Y8, peakOf<1>)
+GAINMIRA_COMPUTE(peak_ComputeFunc_24BGR, peakOf<3>)
+GAINMIRA_COMPUTE(peak_ComputeFunc_32BGR, peakOf<4>)
 
-bool average_ComputeFunc_32BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t,
-                               uint32_t stride, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                               uint32_t xStep, uint32_t yStep)
-{
-  return averageOf<4>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
-}
+#undef GAINMIRA_COMPUTE
 
-bool peak_ComputeFunc_Y8(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
-                         uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
-                         uint32_t yStep)
-{
-  return peakOf<1>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
-}
-
-bool peak_ComputeFunc_24BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
-                            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
-                            uint32_t yStep)
-{
-  return peakOf<3>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
-}
-
-bool peak_ComputeFunc_32BGR(_PIXELBGR24_ *pixel, unsigned char *buffer, uint32_t, uint32_t, uint32_t stride,
-                            uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t xStep,
-                            uint32_t yStep)
-{
-  return peakOf<4>(pixel, buffer, stride, x, y, width, height, xStep, yStep);
-}
+// Reads under the object's own lock, one row an accessor: the value it returns.
+#define GAINMIRA_LOCKED_READ(type, call, value)                                                    \
+  type call() const                                                                                \
+  {                                                                                                \
+    std::lock_guard lock(m_mutex);                                                                 \
+    return value;                                                                                  \
+  }
 
 // ---- QueueAverage
 
@@ -336,35 +320,11 @@ void QueueAverage::SetNumPoints(unsigned n)
   m_mean = m_sum = m_weighted = 0;
 }
 
-unsigned QueueAverage::GetNumPoints() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_size;
-}
-
-unsigned QueueAverage::GetFilledPoints() const
-{
-  std::lock_guard lock(m_mutex);
-  return unsigned(m_samples.size());
-}
-
-float QueueAverage::GetAverage() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_mean;
-}
-
-float QueueAverage::GetPlainSum() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_sum;
-}
-
-float QueueAverage::GetRawNumerator() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_weighted;
-}
+GAINMIRA_LOCKED_READ(unsigned, QueueAverage::GetNumPoints, m_size)
+GAINMIRA_LOCKED_READ(unsigned, QueueAverage::GetFilledPoints, unsigned(m_samples.size()))
+GAINMIRA_LOCKED_READ(float, QueueAverage::GetAverage, m_mean)
+GAINMIRA_LOCKED_READ(float, QueueAverage::GetPlainSum, m_sum)
+GAINMIRA_LOCKED_READ(float, QueueAverage::GetRawNumerator, m_weighted)
 
 float QueueAverage::GetWeightedAverage() const
 {
@@ -467,54 +427,22 @@ void AutoGainExposure::Set_LumMode(LUMMode mode)
   m_lumMode = mode;
 }
 
-bool AutoGainExposure::Get_AutoExposure() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_autoExposure;
-}
+GAINMIRA_LOCKED_READ(bool, AutoGainExposure::Get_AutoExposure, m_autoExposure)
+GAINMIRA_LOCKED_READ(bool, AutoGainExposure::Get_UseNumPhotos, m_deferred)
+GAINMIRA_LOCKED_READ(int, AutoGainExposure::Get_NumPhotosCount, m_deferralCount)
+GAINMIRA_LOCKED_READ(int, AutoGainExposure::Get_AlgoUsed, m_algorithm)
+GAINMIRA_LOCKED_READ(int, AutoGainExposure::Get_BitsPerPixel, m_bits)
+GAINMIRA_LOCKED_READ(ComputeFunc, AutoGainExposure::Get_CurrentFunc, m_func)
 
-bool AutoGainExposure::Get_UseNumPhotos() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_deferred;
-}
-
-int AutoGainExposure::Get_NumPhotosCount() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_deferralCount;
-}
-
-int AutoGainExposure::Get_AlgoUsed() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_algorithm;
-}
-
-int AutoGainExposure::Get_BitsPerPixel() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_bits;
-}
-
-ComputeFunc AutoGainExposure::Get_CurrentFunc() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_func;
-}
-
+// The control law's operations under the driver's lock.
 #define GAINMIRA_LOCKED(type, call, params, args)                                                    \
   type AutoGainExposure::call params                                                               \
   {                                                                                                \
     std::lock_guard lock(m_mutex);                                                                 \
     return AutomaticLevelControl::call args;                                                       \
   }
-#define GAINMIRA_LOCKED_GET(type, call)                                                              \
-  type AutoGainExposure::call() const                                                              \
-  {                                                                                                \
-    std::lock_guard lock(m_mutex);                                                                 \
-    return AutomaticLevelControl::call();                                                          \
-  }
+#define GAINMIRA_LOCKED_GET(type, call)                                                            \
+  GAINMIRA_LOCKED_READ(type, AutoGainExposure::call, AutomaticLevelControl::call())
 
 GAINMIRA_LOCKED(bool, SetALCType, (EALCType v), (v))
 GAINMIRA_LOCKED(bool, SetSetpoint, (int v), (v))
@@ -547,6 +475,10 @@ GAINMIRA_LOCKED_GET(float, GetPrevGain)
 GAINMIRA_LOCKED_GET(float, GetPrevExposure)
 GAINMIRA_LOCKED_GET(bool, IsGainChanged)
 GAINMIRA_LOCKED_GET(bool, IsExposureChanged)
+
+#undef GAINMIRA_LOCKED
+#undef GAINMIRA_LOCKED_GET
+#undef GAINMIRA_LOCKED_READ
 
 // ---- 3 x 3 grid of measuring cells
 

@@ -756,6 +756,25 @@ Enregistrer le document maintenant les fait perdre.</translation>
     </message>
 </context>
 <context>
+    <name>FunctorsDialog</name>
+    <message>
+        <source>Customize Functors</source>
+        <translation>Personnaliser les fonctions</translation>
+    </message>
+    <message>
+        <source>Current Functors</source>
+        <translation>Fonctions actuelles</translation>
+    </message>
+    <message>
+        <source>Choosen Functors</source>
+        <translation>Fonctions choisies</translation>
+    </message>
+    <message>
+        <source>Restore All</source>
+        <translation>Tout rétablir</translation>
+    </message>
+</context>
+<context>
     <name>GammaAndLevels</name>
     <message>
         <source>tresh_Levels</source>
@@ -2729,37 +2748,6 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>Select User Folder</source>
         <translation>Choisir le dossier de l&apos;utilisateur</translation>
-    </message>
-</context>
-<context>
-    <name>functorsdialog</name>
-    <message>
-        <source>Customize Functors</source>
-        <translation>Personnaliser les fonctions</translation>
-    </message>
-    <message>
-        <source>Current Functors</source>
-        <translation>Fonctions actuelles</translation>
-    </message>
-    <message>
-        <source>Choosen Functors</source>
-        <translation>Fonctions choisies</translation>
-    </message>
-    <message>
-        <source>...</source>
-        <translation>...</translation>
-    </message>
-    <message>
-        <source>Restore All</source>
-        <translation>Tout rétablir</translation>
-    </message>
-    <message>
-        <source>Apply</source>
-        <translation>Appliquer</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
     </message>
 </context>
 <context>

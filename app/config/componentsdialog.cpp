@@ -38,22 +38,14 @@ void componentsdialog::reset()
 
 void componentsdialog::left()
 {
-    if (!m_remembered || m_remembered->listWidget() != currentLists)
-        return;
-    BasicLists->addItem(m_remembered->text());
-    delete m_remembered;
-    m_remembered = nullptr;
-    toolButtonLEFT->setEnabled(false);
+    if (const std::optional<QString> name = takeRemembered(currentLists))
+        BasicLists->addItem(*name);
 }
 
 void componentsdialog::right()
 {
-    if (!m_remembered || m_remembered->listWidget() != BasicLists)
-        return;
-    currentLists->addItem(m_remembered->text());
-    delete m_remembered;
-    m_remembered = nullptr;
-    toolButtonRIGHT->setEnabled(false);
+    if (const std::optional<QString> name = takeRemembered(BasicLists))
+        currentLists->addItem(*name);
 }
 
 void componentsdialog::closingOK()

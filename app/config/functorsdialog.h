@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "twolistsdialog.h"
+
 #include <QMap>
 #include <QString>
 
-class QListWidget;
-class QListWidgetItem;
-class QPushButton;
-class QToolButton;
 class UserConfig;
 
 // Chooses which functors the processing tool bar offers. Moves write into the functor map at once;
 // Cancel and Escape return it to the snapshot taken at opening or at the last "Restore All".
-class functorsdialog : public QDialog
+class functorsdialog : public twolistsdialog
 {
     Q_OBJECT
 public:
@@ -21,26 +18,13 @@ public:
     void fillChosenList();
 
 public slots:
-    void closingOK();
-    void closingCANCEL();
-    void reset();
-    void left();
-    void right();
-    void BasicItemClicked(QListWidgetItem *item);
-    void CurrentItemClicked(QListWidgetItem *item);
+    void closingOK() override;
+    void reset() override;
+    void left() override;
+    void right() override;
     void reject() override;
 
 private:
     UserConfig *m_config;
     QMap<QString, int> m_snapshot;
-    QListWidgetItem *m_remembered = nullptr;
-    bool m_rememberedInCurrent = false;
-
-    QListWidget *BasicLists;
-    QListWidget *currentLists;
-    QToolButton *toolButtonLEFT;
-    QToolButton *toolButtonRIGHT;
-    QPushButton *defaultButton;
-    QPushButton *applyButton;
-    QPushButton *cancelButton;
 };

@@ -63,13 +63,9 @@ void toolbarsdialog::reset()
 
 void toolbarsdialog::left()
 {
-    if (!m_remembered || m_remembered->listWidget() != currentLists)
-        return;
-    if (qint32 *flag = flagOf(m_remembered->text()))
-        *flag = 0;
-    delete m_remembered;
-    m_remembered = nullptr;
-    toolButtonLEFT->setEnabled(false);
+    if (const std::optional<QString> name = takeRemembered(currentLists))
+        if (qint32 *flag = flagOf(*name))
+            *flag = 0;
 }
 
 void toolbarsdialog::right()

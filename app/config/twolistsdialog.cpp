@@ -25,9 +25,15 @@ twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
     auto *grid = new QGridLayout(this);
     grid->setSpacing(6);
     grid->setContentsMargins(8, 8, 8, 8);
-    grid->addLayout(new QHBoxLayout(), 0, 0, 1, 3);
-    grid->addWidget(new QLabel(tr_(texts.leftLabel), this), 2, 0);
-    grid->addWidget(new QLabel(tr_(texts.rightLabel), this), 2, 2);
+    grid->addLayout(new QHBoxLayout(), 0, texts.topBoxColumn, 1, 3 - texts.topBoxColumn);
+    auto *leftLabel = new QLabel(tr_(texts.leftLabel), this);
+    auto *rightLabel = new QLabel(tr_(texts.rightLabel), this);
+    if (texts.leftLabelName)
+        leftLabel->setObjectName(QLatin1String(texts.leftLabelName));
+    if (texts.rightLabelName)
+        rightLabel->setObjectName(QLatin1String(texts.rightLabelName));
+    grid->addWidget(leftLabel, 2, 0);
+    grid->addWidget(rightLabel, 2, 2);
 
     BasicLists = new QListWidget(this);
     BasicLists->setObjectName(QStringLiteral("BasicLists"));
@@ -104,6 +110,17 @@ void twolistsdialog::CurrentItemClicked(QListWidgetItem *item)
     m_remembered = item;
     toolButtonLEFT->setEnabled(true);
     toolButtonRIGHT->setEnabled(false);
+}
+
+std::optional<QString> twolistsdialog::takeRemembered(QListWidget *list)
+{
+    if (!m_remembered || m_remembered->listWidget() != list)
+        return std::nullopt;
+    const QString text = m_remembered->text();
+    delete m_remembered;
+    m_remembered = nullptr;
+    (list == currentLists ? toolButtonLEFT : toolButtonRIGHT)->setEnabled(false);
+    return text;
 }
 
 void twolistsdialog::forgetRemembered()

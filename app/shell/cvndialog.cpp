@@ -3,61 +3,30 @@
 #include "ui_selectordialog.h"
 
 #include "abstractbaseitem.h"
-#include "dxfdialog.h"
 #include "guardedxml.h"
 #include "ioqdom.h"
 #include "itemfactory.h"
 #include "variantcodec.h"
-#include "scene/askoperator.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 
-#include <QDir>
 #include <QDomDocument>
-#include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QTimer>
 
 CVNdialog::CVNdialog(QWidget *parent, QString &folder, QRectF sceneRect, int mode)
-    : QDialog(parent), ui(std::make_unique<Ui::SelectorDialog>())
+    : FileSelectorDialog(parent, QStringLiteral("DocumentDialog"), tr("Document Selector"),
+                         tr("Current Document :"), sceneRect)
 {
-    ui->setupUi(this);
-    setObjectName(QStringLiteral("DocumentDialog"));
-    setWindowTitle(tr("Document Selector"));
-    ui->labelNAME->setText(tr("Current Document :"));
-    setModal(true);
-    setWindowFlags((windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint
-                                      | Qt::WindowSystemMenuHint))
-                   | Qt::CustomizeWindowHint);
-    connect(ui->toolButtonFOLDER, &QToolButton::pressed, this, &CVNdialog::openFolder);
-    connect(ui->cancelButton, &QPushButton::pressed, this, &CVNdialog::closingCANCEL);
-    connect(ui->LOADButton, &QPushButton::pressed, this, &CVNdialog::closingLOAD);
-    connect(ui->toolButtonLEFT, &QToolButton::pressed, this, &CVNdialog::left);
-    connect(ui->toolButtonRIGHT, &QToolButton::pressed, this, &CVNdialog::right);
-    ui->toolButtonLEFT->setEnabled(false);
-    ui->toolButtonRIGHT->setEnabled(false);
     importMode = mode != 0;
     backgroundLayer = new GroupLayer();
     itemsLayer = new GroupLayer();
-    previewScene = new QGraphicsScene(this);
     previewScene->addItem(backgroundLayer);
     previewScene->addItem(itemsLayer);
-    previewScene->setSceneRect(selectorPreviewRect(sceneRect));
-    ui->graphicsView->setScene(previewScene);
     ui->graphicsView->setMouseTracking(false);
     openDirFolder(folder);
     QTimer::singleShot(100, this, &CVNdialog::left);
-}
-
-CVNdialog::~CVNdialog()
-{
-    ui->graphicsView->setScene(nullptr);
-}
-
-QString CVNdialog::labelText() const
-{
-    return ui->labelNAME->text();
 }
 
 void CVNdialog::clearPreview()
@@ -69,12 +38,7 @@ void CVNdialog::clearPreview()
 
 void CVNdialog::openFolder()
 {
-    const QString caption = tr("Select Document Directory");
-    QString folder = askOperatorOpenFile(caption, QString(), QString(), [&] {
-        return QFileDialog::getExistingDirectory(this, caption, QString(),
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
-                                                     | QFileDialog::DontUseNativeDialog);
-    });
+    QString folder = askFolder(tr("Select Document Directory"));
     openDirFolder(folder);
 }
 
@@ -83,25 +47,15 @@ void CVNdialog::openDirFolder(QString &folder)
     if (folder.isEmpty())
         return;
     clearPreview();
-    fileList.clear();
-    const QDir dir(folder);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                                                   QDir::Name | QDir::IgnoreCase))
-        if (info.suffix().toLower() == QLatin1String("cvn"))
-            fileList << info.absoluteFilePath();
-    if (fileList.isEmpty())
-        return;
-    currentIndex = 0;
-    ui->toolButtonLEFT->setEnabled(true);
-    ui->toolButtonRIGHT->setEnabled(true);
-    QTimer::singleShot(100, this, &CVNdialog::left);
+    if (listFolder(folder, QLatin1String("cvn")))
+        QTimer::singleShot(100, this, &CVNdialog::left);
 }
 
 void CVNdialog::closingLOAD()
 {
     if (fileList.isEmpty())
         return;
-    const QString path = fileList.at(currentIndex);
+    const QString path = currentFile();
     if (importMode)
         emit importRequested(path);
     else
@@ -116,18 +70,14 @@ void CVNdialog::closingCANCEL()
 
 void CVNdialog::left()
 {
-    if (fileList.isEmpty())
-        return;
-    currentIndex = std::max(currentIndex - 1, 0);
-    previewDocument(fileList.at(currentIndex));
+    if (step(-1))
+        previewDocument(currentFile());
 }
 
 void CVNdialog::right()
 {
-    if (fileList.isEmpty())
-        return;
-    currentIndex = std::min(currentIndex + 1, int(fileList.size()) - 1);
-    previewDocument(fileList.at(currentIndex));
+    if (step(1))
+        previewDocument(currentFile());
 }
 
 bool CVNdialog::previewDocument(QString path)

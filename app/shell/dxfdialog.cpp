@@ -7,63 +7,28 @@
 #include "dxfitem.h"
 #include "dxfsetupparams.h"
 #include "itemfactory.h"
-#include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 
-QRectF selectorPreviewRect(const QRectF &mainSceneRect)
-{
-    const double a = mainSceneRect.height() > 0 ? mainSceneRect.width() / mainSceneRect.height() : 1.0;
-    return QRectF(0, 0, a * 320, 240 / a);
-}
-
 DXFdialog::DXFdialog(QWidget *parent, QString &folder, QRectF sceneRect)
-    : QDialog(parent), ui(std::make_unique<Ui::SelectorDialog>())
+    : FileSelectorDialog(parent, QStringLiteral("DXFDialog"), tr("DXF Selector"), tr("Current DXF :"),
+                         sceneRect)
 {
-    ui->setupUi(this);
-    setObjectName(QStringLiteral("DXFDialog"));
-    setWindowTitle(tr("DXF Selector"));
-    ui->labelNAME->setText(tr("Current DXF :"));
-    setModal(true);
-    setWindowFlags((windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint
-                                      | Qt::WindowSystemMenuHint))
-                   | Qt::CustomizeWindowHint);
-    connect(ui->toolButtonFOLDER, &QToolButton::pressed, this, &DXFdialog::openFolder);
-    connect(ui->cancelButton, &QPushButton::pressed, this, &DXFdialog::closingCANCEL);
-    connect(ui->LOADButton, &QPushButton::pressed, this, &DXFdialog::closingLOAD);
-    connect(ui->toolButtonLEFT, &QToolButton::pressed, this, &DXFdialog::left);
-    connect(ui->toolButtonRIGHT, &QToolButton::pressed, this, &DXFdialog::right);
-    ui->toolButtonLEFT->setEnabled(false);
-    ui->toolButtonRIGHT->setEnabled(false);
-    previewScene = new QGraphicsScene(selectorPreviewRect(sceneRect), this);
-    ui->graphicsView->setScene(previewScene);
     openDirFolder(folder);
 }
 
 DXFdialog::~DXFdialog()
 {
     delete previewItem;
-    ui->graphicsView->setScene(nullptr);
-}
-
-QString DXFdialog::labelText() const
-{
-    return ui->labelNAME->text();
 }
 
 void DXFdialog::openFolder()
 {
-    const QString caption = tr("Select DXF Directory");
-    QString folder = askOperatorOpenFile(caption, QString(), QString(), [&] {
-        return QFileDialog::getExistingDirectory(this, caption, QString(),
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
-                                                     | QFileDialog::DontUseNativeDialog);
-    });
+    QString folder = askFolder(tr("Select DXF Directory"));
     openDirFolder(folder);
 }
 
@@ -71,26 +36,16 @@ void DXFdialog::openDirFolder(QString &folder)
 {
     if (folder.isEmpty())
         return;
-    const QDir dir(folder);
-    folderPath = dir.absolutePath();
-    fileList.clear();
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                                                   QDir::Name | QDir::IgnoreCase))
-        if (info.suffix().toLower() == QLatin1String("dxf"))
-            fileList << info.absoluteFilePath();
-    if (fileList.isEmpty())
-        return;
-    currentIndex = 0;
-    ui->toolButtonLEFT->setEnabled(true);
-    ui->toolButtonRIGHT->setEnabled(true);
-    previewFile(fileList.constFirst());
+    folderPath = QDir(folder).absolutePath();
+    if (listFolder(folder, QLatin1String("dxf")))
+        previewFile(fileList.constFirst());
 }
 
 void DXFdialog::closingLOAD()
 {
     if (fileList.isEmpty())
         return;
-    emit openRequested(fileList.at(currentIndex));
+    emit openRequested(currentFile());
     accept();
 }
 
@@ -101,18 +56,14 @@ void DXFdialog::closingCANCEL()
 
 void DXFdialog::left()
 {
-    if (fileList.isEmpty())
-        return;
-    currentIndex = std::max(currentIndex - 1, 0);
-    previewFile(fileList.at(currentIndex));
+    if (step(-1))
+        previewFile(currentFile());
 }
 
 void DXFdialog::right()
 {
-    if (fileList.isEmpty())
-        return;
-    currentIndex = std::min(currentIndex + 1, int(fileList.size()) - 1);
-    previewFile(fileList.at(currentIndex));
+    if (step(1))
+        previewFile(currentFile());
 }
 
 bool DXFdialog::previewFile(QString path)

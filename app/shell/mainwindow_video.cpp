@@ -248,7 +248,8 @@ void MainWindow::videoAction(QAction *action)
         return;
     ensureCameraPlugins();
     const QString text = action->text();
-    if (text == tr("Recorder")) {
+    // Recorder and Terminate end the camera for good: its device closes and the settings forget it.
+    const auto closeCamera = [this] {
         if (m_activeVideo) {
             disconnectSnapshotSaved();
             m_activeVideo->closeDevice();
@@ -257,6 +258,9 @@ void MainWindow::videoAction(QAction *action)
         createMenuBars({});
         m_userSettings.VIDEO.clear();
         m_userSettings.CAMERA.clear();
+    };
+    if (text == tr("Recorder")) {
+        closeCamera();
         if (m_csvEditor) {
             disconnect(m_csvEditor, nullptr, this, nullptr);
             m_csvEditor->close();
@@ -282,14 +286,7 @@ void MainWindow::videoAction(QAction *action)
         return;
     }
     if (text == tr("Terminate") || text == tr("TerminateError")) {
-        if (m_activeVideo) {
-            disconnectSnapshotSaved();
-            m_activeVideo->closeDevice();
-        }
-        forgetActiveVideo();
-        createMenuBars({});
-        m_userSettings.VIDEO.clear();
-        m_userSettings.CAMERA.clear();
+        closeCamera();
         UpdateUI(0);
         return;
     }

@@ -43,20 +43,14 @@ std::vector<qint64> sequence(qint64 from, qint64 to)
 
 } // namespace
 
-class tst_videodecoders : public QObject
+class tst_videodecoders : public CodecTestCase
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir dir;
-    ffmpegclass *ffmpeg = nullptr;
-    QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        if (!hasTool("ffprobe") || !hasTool("ffmpeg"))
-            QSKIP("ffmpeg and ffprobe are needed (scripts/setup.sh installs them)");
+        VIDEOTEST_NEED_TOOLS();
         ffmpegclass_getInstance(QString(), &ffmpeg);
         QVERIFY(ffmpeg);
         const QStringList source = {"-v", "error", "-y", "-f", "lavfi", "-i",

@@ -83,19 +83,14 @@ std::wstring wide(const QString &s)
 
 } // namespace
 
-class tst_videoencodeh264 : public QObject
+class tst_videoencodeh264 : public CodecTestCase
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        if (!hasTool("ffprobe") || !hasTool("ffmpeg"))
-            QSKIP("ffmpeg and ffprobe are needed (scripts/setup.sh installs them)");
+        VIDEOTEST_NEED_TOOLS();
     }
 
     void codes()

@@ -99,20 +99,14 @@ std::vector<QImage> sources(int count, int width = kWidth, int height = kHeight)
 
 } // namespace
 
-class tst_videoencoders : public QObject
+class tst_videoencoders : public CodecTestCase
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir dir;
-    ffmpegclass *ffmpeg = nullptr;
-    QString path(const QString &name) const { return dir.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        if (!hasTool("ffprobe") || !hasTool("ffmpeg"))
-            QSKIP("ffmpeg and ffprobe are needed (scripts/setup.sh installs them)");
+        VIDEOTEST_NEED_TOOLS();
         QVERIFY(dir.isValid());
         ffmpegclass_getInstance(QString(), &ffmpeg);
         QVERIFY(ffmpeg);

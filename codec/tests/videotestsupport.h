@@ -14,10 +14,14 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 
 #include <vector>
+
+class ffmpegclass;
 
 namespace videotest {
 
@@ -72,6 +76,24 @@ inline bool hasTool(const char *name)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
+
+// Skips the test case where the tools that judge the files are missing.
+#define VIDEOTEST_NEED_TOOLS()                                                                     \
+    do {                                                                                           \
+        if (!videotest::hasTool("ffprobe") || !videotest::hasTool("ffmpeg"))                       \
+            QSKIP("ffmpeg and ffprobe are needed (scripts/setup.sh installs them)");               \
+    } while (false)
+
+// The test classes' common ground: a folder of their own for the files, and the library's FFmpeg
+// instance for the tests that take it.
+class CodecTestCase : public QObject
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    ffmpegclass *ffmpeg = nullptr;
+};
 
 inline QByteArray run(const QString &program, const QStringList &args, QByteArray *errors = nullptr,
                       int *exitCode = nullptr)

@@ -5,14 +5,18 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 
-// Each editor follows its property while it is open and dies with it.
-template <class Editor, class Manager, class Value, class Slot>
-static void follow(Editor *editor, Manager *manager, QtProperty *property, void (Manager::*signal)(QtProperty *, Value),
-                   Slot update)
+// Each editor shows its property's value, follows it while open (without echoing it back) and dies
+// with the property.
+template <class Editor, class Manager, class Value, class Shower, class Shown>
+static void follow(Editor *editor, Manager *manager, QtProperty *property,
+                   void (Manager::*changed)(QtProperty *, Value), void (Shower::*show)(Shown))
 {
-    QObject::connect(manager, signal, editor, [property, update](QtProperty *p, Value value) {
-        if (p == property)
-            update(value);
+    (editor->*show)(manager->value(property));
+    QObject::connect(manager, changed, editor, [editor, property, show](QtProperty *p, Value value) {
+        if (p != property)
+            return;
+        const QSignalBlocker block(editor);
+        (editor->*show)(value);
     });
     QObject::connect(manager, &QtAbstractPropertyManager::propertyDestroyed, editor, [editor, property](QtProperty *p) {
         if (p == property)
@@ -20,70 +24,55 @@ static void follow(Editor *editor, Manager *manager, QtProperty *property, void 
     });
 }
 
-QWidget *QtCheckBoxFactory::createEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QCheckBox(parent);
-    box->setChecked(manager->value(property));
-    follow(box, manager, property, &QtBoolPropertyManager::valueChanged, [box](bool v) {
-        const QSignalBlocker block(box);
-        box->setChecked(v);
-    });
-    connect(box, &QCheckBox::toggled, manager, [manager, property](bool v) { manager->setValue(property, v); });
+    follow(box, manager, property, &QtBoolPropertyManager::valueChanged, &QCheckBox::setChecked);
+    QObject::connect(box, &QCheckBox::toggled, manager,
+                     [manager, property](bool v) { manager->setValue(property, v); });
     return box;
 }
 
-QWidget *QtSpinBoxFactory::createEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QtLongSpinBox(parent);
     box->setRange(manager->minimum(property), manager->maximum(property));
     box->setSingleStep(manager->singleStep(property));
-    box->setValue(manager->value(property));
-    follow(box, manager, property, &QtIntPropertyManager::valueChanged, [box](qint64 v) {
-        const QSignalBlocker block(box);
-        box->setValue(v);
-    });
-    connect(box, &QtLongSpinBox::valueChanged, manager, [manager, property](qint64 v) { manager->setValue(property, v); });
+    follow(box, manager, property, &QtIntPropertyManager::valueChanged, &QtLongSpinBox::setValue);
+    QObject::connect(box, &QtLongSpinBox::valueChanged, manager,
+                     [manager, property](qint64 v) { manager->setValue(property, v); });
     return box;
 }
 
-QWidget *QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setDecimals(manager->decimals(property));
     box->setRange(manager->minimum(property), manager->maximum(property));
     box->setSingleStep(manager->singleStep(property));
-    box->setValue(manager->value(property));
+    follow(box, manager, property, &QtDoublePropertyManager::valueChanged, &QDoubleSpinBox::setValue);
     box->setKeyboardTracking(false);
-    follow(box, manager, property, &QtDoublePropertyManager::valueChanged, [box](double v) {
-        const QSignalBlocker block(box);
-        box->setValue(v);
-    });
-    connect(box, &QDoubleSpinBox::valueChanged, manager, [manager, property](double v) { manager->setValue(property, v); });
+    QObject::connect(box, &QDoubleSpinBox::valueChanged, manager,
+                     [manager, property](double v) { manager->setValue(property, v); });
     return box;
 }
 
-QWidget *QtLineEditFactory::createEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
-    edit->setText(manager->value(property));
-    follow(edit, manager, property, &QtStringPropertyManager::valueChanged, [edit](const QString &v) {
-        const QSignalBlocker block(edit);
-        edit->setText(v);
-    });
-    connect(edit, &QLineEdit::editingFinished, manager, [manager, property, edit] { manager->setValue(property, edit->text()); });
+    follow(edit, manager, property, &QtStringPropertyManager::valueChanged, &QLineEdit::setText);
+    QObject::connect(edit, &QLineEdit::editingFinished, manager,
+                     [manager, property, edit] { manager->setValue(property, edit->text()); });
     return edit;
 }
 
-QWidget *QtEnumEditorFactory::createEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent)
+QWidget *qtCreatePropertyEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->addItems(manager->enumNames(property));
-    box->setCurrentIndex(manager->value(property));
-    follow(box, manager, property, &QtEnumPropertyManager::valueChanged, [box](int v) {
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(v);
-    });
-    connect(box, &QComboBox::currentIndexChanged, manager, [manager, property](int v) { manager->setValue(property, v); });
+    follow(box, manager, property, &QtEnumPropertyManager::valueChanged, &QComboBox::setCurrentIndex);
+    QObject::connect(box, &QComboBox::currentIndexChanged, manager,
+                     [manager, property](int v) { manager->setValue(property, v); });
     return box;
 }
 

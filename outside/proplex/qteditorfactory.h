@@ -7,59 +7,61 @@
 // Editors for the value managers. Each editor writes the manager's value as the user changes
 // it and follows the manager while it is open.
 
-class QtCheckBoxFactory : public QtAbstractEditorFactory<QtBoolPropertyManager>
+// The editor of each value manager's properties.
+QWidget *qtCreatePropertyEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent);
+QWidget *qtCreatePropertyEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent);
+QWidget *qtCreatePropertyEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent);
+QWidget *qtCreatePropertyEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent);
+QWidget *qtCreatePropertyEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent);
+
+// A factory of the editors above for one manager class.
+template <class Manager>
+class QtValueEditorFactory : public QtAbstractEditorFactory<Manager>
 {
-    Q_OBJECT
 public:
-    using QtAbstractEditorFactory::QtAbstractEditorFactory;
-    using QtAbstractEditorFactory::createEditor;
+    using QtAbstractEditorFactory<Manager>::QtAbstractEditorFactory;
+    using QtAbstractEditorFactory<Manager>::createEditor;
 
 protected:
-    QWidget *createEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent) override;
+    QWidget *createEditor(Manager *manager, QtProperty *property, QWidget *parent) override
+    {
+        return qtCreatePropertyEditor(manager, property, parent);
+    }
 };
 
-class QtSpinBoxFactory : public QtAbstractEditorFactory<QtIntPropertyManager>
+class QtCheckBoxFactory : public QtValueEditorFactory<QtBoolPropertyManager>
 {
     Q_OBJECT
 public:
-    using QtAbstractEditorFactory::QtAbstractEditorFactory;
-    using QtAbstractEditorFactory::createEditor;
-
-protected:
-    QWidget *createEditor(QtIntPropertyManager *manager, QtProperty *property, QWidget *parent) override;
+    using QtValueEditorFactory::QtValueEditorFactory;
 };
 
-class QtDoubleSpinBoxFactory : public QtAbstractEditorFactory<QtDoublePropertyManager>
+class QtSpinBoxFactory : public QtValueEditorFactory<QtIntPropertyManager>
 {
     Q_OBJECT
 public:
-    using QtAbstractEditorFactory::QtAbstractEditorFactory;
-    using QtAbstractEditorFactory::createEditor;
-
-protected:
-    QWidget *createEditor(QtDoublePropertyManager *manager, QtProperty *property, QWidget *parent) override;
+    using QtValueEditorFactory::QtValueEditorFactory;
 };
 
-class QtLineEditFactory : public QtAbstractEditorFactory<QtStringPropertyManager>
+class QtDoubleSpinBoxFactory : public QtValueEditorFactory<QtDoublePropertyManager>
 {
     Q_OBJECT
 public:
-    using QtAbstractEditorFactory::QtAbstractEditorFactory;
-    using QtAbstractEditorFactory::createEditor;
-
-protected:
-    QWidget *createEditor(QtStringPropertyManager *manager, QtProperty *property, QWidget *parent) override;
+    using QtValueEditorFactory::QtValueEditorFactory;
 };
 
-class QtEnumEditorFactory : public QtAbstractEditorFactory<QtEnumPropertyManager>
+class QtLineEditFactory : public QtValueEditorFactory<QtStringPropertyManager>
 {
     Q_OBJECT
 public:
-    using QtAbstractEditorFactory::QtAbstractEditorFactory;
-    using QtAbstractEditorFactory::createEditor;
+    using QtValueEditorFactory::QtValueEditorFactory;
+};
 
-protected:
-    QWidget *createEditor(QtEnumPropertyManager *manager, QtProperty *property, QWidget *parent) override;
+class QtEnumEditorFactory : public QtValueEditorFactory<QtEnumPropertyManager>
+{
+    Q_OBJECT
+public:
+    using QtValueEditorFactory::QtValueEditorFactory;
 };
 
 // A spin box over 64-bit integers (QSpinBox holds int only).

@@ -4,12 +4,8 @@
 
 void QtBoolPropertyManager::setValue(QtProperty *property, bool value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || *it == value)
-        return;
-    *it = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
+    if (store(property, value))
+        emit valueChanged(property, value);
 }
 
 QString QtBoolPropertyManager::valueText(const QtProperty *property) const
@@ -19,15 +15,8 @@ QString QtBoolPropertyManager::valueText(const QtProperty *property) const
 
 void QtIntPropertyManager::setValue(QtProperty *property, qint64 value)
 {
-    const auto it = m_data.find(property);
-    if (it == m_data.end())
-        return;
-    value = qBound(it->minimum, value, it->maximum);
-    if (it->value == value)
-        return;
-    it->value = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
+    if (storeBounded(property, value))
+        emit valueChanged(property, value);
 }
 
 void QtIntPropertyManager::setRange(QtProperty *property, qint64 minimum, qint64 maximum)
@@ -54,13 +43,6 @@ void QtIntPropertyManager::setRange(QtProperty *property, qint64 minimum, qint64
     }
 }
 
-void QtIntPropertyManager::setSingleStep(QtProperty *property, qint64 step)
-{
-    const auto it = m_data.find(property);
-    if (it != m_data.end() && step > 0)
-        it->step = step;
-}
-
 QString QtIntPropertyManager::valueText(const QtProperty *property) const
 {
     return QString::number(value(property));
@@ -68,15 +50,8 @@ QString QtIntPropertyManager::valueText(const QtProperty *property) const
 
 void QtDoublePropertyManager::setValue(QtProperty *property, double value)
 {
-    const auto it = m_data.find(property);
-    if (it == m_data.end() || std::isnan(value))
-        return;
-    value = qBound(it->minimum, value, it->maximum);
-    if (it->value == value)
-        return;
-    it->value = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
+    if (!std::isnan(value) && storeBounded(property, value))
+        emit valueChanged(property, value);
 }
 
 void QtDoublePropertyManager::setRange(QtProperty *property, double minimum, double maximum)
@@ -96,13 +71,6 @@ void QtDoublePropertyManager::setRange(QtProperty *property, double minimum, dou
     }
 }
 
-void QtDoublePropertyManager::setSingleStep(QtProperty *property, double step)
-{
-    const auto it = m_data.find(property);
-    if (it != m_data.end() && step > 0)
-        it->step = step;
-}
-
 void QtDoublePropertyManager::setDecimals(QtProperty *property, int decimals)
 {
     const auto it = m_data.find(property);
@@ -117,12 +85,8 @@ QString QtDoublePropertyManager::valueText(const QtProperty *property) const
 
 void QtStringPropertyManager::setValue(QtProperty *property, const QString &value)
 {
-    const auto it = m_values.find(property);
-    if (it == m_values.end() || *it == value)
-        return;
-    *it = value;
-    emit propertyChanged(property);
-    emit valueChanged(property, value);
+    if (store(property, value))
+        emit valueChanged(property, value);
 }
 
 void QtEnumPropertyManager::setValue(QtProperty *property, int value)
@@ -155,6 +119,6 @@ void QtEnumPropertyManager::setEnumNames(QtProperty *property, const QStringList
 
 QString QtEnumPropertyManager::valueText(const QtProperty *property) const
 {
-    const Data d = m_data.value(property);
+    const QtEnumRecord d = m_data.value(property);
     return d.value >= 0 && d.value < d.names.size() ? d.names.at(d.value) : QString();
 }

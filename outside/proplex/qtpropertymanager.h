@@ -9,6 +9,79 @@
 
 // The managers keep a value per property and emit valueChanged only when it changes.
 
+// What every value manager holds: one record per property, made when the property is added and
+// dropped when it goes. Each manager's destructor clears its properties while the records are
+// still there: open editors may write on their way out.
+template <class Record>
+class QtRecordPropertyManager : public QtAbstractPropertyManager
+{
+public:
+    using QtAbstractPropertyManager::QtAbstractPropertyManager;
+
+protected:
+    void initializeProperty(QtProperty *property) override { m_data[property] = Record(); }
+    void uninitializeProperty(QtProperty *property) override { m_data.remove(property); }
+
+    // Stores a new plain value; true, after propertyChanged, when it changed.
+    bool store(QtProperty *property, const Record &value)
+    {
+        const auto it = m_data.find(property);
+        if (it == m_data.end() || *it == value)
+            return false;
+        *it = value;
+        emit propertyChanged(property);
+        return true;
+    }
+
+    QHash<const QtProperty *, Record> m_data;
+};
+
+// A number within a range, with the step the editors use.
+template <class T>
+struct QtRangedRecord
+{
+    T value = 0;
+    T minimum = std::numeric_limits<T>::lowest();
+    T maximum = std::numeric_limits<T>::max();
+    T step = 1;
+};
+
+template <class Record>
+class QtRangedPropertyManager : public QtRecordPropertyManager<Record>
+{
+    using T = decltype(Record::value);
+
+public:
+    using QtRecordPropertyManager<Record>::QtRecordPropertyManager;
+    T value(const QtProperty *property) const { return this->m_data.value(property).value; }
+    T minimum(const QtProperty *property) const { return this->m_data.value(property).minimum; }
+    T maximum(const QtProperty *property) const { return this->m_data.value(property).maximum; }
+    T singleStep(const QtProperty *property) const { return this->m_data.value(property).step; }
+    // Steps below 1 are ignored.
+    void setSingleStep(QtProperty *property, T step)
+    {
+        const auto it = this->m_data.find(property);
+        if (it != this->m_data.end() && step > 0)
+            it->step = step;
+    }
+
+protected:
+    // Brings the value within the range and stores it; true, after propertyChanged, when it changed.
+    bool storeBounded(QtProperty *property, T &value)
+    {
+        const auto it = this->m_data.find(property);
+        if (it == this->m_data.end())
+            return false;
+        value = qBound(it->minimum, value, it->maximum);
+        if (it->value == value)
+            return false;
+        it->value = value;
+        emit this->propertyChanged(property);
+        return true;
+    }
+};
+
+
 class QtGroupPropertyManager : public QtAbstractPropertyManager
 {
     Q_OBJECT
@@ -20,14 +93,13 @@ protected:
     void initializeProperty(QtProperty *) override {}
 };
 
-class QtBoolPropertyManager : public QtAbstractPropertyManager
+class QtBoolPropertyManager : public QtRecordPropertyManager<bool>
 {
     Q_OBJECT
 public:
-    using QtAbstractPropertyManager::QtAbstractPropertyManager;
-    // Properties go while the values are still there: open editors may write on their way out.
+    using QtRecordPropertyManager::QtRecordPropertyManager;
     ~QtBoolPropertyManager() override { clear(); }
-    bool value(const QtProperty *property) const { return m_values.value(property); }
+    bool value(const QtProperty *property) const { return m_data.value(property); }
 
 public slots:
     void setValue(QtProperty *property, bool value);
@@ -37,27 +109,18 @@ signals:
 
 protected:
     QString valueText(const QtProperty *property) const override;
-    void initializeProperty(QtProperty *property) override { m_values[property] = false; }
-    void uninitializeProperty(QtProperty *property) override { m_values.remove(property); }
-
-private:
-    QHash<const QtProperty *, bool> m_values;
 };
 
 // 64-bit values: camera integers go beyond 32 bits.
-class QtIntPropertyManager : public QtAbstractPropertyManager
+using QtIntRecord = QtRangedRecord<qint64>;
+
+class QtIntPropertyManager : public QtRangedPropertyManager<QtIntRecord>
 {
     Q_OBJECT
 public:
-    using QtAbstractPropertyManager::QtAbstractPropertyManager;
-    // Properties go while the values are still there: open editors may write on their way out.
+    using QtRangedPropertyManager::QtRangedPropertyManager;
     ~QtIntPropertyManager() override { clear(); }
-    qint64 value(const QtProperty *property) const { return m_data.value(property).value; }
-    qint64 minimum(const QtProperty *property) const { return m_data.value(property).minimum; }
-    qint64 maximum(const QtProperty *property) const { return m_data.value(property).maximum; }
-    qint64 singleStep(const QtProperty *property) const { return m_data.value(property).step; }
     void setRange(QtProperty *property, qint64 minimum, qint64 maximum);
-    void setSingleStep(QtProperty *property, qint64 step);
 
 public slots:
     // Values are kept within the range.
@@ -69,34 +132,21 @@ signals:
 
 protected:
     QString valueText(const QtProperty *property) const override;
-    void initializeProperty(QtProperty *property) override { m_data[property] = Data(); }
-    void uninitializeProperty(QtProperty *property) override { m_data.remove(property); }
-
-private:
-    struct Data
-    {
-        qint64 value = 0;
-        qint64 minimum = std::numeric_limits<qint64>::min();
-        qint64 maximum = std::numeric_limits<qint64>::max();
-        qint64 step = 1;
-    };
-    QHash<const QtProperty *, Data> m_data;
 };
 
-class QtDoublePropertyManager : public QtAbstractPropertyManager
+struct QtDoubleRecord : QtRangedRecord<double>
+{
+    int decimals = 2;
+};
+
+class QtDoublePropertyManager : public QtRangedPropertyManager<QtDoubleRecord>
 {
     Q_OBJECT
 public:
-    using QtAbstractPropertyManager::QtAbstractPropertyManager;
-    // Properties go while the values are still there: open editors may write on their way out.
+    using QtRangedPropertyManager::QtRangedPropertyManager;
     ~QtDoublePropertyManager() override { clear(); }
-    double value(const QtProperty *property) const { return m_data.value(property).value; }
-    double minimum(const QtProperty *property) const { return m_data.value(property).minimum; }
-    double maximum(const QtProperty *property) const { return m_data.value(property).maximum; }
-    double singleStep(const QtProperty *property) const { return m_data.value(property).step; }
     int decimals(const QtProperty *property) const { return m_data.value(property).decimals; }
     void setRange(QtProperty *property, double minimum, double maximum);
-    void setSingleStep(QtProperty *property, double step);
     void setDecimals(QtProperty *property, int decimals);
 
 public slots:
@@ -107,29 +157,15 @@ signals:
 
 protected:
     QString valueText(const QtProperty *property) const override;
-    void initializeProperty(QtProperty *property) override { m_data[property] = Data(); }
-    void uninitializeProperty(QtProperty *property) override { m_data.remove(property); }
-
-private:
-    struct Data
-    {
-        double value = 0;
-        double minimum = -std::numeric_limits<double>::max();
-        double maximum = std::numeric_limits<double>::max();
-        double step = 1;
-        int decimals = 2;
-    };
-    QHash<const QtProperty *, Data> m_data;
 };
 
-class QtStringPropertyManager : public QtAbstractPropertyManager
+class QtStringPropertyManager : public QtRecordPropertyManager<QString>
 {
     Q_OBJECT
 public:
-    using QtAbstractPropertyManager::QtAbstractPropertyManager;
-    // Properties go while the values are still there: open editors may write on their way out.
+    using QtRecordPropertyManager::QtRecordPropertyManager;
     ~QtStringPropertyManager() override { clear(); }
-    QString value(const QtProperty *property) const { return m_values.value(property); }
+    QString value(const QtProperty *property) const { return m_data.value(property); }
 
 public slots:
     void setValue(QtProperty *property, const QString &value);
@@ -139,20 +175,20 @@ signals:
 
 protected:
     QString valueText(const QtProperty *property) const override { return value(property); }
-    void initializeProperty(QtProperty *property) override { m_values[property] = QString(); }
-    void uninitializeProperty(QtProperty *property) override { m_values.remove(property); }
-
-private:
-    QHash<const QtProperty *, QString> m_values;
 };
 
 // A choice among names; -1 is no choice.
-class QtEnumPropertyManager : public QtAbstractPropertyManager
+struct QtEnumRecord
+{
+    int value = -1;
+    QStringList names;
+};
+
+class QtEnumPropertyManager : public QtRecordPropertyManager<QtEnumRecord>
 {
     Q_OBJECT
 public:
-    using QtAbstractPropertyManager::QtAbstractPropertyManager;
-    // Properties go while the values are still there: open editors may write on their way out.
+    using QtRecordPropertyManager::QtRecordPropertyManager;
     ~QtEnumPropertyManager() override { clear(); }
     int value(const QtProperty *property) const { return m_data.value(property).value; }
     QStringList enumNames(const QtProperty *property) const { return m_data.value(property).names; }
@@ -169,14 +205,4 @@ signals:
 
 protected:
     QString valueText(const QtProperty *property) const override;
-    void initializeProperty(QtProperty *property) override { m_data[property] = Data(); }
-    void uninitializeProperty(QtProperty *property) override { m_data.remove(property); }
-
-private:
-    struct Data
-    {
-        int value = -1;
-        QStringList names;
-    };
-    QHash<const QtProperty *, Data> m_data;
 };

@@ -100,24 +100,23 @@ WaitResult waitForInput(ViscaLink *link, const QDeadlineTimer &deadline)
     return WaitResult::Data;
 }
 
-enum class ReadResult { Reply, TimedOut, Closed, Error };
-
-// Takes the next reply from `header` out of the input, reading more until the deadline.
-ReadResult readReply(ViscaLink *link, unsigned char header, const QDeadlineTimer &deadline,
-                     unsigned char (&out)[maxReply], int &length)
+// Takes the next reply from `header` out of the input, reading more until the deadline. False when
+// none came; when VISCA_close_serial cut the wait short, the link is gone as well (ours to delete).
+bool readReply(ViscaLink *link, unsigned char header, const QDeadlineTimer &deadline, unsigned char (&out)[maxReply],
+               int &length)
 {
     for (;;) {
         QByteArray &p = link->pending;
         length = viscaTakeReply(p, header, out);
         if (length > 0)
-            return ReadResult::Reply;
+            return true;
         // a camera that never stops sending must not hold the caller past the deadline
         if (deadline.hasExpired())
-            return ReadResult::TimedOut;
+            return false;
         char chunk[64];
         const qint64 got = link->port.read(chunk, sizeof chunk);
         if (got < 0)
-            return ReadResult::Error;
+            return false;
         if (got > 0) {
             p.append(chunk, static_cast<int>(got));
             continue;
@@ -126,20 +125,15 @@ ReadResult readReply(ViscaLink *link, unsigned char header, const QDeadlineTimer
         case WaitResult::Data:
             break;
         case WaitResult::TimedOut:
-            return ReadResult::TimedOut;
+            return false;
         case WaitResult::Closed:
-            return ReadResult::Closed;
+            delete link;
+            return false;
         case WaitResult::Error:
             link->lost = true;
-            return ReadResult::Error;
+            return false;
         }
     }
-}
-
-// The end of a call whose wait was cut short by VISCA_close_serial: the link is ours to delete.
-void finishClosed(ViscaLink *link)
-{
-    delete link;
 }
 
 bool writeBytes(ViscaLink *link, const unsigned char *bytes, int count)
@@ -187,16 +181,8 @@ uint32_t exchange(_VISCA_interface *iface, _VISCA_camera *camera, const unsigned
     for (;;) {
         unsigned char r[maxReply];
         int length = 0;
-        switch (readReply(link, header, deadline, r, length)) {
-        case ReadResult::Reply:
-            break;
-        case ReadResult::Closed:
-            finishClosed(link);
+        if (!readReply(link, header, deadline, r, length))
             return viscaFailed;
-        case ReadResult::TimedOut:
-        case ReadResult::Error:
-            return viscaFailed;
-        }
         const unsigned char type = r[1] & 0xF0;
         if (type == 0x60 && length == 4)
             return viscaFailed;
@@ -217,8 +203,9 @@ uint32_t exchange(_VISCA_interface *iface, _VISCA_camera *camera, const unsigned
     }
 }
 
-uint32_t command(_VISCA_interface *iface, _VISCA_camera *camera, std::initializer_list<unsigned char> body,
-                 Wait wait = Wait::Reply)
+// The body between the header (0x80 | address) and 0xFF, sent as one exchange.
+uint32_t sendBody(_VISCA_interface *iface, _VISCA_camera *camera, std::initializer_list<unsigned char> body, Kind kind,
+                  Wait wait, int expect)
 {
     if (!camera)
         return viscaFailed;
@@ -228,7 +215,13 @@ uint32_t command(_VISCA_interface *iface, _VISCA_camera *camera, std::initialize
     for (const unsigned char b : body)
         packet[n++] = b;
     packet[n++] = 0xFF;
-    return exchange(iface, camera, packet, n, Kind::Command, wait);
+    return exchange(iface, camera, packet, n, kind, wait, expect);
+}
+
+uint32_t command(_VISCA_interface *iface, _VISCA_camera *camera, std::initializer_list<unsigned char> body,
+                 Wait wait = Wait::Reply)
+{
+    return sendBody(iface, camera, body, Kind::Command, wait, 0);
 }
 
 // 01 04 <code> 0p FF: the on/off and mode commands.
@@ -251,15 +244,7 @@ uint32_t setNibbles(_VISCA_interface *iface, _VISCA_camera *camera, unsigned cha
 uint32_t inquire(_VISCA_interface *iface, _VISCA_camera *camera, std::initializer_list<unsigned char> body,
                  int expect)
 {
-    if (!camera)
-        return viscaFailed;
-    unsigned char packet[maxReply];
-    int n = 0;
-    packet[n++] = static_cast<unsigned char>(0x80 | (camera->address & 0x07));
-    for (const unsigned char b : body)
-        packet[n++] = b;
-    packet[n++] = 0xFF;
-    return exchange(iface, camera, packet, n, Kind::Inquiry, Wait::Reply, expect);
+    return sendBody(iface, camera, body, Kind::Inquiry, Wait::Reply, expect);
 }
 
 // 09 04 <code> FF -> y0 50 0p FF
@@ -419,16 +404,8 @@ uint32_t _VISCA_get_reply(_VISCA_interface *iface, _VISCA_camera *camera)
     for (;;) {
         unsigned char r[maxReply];
         int length = 0;
-        switch (readReply(link, replyHeader(camera), deadline, r, length)) {
-        case ReadResult::Reply:
-            break;
-        case ReadResult::Closed:
-            finishClosed(link);
+        if (!readReply(link, replyHeader(camera), deadline, r, length))
             return viscaFailed;
-        case ReadResult::TimedOut:
-        case ReadResult::Error:
-            return viscaFailed;
-        }
         const unsigned char type = r[1] & 0xF0;
         if ((type == 0x40 || type == 0x50) && length >= 3) {
             keepReply(iface, r, length);
@@ -459,6 +436,76 @@ uint32_t VISCA_get_camera_info(_VISCA_interface *iface, _VISCA_camera *camera)
     return viscaOk;
 }
 
+// The calls that differ from one setting to the next only in the command byte are made from the
+// tables below, one row a setting:
+//   value settings: 01 04 <code> 0p 0q 0r 0s FF sets the 16-bit value, 09 04 <code> FF reads it;
+//   mode settings:  01 04 <code> 0p FF sets the mode, 09 04 <code> FF reads it;
+//   mode commands:  01 04 <code> 0p FF, with no inquiry;
+//   resets:         01 04 <code> 00 FF puts a value back to the camera's default.
+#define VISCA_VALUE_SETTING(setName, getName, code)                                                                    \
+    uint32_t setName(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)                                   \
+    {                                                                                                                  \
+        return setNibbles(iface, camera, code, value);                                                                 \
+    }                                                                                                                  \
+    uint32_t getName(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)                                  \
+    {                                                                                                                  \
+        return getNibbles(iface, camera, code, value);                                                                 \
+    }
+#define VISCA_MODE_SETTING(setName, getName, code)                                                                     \
+    uint32_t setName(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)                               \
+    {                                                                                                                  \
+        return setByte(iface, camera, code, mode);                                                                     \
+    }                                                                                                                  \
+    uint32_t getName(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)                              \
+    {                                                                                                                  \
+        return getByte(iface, camera, code, mode);                                                                     \
+    }
+#define VISCA_MODE_COMMAND(setName, ModeType, code)                                                                    \
+    uint32_t setName(_VISCA_interface *iface, _VISCA_camera *camera, ModeType mode)                                    \
+    {                                                                                                                  \
+        return setByte(iface, camera, code, static_cast<unsigned char>(mode));                                         \
+    }
+#define VISCA_RESET(setName, code)                                                                                     \
+    uint32_t setName(_VISCA_interface *iface, _VISCA_camera *camera)                                                   \
+    {                                                                                                                  \
+        return setByte(iface, camera, code, 0x00);                                                                     \
+    }
+
+VISCA_VALUE_SETTING(VISCA_set_iris_value, VISCA_get_iris_value, 0x4B)
+VISCA_VALUE_SETTING(VISCA_set_shutter_value, VISCA_get_shutter_value, 0x4A)
+VISCA_VALUE_SETTING(VISCA_set_gain_value, VISCA_get_gain_value, 0x4C)
+VISCA_VALUE_SETTING(VISCA_set_bright_value, VISCA_get_bright_value, 0x4D)
+VISCA_VALUE_SETTING(VISCA_set_exp_comp_value, VISCA_get_exp_comp_value, 0x4E)
+VISCA_VALUE_SETTING(VISCA_set_aperture_value, VISCA_get_aperture_value, 0x42)
+VISCA_VALUE_SETTING(VISCA_set_rgain_value, VISCA_get_rgain_value, 0x43)
+VISCA_VALUE_SETTING(VISCA_set_bgain_value, VISCA_get_bgain_value, 0x44)
+
+VISCA_MODE_SETTING(VISCA_set_flip, VISCA_get_flip, 0x66)
+VISCA_MODE_SETTING(VISCA_set_mirror, VISCA_get_mirror, 0x61)
+VISCA_MODE_SETTING(VISCA_set_picture_effect, VISCA_get_picture_effect, 0x63)
+VISCA_MODE_SETTING(VISCA_set_auto_exp_mode, VISCA_get_auto_exp_mode, 0x39)
+VISCA_MODE_SETTING(VISCA_set_exp_comp_power, VISCA_get_exp_comp_power, 0x3E)
+VISCA_MODE_SETTING(VISCA_set_backlight_comp, VISCA_get_backlight_comp, 0x33)
+
+VISCA_MODE_COMMAND(VISCA_set_dzoom_mode, uint32_t, 0x06)
+VISCA_MODE_COMMAND(VISCA_set_focus_auto, uint32_t, 0x38)
+VISCA_MODE_COMMAND(VISCA_set_display, unsigned char, 0x15)
+VISCA_MODE_COMMAND(VISCA_set_whitebal_mode, uint32_t, 0x35)
+VISCA_MODE_COMMAND(VISCA_set_colorExtend_mode, uint32_t, 0x50)
+VISCA_MODE_COMMAND(VISCA_set_gamma_mode, uint32_t, 0x5B)
+
+VISCA_RESET(VISCA_set_iris_reset, 0x0B)
+VISCA_RESET(VISCA_set_shutter_reset, 0x0A)
+VISCA_RESET(VISCA_set_gain_reset, 0x0C)
+VISCA_RESET(VISCA_set_bright_reset, 0x0D)
+VISCA_RESET(VISCA_set_rgain_reset, 0x03)
+VISCA_RESET(VISCA_set_bgain_reset, 0x04)
+
+#undef VISCA_VALUE_SETTING
+#undef VISCA_MODE_SETTING
+#undef VISCA_MODE_COMMAND
+#undef VISCA_RESET
+
 uint32_t VISCA_set_zoom_tele_speed(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t speed)
 {
     return command(iface, camera, {0x01, 0x04, 0x07, static_cast<unsigned char>(0x20 | (speed & 0x07))});
@@ -474,6 +521,7 @@ uint32_t VISCA_set_zoom_stop(_VISCA_interface *iface, _VISCA_camera *camera)
     return command(iface, camera, {0x01, 0x04, 0x07, 0x00});
 }
 
+// Zoom and focus positions: value settings whose completion comes when the lens has moved.
 uint32_t VISCA_set_zoom_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t zoom)
 {
     return setNibbles(iface, camera, 0x47, zoom, Wait::Move);
@@ -482,21 +530,6 @@ uint32_t VISCA_set_zoom_value(_VISCA_interface *iface, _VISCA_camera *camera, ui
 uint32_t VISCA_get_zoom_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
 {
     return getNibbles(iface, camera, 0x47, value);
-}
-
-uint32_t VISCA_set_dzoom_mode(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t mode)
-{
-    return setByte(iface, camera, 0x06, static_cast<unsigned char>(mode));
-}
-
-uint32_t VISCA_set_focus_auto(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t mode)
-{
-    return setByte(iface, camera, 0x38, static_cast<unsigned char>(mode));
-}
-
-uint32_t VISCA_set_focus_one_push(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return command(iface, camera, {0x01, 0x04, 0x18, 0x01}, Wait::Move);
 }
 
 uint32_t VISCA_set_focus_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t focus)
@@ -509,34 +542,9 @@ uint32_t VISCA_get_focus_value(_VISCA_interface *iface, _VISCA_camera *camera, u
     return getNibbles(iface, camera, 0x48, value);
 }
 
-uint32_t VISCA_set_flip(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
+uint32_t VISCA_set_focus_one_push(_VISCA_interface *iface, _VISCA_camera *camera)
 {
-    return setByte(iface, camera, 0x66, mode);
-}
-
-uint32_t VISCA_get_flip(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
-{
-    return getByte(iface, camera, 0x66, mode);
-}
-
-uint32_t VISCA_set_mirror(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
-{
-    return setByte(iface, camera, 0x61, mode);
-}
-
-uint32_t VISCA_get_mirror(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
-{
-    return getByte(iface, camera, 0x61, mode);
-}
-
-uint32_t VISCA_set_picture_effect(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
-{
-    return setByte(iface, camera, 0x63, mode);
-}
-
-uint32_t VISCA_get_picture_effect(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
-{
-    return getByte(iface, camera, 0x63, mode);
+    return command(iface, camera, {0x01, 0x04, 0x18, 0x01}, Wait::Move);
 }
 
 uint32_t VISCA_set_ICR_OFF(_VISCA_interface *iface, _VISCA_camera *camera)
@@ -544,131 +552,11 @@ uint32_t VISCA_set_ICR_OFF(_VISCA_interface *iface, _VISCA_camera *camera)
     return setByte(iface, camera, 0x01, 0x03);
 }
 
-uint32_t VISCA_set_display(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
-{
-    return setByte(iface, camera, 0x15, mode);
-}
-
 uint32_t VISCA_set_register(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t reg, uint32_t value)
 {
     return command(iface, camera,
                    {0x01, 0x04, 0x24, static_cast<unsigned char>(reg & 0x7F),
                     static_cast<unsigned char>((value >> 4) & 0x0F), static_cast<unsigned char>(value & 0x0F)});
-}
-
-uint32_t VISCA_set_auto_exp_mode(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
-{
-    return setByte(iface, camera, 0x39, mode);
-}
-
-uint32_t VISCA_get_auto_exp_mode(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
-{
-    return getByte(iface, camera, 0x39, mode);
-}
-
-uint32_t VISCA_set_iris_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x4B, value);
-}
-
-uint32_t VISCA_get_iris_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x4B, value);
-}
-
-uint32_t VISCA_set_iris_reset(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return setByte(iface, camera, 0x0B, 0x00);
-}
-
-uint32_t VISCA_set_shutter_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x4A, value);
-}
-
-uint32_t VISCA_get_shutter_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x4A, value);
-}
-
-uint32_t VISCA_set_shutter_reset(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return setByte(iface, camera, 0x0A, 0x00);
-}
-
-uint32_t VISCA_set_gain_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x4C, value);
-}
-
-uint32_t VISCA_get_gain_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x4C, value);
-}
-
-uint32_t VISCA_set_gain_reset(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return setByte(iface, camera, 0x0C, 0x00);
-}
-
-uint32_t VISCA_set_bright_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x4D, value);
-}
-
-uint32_t VISCA_get_bright_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x4D, value);
-}
-
-uint32_t VISCA_set_bright_reset(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return setByte(iface, camera, 0x0D, 0x00);
-}
-
-uint32_t VISCA_set_exp_comp_power(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
-{
-    return setByte(iface, camera, 0x3E, mode);
-}
-
-uint32_t VISCA_get_exp_comp_power(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
-{
-    return getByte(iface, camera, 0x3E, mode);
-}
-
-uint32_t VISCA_set_exp_comp_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x4E, value);
-}
-
-uint32_t VISCA_get_exp_comp_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x4E, value);
-}
-
-uint32_t VISCA_set_backlight_comp(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char mode)
-{
-    return setByte(iface, camera, 0x33, mode);
-}
-
-uint32_t VISCA_get_backlight_comp(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
-{
-    return getByte(iface, camera, 0x33, mode);
-}
-
-uint32_t VISCA_set_aperture_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x42, value);
-}
-
-uint32_t VISCA_get_aperture_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x42, value);
-}
-
-uint32_t VISCA_set_whitebal_mode(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t mode)
-{
-    return setByte(iface, camera, 0x35, static_cast<unsigned char>(mode));
 }
 
 uint32_t VISCA_get_whitebal_mode(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char *mode)
@@ -681,41 +569,6 @@ uint32_t VISCA_set_whitebal_one_push(_VISCA_interface *iface, _VISCA_camera *cam
     return command(iface, camera, {0x01, 0x04, 0x10, 0x05}, Wait::Move);
 }
 
-uint32_t VISCA_set_rgain_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x43, value);
-}
-
-uint32_t VISCA_get_rgain_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x43, value);
-}
-
-uint32_t VISCA_set_rgain_reset(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return setByte(iface, camera, 0x03, 0x00);
-}
-
-uint32_t VISCA_set_bgain_value(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
-{
-    return setNibbles(iface, camera, 0x44, value);
-}
-
-uint32_t VISCA_get_bgain_value(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
-{
-    return getNibbles(iface, camera, 0x44, value);
-}
-
-uint32_t VISCA_set_bgain_reset(_VISCA_interface *iface, _VISCA_camera *camera)
-{
-    return setByte(iface, camera, 0x04, 0x00);
-}
-
-uint32_t VISCA_set_colorExtend_mode(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t mode)
-{
-    return setByte(iface, camera, 0x50, static_cast<unsigned char>(mode));
-}
-
 uint32_t VISCA_set_ColorEnhance(_VISCA_interface *iface, _VISCA_camera *camera, unsigned char threshold,
                                 unsigned char yHigh, unsigned char crHigh, unsigned char cbHigh, unsigned char yLow,
                                 unsigned char crLow, unsigned char cbLow)
@@ -723,6 +576,7 @@ uint32_t VISCA_set_ColorEnhance(_VISCA_interface *iface, _VISCA_camera *camera, 
     return command(iface, camera, {0x01, 0x04, 0x20, threshold, 0x00, yHigh, crHigh, cbHigh, yLow, crLow, cbLow});
 }
 
+// Colour gain and hue: value settings of one digit.
 uint32_t VISCA_set_colorGain(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t value)
 {
     return setNibbles(iface, camera, 0x49, value & 0x0F);
@@ -741,11 +595,6 @@ uint32_t VISCA_set_colorHue(_VISCA_interface *iface, _VISCA_camera *camera, uint
 uint32_t VISCA_get_ColorHue(_VISCA_interface *iface, _VISCA_camera *camera, uint16_t *value)
 {
     return getNibbles(iface, camera, 0x4F, value);
-}
-
-uint32_t VISCA_set_gamma_mode(_VISCA_interface *iface, _VISCA_camera *camera, uint32_t mode)
-{
-    return setByte(iface, camera, 0x5B, static_cast<unsigned char>(mode));
 }
 
 uint32_t VISCA_getGammaMode(_VISCA_interface *iface, _VISCA_camera *camera, int32_t *mode)

@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <utility>
+
 // Counts the events a part is handling: any value change while one runs is the operator's. The
 // program's own setValue calls never pass through a part's event handler.
 class OperatorInput
@@ -23,53 +25,38 @@ private:
 
 namespace {
 
+// A part whose events count as the operator's input to its spin slider.
+template <class Part>
+class Tracked : public Part
+{
+public:
+    template <class... Args>
+    explicit Tracked(SpinSlider* owner, Args&&... args)
+        : Part(std::forward<Args>(args)...)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        OperatorInput input(m_owner);
+        return Part::event(e);
+    }
+
+private:
+    SpinSlider* m_owner;
+};
+
 // Typed text reaches the spin box's value through its line edit, which has the focus.
-class TrackedLineEdit : public QLineEdit
+class TrackedSpinBox : public Tracked<QSpinBox>
 {
 public:
-    TrackedLineEdit(SpinSlider* owner) : m_owner(owner) {}
-
-protected:
-    bool event(QEvent* e) override
+    explicit TrackedSpinBox(SpinSlider* owner)
+        : Tracked(owner, owner)
     {
-        OperatorInput input(m_owner);
-        return QLineEdit::event(e);
+        setLineEdit(new Tracked<QLineEdit>(owner));
     }
-
-private:
-    SpinSlider* m_owner;
-};
-
-class TrackedSpinBox : public QSpinBox
-{
-public:
-    TrackedSpinBox(SpinSlider* owner) : QSpinBox(owner), m_owner(owner) { setLineEdit(new TrackedLineEdit(owner)); }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        OperatorInput input(m_owner);
-        return QSpinBox::event(e);
-    }
-
-private:
-    SpinSlider* m_owner;
-};
-
-class TrackedSlider : public QSlider
-{
-public:
-    TrackedSlider(SpinSlider* owner) : QSlider(Qt::Horizontal, owner), m_owner(owner) {}
-
-protected:
-    bool event(QEvent* e) override
-    {
-        OperatorInput input(m_owner);
-        return QSlider::event(e);
-    }
-
-private:
-    SpinSlider* m_owner;
 };
 
 } // namespace
@@ -79,7 +66,7 @@ SpinSlider::SpinSlider(QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_slider = new TrackedSlider(this);
+    m_slider = new Tracked<QSlider>(this, Qt::Horizontal, this);
     spinBox = new TrackedSpinBox(this);
     m_unit = new QLabel(this);
     m_unit->setMinimumWidth(70);

@@ -11,6 +11,7 @@
                                            that id (say "arv:Fake_1"), for a screenshot */
 
 #include "camerarecord.h"
+#include "hostcheck.h"
 
 #include <dlfcn.h>
 #include <stdint.h>
@@ -58,27 +59,6 @@ static uint8_t (*ageFloat[8])(void *, float);
 static uint8_t (*ageDouble[3])(void *, double);
 static uint8_t (*ageInt[3])(void *, int);
 static void (*ageBool)(void *, uint8_t);
-
-static int failures = 0;
-#define CHECK(cond, what)                                                                                   \
-    do {                                                                                                    \
-        if (cond)                                                                                           \
-            printf("ok   %s\n", what);                                                                      \
-        else {                                                                                              \
-            printf("FAIL %s\n", what);                                                                      \
-            ++failures;                                                                                     \
-        }                                                                                                   \
-    } while (0)
-
-static void *need(void *lib, const char *name)
-{
-    void *p = dlsym(lib, name);
-    if (!p) {
-        fprintf(stderr, "missing %s\n", name);
-        exit(2);
-    }
-    return p;
-}
 
 static int nodesAsked = 0;
 static uint8_t countNodes(const char *name, int type, void *context)

@@ -11,6 +11,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "hostcheck.h"
+
 typedef void (*AeFn)(void *);
 static uint8_t (*createAGE)(void *, void *);
 static void (*deleteAGE)(void);
@@ -19,27 +21,6 @@ static void (*ageConstruct)(void *);
 static void (*ageDestroy)(void *);
 static uint8_t (*ageFloat)(void *, float);
 static float (*ageExposure)(const void *);
-
-static int failures = 0;
-#define CHECK(cond, what)                                                                                   \
-    do {                                                                                                    \
-        if (cond)                                                                                           \
-            printf("ok   %s\n", what);                                                                      \
-        else {                                                                                              \
-            printf("FAIL %s\n", what);                                                                      \
-            ++failures;                                                                                     \
-        }                                                                                                   \
-    } while (0)
-
-static void *need(void *lib, const char *name)
-{
-    void *p = dlsym(lib, name);
-    if (!p) {
-        fprintf(stderr, "missing %s\n", name);
-        exit(2);
-    }
-    return p;
-}
 
 static GMainLoop *loop;
 static int exposureCalls = 0;
