@@ -819,19 +819,27 @@ _PROCAMPFEATURES_ readProperty(const std::vector<CaptureControl> &controls, cons
     return e;
 }
 
+// Reads the table's properties from the device's controls; true when any of them is there.
+template <size_t N>
+bool readProperties(const std::vector<CaptureControl> &controls, const PropertyControl (&table)[N],
+                    std::vector<_PROCAMPFEATURES_> &out)
+{
+    out.clear();
+    bool available = false;
+    for (int p = 0; p < int(N); ++p) {
+        out.push_back(readProperty(controls, table[p], p));
+        available |= out.back().property != -1;
+    }
+    return available;
+}
+
 } // namespace
 
 HRESULT Grabdex::InitProcAmp()
 {
     if (!d || !d->device)
         return E_UNEXPECTED;
-    const std::vector<CaptureControl> controls = d->device->controls();
-    d->procAmpTable.clear();
-    d->procAmpAvailable = false;
-    for (int p = 0; p < 14; ++p) {
-        d->procAmpTable.push_back(readProperty(controls, kProcAmp[p], p));
-        d->procAmpAvailable |= d->procAmpTable.back().property != -1;
-    }
+    d->procAmpAvailable = readProperties(d->device->controls(), kProcAmp, d->procAmpTable);
     return S_OK;
 }
 
@@ -839,13 +847,7 @@ HRESULT Grabdex::InitProcCamera()
 {
     if (!d || !d->device)
         return E_UNEXPECTED;
-    const std::vector<CaptureControl> controls = d->device->controls();
-    d->cameraControlTable.clear();
-    d->cameraAvailable = false;
-    for (int p = 0; p < 20; ++p) {
-        d->cameraControlTable.push_back(readProperty(controls, kCameraControl[p], p));
-        d->cameraAvailable |= d->cameraControlTable.back().property != -1;
-    }
+    d->cameraAvailable = readProperties(d->device->controls(), kCameraControl, d->cameraControlTable);
     return S_OK;
 }
 
