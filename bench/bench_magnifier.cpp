@@ -5,6 +5,7 @@
 #include "testscene.h"
 #include "tooldriver.h"
 #include "videoitem.h"
+#include "benchsupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -88,20 +89,6 @@ void BM_CopyAndScale(benchmark::State& state)
         benchmark::DoNotOptimize(scaled.cacheKey());
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "asfrecording.h"
 #include "grabdexasf.h"
 #include "simulatedcamera.h"
+#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -170,9 +171,5 @@ BENCHMARK(BM_RecorderLive)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop(argc, argv);
 }

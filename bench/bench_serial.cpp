@@ -8,6 +8,7 @@
 #include "camerarecord.h"
 #include "fakecamerarig.h"
 #include "seriallink.h"
+#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -177,9 +178,5 @@ BENCHMARK(BM_ReadStateShortReplies)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop(argc, argv);
 }
