@@ -51,88 +51,71 @@ std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t 
     return std::min<std::size_t>(std::size_t(n), (dataSize - 6) / entrySize);
 }
 
-std::uint32_t MulBlank::readFrom(ByteSpan bytes)
+std::uint32_t MultiCellRecord::readFrom(ByteSpan bytes)
 {
     const std::uint32_t consumed = Record::readFrom(bytes);
     rowIndex = get16(data, 0);
     firstColumn = get16(data, 2);
     lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), 2);
-    xfIndices.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        xfIndices[i] = get16(data, 4 + 2 * i);
+    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), cellBytes);
+    readCells(n);
     if (n > 0)
         lastColumn = static_cast<std::uint16_t>(firstColumn + n - 1);
     return consumed;
 }
 
-std::uint32_t MulBlank::payloadSize()
+std::uint32_t MultiCellRecord::payloadSize()
 {
-    payloadLength = 6 + 2 * static_cast<std::uint32_t>(xfIndices.size());
+    payloadLength = 6 + cellBytes * static_cast<std::uint32_t>(cellCount());
     return payloadLength;
 }
 
-std::uint32_t MulBlank::streamSize()
+std::uint32_t MultiCellRecord::streamSize()
 {
     continueOffsets.clear();
     return continuedStreamSize();
 }
 
-std::uint32_t MulBlank::writeTo(std::uint8_t* out)
+std::uint32_t MultiCellRecord::writeTo(std::uint8_t* out)
 {
     continueOffsets.clear();
     payloadSize();
     data.assign(payloadLength, 0);
     put16(data, 0, rowIndex);
     put16(data, 2, firstColumn);
-    for (std::size_t i = 0; i < xfIndices.size(); ++i)
-        put16(data, 4 + 2 * i, xfIndices[i]);
+    writeCells();
     put16(data, payloadLength - 2, lastColumn);
     return Record::writeTo(out);
 }
 
-std::uint32_t MulRK::readFrom(ByteSpan bytes)
+void MulBlank::readCells(std::size_t n)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    rowIndex = get16(data, 0);
-    firstColumn = get16(data, 2);
-    lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), 6);
+    xfIndices.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        xfIndices[i] = get16(data, 4 + 2 * i);
+}
+
+void MulBlank::writeCells()
+{
+    for (std::size_t i = 0; i < xfIndices.size(); ++i)
+        put16(data, 4 + 2 * i, xfIndices[i]);
+}
+
+void MulRK::readCells(std::size_t n)
+{
     rkCells.assign(n, RkCell());
     for (std::size_t i = 0; i < n; ++i) {
         rkCells[i].xfIndex = get16(data, 4 + 6 * i);
         rkCells[i].rkValue = get32(data, 6 + 6 * i);
     }
-    if (n > 0)
-        lastColumn = static_cast<std::uint16_t>(firstColumn + n - 1);
-    return consumed;
 }
 
-std::uint32_t MulRK::payloadSize()
+void MulRK::writeCells()
 {
-    payloadLength = 6 + 6 * static_cast<std::uint32_t>(rkCells.size());
-    return payloadLength;
-}
-
-std::uint32_t MulRK::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t MulRK::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    data.assign(payloadLength, 0);
-    put16(data, 0, rowIndex);
-    put16(data, 2, firstColumn);
     for (std::size_t i = 0; i < rkCells.size(); ++i) {
         put16(data, 4 + 6 * i, rkCells[i].xfIndex);
         put32(data, 6 + 6 * i, rkCells[i].rkValue);
     }
-    put16(data, payloadLength - 2, lastColumn);
-    return Record::writeTo(out);
 }
 
 FormulaRange::FormulaRange(std::uint16_t recordCode, std::uint32_t size)

@@ -76,10 +76,15 @@ protected:
     void fields(Fields& f) override;
 };
 
-class MulBlank : public Record
+// MULBLANK and MULRK: cells of one row from a first to a last column, each an entry of the same
+// size after the row and first column; the size is worked out again from the cells.
+class MultiCellRecord : public Record
 {
 public:
-    MulBlank() : Record(0x00BE, 10) {}
+    MultiCellRecord(std::uint16_t recordCode, std::uint32_t bytesPerCell)
+        : Record(recordCode, 10), cellBytes(bytesPerCell)
+    {
+    }
     std::uint32_t readFrom(ByteSpan bytes) override;
     std::uint32_t writeTo(std::uint8_t* out) override;
     std::uint32_t payloadSize() override;
@@ -87,8 +92,29 @@ public:
 
     std::uint16_t rowIndex = 0;
     std::uint16_t firstColumn = 0;
-    std::vector<std::uint16_t> xfIndices;
     std::uint16_t lastColumn = 0;
+
+protected:
+    virtual std::size_t cellCount() const = 0;
+    // The first n cells from data; the cells into data, the first at offset 4.
+    virtual void readCells(std::size_t n) = 0;
+    virtual void writeCells() = 0;
+
+private:
+    std::uint32_t cellBytes;
+};
+
+class MulBlank : public MultiCellRecord
+{
+public:
+    MulBlank() : MultiCellRecord(0x00BE, 2) {}
+
+    std::vector<std::uint16_t> xfIndices;
+
+protected:
+    std::size_t cellCount() const override { return xfIndices.size(); }
+    void readCells(std::size_t n) override;
+    void writeCells() override;
 };
 
 struct RkCell
@@ -97,19 +123,17 @@ struct RkCell
     std::uint32_t rkValue = 0;
 };
 
-class MulRK : public Record
+class MulRK : public MultiCellRecord
 {
 public:
-    MulRK() : Record(0x00BD, 10) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    MulRK() : MultiCellRecord(0x00BD, 6) {}
 
-    std::uint16_t rowIndex = 0;
-    std::uint16_t firstColumn = 0;
     std::vector<RkCell> rkCells;
-    std::uint16_t lastColumn = 0;
+
+protected:
+    std::size_t cellCount() const override { return rkCells.size(); }
+    void readCells(std::size_t n) override;
+    void writeCells() override;
 };
 
 // Range and formula bytes of ARRAY and SHRFMLA records.
