@@ -113,6 +113,12 @@ bool copyName(const std::u16string &name, unsigned short *buffer, int capacity)
     return true;
 }
 
+// The name at index of the list, copied as copyName does; false for an index outside it.
+bool copyNameAt(const std::vector<std::u16string> &names, int index, unsigned short *buffer, int capacity)
+{
+    return index >= 0 && size_t(index) < names.size() && copyName(names[size_t(index)], buffer, capacity);
+}
+
 int nameIndex(const std::vector<std::u16string> &names, const unsigned short *name)
 {
     if (!name || names.empty())
@@ -307,9 +313,7 @@ int Grabdex::getNumDevices() const { return d ? int(d->deviceNames.size()) : 0; 
 
 bool Grabdex::getDeviceName(int index, unsigned short *buffer, int capacity) const
 {
-    if (!d || index < 0 || size_t(index) >= d->deviceNames.size())
-        return false;
-    return copyName(d->deviceNames[size_t(index)], buffer, capacity);
+    return d && copyNameAt(d->deviceNames, index, buffer, capacity);
 }
 
 int Grabdex::getDeviceNameIndex(const unsigned short *name) const
@@ -428,9 +432,7 @@ int Grabdex::getNumFormats() const { return d ? int(d->formatNames.size()) : 0; 
 
 bool Grabdex::getFormatName(int index, unsigned short *buffer, int capacity) const
 {
-    if (!d || index < 0 || size_t(index) >= d->formatNames.size())
-        return false;
-    return copyName(d->formatNames[size_t(index)], buffer, capacity);
+    return d && copyNameAt(d->formatNames, index, buffer, capacity);
 }
 
 int Grabdex::getFormatNameIndex(const unsigned short *name) const
