@@ -125,7 +125,7 @@ int32_t SimCamera::query(VuvoNode node, bool hasOut, const Query &checks, Answer
     const bool fault = checks.fault && faulty(*checks.fault, *n);
     if (checks.faultFirst && fault)
         return VUVO_ERR_IO;
-    if (checks.type >= 0 && n->type != checks.type)
+    if (checks.type && n->type != *checks.type)
         return VUVO_ERR_TYPE;
     if (checks.mustRead && !readable(n->access))
         return VUVO_ERR_ACCESS;

@@ -64,7 +64,7 @@ private:
     // faultFirst, readable access, then the fault.
     struct Query
     {
-        int32_t type = -1;   // -1 takes any type
+        std::optional<int32_t> type;   // none takes any type
         bool mustRead = false;
         std::optional<vuvosim::Fault> fault = vuvosim::Fault::Read;
         bool faultFirst = false;
