@@ -5,11 +5,11 @@
 // - live: the whole recorder on a simulated 1080p YUY2 camera at 15 and 30 fps for 5 s, with the
 //   frames written and dropped.
 // Frames are made once (a gradient and a moving block) and reused by both sides.
+#include "benchsupport.h"
 #include "asfprofile.h"
 #include "asfrecording.h"
 #include "grabdexasf.h"
 #include "simulatedcamera.h"
-#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -3,12 +3,12 @@
 // counts on the same pair, in the same run. Goal: ours <= 1.2x bare + 1 ms per exchange.
 // Short replies (the camera sends fewer bytes than asked) cost a 100 ms gap per exchange by the
 // link's read rule: reported beside those 14 x 100 ms.
+#include "benchsupport.h"
 #include "cameraexchange.h"
 #include "cameraprotocol.h"
 #include "camerarecord.h"
 #include "fakecamerarig.h"
 #include "seriallink.h"
-#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>

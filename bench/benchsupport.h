@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,15 +24,35 @@ public:
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
+
+    // Under the title, ours' time over the reference's for each size and variant (the names'
+    // suffixes); pairs that did not both run are left out.
+    void printRatios(const char* title, const std::string& ours, const std::string& reference,
+                     std::initializer_list<const char*> sizes, std::initializer_list<const char*> variants,
+                     int variantWidth) const
+    {
+        std::printf("\n%s\n", title);
+        for (const char* size : sizes) {
+            for (const char* variant : variants) {
+                const std::string suffix = std::string("/") + size + "/" + variant;
+                const auto a = times.find(ours + suffix);
+                const auto b = times.find(reference + suffix);
+                if (a != times.end() && b != times.end() && b->second > 0)
+                    std::printf("  %s %-*s %6.2f\n", size, variantWidth, variant, a->second / b->second);
+            }
+        }
+    }
 };
 
-// Runs the benchmarks the command line names under a core application: the code timed waits in
-// this thread's event loop, as on the GUI thread.
-inline int runWithEventLoop(int argc, char** argv)
+// Runs the benchmarks the command line names under an application (a core one unless said
+// otherwise): the code timed waits in this thread's event loop, as on the GUI thread. The runs go
+// to reporter when one is given.
+template <typename App = QCoreApplication>
+int runWithEventLoop(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr)
 {
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
     return 0;
 }
