@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -70,4 +72,28 @@ double manualTimes(benchmark::State& state, F work)
         total += t;
     }
     return total / double(state.iterations());
+}
+
+// Runs work in a forked child and hands back what it returns, a plain value sent through a pipe;
+// a default Outcome when the child sent none.
+template <typename Outcome, typename Work>
+Outcome inChildProcess(Work work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Outcome o = work();
+        [[maybe_unused]] const ssize_t written = write(fds[1], &o, sizeof o);
+        _exit(0);
+    }
+    close(fds[1]);
+    Outcome o;
+    if (read(fds[0], &o, sizeof o) != ssize_t(sizeof o))
+        o = {};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return o;
 }
