@@ -8,6 +8,7 @@
 // plain stream read of the same bytes.
 #include "abstractbaseitem.h"
 #include "autopointparams.h"
+#include "benchsupport.h"
 #include "fakescenehost.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
@@ -92,15 +93,7 @@ qint64 statusKilobytes(const char* key)
 template<typename F>
 void timed(benchmark::State& state, const std::string& name, F work)
 {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        work();
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
-    }
-    seconds[name] = total / double(state.iterations());
+    seconds[name] = manualTimes(state, work);
 }
 
 void saveDocument(benchmark::State& state)

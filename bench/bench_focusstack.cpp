@@ -4,6 +4,7 @@
 // child process of its own, so its peak memory is its own.
 // Goals: streaming peak growth (VmHWM less the child's starting VmRSS) within output + 2 frames +
 // 16 MB at every count; streaming wall time within 1.2x of the naive run.
+#include "benchsupport.h"
 #include "cvmultifocus.h"
 
 #include <benchmark/benchmark.h>
@@ -81,27 +82,13 @@ struct Outcome
 
 Outcome inChild(const std::function<void()>& run)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return inChildProcess<Outcome>([&] {
         const double start = statusMB("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
         run();
         const auto t1 = std::chrono::steady_clock::now();
-        const Outcome o{std::chrono::duration<double>(t1 - t0).count(), statusMB("VmHWM") - start};
-        [[maybe_unused]] const ssize_t written = write(fds[1], &o, sizeof o);
-        _exit(0);
-    }
-    close(fds[1]);
-    Outcome o;
-    if (read(fds[0], &o, sizeof o) != ssize_t(sizeof o))
-        o = {};
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return o;
+        return Outcome{std::chrono::duration<double>(t1 - t0).count(), statusMB("VmHWM") - start};
+    });
 }
 
 void streaming(const QStringList& files, int kernel)

@@ -2,6 +2,7 @@
 // the same run: the same source rectangle copied out of the underlay pixmap and scaled smoothly to
 // the window. The ratios magnifier / reference are printed at the end (goal: within 1.3x).
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "benchsupport.h"
 #include "testscene.h"
 #include "tooldriver.h"
 #include "videoitem.h"
@@ -89,20 +90,6 @@ void BM_CopyAndScale(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_MagnifierPaint)
@@ -118,21 +105,9 @@ BENCHMARK(BM_CopyAndScale)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nmagnifier paint / copy and smooth scale (goal: within 1.3x)\n");
-    for (const char* size : {"w:1920/h:1080", "w:3840/h:2160"}) {
-        for (const char* side : {"side:300", "side:800"}) {
-            const std::string suffix = std::string("/") + size + "/" + side;
-            const auto ours = reporter.times.find("BM_MagnifierPaint" + suffix);
-            const auto bare = reporter.times.find("BM_CopyAndScale" + suffix);
-            if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-                std::printf("  %s %-9s %6.2f\n", size, side, ours->second / bare->second);
-        }
-    }
+    runWithEventLoop<QApplication>(argc, argv, &reporter);
+    reporter.printRatios("magnifier paint / copy and smooth scale (goal: within 1.3x)", "BM_MagnifierPaint",
+                         "BM_CopyAndScale", {"w:1920/h:1080", "w:3840/h:2160"}, {"side:300", "side:800"}, 9);
     return 0;
 }

@@ -15,6 +15,7 @@
 // settled_heap:1 fix the thresholds in both children (freed memory is kept for reuse), so the
 // timed stitch does the same work each run: the goal is read there. Rows with settled_heap:0 show
 // the spread under glibc's defaults.
+#include "benchsupport.h"
 #include "cvpanofocus.h"
 
 #include <benchmark/benchmark.h>
@@ -91,12 +92,7 @@ double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3;
 // would not carry over.
 Outcome stitchInChild(Path path, int columns, int rows, bool settledHeap)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return inChildProcess<Outcome>([&] {
         if (settledHeap) {
             mallopt(M_MMAP_THRESHOLD, 32 << 20);
             mallopt(M_TRIM_THRESHOLD, 512 << 20);
@@ -141,16 +137,8 @@ Outcome stitchInChild(Path path, int columns, int rows, bool settledHeap)
         o.cpuMs = milliseconds(after.ru_utime) - milliseconds(before.ru_utime) + milliseconds(after.ru_stime) -
                   milliseconds(before.ru_stime);
         o.faults = double(after.ru_minflt - before.ru_minflt);
-        [[maybe_unused]] const ssize_t written = write(fds[1], &o, sizeof o);
-        _exit(0);
-    }
-    close(fds[1]);
-    Outcome o;
-    if (read(fds[0], &o, sizeof o) != ssize_t(sizeof o))
-        o = {};
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return o;
+        return o;
+    });
 }
 
 double median(std::vector<double> v)

@@ -2,6 +2,7 @@
 // integers, floats, booleans and enumerations): building the tree and refreshing every value,
 // beside filling a plain QTreeWidget with the same rows (name and value) in the same run.
 // Run with QT_QPA_PLATFORM=offscreen; the summary gives the ratios (goal: at most 3x).
+#include "benchsupport.h"
 #include "cpropertiesdlg.h"
 #include "vuvo.h"
 
@@ -18,8 +19,6 @@
 #include <string>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int categories = 20;
 constexpr int perCategory = 50;
@@ -57,15 +56,7 @@ QByteArray description()
 template<typename F>
 void timed(benchmark::State& state, const std::string& name, F work)
 {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        work();
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
-    }
-    seconds[name] = total / double(state.iterations());
+    seconds[name] = manualTimes(state, work);
 }
 
 bool openCamera(benchmark::State& state, CameraRecord* record)

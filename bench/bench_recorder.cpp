@@ -5,6 +5,7 @@
 // - live: the whole recorder on a simulated 1080p YUY2 camera at 15 and 30 fps for 5 s, with the
 //   frames written and dropped.
 // Frames are made once (a gradient and a moving block) and reused by both sides.
+#include "benchsupport.h"
 #include "asfprofile.h"
 #include "asfrecording.h"
 #include "grabdexasf.h"
@@ -170,9 +171,5 @@ BENCHMARK(BM_RecorderLive)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop(argc, argv);
 }

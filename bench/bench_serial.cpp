@@ -3,6 +3,7 @@
 // counts on the same pair, in the same run. Goal: ours <= 1.2x bare + 1 ms per exchange.
 // Short replies (the camera sends fewer bytes than asked) cost a 100 ms gap per exchange by the
 // link's read rule: reported beside those 14 x 100 ms.
+#include "benchsupport.h"
 #include "cameraexchange.h"
 #include "cameraprotocol.h"
 #include "camerarecord.h"
@@ -177,9 +178,5 @@ BENCHMARK(BM_ReadStateShortReplies)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop(argc, argv);
 }

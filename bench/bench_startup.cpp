@@ -1,6 +1,8 @@
 // Time from starting the program to the first paint of its main window, the login pre-answered,
 // on a program folder holding only the program and on one with 200 unrelated files beside it.
 // The reference is the start of a program that does nothing (/bin/true) in the same run.
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -118,9 +120,5 @@ BENCHMARK(referenceProcessStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop(argc, argv);
 }

@@ -4,6 +4,7 @@
 // scene. Each frame is timed until its paint has happened. A plain copy of the frame's bytes is
 // the floor. The ratios scene / reference are printed at the end.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "benchsupport.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 #include "views/graphicsview.h"
@@ -209,21 +210,6 @@ void BM_MemcpyFrame(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-// Keeps each run's time per iteration, for the ratios printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_SceneFrame)
@@ -240,21 +226,9 @@ BENCHMARK(BM_MemcpyFrame)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840,
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nscene / plain reference (goal at 100 lines: within 3x)\n");
-    for (const char* size : {"w:1920/h:1080", "w:3840/h:2160"}) {
-        for (const char* lines : {"lines:0", "lines:100", "lines:1000"}) {
-            const std::string suffix = std::string("/") + size + "/" + lines;
-            const auto scene = reporter.times.find("BM_SceneFrame" + suffix);
-            const auto plain = reporter.times.find("BM_PlainFrame" + suffix);
-            if (scene != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-                std::printf("  %s %-10s %6.2f\n", size, lines, scene->second / plain->second);
-        }
-    }
+    runWithEventLoop<QApplication>(argc, argv, &reporter);
+    reporter.printRatios("scene / plain reference (goal at 100 lines: within 3x)", "BM_SceneFrame", "BM_PlainFrame",
+                         {"w:1920/h:1080", "w:3840/h:2160"}, {"lines:0", "lines:100", "lines:1000"}, 10);
     return 0;
 }

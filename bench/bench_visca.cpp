@@ -1,6 +1,7 @@
 // The block camera's settings read (the 19 inquiries of the settings dialog) and a zoom command
 // through the VISCA library, beside a bare write and read of the same bytes on the same socat pty
 // pair with the scripted camera, in the same run. Goal: ours <= 1.2x bare + 1 ms per exchange.
+#include "benchsupport.h"
 #include "fakevisca.h"
 #include "visca.h"
 
@@ -172,10 +173,5 @@ BENCHMARK(BM_ZoomCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char **argv)
 {
-    // the library's waits run this thread's event loop, as on the GUI thread
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop(argc, argv);
 }

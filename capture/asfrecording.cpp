@@ -114,6 +114,9 @@ struct AsfRecording::Impl
     bool openVideo();
     bool openAudio();
     bool writePacket(AVPacket *p, AVCodecContext *codec, AVStream *stream, int index);
+    // Sends the frame (null: the end) to the encoder and writes the packets it gives as the
+    // stream's of that index; false with the step's error.
+    bool encode(AVFrame *frame, AVCodecContext *encoder, AVStream *stream, int index, const char *step);
     bool encodeVideo(AVFrame *frame);
     bool encodeAudio(AVFrame *frame);
     bool encodeAudioQueue(std::vector<int16_t> &pending, bool flush);
@@ -290,52 +293,39 @@ bool AsfRecording::Impl::writePacket(AVPacket *p, AVCodecContext *codec, AVStrea
     return true;
 }
 
-bool AsfRecording::Impl::encodeVideo(AVFrame *frame)
+bool AsfRecording::Impl::encode(AVFrame *frame, AVCodecContext *encoder, AVStream *stream, int index,
+                               const char *step)
 {
-    int r = avcodec_send_frame(video.get(), frame);
+    int r = avcodec_send_frame(encoder, frame);
     if (r < 0 && r != AVERROR_EOF) {
-        setError(media::errorText("the video encoder", r));
+        setError(media::errorText(step, r));
         return false;
     }
     for (;;) {
-        r = avcodec_receive_packet(video.get(), packet.get());
+        r = avcodec_receive_packet(encoder, packet.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return true;
         if (r < 0) {
-            setError(media::errorText("the video encoder", r));
+            setError(media::errorText(step, r));
             return false;
         }
-        const bool ok = writePacket(packet.get(), video.get(), videoStream, 0);
+        const bool ok = writePacket(packet.get(), encoder, stream, index);
         av_packet_unref(packet.get());
         if (!ok)
             return false;
     }
+}
+
+bool AsfRecording::Impl::encodeVideo(AVFrame *frame)
+{
+    return encode(frame, video.get(), videoStream, 0, "the video encoder");
 }
 
 bool AsfRecording::Impl::encodeAudio(AVFrame *frame)
 {
-    int r = avcodec_send_frame(audio.get(), frame);
-    if (r < 0 && r != AVERROR_EOF) {
-        setError(media::errorText("the audio encoder", r));
-        return false;
-    }
-    for (;;) {
-        r = avcodec_receive_packet(audio.get(), packet.get());
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return true;
-        if (r < 0) {
-            setError(media::errorText("the audio encoder", r));
-            return false;
-        }
-        const bool ok = writePacket(packet.get(), audio.get(), audioStream, 1);
-        av_packet_unref(packet.get());
-        if (!ok)
-            return false;
-    }
+    return encode(frame, audio.get(), audioStream, 1, "the audio encoder");
 }
 
-// Whole encoder frames of 16-bit interleaved samples become planar float; at the end the rest is
-// padded with silence, as the encoder takes no short last frame.
 bool AsfRecording::Impl::encodeAudioQueue(std::vector<int16_t> &pending, bool flush)
 {
     if (!audio)

@@ -113,6 +113,12 @@ bool copyName(const std::u16string &name, unsigned short *buffer, int capacity)
     return true;
 }
 
+// The name at index of the list, copied as copyName does; false for an index outside it.
+bool copyNameAt(const std::vector<std::u16string> &names, int index, unsigned short *buffer, int capacity)
+{
+    return index >= 0 && size_t(index) < names.size() && copyName(names[size_t(index)], buffer, capacity);
+}
+
 int nameIndex(const std::vector<std::u16string> &names, const unsigned short *name)
 {
     if (!name || names.empty())
@@ -307,9 +313,7 @@ int Grabdex::getNumDevices() const { return d ? int(d->deviceNames.size()) : 0; 
 
 bool Grabdex::getDeviceName(int index, unsigned short *buffer, int capacity) const
 {
-    if (!d || index < 0 || size_t(index) >= d->deviceNames.size())
-        return false;
-    return copyName(d->deviceNames[size_t(index)], buffer, capacity);
+    return d && copyNameAt(d->deviceNames, index, buffer, capacity);
 }
 
 int Grabdex::getDeviceNameIndex(const unsigned short *name) const
@@ -428,9 +432,7 @@ int Grabdex::getNumFormats() const { return d ? int(d->formatNames.size()) : 0; 
 
 bool Grabdex::getFormatName(int index, unsigned short *buffer, int capacity) const
 {
-    if (!d || index < 0 || size_t(index) >= d->formatNames.size())
-        return false;
-    return copyName(d->formatNames[size_t(index)], buffer, capacity);
+    return d && copyNameAt(d->formatNames, index, buffer, capacity);
 }
 
 int Grabdex::getFormatNameIndex(const unsigned short *name) const
@@ -819,19 +821,27 @@ _PROCAMPFEATURES_ readProperty(const std::vector<CaptureControl> &controls, cons
     return e;
 }
 
+// Reads the table's properties from the device's controls; true when any of them is there.
+template <size_t N>
+bool readProperties(const std::vector<CaptureControl> &controls, const PropertyControl (&table)[N],
+                    std::vector<_PROCAMPFEATURES_> &out)
+{
+    out.clear();
+    bool available = false;
+    for (int p = 0; p < int(N); ++p) {
+        out.push_back(readProperty(controls, table[p], p));
+        available |= out.back().property != -1;
+    }
+    return available;
+}
+
 } // namespace
 
 HRESULT Grabdex::InitProcAmp()
 {
     if (!d || !d->device)
         return E_UNEXPECTED;
-    const std::vector<CaptureControl> controls = d->device->controls();
-    d->procAmpTable.clear();
-    d->procAmpAvailable = false;
-    for (int p = 0; p < 14; ++p) {
-        d->procAmpTable.push_back(readProperty(controls, kProcAmp[p], p));
-        d->procAmpAvailable |= d->procAmpTable.back().property != -1;
-    }
+    d->procAmpAvailable = readProperties(d->device->controls(), kProcAmp, d->procAmpTable);
     return S_OK;
 }
 
@@ -839,13 +849,7 @@ HRESULT Grabdex::InitProcCamera()
 {
     if (!d || !d->device)
         return E_UNEXPECTED;
-    const std::vector<CaptureControl> controls = d->device->controls();
-    d->cameraControlTable.clear();
-    d->cameraAvailable = false;
-    for (int p = 0; p < 20; ++p) {
-        d->cameraControlTable.push_back(readProperty(controls, kCameraControl[p], p));
-        d->cameraAvailable |= d->cameraControlTable.back().property != -1;
-    }
+    d->cameraAvailable = readProperties(d->device->controls(), kCameraControl, d->cameraControlTable);
     return S_OK;
 }
 

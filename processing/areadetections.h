@@ -23,16 +23,15 @@ struct DetectionBuffers
 // or of the grey image itself with "DIRECTGRAY". Each appends to objSizePixels and points (and
 // some to values) without emptying them first; image is not changed. An OpenCV error returns 1
 // with what was appended so far.
-class PIXELOR_EXPORT areaDetection : public cvProcessing
+class PIXELOR_EXPORT areaDetection : public fixedProcessing
 {
     Q_OBJECT
 public:
-    void* getParamPointer() override { return nullptr; }
-    QObject* getInternal() override { return nullptr; }
-    bool isGrayResult() override { return false; }
-    bool hasSettings() override { return false; }
-    bool isDetection() override { return true; }
-    bool hasParameters() override { return true; }
+    // Outlines unless the class says otherwise.
+    areaDetection()
+        : fixedProcessing({.resultType = ProcessingResult::Outlines, .detection = true, .parameters = true})
+    {
+    }
 
 protected:
     // The grey picture's and the mask's buffers, kept from one run to the next (a fresh
@@ -45,9 +44,6 @@ protected:
 class PIXELOR_EXPORT ShapeArea : public areaDetection
 {
     Q_OBJECT
-public:
-    int getResultType() override { return ProcessingResult::Outlines; }
-
 public slots:
     void Settings(QToolButton*, void* = nullptr) override {}
     void UnSettings(QToolButton*, void* = nullptr) override {}
@@ -60,9 +56,6 @@ public slots:
 class PIXELOR_EXPORT FormArea : public areaDetection
 {
     Q_OBJECT
-public:
-    int getResultType() override { return ProcessingResult::Outlines; }
-
 public slots:
     void Settings(QToolButton*, void* = nullptr) override {}
     void UnSettings(QToolButton*, void* = nullptr) override {}
@@ -76,9 +69,6 @@ public slots:
 class PIXELOR_EXPORT FormAreaMargin : public areaDetection
 {
     Q_OBJECT
-public:
-    int getResultType() override { return ProcessingResult::Outlines; }
-
 public slots:
     void Settings(QToolButton*, void* = nullptr) override {}
     void UnSettings(QToolButton*, void* = nullptr) override {}

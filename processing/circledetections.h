@@ -4,17 +4,14 @@
 
 // Circle detections: one circle item per entry of objSizePixels, radius in x, centre in points.
 // Both read their limits from the map of named values without changing it.
-class PIXELOR_EXPORT circleDetection : public cvProcessing
+class PIXELOR_EXPORT circleDetection : public fixedProcessing
 {
     Q_OBJECT
 public:
-    void* getParamPointer() override { return nullptr; }
-    QObject* getInternal() override { return nullptr; }
-    int getResultType() override { return ProcessingResult::Circles; }
-    bool isGrayResult() override { return false; }
-    bool hasSettings() override { return false; }
-    bool isDetection() override { return true; }
-    bool hasParameters() override { return true; }
+    circleDetection()
+        : fixedProcessing({.resultType = ProcessingResult::Circles, .detection = true, .parameters = true})
+    {
+    }
 };
 
 // Dark round blobs, largest first; "MINAREA" (200).

@@ -61,3 +61,33 @@ constexpr int RotatedRects = 0x20;
 constexpr int Polygons = 0x80;
 constexpr int Circles = 0x4008;
 }
+
+// The answers of the virtual operations that a family of processings shares.
+struct ProcessingAnswers
+{
+    int resultType = ProcessingResult::Image;
+    bool grayResult = false;
+    bool settings = false;
+    bool detection = false;
+    bool parameters = false;
+};
+
+// A processing whose answers are fixed when it is made; it has no settings worker of its own
+// unless a subclass says so.
+class PIXELOR_EXPORT fixedProcessing : public cvProcessing
+{
+    Q_OBJECT
+public:
+    explicit fixedProcessing(const ProcessingAnswers& answers) : m_answers(answers) {}
+
+    void* getParamPointer() override { return nullptr; }
+    QObject* getInternal() override { return nullptr; }
+    int getResultType() override { return m_answers.resultType; }
+    bool isGrayResult() override { return m_answers.grayResult; }
+    bool hasSettings() override { return m_answers.settings; }
+    bool isDetection() override { return m_answers.detection; }
+    bool hasParameters() override { return m_answers.parameters; }
+
+private:
+    ProcessingAnswers m_answers;
+};

@@ -8,17 +8,11 @@
 // writes nothing.
 
 // Common answers of the four simple filters: grey or colour result, no panel, no parameters.
-class PIXELOR_EXPORT simpleFilter : public cvProcessing
+class PIXELOR_EXPORT simpleFilter : public fixedProcessing
 {
     Q_OBJECT
 public:
-    void* getParamPointer() override { return nullptr; }
-    QObject* getInternal() override { return nullptr; }
-    int getResultType() override { return ProcessingResult::Image; }
-    bool isGrayResult() override { return true; }
-    bool hasSettings() override { return false; }
-    bool isDetection() override { return false; }
-    bool hasParameters() override { return false; }
+    simpleFilter() : fixedProcessing({.grayResult = true}) {}
 };
 
 // Inverted Otsu threshold of the grey image with pin holes closed, into image8.

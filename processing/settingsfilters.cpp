@@ -17,16 +17,6 @@
 
 namespace {
 
-void loadGrey(cv::Mat& source, const QImage& image)
-{
-    cv::Mat grey;
-    if (rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
-                     image.height(), image.depth() / 8))
-        source = grey;
-    else
-        source.release();
-}
-
 // The back image as an 8-bit matrix over its pixels, or empty when the source does not fit it.
 cv::Mat backMat(processingRenderer* renderer, const cv::Mat& source)
 {
@@ -61,6 +51,9 @@ bool prepare(Worker* worker, QToolButton* anchor, void* params)
     return true;
 }
 
+// CannyEdge and Threshold: grey previews drawn through the settings panel.
+const ProcessingAnswers previewAnswers{.grayResult = true, .settings = true, .parameters = true};
+
 int odd(int value)
 {
     return value % 2 == 0 ? value - 1 : value;
@@ -68,17 +61,24 @@ int odd(int value)
 
 } // namespace
 
-// ---- CannyInternal ------------------------------------------------------------------------------
+// ---- previewSource ------------------------------------------------------------------------------
 
-CannyInternal::~CannyInternal()
+previewSource::~previewSource()
 {
     delete renderer;
 }
 
-void CannyInternal::setSource(const QImage& image)
+void previewSource::setSource(const QImage& image)
 {
-    loadGrey(source, image);
+    cv::Mat grey;
+    if (rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
+                     image.height(), image.depth() / 8))
+        source = grey;
+    else
+        source.release();
 }
+
+// ---- CannyInternal ------------------------------------------------------------------------------
 
 void CannyInternal::redraw()
 {
@@ -115,16 +115,6 @@ void CannyInternal::valRSChanged(int low, int high)
 }
 
 // ---- ThresholdInternal --------------------------------------------------------------------------
-
-ThresholdInternal::~ThresholdInternal()
-{
-    delete renderer;
-}
-
-void ThresholdInternal::setSource(const QImage& image)
-{
-    loadGrey(source, image);
-}
 
 void ThresholdInternal::redraw()
 {
@@ -177,7 +167,8 @@ void ThresholdInternal::valCChanged(int value)
 // ---- CannyEdge ----------------------------------------------------------------------------------
 
 CannyEdge::CannyEdge()
-    : m_worker(new CannyInternal)
+    : fixedProcessing(previewAnswers)
+    , m_worker(new CannyInternal)
 {
 }
 
@@ -224,7 +215,8 @@ int CannyEdge::Operate(QImage&, QImage&, QList<QColor>&, QList<QPointF>&, QList<
 // ---- Threshold ----------------------------------------------------------------------------------
 
 Threshold::Threshold()
-    : m_worker(new ThresholdInternal)
+    : fixedProcessing(previewAnswers)
+    , m_worker(new ThresholdInternal)
 {
 }
 

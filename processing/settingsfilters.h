@@ -7,20 +7,30 @@
 class commonGUI;
 class processingRenderer;
 
-// Preview worker of CannyEdge: redraws the edge map of its source whenever the shared panel's
-// aperture or threshold range moves, and sends the preview on.
-class PIXELOR_EXPORT CannyInternal : public QObject
+// What a settings worker draws from and into: the grey source and the renderer it owns.
+class PIXELOR_EXPORT previewSource
 {
-    Q_OBJECT
 public:
-    ~CannyInternal() override;
+    previewSource() = default;
+    previewSource(const previewSource&) = delete;
+    previewSource& operator=(const previewSource&) = delete;
+    ~previewSource();
 
     // Takes a grey copy of the image; a refused image clears the source, so no stale preview.
     void setSource(const QImage& image);
-    void redraw();
 
     processingRenderer* renderer = nullptr;
     cv::Mat source;
+};
+
+// Preview worker of CannyEdge: redraws the edge map of its source whenever the shared panel's
+// aperture or threshold range moves, and sends the preview on.
+class PIXELOR_EXPORT CannyInternal : public QObject, public previewSource
+{
+    Q_OBJECT
+public:
+    void redraw();
+
     int aperture = 3;
     int lower = 50;
     int upper = 200;
@@ -34,17 +44,12 @@ public slots:
 };
 
 // Preview worker of Threshold: median blur, Laplace edge response and an inverted threshold.
-class PIXELOR_EXPORT ThresholdInternal : public QObject
+class PIXELOR_EXPORT ThresholdInternal : public QObject, public previewSource
 {
     Q_OBJECT
 public:
-    ~ThresholdInternal() override;
-
-    void setSource(const QImage& image);
     void redraw();
 
-    processingRenderer* renderer = nullptr;
-    cv::Mat source;
     int blur = 7;
     int laplace = 5;
     int level = 50;
@@ -59,20 +64,14 @@ public slots:
 };
 
 // Edge map with a live preview; the preview already is the result, so Operate does nothing.
-class PIXELOR_EXPORT CannyEdge : public cvProcessing
+class PIXELOR_EXPORT CannyEdge : public fixedProcessing
 {
     Q_OBJECT
 public:
     CannyEdge();
     ~CannyEdge() override;
 
-    void* getParamPointer() override { return nullptr; }
     QObject* getInternal() override { return m_worker; }
-    int getResultType() override { return ProcessingResult::Image; }
-    bool isGrayResult() override { return true; }
-    bool hasSettings() override { return true; }
-    bool isDetection() override { return false; }
-    bool hasParameters() override { return true; }
 
 public slots:
     void Settings(QToolButton* anchorGUI, void* params = nullptr) override;
@@ -86,20 +85,14 @@ private:
 };
 
 // Blur, Laplace and threshold with a live preview; Operate does nothing.
-class PIXELOR_EXPORT Threshold : public cvProcessing
+class PIXELOR_EXPORT Threshold : public fixedProcessing
 {
     Q_OBJECT
 public:
     Threshold();
     ~Threshold() override;
 
-    void* getParamPointer() override { return nullptr; }
     QObject* getInternal() override { return m_worker; }
-    int getResultType() override { return ProcessingResult::Image; }
-    bool isGrayResult() override { return true; }
-    bool hasSettings() override { return true; }
-    bool isDetection() override { return false; }
-    bool hasParameters() override { return true; }
 
 public slots:
     void Settings(QToolButton* anchorGUI, void* params = nullptr) override;

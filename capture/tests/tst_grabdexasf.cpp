@@ -5,6 +5,7 @@
 #include "dsutils.h"
 #include "grabdexasf.h"
 #include "simulatedcamera.h"
+#include "textfields.h"
 
 #include <linux/videodev2.h>
 
@@ -26,14 +27,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-void setText(unsigned short *field, size_t capacity, const QString &text)
-{
-    const size_t n = std::min(size_t(text.size()), capacity);
-    std::copy_n(reinterpret_cast<const unsigned short *>(text.utf16()), n, field);
-    if (n < capacity)
-        field[n] = 0;
-}
 
 _MAIN_PARAMETERS_ mainParameters(const QString &camera, const QString &file, const QString &sound = {})
 {

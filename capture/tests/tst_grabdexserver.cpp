@@ -1,6 +1,7 @@
 // The network ASF server on loopback, read by ffprobe and ffmpeg as HTTP clients.
 #include "grabdexserver.h"
 #include "simulatedcamera.h"
+#include "textfields.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,14 +13,6 @@
 #include <memory>
 
 namespace {
-
-void setText(unsigned short *field, size_t capacity, const QString &text)
-{
-    const size_t n = std::min(size_t(text.size()), capacity);
-    std::copy_n(reinterpret_cast<const unsigned short *>(text.utf16()), n, field);
-    if (n < capacity)
-        field[n] = 0;
-}
 
 QString text(const unsigned short *field) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(field)); }
 

@@ -69,6 +69,12 @@ long onFrame(double time, unsigned char *buffer, long length, void *context)
     return 0;
 }
 
+// Opens the file in the player without a window, its frames to frames.
+long openIn(Grabdex_VIDEOFILE2 &player, const QString &path, BITMAPINFOHEADER &format, Frames *frames)
+{
+    return player.OnInitGrabdex(nullptr, path.toUtf8().constData(), format, &onFrame, frames, false);
+}
+
 class FakeAudio : public VideoFileAudio
 {
 public:
@@ -243,8 +249,7 @@ private slots:
         Frames frames;
         Grabdex_VIDEOFILE2 player;
         BITMAPINFOHEADER format{};
-        QCOMPARE(player.OnInitGrabdex(nullptr, file.toUtf8().constData(), format, &onFrame,
-                                      &frames, false), long(S_OK));
+        QCOMPARE(openIn(player, file, format, &frames), long(S_OK));
         QCOMPARE(player.Pause(), long(VFW_E_WRONG_STATE));
         QVERIFY(player.IsGraphStopped());
         QCOMPARE(player.Stop(), long(VFW_E_WRONG_STATE));
@@ -268,8 +273,7 @@ private slots:
         Frames frames;
         Grabdex_VIDEOFILE2 player;
         BITMAPINFOHEADER format{};
-        QCOMPARE(player.OnInitGrabdex(nullptr, file.toUtf8().constData(), format, &onFrame,
-                                      &frames, false), long(S_OK));
+        QCOMPARE(openIn(player, file, format, &frames), long(S_OK));
         QCOMPARE(player.Seek(10), long(S_OK));
         QCOMPARE(player.getTimePosition(), int64_t(4000000));
         QTRY_COMPARE_WITH_TIMEOUT(frames.count(), size_t(1), 30000);
@@ -356,8 +360,7 @@ private slots:
             Grabdex_VIDEOFILE2 player;
             player.setAudio(std::make_unique<RecordingAudio>(&log));
             BITMAPINFOHEADER format{};
-            QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
-                                          &frames, false), long(S_OK));
+            QCOMPARE(openIn(player, tone, format, &frames), long(S_OK));
             QCOMPARE(log.rate, rate);
             QCOMPARE(log.channels, heard);
             player.setVolume(volume);
@@ -402,8 +405,7 @@ private slots:
         Grabdex_VIDEOFILE2 player;
         player.setAudio(std::make_unique<RecordingAudio>(&log));
         BITMAPINFOHEADER format{};
-        QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
-                                      &frames, false), long(S_OK));
+        QCOMPARE(openIn(player, tone, format, &frames), long(S_OK));
         QCOMPARE(player.Seek(12), long(S_OK)); // 0.48 s
         QTRY_COMPARE_WITH_TIMEOUT(frames.count(), size_t(1), 30000);
         QCOMPARE(player.Run(), long(S_OK));
@@ -425,8 +427,7 @@ private slots:
         Frames frames;
         Grabdex_VIDEOFILE2 player;
         BITMAPINFOHEADER format{};
-        QCOMPARE(player.OnInitGrabdex(nullptr, tone.toUtf8().constData(), format, &onFrame,
-                                      &frames, false), long(S_OK));
+        QCOMPARE(openIn(player, tone, format, &frames), long(S_OK));
         QCOMPARE(player.Run(), long(S_OK));
         QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         QCOMPARE(frames.count(), size_t(25));
@@ -439,8 +440,7 @@ private slots:
         Frames frames;
         Grabdex_VIDEOFILE2 player;
         BITMAPINFOHEADER format{};
-        QCOMPARE(player.OnInitGrabdex(nullptr, tiny.toUtf8().constData(), format, &onFrame,
-                                      &frames, false), long(S_OK));
+        QCOMPARE(openIn(player, tiny, format, &frames), long(S_OK));
         QCOMPARE(format.biSizeImage, 256u);
         void *handle = nullptr;
         QCOMPARE(player.get_EventHandle(handle), long(S_OK));
@@ -513,8 +513,7 @@ private slots:
         Grabdex_VIDEOFILE2 player;
         player.setAudio(std::make_unique<RecordingAudio>(&log));
         BITMAPINFOHEADER format{};
-        QCOMPARE(player.OnInitGrabdex(nullptr, shortTone.toUtf8().constData(), format, &onFrame,
-                                      &frames, false), long(S_OK));
+        QCOMPARE(openIn(player, shortTone, format, &frames), long(S_OK));
         QCOMPARE(player.Run(), long(S_OK));
         QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
         QCOMPARE(frames.count(), size_t(25));

@@ -64,6 +64,18 @@ void fastestInterval(V4l2Io &io, int fd, uint32_t fourcc, uint32_t w, uint32_t h
     }
 }
 
+// The request that sets a capture format: progressive frames of that size and pixel format.
+v4l2_format requestOf(const CaptureFormat &format)
+{
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    fmt.fmt.pix.width = uint32_t(format.width);
+    fmt.fmt.pix.height = uint32_t(format.height);
+    fmt.fmt.pix.pixelformat = format.fourcc;
+    fmt.fmt.pix.field = V4L2_FIELD_NONE;
+    return fmt;
+}
+
 } // namespace
 
 int V4l2Io::open(const char *path, int flags) { return ::open(path, flags); }
@@ -235,23 +247,13 @@ bool V4l2Device::setFormat(const CaptureFormat &format)
         return false;
     }
     const CaptureFormat before = currentFormat();
-    v4l2_format fmt{};
-    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    fmt.fmt.pix.width = uint32_t(format.width);
-    fmt.fmt.pix.height = uint32_t(format.height);
-    fmt.fmt.pix.pixelformat = format.fourcc;
-    fmt.fmt.pix.field = V4L2_FIELD_NONE;
+    v4l2_format fmt = requestOf(format);
     if (xioctl(VIDIOC_S_FMT, &fmt) < 0) {
         setError(std::string("the device refuses the format: ") + std::strerror(errno));
         return false;
     }
     auto restore = [&] {
-        v4l2_format old{};
-        old.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        old.fmt.pix.width = uint32_t(before.width);
-        old.fmt.pix.height = uint32_t(before.height);
-        old.fmt.pix.pixelformat = before.fourcc;
-        old.fmt.pix.field = V4L2_FIELD_NONE;
+        v4l2_format old = requestOf(before);
         xioctl(VIDIOC_S_FMT, &old);
     };
     // Drivers adjust instead of failing: anything else than the wish is a refusal.

@@ -56,25 +56,10 @@ bool AudioReader::open(const std::string& utf8Path)
         close();
         return fail("the sound has no usable format");
     }
-    m_decoder.reset(avcodec_alloc_context3(codec));
-    if (!m_decoder) {
+    const char* const cannotOpen = "the sound decoder cannot be opened";
+    if (!openDecoder(stream, codec, {cannotOpen, cannotOpen}, nullptr, m_decoder, m_frame, m_packet, &why)) {
         close();
-        return fail("out of memory");
-    }
-    r = avcodec_parameters_to_context(m_decoder.get(), par);
-    if (r >= 0) {
-        m_decoder->pkt_timebase = stream->time_base;
-        r = avcodec_open2(m_decoder.get(), codec, nullptr);
-    }
-    if (r < 0) {
-        close();
-        return fail(errorText("the sound decoder cannot be opened", r));
-    }
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
-    if (!m_frame || !m_packet) {
-        close();
-        return fail("out of memory");
+        return fail(why);
     }
     m_rate = m_decoder->sample_rate > 0 ? m_decoder->sample_rate : par->sample_rate;
     m_channels = std::min(m_decoder->ch_layout.nb_channels, 2);

@@ -39,6 +39,37 @@ int openBestStream(AVFormatContext* context, const char* url, AVMediaType type, 
     return r;
 }
 
+bool openDecoder(const AVStream* stream, const AVCodec* codec, const DecoderTexts& texts,
+                 void (*prepare)(AVCodecContext*), CodecContextPtr& decoder, FramePtr& frame,
+                 PacketPtr& packet, std::string* error)
+{
+    decoder.reset(avcodec_alloc_context3(codec));
+    if (!decoder) {
+        *error = "out of memory";
+        return false;
+    }
+    int r = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+    if (r < 0) {
+        *error = errorText(texts.parameters, r);
+        return false;
+    }
+    decoder->pkt_timebase = stream->time_base;
+    if (prepare)
+        prepare(decoder.get());
+    r = avcodec_open2(decoder.get(), codec, nullptr);
+    if (r < 0) {
+        *error = errorText(texts.cannotOpen, r);
+        return false;
+    }
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!frame || !packet) {
+        *error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
 AVPixelFormat toAvPixelFormat(PixelLayout layout)
 {
     switch (layout) {

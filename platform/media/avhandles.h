@@ -45,6 +45,20 @@ struct StreamTexts
 int openBestStream(AVFormatContext* context, const char* url, AVMediaType type, const StreamTexts& texts,
                    InputPtr& input, const AVCodec** codec, std::string* error);
 
+// Texts for the steps of openDecoder that fail.
+struct DecoderTexts
+{
+    const char* parameters;
+    const char* cannotOpen;
+};
+
+// Makes and opens the stream's decoder (its packets' time base set; prepare, when given, sets what
+// else the caller wants before it opens), and the frame and packet that reading takes. False with
+// the reason in *error; what was made then stays with the owners, for the caller's close.
+bool openDecoder(const AVStream* stream, const AVCodec* codec, const DecoderTexts& texts,
+                 void (*prepare)(AVCodecContext*), CodecContextPtr& decoder, FramePtr& frame,
+                 PacketPtr& packet, std::string* error);
+
 // Packed pixel layouts the writer and the scalers take, in memory order.
 enum class PixelLayout { BGRA, BGR24, RGB24 };
 AVPixelFormat toAvPixelFormat(PixelLayout layout);

@@ -135,29 +135,14 @@ bool VideoReader::openInput(AVFormatContext* context, const char* url)
         close();
         return fail("the video has no usable frame size");
     }
-    m_decoder.reset(avcodec_alloc_context3(codec));
-    if (!m_decoder) {
+    const auto prepare = [](AVCodecContext* decoder) {
+        decoder->thread_count = 0;
+        av_opt_set_int(decoder, "max_pixels", kMaxPixels, 0);
+    };
+    if (!openDecoder(stream, codec, {"decoder parameters", "the decoder cannot be opened"}, prepare,
+                     m_decoder, m_frame, m_packet, &why)) {
         close();
-        return fail("out of memory");
-    }
-    r = avcodec_parameters_to_context(m_decoder.get(), par);
-    if (r < 0) {
-        close();
-        return fail(errorText("decoder parameters", r));
-    }
-    m_decoder->thread_count = 0;
-    m_decoder->pkt_timebase = stream->time_base;
-    av_opt_set_int(m_decoder.get(), "max_pixels", kMaxPixels, 0);
-    r = avcodec_open2(m_decoder.get(), codec, nullptr);
-    if (r < 0) {
-        close();
-        return fail(errorText("the decoder cannot be opened", r));
-    }
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
-    if (!m_frame || !m_packet) {
-        close();
-        return fail("out of memory");
+        return fail(why);
     }
     m_width = par->width;
     m_height = par->height;

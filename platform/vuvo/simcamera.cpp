@@ -113,228 +113,146 @@ int32_t SimCamera::nodeByName(const char *name, VuvoNode *node)
     return VUVO_OK;
 }
 
-int32_t SimCamera::nodeType(VuvoNode node, int32_t *type)
+template <typename Answer>
+int32_t SimCamera::query(VuvoNode node, bool hasOut, const Query &checks, Answer answer)
 {
-    if (!type)
+    if (!hasOut)
         return VUVO_ERR_ARGUMENT;
     std::lock_guard lock(m_mutex);
     const SimNode *n = present(node);
     if (!n)
         return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
+    const bool fault = checks.fault && faulty(*checks.fault, *n);
+    if (checks.faultFirst && fault)
         return VUVO_ERR_IO;
-    *type = n->type;
-    return VUVO_OK;
+    if (checks.type && n->type != *checks.type)
+        return VUVO_ERR_TYPE;
+    if (checks.mustRead && !readable(n->access))
+        return VUVO_ERR_ACCESS;
+    if (fault)
+        return VUVO_ERR_IO;
+    return answer(*n);
+}
+
+int32_t SimCamera::nodeType(VuvoNode node, int32_t *type)
+{
+    return query(node, type, {}, [&](const SimNode &n) {
+        *type = n.type;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::childCount(VuvoNode node, uint32_t *count)
 {
-    if (!count)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_CATEGORY)
-        return VUVO_ERR_TYPE;
-    if (faulty(vuvosim::Fault::Child, *n))
-        return VUVO_ERR_IO;
-    uint32_t c = 0;
-    for (size_t i : n->children)
-        c += presentIndex(i) ? 1 : 0;
-    *count = c;
-    return VUVO_OK;
+    return query(node, count, {.type = VUVO_NODE_CATEGORY, .fault = vuvosim::Fault::Child},
+                 [&](const SimNode &n) {
+                     uint32_t c = 0;
+                     for (size_t i : n.children)
+                         c += presentIndex(i) ? 1 : 0;
+                     *count = c;
+                     return VUVO_OK;
+                 });
 }
 
 int32_t SimCamera::childByIndex(VuvoNode node, uint32_t index, VuvoNode *child)
 {
-    if (!child)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_CATEGORY)
-        return VUVO_ERR_TYPE;
-    uint32_t seen = 0;
-    for (size_t i : n->children) {
-        if (!presentIndex(i))
-            continue;
-        if (seen++ == index) {
-            if (faulty(vuvosim::Fault::Child, *n) || faulty(vuvosim::Fault::Child, m_nodes[i]))
-                return VUVO_ERR_IO;
-            *child = i + 1;
-            return VUVO_OK;
+    return query(node, child, {.type = VUVO_NODE_CATEGORY, .fault = std::nullopt}, [&](const SimNode &n) {
+        uint32_t seen = 0;
+        for (size_t i : n.children) {
+            if (!presentIndex(i))
+                continue;
+            if (seen++ == index) {
+                if (faulty(vuvosim::Fault::Child, n) || faulty(vuvosim::Fault::Child, m_nodes[i]))
+                    return VUVO_ERR_IO;
+                *child = i + 1;
+                return VUVO_OK;
+            }
         }
-    }
-    return VUVO_ERR_ARGUMENT;
+        return VUVO_ERR_ARGUMENT;
+    });
 }
 
 int32_t SimCamera::name(VuvoNode node, char *out, uint32_t capacity)
 {
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    return copyText(n->name, out, capacity);
+    // copyText refuses a missing buffer itself.
+    return query(node, true, {}, [&](const SimNode &n) { return copyText(n.name, out, capacity); });
 }
 
 int32_t SimCamera::access(VuvoNode node, int32_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = n->access;
-    return VUVO_OK;
+    return query(node, out, {}, [&](const SimNode &n) {
+        *out = n.access;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::visibility(VuvoNode node, int32_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = n->visibility;
-    return VUVO_OK;
+    return query(node, out, {}, [&](const SimNode &n) {
+        *out = n.visibility;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::text(VuvoNode node, int which, char *out, uint32_t *capacity)
 {
-    if (!capacity)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    return copyText(which == 0 ? n->toolTip : which == 1 ? n->description : n->unit, out, *capacity);
+    return query(node, capacity, {}, [&](const SimNode &n) {
+        return copyText(which == 0 ? n.toolTip : which == 1 ? n.description : n.unit, out, *capacity);
+    });
 }
 
 int32_t SimCamera::representation(VuvoNode node, int32_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = n->representation;
-    return VUVO_OK;
+    return query(node, out, {}, [&](const SimNode &n) {
+        *out = n.representation;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::intRange(VuvoNode node, int which, int64_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_INTEGER)
-        return VUVO_ERR_TYPE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = which == 0 ? n->intMin : which == 1 ? n->intMax : n->intInc;
-    return VUVO_OK;
+    return query(node, out, {.type = VUVO_NODE_INTEGER}, [&](const SimNode &n) {
+        *out = which == 0 ? n.intMin : which == 1 ? n.intMax : n.intInc;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::floatRange(VuvoNode node, int which, double *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_FLOAT)
-        return VUVO_ERR_TYPE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = which == 0 ? n->floatMin : which == 1 ? n->floatMax : n->floatInc;
-    return VUVO_OK;
+    return query(node, out, {.type = VUVO_NODE_FLOAT}, [&](const SimNode &n) {
+        *out = which == 0 ? n.floatMin : which == 1 ? n.floatMax : n.floatInc;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::floatHasInc(VuvoNode node, uint8_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    if (n->type != VUVO_NODE_FLOAT)
-        return VUVO_ERR_TYPE;
-    *out = n->floatHasInc ? 1 : 0;
-    return VUVO_OK;
+    return query(node, out, {.type = VUVO_NODE_FLOAT, .faultFirst = true}, [&](const SimNode &n) {
+        *out = n.floatHasInc ? 1 : 0;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::readInt(VuvoNode node, int32_t type, int64_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != type)
-        return VUVO_ERR_TYPE;
-    if (!readable(n->access))
-        return VUVO_ERR_ACCESS;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = n->intValue;
-    return VUVO_OK;
+    return query(node, out, {.type = type, .mustRead = true}, [&](const SimNode &n) {
+        *out = n.intValue;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::readFloat(VuvoNode node, double *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_FLOAT)
-        return VUVO_ERR_TYPE;
-    if (!readable(n->access))
-        return VUVO_ERR_ACCESS;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = n->floatValue;
-    return VUVO_OK;
+    return query(node, out, {.type = VUVO_NODE_FLOAT, .mustRead = true}, [&](const SimNode &n) {
+        *out = n.floatValue;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::readString(VuvoNode node, char *out, uint32_t *capacity)
 {
-    if (!capacity)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_STRING)
-        return VUVO_ERR_TYPE;
-    if (!readable(n->access))
-        return VUVO_ERR_ACCESS;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    return copyText(n->text, out, *capacity);
+    return query(node, capacity, {.type = VUVO_NODE_STRING, .mustRead = true},
+                 [&](const SimNode &n) { return copyText(n.text, out, *capacity); });
 }
 
 int32_t SimCamera::checkWrite(const SimNode &node) const
@@ -354,171 +272,133 @@ int32_t SimCamera::logged(const SimNode &node, std::string value, int32_t result
     return result;
 }
 
-int32_t SimCamera::writeInt(VuvoNode node, int32_t type, int64_t value)
+template <typename Apply>
+int32_t SimCamera::change(VuvoNode node, int32_t type, const std::string &text, Apply apply)
 {
     std::lock_guard lock(m_mutex);
     if (!present(node))
         return VUVO_ERR_HANDLE;
     SimNode &n = m_nodes[node - 1];
-    const std::string text = std::to_string(value);
     if (n.type != type)
         return logged(n, text, VUVO_ERR_TYPE);
     if (const int32_t r = checkWrite(n))
         return logged(n, text, r);
-    if (type == VUVO_NODE_INTEGER) {
-        if (value < n.intMin || value > n.intMax)
-            return logged(n, text, VUVO_ERR_RANGE);
-        // The grid counts from the minimum; unsigned arithmetic keeps the difference defined.
-        if (n.intInc > 0 && (uint64_t(value) - uint64_t(n.intMin)) % uint64_t(n.intInc) != 0)
-            return logged(n, text, VUVO_ERR_RANGE);
-    } else if (type == VUVO_NODE_BOOLEAN) {
-        if (value != 0 && value != 1)
-            return logged(n, text, VUVO_ERR_RANGE);
-    } else {
-        bool known = false;
-        for (size_t e : n.children)
-            known = known || m_nodes[e].intValue == value;
-        if (!known)
-            return logged(n, text, VUVO_ERR_RANGE);
-    }
-    n.intValue = value;
-    m_presence.clear();   // a selector may have moved
-    return logged(n, text, VUVO_OK);
+    return apply(n);
+}
+
+int32_t SimCamera::writeInt(VuvoNode node, int32_t type, int64_t value)
+{
+    const std::string text = std::to_string(value);
+    return change(node, type, text, [&](SimNode &n) {
+        if (type == VUVO_NODE_INTEGER) {
+            if (value < n.intMin || value > n.intMax)
+                return logged(n, text, VUVO_ERR_RANGE);
+            // The grid counts from the minimum; unsigned arithmetic keeps the difference defined.
+            if (n.intInc > 0 && (uint64_t(value) - uint64_t(n.intMin)) % uint64_t(n.intInc) != 0)
+                return logged(n, text, VUVO_ERR_RANGE);
+        } else if (type == VUVO_NODE_BOOLEAN) {
+            if (value != 0 && value != 1)
+                return logged(n, text, VUVO_ERR_RANGE);
+        } else {
+            bool known = false;
+            for (size_t e : n.children)
+                known = known || m_nodes[e].intValue == value;
+            if (!known)
+                return logged(n, text, VUVO_ERR_RANGE);
+        }
+        n.intValue = value;
+        m_presence.clear();   // a selector may have moved
+        return logged(n, text, VUVO_OK);
+    });
 }
 
 int32_t SimCamera::writeFloat(VuvoNode node, double value)
 {
-    std::lock_guard lock(m_mutex);
-    if (!present(node))
-        return VUVO_ERR_HANDLE;
-    SimNode &n = m_nodes[node - 1];
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    if (n.type != VUVO_NODE_FLOAT)
-        return logged(n, text, VUVO_ERR_TYPE);
-    if (const int32_t r = checkWrite(n))
-        return logged(n, text, r);
-    if (!std::isfinite(value) || value < n.floatMin || value > n.floatMax)
-        return logged(n, text, VUVO_ERR_RANGE);
-    if (n.floatHasInc && n.floatInc > 0) {
-        const double steps = (value - n.floatMin) / n.floatInc;
-        if (std::fabs(steps - std::round(steps)) > 1e-9 * std::max(1.0, std::fabs(steps)))
+    char digits[40];
+    std::snprintf(digits, sizeof digits, "%.17g", value);
+    const std::string text = digits;
+    return change(node, VUVO_NODE_FLOAT, text, [&](SimNode &n) {
+        if (!std::isfinite(value) || value < n.floatMin || value > n.floatMax)
             return logged(n, text, VUVO_ERR_RANGE);
-    }
-    n.floatValue = value;
-    return logged(n, text, VUVO_OK);
+        if (n.floatHasInc && n.floatInc > 0) {
+            const double steps = (value - n.floatMin) / n.floatInc;
+            if (std::fabs(steps - std::round(steps)) > 1e-9 * std::max(1.0, std::fabs(steps)))
+                return logged(n, text, VUVO_ERR_RANGE);
+        }
+        n.floatValue = value;
+        return logged(n, text, VUVO_OK);
+    });
 }
 
 int32_t SimCamera::writeString(VuvoNode node, const char *value)
 {
     if (!value)
         return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    if (!present(node))
-        return VUVO_ERR_HANDLE;
-    SimNode &n = m_nodes[node - 1];
     const std::string text = value;
-    if (n.type != VUVO_NODE_STRING)
-        return logged(n, text, VUVO_ERR_TYPE);
-    if (const int32_t r = checkWrite(n))
-        return logged(n, text, r);
-    if (text.size() >= VUVO_NAME_SIZE)
-        return logged(n, text, VUVO_ERR_RANGE);
-    n.text = text;
-    return logged(n, text, VUVO_OK);
+    return change(node, VUVO_NODE_STRING, text, [&](SimNode &n) {
+        if (text.size() >= VUVO_NAME_SIZE)
+            return logged(n, text, VUVO_ERR_RANGE);
+        n.text = text;
+        return logged(n, text, VUVO_OK);
+    });
 }
 
 int32_t SimCamera::execute(VuvoNode node)
 {
-    std::lock_guard lock(m_mutex);
-    if (!present(node))
-        return VUVO_ERR_HANDLE;
-    SimNode &n = m_nodes[node - 1];
-    if (n.type != VUVO_NODE_COMMAND)
-        return logged(n, "execute", VUVO_ERR_TYPE);
-    if (const int32_t r = checkWrite(n))
-        return logged(n, "execute", r);
-    if (n.name == "AcquisitionStart") {
-        m_running = true;
-    } else if (n.name == "AcquisitionStop") {
-        m_running = false;
-    } else if (n.name == "UserSetSave") {
-        m_userSet = m_nodes;
-    } else if (n.name == "UserSetLoad") {
-        m_nodes = m_userSet;
-    } else if (n.name == "UserSetErase") {
-        m_userSet = m_defaults;
-    } else if (n.name == "DeviceReset") {
-        m_nodes = m_defaults;
-        m_running = false;
-    }
-    m_presence.clear();
-    return logged(m_nodes[node - 1], "execute", VUVO_OK);
+    const std::string text = "execute";
+    return change(node, VUVO_NODE_COMMAND, text, [&](SimNode &n) {
+        if (n.name == "AcquisitionStart") {
+            m_running = true;
+        } else if (n.name == "AcquisitionStop") {
+            m_running = false;
+        } else if (n.name == "UserSetSave") {
+            m_userSet = m_nodes;
+        } else if (n.name == "UserSetLoad") {
+            m_nodes = m_userSet;
+        } else if (n.name == "UserSetErase") {
+            m_userSet = m_defaults;
+        } else if (n.name == "DeviceReset") {
+            m_nodes = m_defaults;
+            m_running = false;
+        }
+        m_presence.clear();
+        return logged(m_nodes[node - 1], text, VUVO_OK);
+    });
 }
 
 int32_t SimCamera::entryCount(VuvoNode node, uint32_t *count)
 {
-    if (!count)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_ENUMERATION)
-        return VUVO_ERR_TYPE;
-    if (faulty(vuvosim::Fault::Child, *n))
-        return VUVO_ERR_IO;
-    *count = uint32_t(n->children.size());
-    return VUVO_OK;
+    return query(node, count, {.type = VUVO_NODE_ENUMERATION, .fault = vuvosim::Fault::Child},
+                 [&](const SimNode &n) {
+                     *count = uint32_t(n.children.size());
+                     return VUVO_OK;
+                 });
 }
 
 int32_t SimCamera::entryByIndex(VuvoNode node, uint32_t index, VuvoNode *entry)
 {
-    if (!entry)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(node);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_ENUMERATION)
-        return VUVO_ERR_TYPE;
-    if (index >= n->children.size())
-        return VUVO_ERR_ARGUMENT;
-    if (faulty(vuvosim::Fault::Child, *n) || faulty(vuvosim::Fault::Child, m_nodes[n->children[index]]))
-        return VUVO_ERR_IO;
-    *entry = n->children[index] + 1;
-    return VUVO_OK;
+    return query(node, entry, {.type = VUVO_NODE_ENUMERATION, .fault = std::nullopt}, [&](const SimNode &n) {
+        if (index >= n.children.size())
+            return VUVO_ERR_ARGUMENT;
+        if (faulty(vuvosim::Fault::Child, n) || faulty(vuvosim::Fault::Child, m_nodes[n.children[index]]))
+            return VUVO_ERR_IO;
+        *entry = n.children[index] + 1;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::entryValue(VuvoNode entry, int64_t *out)
 {
-    if (!out)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(entry);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_ENTRY)
-        return VUVO_ERR_TYPE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    *out = n->intValue;
-    return VUVO_OK;
+    return query(entry, out, {.type = VUVO_NODE_ENTRY}, [&](const SimNode &n) {
+        *out = n.intValue;
+        return VUVO_OK;
+    });
 }
 
 int32_t SimCamera::entryName(VuvoNode entry, char *out, uint32_t *capacity)
 {
-    if (!capacity)
-        return VUVO_ERR_ARGUMENT;
-    std::lock_guard lock(m_mutex);
-    const SimNode *n = present(entry);
-    if (!n)
-        return VUVO_ERR_HANDLE;
-    if (n->type != VUVO_NODE_ENTRY)
-        return VUVO_ERR_TYPE;
-    if (faulty(vuvosim::Fault::Read, *n))
-        return VUVO_ERR_IO;
-    return copyText(n->name, out, *capacity);
+    return query(entry, capacity, {.type = VUVO_NODE_ENTRY},
+                 [&](const SimNode &n) { return copyText(n.name, out, *capacity); });
 }
 
 std::string SimCamera::stringValue(const char *nodeName)

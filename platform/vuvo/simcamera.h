@@ -6,6 +6,7 @@
 #include "vuvosim.h"
 
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,23 @@ public:
     void setBrightness(double c);
 
 private:
+    // What a read checks before it answers, in this order: the node's type, the fault when
+    // faultFirst, readable access, then the fault.
+    struct Query
+    {
+        std::optional<int32_t> type;   // none takes any type
+        bool mustRead = false;
+        std::optional<vuvosim::Fault> fault = vuvosim::Fault::Read;
+        bool faultFirst = false;
+    };
+    // A call that reads a node: refuses a missing out-pointer, an unknown or hidden node and what
+    // the query checks; otherwise answers under the lock.
+    template <typename Answer>
+    int32_t query(VuvoNode node, bool hasOut, const Query &checks, Answer answer);
+    // A call that changes a node: refuses an unknown or hidden node, one of another type and
+    // what checkWrite refuses (logged with text); otherwise apply changes it and logs.
+    template <typename Apply>
+    int32_t change(VuvoNode node, int32_t type, const std::string &text, Apply apply);
     const SimNode *present(VuvoNode node) const;   // null for unknown or hidden nodes
     bool presentIndex(size_t index) const;
     bool walkPresent(size_t index) const;

@@ -1,4 +1,5 @@
 #include "areadetections.h"
+#include "processingchecks.h"
 
 #include <QTest>
 
@@ -17,19 +18,6 @@ cv::Mat matOf(QImage& image)
 {
     return cv::Mat(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
 }
-
-struct Run
-{
-    QList<QColor> colours;
-    QList<QPointF> sizes, points;
-    QList<_mesuresObjet> mesures;
-    QMap<QString, double> values;
-    int operate(cvProcessing& p, QImage& image)
-    {
-        QImage image8;
-        return p.Operate(image, image8, colours, sizes, points, mesures, values, nullptr);
-    }
-};
 
 std::vector<cv::Point2f> corners(const cv::RotatedRect& r)
 {

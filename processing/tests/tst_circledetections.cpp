@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -73,10 +74,10 @@ class TestCircleDetections : public QObject
 private slots:
     void circleLargestFirst();
     void circleAreaLimitFromMap();
-    void circleNothingFound();
+    void nothingFound_data();
+    void nothingFound();
     void circleRefusesOtherPixelSizes();
     void shapeCircleFindsDisc();
-    void shapeCircleUniformImage();
 };
 
 void TestCircleDetections::circleLargestFirst()
@@ -119,12 +120,23 @@ void TestCircleDetections::circleAreaLimitFromMap()
     QCOMPARE(run.values.size(), 1);
 }
 
-void TestCircleDetections::circleNothingFound()
+void TestCircleDetections::nothingFound_data()
 {
+    QTest::addColumn<bool>("hough");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Circle: 1") << false << 1;
+    QTest::newRow("ShapeCircle: 0 all the same") << true << 0;
+}
+
+// A uniform image: no circle, and the lists are emptied all the same.
+void TestCircleDetections::nothingFound()
+{
+    QFETCH(bool, hough);
+    QFETCH(int, result);
     QImage image = discs({});
-    Circle circle;
+    std::unique_ptr<cvProcessing> p(hough ? static_cast<cvProcessing*>(new ShapeCircle) : new Circle);
     Run run;
-    QCOMPARE(run.operate(circle, image), 1);
+    QCOMPARE(run.operate(*p, image), result);
     QVERIFY(run.sizes.isEmpty());
     QVERIFY(run.points.isEmpty());
     QVERIFY(run.colours.isEmpty());
@@ -150,17 +162,6 @@ void TestCircleDetections::shapeCircleFindsDisc()
     QCOMPARE(run.sizes.size(), run.points.size());
     QVERIFY(qAbs(run.sizes[0].x() - 30) < 3);
     QVERIFY(QLineF(run.points[0], QPointF(100, 60)).length() < 3);
-    QVERIFY(run.colours.isEmpty());
-}
-
-void TestCircleDetections::shapeCircleUniformImage()
-{
-    QImage image = discs({});
-    ShapeCircle shape;
-    Run run;
-    QCOMPARE(run.operate(shape, image), 0);
-    QVERIFY(run.sizes.isEmpty());
-    QVERIFY(run.points.isEmpty());
     QVERIFY(run.colours.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "filterprocessings.h"
 #include "imagebridge.h"
+#include "processingchecks.h"
 
 #include <QTest>
 
@@ -22,15 +23,6 @@ QImage testPicture(int w = 97, int h = 61)
     return image;
 }
 
-cv::Mat greyOf(const QImage& image)
-{
-    cv::Mat grey;
-    cv::cvtColor(cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
-                         size_t(image.bytesPerLine())),
-                 grey, cv::COLOR_BGRA2GRAY);
-    return grey;
-}
-
 QImage grey8Like(const QImage& image)
 {
     QImage image8(image.size(), QImage::Format_Indexed8);
@@ -40,26 +32,6 @@ QImage grey8Like(const QImage& image)
     image8.setColorTable(greys);
     image8.fill(77);
     return image8;
-}
-
-cv::Mat matOf(const QImage& image8)
-{
-    return cv::Mat(image8.height(), image8.width(), CV_8UC1, const_cast<uchar*>(image8.constBits()),
-                   size_t(image8.bytesPerLine()));
-}
-
-int run(cvProcessing& p, QImage& image, QImage& image8)
-{
-    QList<QColor> colours;
-    QList<QPointF> sizes, points;
-    QList<_mesuresObjet> mesures;
-    QMap<QString, double> values;
-    return p.Operate(image, image8, colours, sizes, points, mesures, values, nullptr);
-}
-
-int differing(const cv::Mat& a, const cv::Mat& b)
-{
-    return cv::countNonZero(a != b);
 }
 
 } // namespace
@@ -89,12 +61,12 @@ void TestFilterProcessings::thresholdOtsuEqualsOpenCV()
     QImage image = testPicture();
     QImage image8 = grey8Like(image);
     ThresholdOSTU p;
-    QCOMPARE(run(p, image, image8), 0);
+    QCOMPARE(Run().operate(p, image, image8), 0);
 
     cv::Mat expected;
     cv::threshold(greyOf(image), expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     fillSmallHoles(expected);
-    QCOMPARE(differing(matOf(image8), expected), 0);
+    QCOMPARE(differing(grey8View(image8), expected), 0);
 }
 
 void TestFilterProcessings::thresholdOtsuUniform_data()
@@ -112,8 +84,8 @@ void TestFilterProcessings::thresholdOtsuUniform()
     image.fill(QColor(level, level, level));
     QImage image8 = grey8Like(image);
     ThresholdOSTU p;
-    QCOMPARE(run(p, image, image8), 0);
-    const cv::Mat out = matOf(image8);
+    QCOMPARE(Run().operate(p, image, image8), 0);
+    const cv::Mat out = grey8View(image8);
     const int set = cv::countNonZero(out);
     QVERIFY2(set == 0 || set == out.rows * out.cols, "one value throughout");
 }
@@ -123,10 +95,10 @@ void TestFilterProcessings::equalizeEqualsOpenCV()
     QImage image = testPicture();
     QImage image8 = grey8Like(image);
     Equalize p;
-    QCOMPARE(run(p, image, image8), 0);
+    QCOMPARE(Run().operate(p, image, image8), 0);
     cv::Mat expected;
     cv::equalizeHist(greyOf(image), expected);
-    QCOMPARE(differing(matOf(image8), expected), 0);
+    QCOMPARE(differing(grey8View(image8), expected), 0);
 }
 
 void TestFilterProcessings::autoAdjustStretch()
@@ -138,7 +110,7 @@ void TestFilterProcessings::autoAdjustStretch()
             image.setPixel(x, y, qRgb(3, 250, 20 + x));
     QImage image8 = grey8Like(image);
     AutoAdjust p;
-    QCOMPARE(run(p, image, image8), 0);
+    QCOMPARE(Run().operate(p, image, image8), 0);
     QCOMPARE(image8.pixelIndex(0, 5), 0);
     QCOMPARE(image8.pixelIndex(200, 5), 255);
     QCOMPARE(image8.pixelIndex(100, 5), 128);  // 1.28 x 100
@@ -147,8 +119,8 @@ void TestFilterProcessings::autoAdjustStretch()
 
     // One value throughout: hi == lo, every pixel at or below it goes to 0.
     image.fill(qRgb(0, 0, 90));
-    QCOMPARE(run(p, image, image8), 0);
-    QCOMPARE(cv::countNonZero(matOf(image8)), 0);
+    QCOMPARE(Run().operate(p, image, image8), 0);
+    QCOMPARE(cv::countNonZero(grey8View(image8)), 0);
 }
 
 void TestFilterProcessings::autoAdjustLevels_data()
@@ -189,7 +161,7 @@ void TestFilterProcessings::colorEdgesEqualsSobel()
     QImage image8 = grey8Like(image);
     const QImage image8Before = image8.copy();
     ColorEdges p;
-    QCOMPARE(run(p, image, image8), 0);
+    QCOMPARE(Run().operate(p, image, image8), 0);
     QCOMPARE(image8, image8Before);
 
     const cv::Mat in(before.height(), before.width(), CV_8UC4, const_cast<uchar*>(before.constBits()),
@@ -263,7 +235,7 @@ void TestFilterProcessings::refusedInputsWriteNothing()
         image8.setColorCount(256);
 
     auto p = make();
-    QCOMPARE(run(*p, image, image8), 1);
+    QCOMPARE(Run().operate(*p, image, image8), 1);
     QCOMPARE(image8.constBits(), buffer.data() + guard);  // not detached
     for (uchar b : buffer)
         QCOMPARE(int(b), 0xA5);

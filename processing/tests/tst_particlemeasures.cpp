@@ -5,6 +5,7 @@
 #include "areadetections.h"
 #include "circledetections.h"
 #include "contourtrace.h"
+#include "processingchecks.h"
 
 #include <QPainter>
 #include <QTest>
@@ -55,19 +56,6 @@ QImage draw(const Shape& s, double& ink)
             ink += (255 - qGray(image.pixel(x, y))) / 255.0;
     return image;
 }
-
-struct Run
-{
-    QList<QColor> colours;
-    QList<QPointF> sizes, points;
-    QList<_mesuresObjet> mesures;
-    QMap<QString, double> values;
-    int operate(cvProcessing& p, QImage& image)
-    {
-        QImage image8;
-        return p.Operate(image, image8, colours, sizes, points, mesures, values, nullptr);
-    }
-};
 
 void shapes()
 {

@@ -2,6 +2,7 @@
 #include "commongui.h"
 #include "cvprocessing.h"
 #include "imagebridge.h"
+#include "processingchecks.h"
 #include "processingfactory.h"
 #include "processingparams.h"
 #include "processingrenderer.h"
@@ -33,15 +34,6 @@ QImage testPicture()
     return image;
 }
 
-cv::Mat greyOf(const QImage& image)
-{
-    cv::Mat grey;
-    cv::cvtColor(cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
-                         size_t(image.bytesPerLine())),
-                 grey, cv::COLOR_BGRA2GRAY);
-    return grey;
-}
-
 // Stands in for the main window: keeps a copy of every preview it is sent.
 struct PreviewReceiver : QObject
 {
@@ -53,17 +45,6 @@ struct PreviewReceiver : QObject
         previews << image->copy();
     }
 };
-
-cv::Mat matOf(const QImage& image8)
-{
-    return cv::Mat(image8.height(), image8.width(), CV_8UC1, const_cast<uchar*>(image8.constBits()),
-                   size_t(image8.bytesPerLine()));
-}
-
-int differing(const cv::Mat& a, const cv::Mat& b)
-{
-    return cv::countNonZero(a != b);
-}
 
 void wheel(QWidget* w, int delta)
 {
@@ -167,7 +148,7 @@ void TestSettingsFilters::cannyPreviewEqualsOpenCV()
 
     cv::Mat expected;
     cv::Canny(greyOf(params.image), expected, 30, 120, aperture, false);
-    QCOMPARE(differing(matOf(receiver.previews.last()), expected), 0);
+    QCOMPARE(differing(grey8View(receiver.previews.last()), expected), 0);
     QCOMPARE(gui->valueLabel[0]->text(), QString("30-120"));
 }
 
@@ -211,7 +192,7 @@ void TestSettingsFilters::thresholdPreviewEqualsOpenCV()
     cv::threshold(expected, expected, level, 255, cv::THRESH_BINARY_INV);
     fillSmallHoles(expected);
     QVERIFY(!receiver.previews.isEmpty());
-    QCOMPARE(differing(matOf(receiver.previews.last()), expected), 0);
+    QCOMPARE(differing(grey8View(receiver.previews.last()), expected), 0);
 }
 
 // A picture the grey bridge refuses must not leave the previous picture's preview in place.

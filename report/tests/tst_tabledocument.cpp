@@ -108,6 +108,14 @@ bool printPdf(QTextDocument *document, QPrinter &printer)
     return f.open(QIODevice::ReadOnly) && f.size() > 0;
 }
 
+// The printer writes a PDF file of that paper size.
+void printToPdf(QPrinter& printer, QPageSize::PageSizeId paper, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(paper));
+    printer.setOutputFileName(path);
+}
+
 } // namespace
 
 class TestTableDocument : public QObject
@@ -149,9 +157,7 @@ void TestTableDocument::reportText()
     Calibration calibration = knownCalibration();
     tabledocument report(&table);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(paper));
-    printer.setOutputFileName(dir.filePath("report.pdf"));
+    printToPdf(printer, paper, dir.filePath("report.pdf"));
     QTextDocument *document =
         report.generateReport(emptyCompanyHeader, QStringLiteral("Part7.cvn"), 0, &printer, &calibration, nullptr, 0);
     QVERIFY(document);
@@ -230,9 +236,7 @@ void TestTableDocument::imageFitsThePage()
     Calibration calibration = knownCalibration();
     tabledocument report(&table);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(dir.filePath("image.pdf"));
+    printToPdf(printer, QPageSize::A4, dir.filePath("image.pdf"));
     QImage image(1920, 1080, QImage::Format_RGB32);
     image.fill(QColor(200, 30, 40));
     QTextDocument *document =
@@ -383,9 +387,7 @@ void TestTableDocument::cellsNeverBreak()
     Calibration calibration = knownCalibration();
     tabledocument report(&table);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(dir.filePath("cells.pdf"));
+    printToPdf(printer, QPageSize::A4, dir.filePath("cells.pdf"));
     QTextDocument *document = report.generateReport(emptyCompanyHeader, "x", 1, &printer, &calibration, nullptr, 0);
     QVERIFY(document);
     QTextTable *items = itemsTableOf(document);

@@ -1,4 +1,5 @@
 #include "formatregistry.h"
+#include "samplestyles.h"
 #include "xlsdocument.h"
 
 #include <QTest>
@@ -78,27 +79,19 @@ void TestXlsXlrd::xlrdReadsOurWorkbook()
 {
     XlsDocument doc;
     doc.newWorkbook(3);
-    FormatRegistry registry(doc);
-    FontSpec boldFont;
-    boldFont.weight = 700;
-    CellStyle bold(&registry);
-    bold.setFontIndex(registry.findOrAddFont(boldFont));
-    CellStyle twoDecimals(&registry);
-    twoDecimals.setFormatIndex(registry.findOrAddFormat(u"0.00"));
-    CellStyle threeDecimals(&registry);
-    threeDecimals.setFormatIndex(registry.findOrAddFormat(u"0.000"));
+    SampleStyles styles(doc);
 
     XlsSheet* s = doc.sheet(0);
     s->cell(0, 0)->setString("NAME");
-    bold.applyTo(*s->cell(0, 0));
+    styles.bold.applyTo(*s->cell(0, 0));
     s->cell(0, 1)->setString("Gr\xF6\xDF" "e");
     s->cell(0, 2)->setWideString(u"\x0394\x03BB \x65E5");
     s->cell(1, 0)->setRK((7u << 2) | 2u);
     s->cell(1, 1)->setRK((static_cast<std::uint32_t>(-123456) << 2) | 2u);
     s->cell(1, 2)->setDouble(12.5);
-    twoDecimals.applyTo(*s->cell(1, 2));
+    styles.twoDecimals.applyTo(*s->cell(1, 2));
     s->cell(1, 3)->setDouble(0.1);
-    threeDecimals.applyTo(*s->cell(1, 3));
+    styles.threeDecimals.applyTo(*s->cell(1, 3));
     s->cell(1, 4)->setDouble(6000.01);
     s->cell(1, 5)->setDouble(-1.5);
     s->cell(3, 1)->mergedRows = 2;

@@ -1,121 +1,46 @@
 #include "cellrecords.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace XlsBook::Cells {
 
-std::uint32_t CellRecord::readFrom(ByteSpan bytes)
+void CellRecord::fields(Fields& f)
 {
-    const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
-    const std::size_t end = 4 + length;
-    const bool whole = bytes.size() >= end;
-    const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
-    if (bytes.size() >= 4 && whole && !continued && length <= fixedSize) {
-        code = get16(bytes, 0);
-        data.clear();
-        continueOffsets.clear();
-        payloadLength = static_cast<std::uint32_t>(length);
-        streamLength = static_cast<std::uint32_t>(end);
-        parseFields(bytes.subspan(4, length));
-        return streamLength;
-    }
-    // Longer or continued: the data is kept, so the bytes after the fields are written back.
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    parseFields(data);
-    return consumed;
+    f(rowIndex)(colIndex)(xfIndex);
 }
 
-std::uint32_t CellRecord::writeTo(std::uint8_t* out)
+void BoolErr::fields(Fields& f)
 {
-    if (continueOffsets.empty() && payloadLength <= maxRecordData) {
-        store16(out, code);
-        store16(out + 2, static_cast<std::uint16_t>(payloadLength));
-        std::uint8_t* fields = out + 4;
-        const std::size_t kept = std::min<std::size_t>(data.size(), payloadLength);
-        if (kept > 0)
-            std::memcpy(fields, data.data(), kept);
-        std::memset(fields + kept, 0, payloadLength - kept);
-        storeFields(fields, payloadLength);
-        return payloadLength + 4;
-    }
-    fitData();
-    storeFields(data.data(), data.size());
-    return Record::writeTo(out);
+    CellRecord::fields(f);
+    f(value)(isError);
 }
 
-void CellRecord::parseFields(ByteSpan fields)
+void LabelSST::fields(Fields& f)
 {
-    rowIndex = get16(fields, 0);
-    colIndex = get16(fields, 2);
-    xfIndex = get16(fields, 4);
-}
-
-void CellRecord::storeFields(std::uint8_t* fields, std::size_t size) const
-{
-    poke(fields, size, 0, rowIndex, 2);
-    poke(fields, size, 2, colIndex, 2);
-    poke(fields, size, 4, xfIndex, 2);
-}
-
-void BoolErr::parseFields(ByteSpan fields)
-{
-    CellRecord::parseFields(fields);
-    value = get8(fields, 6);
-    isError = get8(fields, 7);
-}
-
-void BoolErr::storeFields(std::uint8_t* fields, std::size_t size) const
-{
-    CellRecord::storeFields(fields, size);
-    poke(fields, size, 6, value, 1);
-    poke(fields, size, 7, isError, 1);
-}
-
-void LabelSST::parseFields(ByteSpan fields)
-{
-    CellRecord::parseFields(fields);
-    sstIndex = get32(fields, 6);
-}
-
-void LabelSST::storeFields(std::uint8_t* fields, std::size_t size) const
-{
-    CellRecord::storeFields(fields, size);
-    poke(fields, size, 6, static_cast<std::uint32_t>(sstIndex), 4);
+    CellRecord::fields(f);
+    f(sstIndex, 4);
 }
 
 std::uint32_t Label::readFrom(ByteSpan bytes)
 {
     const std::uint32_t consumed = Record::readFrom(bytes);
-    CellRecord::parseFields(data);
+    Fields in(data);
+    CellRecord::fields(in);
     text = RichString();
     text.read(data.size() > 6 ? ByteSpan(data).subspan(6) : ByteSpan());
     return consumed;
 }
 
-void Number::parseFields(ByteSpan fields)
+void Number::fields(Fields& f)
 {
-    CellRecord::parseFields(fields);
-    value = std::bit_cast<double>(get64(fields, 6));
+    CellRecord::fields(f);
+    f(value);
 }
 
-void Number::storeFields(std::uint8_t* fields, std::size_t size) const
+void RK::fields(Fields& f)
 {
-    CellRecord::storeFields(fields, size);
-    poke(fields, size, 6, std::bit_cast<std::uint64_t>(value), 8);
-}
-
-void RK::parseFields(ByteSpan fields)
-{
-    CellRecord::parseFields(fields);
-    rkValue = get32(fields, 6);
-}
-
-void RK::storeFields(std::uint8_t* fields, std::size_t size) const
-{
-    CellRecord::storeFields(fields, size);
-    poke(fields, size, 6, rkValue, 4);
+    CellRecord::fields(f);
+    f(rkValue);
 }
 
 std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t dataSize, std::size_t entrySize)
@@ -126,105 +51,88 @@ std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t 
     return std::min<std::size_t>(std::size_t(n), (dataSize - 6) / entrySize);
 }
 
-std::uint32_t MulBlank::readFrom(ByteSpan bytes)
+std::uint32_t MultiCellRecord::readFrom(ByteSpan bytes)
 {
     const std::uint32_t consumed = Record::readFrom(bytes);
     rowIndex = get16(data, 0);
     firstColumn = get16(data, 2);
     lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), 2);
-    xfIndices.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        xfIndices[i] = get16(data, 4 + 2 * i);
+    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), cellBytes);
+    readCells(n);
     if (n > 0)
         lastColumn = static_cast<std::uint16_t>(firstColumn + n - 1);
     return consumed;
 }
 
-std::uint32_t MulBlank::payloadSize()
+std::uint32_t MultiCellRecord::payloadSize()
 {
-    payloadLength = 6 + 2 * static_cast<std::uint32_t>(xfIndices.size());
+    payloadLength = 6 + cellBytes * static_cast<std::uint32_t>(cellCount());
     return payloadLength;
 }
 
-std::uint32_t MulBlank::streamSize()
+std::uint32_t MultiCellRecord::streamSize()
 {
     continueOffsets.clear();
     return continuedStreamSize();
 }
 
-std::uint32_t MulBlank::writeTo(std::uint8_t* out)
+std::uint32_t MultiCellRecord::writeTo(std::uint8_t* out)
 {
     continueOffsets.clear();
     payloadSize();
     data.assign(payloadLength, 0);
     put16(data, 0, rowIndex);
     put16(data, 2, firstColumn);
-    for (std::size_t i = 0; i < xfIndices.size(); ++i)
-        put16(data, 4 + 2 * i, xfIndices[i]);
+    writeCells();
     put16(data, payloadLength - 2, lastColumn);
     return Record::writeTo(out);
 }
 
-std::uint32_t MulRK::readFrom(ByteSpan bytes)
+void MulBlank::readCells(std::size_t n)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    rowIndex = get16(data, 0);
-    firstColumn = get16(data, 2);
-    lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), 6);
+    xfIndices.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        xfIndices[i] = get16(data, 4 + 2 * i);
+}
+
+void MulBlank::writeCells()
+{
+    for (std::size_t i = 0; i < xfIndices.size(); ++i)
+        put16(data, 4 + 2 * i, xfIndices[i]);
+}
+
+void MulRK::readCells(std::size_t n)
+{
     rkCells.assign(n, RkCell());
     for (std::size_t i = 0; i < n; ++i) {
         rkCells[i].xfIndex = get16(data, 4 + 6 * i);
         rkCells[i].rkValue = get32(data, 6 + 6 * i);
     }
-    if (n > 0)
-        lastColumn = static_cast<std::uint16_t>(firstColumn + n - 1);
-    return consumed;
 }
 
-std::uint32_t MulRK::payloadSize()
+void MulRK::writeCells()
 {
-    payloadLength = 6 + 6 * static_cast<std::uint32_t>(rkCells.size());
-    return payloadLength;
-}
-
-std::uint32_t MulRK::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t MulRK::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    data.assign(payloadLength, 0);
-    put16(data, 0, rowIndex);
-    put16(data, 2, firstColumn);
     for (std::size_t i = 0; i < rkCells.size(); ++i) {
         put16(data, 4 + 6 * i, rkCells[i].xfIndex);
         put32(data, 6 + 6 * i, rkCells[i].rkValue);
     }
-    put16(data, payloadLength - 2, lastColumn);
-    return Record::writeTo(out);
 }
 
 FormulaRange::FormulaRange(std::uint16_t recordCode, std::uint32_t size)
-    : Record(recordCode, size), fixedSize(size)
+    : FixedRecord(recordCode, size), fixedSize(size)
 {
+}
+
+void FormulaRange::fields(Fields& f)
+{
+    f(firstRow)(lastRow)(firstColumn)(lastColumn)(options);
+    if (fixedSize >= 12)
+        f(reserved);
 }
 
 std::uint32_t FormulaRange::readFrom(ByteSpan bytes)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    firstRow = get16(data, 0);
-    lastRow = get16(data, 2);
-    firstColumn = get8(data, 4);
-    lastColumn = get8(data, 5);
-    options = get16(data, 6);
-    if (fixedSize >= 12)
-        reserved = get32(data, 8);
+    const std::uint32_t consumed = FixedRecord::readFrom(bytes);
     formulaBytes.assign(data.begin() + std::min<std::size_t>(fixedSize, data.size()), data.end());
     continueOffsets.clear();
     return consumed;
@@ -247,45 +155,15 @@ std::uint32_t FormulaRange::writeTo(std::uint8_t* out)
     continueOffsets.clear();
     payloadSize();
     data.assign(payloadLength, 0);
-    put16(data, 0, firstRow);
-    put16(data, 2, lastRow);
-    put8(data, 4, firstColumn);
-    put8(data, 5, lastColumn);
-    put16(data, 6, options);
-    if (fixedSize >= 12)
-        put32(data, 8, reserved);
+    writeFields();
     putBytes(data, fixedSize, formulaBytes.data(), formulaBytes.size());
     return Record::writeTo(out);
 }
 
-std::uint32_t FormulaTable::readFrom(ByteSpan bytes)
+void FormulaTable::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    firstRow = get16(data, 0);
-    lastRow = get16(data, 2);
-    firstColumn = get8(data, 4);
-    lastColumn = get8(data, 5);
-    options = get16(data, 6);
-    inputCellRow1 = get16(data, 8);
-    inputCellColumn1 = get16(data, 10);
-    inputCellRow2 = get16(data, 12);
-    inputCellColumn2 = get16(data, 14);
-    return consumed;
-}
-
-std::uint32_t FormulaTable::writeTo(std::uint8_t* out)
-{
-    fitData();
-    put16(data, 0, firstRow);
-    put16(data, 2, lastRow);
-    put8(data, 4, firstColumn);
-    put8(data, 5, lastColumn);
-    put16(data, 6, options);
-    put16(data, 8, inputCellRow1);
-    put16(data, 10, inputCellColumn1);
-    put16(data, 12, inputCellRow2);
-    put16(data, 14, inputCellColumn2);
-    return Record::writeTo(out);
+    f(firstRow)(lastRow)(firstColumn)(lastColumn)(options);
+    f(inputCellRow1)(inputCellColumn1)(inputCellRow2)(inputCellColumn2);
 }
 
 // ---- STRING: its characters continue like shared strings, each piece after an option byte.

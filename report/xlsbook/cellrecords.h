@@ -6,27 +6,18 @@
 
 namespace XlsBook::Cells {
 
-// Row, column and XF index of the one-cell records. A record of the usual size is read
-// and written field by field, without a copy of its data: sheets hold many of them.
-class CellRecord : public Record
+// Row, column and XF index of the one-cell records, read and written in place.
+class CellRecord : public InPlaceRecord
 {
 public:
-    CellRecord(std::uint16_t recordCode, std::uint32_t payload) : Record(recordCode, payload), fixedSize(payload) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
+    using InPlaceRecord::InPlaceRecord;
 
     std::uint16_t rowIndex = 0;
     std::uint16_t colIndex = 0;
     std::uint16_t xfIndex = 0;
 
 protected:
-    // The fields from the record's data (bytes beyond it read as 0).
-    virtual void parseFields(ByteSpan fields);
-    // The fields into data of `size` bytes; fields beyond it are left out.
-    virtual void storeFields(std::uint8_t* fields, std::size_t size) const;
-
-private:
-    std::uint32_t fixedSize;
+    void fields(Fields& f) override;
 };
 
 class Blank : public CellRecord
@@ -43,8 +34,7 @@ public:
     std::uint8_t isError = 0;
 
 protected:
-    void parseFields(ByteSpan fields) override;
-    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+    void fields(Fields& f) override;
 };
 
 class LabelSST : public CellRecord
@@ -54,8 +44,7 @@ public:
     std::uint64_t sstIndex = 0;
 
 protected:
-    void parseFields(ByteSpan fields) override;
-    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+    void fields(Fields& f) override;
 };
 
 // LABEL and RSTRING: a text cell stored in the record itself (older writers).
@@ -74,8 +63,7 @@ public:
     double value = 0.0;
 
 protected:
-    void parseFields(ByteSpan fields) override;
-    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+    void fields(Fields& f) override;
 };
 
 class RK : public CellRecord
@@ -85,14 +73,18 @@ public:
     std::uint32_t rkValue = 0;
 
 protected:
-    void parseFields(ByteSpan fields) override;
-    void storeFields(std::uint8_t* fields, std::size_t size) const override;
+    void fields(Fields& f) override;
 };
 
-class MulBlank : public Record
+// MULBLANK and MULRK: cells of one row from a first to a last column, each an entry of the same
+// size after the row and first column; the size is worked out again from the cells.
+class MultiCellRecord : public Record
 {
 public:
-    MulBlank() : Record(0x00BE, 10) {}
+    MultiCellRecord(std::uint16_t recordCode, std::uint32_t bytesPerCell)
+        : Record(recordCode, 10), cellBytes(bytesPerCell)
+    {
+    }
     std::uint32_t readFrom(ByteSpan bytes) override;
     std::uint32_t writeTo(std::uint8_t* out) override;
     std::uint32_t payloadSize() override;
@@ -100,8 +92,29 @@ public:
 
     std::uint16_t rowIndex = 0;
     std::uint16_t firstColumn = 0;
-    std::vector<std::uint16_t> xfIndices;
     std::uint16_t lastColumn = 0;
+
+protected:
+    virtual std::size_t cellCount() const = 0;
+    // The first n cells from data; the cells into data, the first at offset 4.
+    virtual void readCells(std::size_t n) = 0;
+    virtual void writeCells() = 0;
+
+private:
+    std::uint32_t cellBytes;
+};
+
+class MulBlank : public MultiCellRecord
+{
+public:
+    MulBlank() : MultiCellRecord(0x00BE, 2) {}
+
+    std::vector<std::uint16_t> xfIndices;
+
+protected:
+    std::size_t cellCount() const override { return xfIndices.size(); }
+    void readCells(std::size_t n) override;
+    void writeCells() override;
 };
 
 struct RkCell
@@ -110,23 +123,21 @@ struct RkCell
     std::uint32_t rkValue = 0;
 };
 
-class MulRK : public Record
+class MulRK : public MultiCellRecord
 {
 public:
-    MulRK() : Record(0x00BD, 10) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    MulRK() : MultiCellRecord(0x00BD, 6) {}
 
-    std::uint16_t rowIndex = 0;
-    std::uint16_t firstColumn = 0;
     std::vector<RkCell> rkCells;
-    std::uint16_t lastColumn = 0;
+
+protected:
+    std::size_t cellCount() const override { return rkCells.size(); }
+    void readCells(std::size_t n) override;
+    void writeCells() override;
 };
 
 // Range and formula bytes of ARRAY and SHRFMLA records.
-class FormulaRange : public Record
+class FormulaRange : public FixedRecord
 {
 public:
     FormulaRange(std::uint16_t recordCode, std::uint32_t fixedSize);
@@ -142,6 +153,9 @@ public:
     std::uint16_t options = 0;   // ARRAY: options; SHRFMLA: the reserved word
     std::uint32_t reserved = 0;  // ARRAY only
     Bytes formulaBytes;
+
+protected:
+    void fields(Fields& f) override;
 
 private:
     std::uint32_t fixedSize;
@@ -167,12 +181,10 @@ public:
     std::uint16_t& reservedWord() { return options; }
 };
 
-class FormulaTable : public Record
+class FormulaTable : public FixedRecord
 {
 public:
-    FormulaTable() : Record(0x0036, 16) {}
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
+    FormulaTable() : FixedRecord(0x0036, 16) {}
 
     std::uint16_t firstRow = 0;
     std::uint16_t lastRow = 0;
@@ -183,6 +195,9 @@ public:
     std::uint16_t inputCellColumn1 = 0;
     std::uint16_t inputCellRow2 = 0;
     std::uint16_t inputCellColumn2 = 0;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 // STRING: the text result of the formula before it.

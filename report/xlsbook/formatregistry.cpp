@@ -2,6 +2,9 @@
 
 #include "xlsdocument.h"
 
+#include <functional>
+#include <type_traits>
+
 namespace XlsBook {
 
 namespace {
@@ -25,6 +28,47 @@ const BuiltinFormat builtinFormats[] = {
     {43, u"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"?\?_);_(@_)"},
     {44, u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"?\?_);_(@_)"},
     {45, u"mm:ss"}, {46, u"[h]:mm:ss"}, {47, u"mm:ss.0"}, {48, u"##0.0E+0"}, {49, u"@"},
+};
+
+// The fields a font spec describes beside the font record's, listed once for comparing and
+// copying.
+template <typename FontRecord, typename Visit>
+void fontFields(FontRecord& f, const FontSpec& s, Visit visit)
+{
+    visit(f.height, s.height);
+    visit(f.weight, s.weight);
+    visit(f.fontFlags, s.fontFlags);
+    visit(f.colourIndex, s.colourIndex);
+    visit(f.escapement, s.escapement);
+    visit(f.underline, s.underline);
+    visit(f.family, s.family);
+    visit(f.charset, s.charset);
+}
+
+// The same for the cell-format record and a cell style.
+template <typename XfRecord, typename Visit>
+void xfFields(XfRecord& x, const CellStyle& s, Visit visit)
+{
+    visit(x.fontIndex, s.fontIndex);
+    visit(x.formatIndex, s.formatIndex);
+    visit(x.alignment, s.alignment);
+    visit(x.rotation, s.rotation);
+    visit(x.textProperties, s.textProperties);
+    visit(x.borderLines, s.borderLines);
+    visit(x.borderColours, s.borderColours);
+    visit(x.fillColours, s.fillColours);
+}
+
+// Visitors of those lists: the one compares, the other copies into the record's width.
+struct Compare
+{
+    bool same = true;
+    template <typename A, typename B>
+    void operator()(const A& a, const B& b) { same = same && a == b; }
+};
+
+const auto copyInto = [](auto& field, const auto& value) {
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
 };
 
 // The file format has no font index 4.
@@ -65,22 +109,14 @@ std::uint32_t FormatRegistry::findOrAddFont(const FontSpec& wanted)
     auto& fonts = document.workbook.fontList;
     for (std::size_t p = 0; p < fonts.size(); ++p) {
         const Workbook::Font& f = fonts[p];
-        if (f.name.text() == wanted.name && f.height == wanted.height && f.weight == wanted.weight
-            && f.fontFlags == wanted.fontFlags && f.colourIndex == wanted.colourIndex
-            && f.escapement == wanted.escapement && f.underline == wanted.underline && f.family == wanted.family
-            && f.charset == wanted.charset)
+        Compare compare;
+        fontFields(f, wanted, std::ref(compare));
+        if (f.name.text() == wanted.name && compare.same)
             return fontIndexOf(p);
     }
     Workbook::Font f;
     f.name = wanted.name;
-    f.height = wanted.height;
-    f.weight = wanted.weight;
-    f.fontFlags = wanted.fontFlags;
-    f.colourIndex = wanted.colourIndex;
-    f.escapement = wanted.escapement;
-    f.underline = wanted.underline;
-    f.family = wanted.family;
-    f.charset = wanted.charset;
+    fontFields(f, wanted, copyInto);
     fonts.push_back(f);
     return fontIndexOf(fonts.size() - 1);
 }
@@ -107,21 +143,13 @@ std::uint32_t FormatRegistry::findOrAddXf(const CellStyle& style)
         // Cells take cell formats only; style formats are the parents of those.
         if (x.protection & 0x0004)
             continue;
-        if (x.fontIndex == style.fontIndex && x.formatIndex == style.formatIndex && x.alignment == style.alignment
-            && x.rotation == style.rotation && x.textProperties == style.textProperties
-            && x.borderLines == style.borderLines && x.borderColours == style.borderColours
-            && x.fillColours == style.fillColours)
+        Compare compare;
+        xfFields(x, style, std::ref(compare));
+        if (compare.same)
             return static_cast<std::uint32_t>(p);
     }
     Workbook::XF x;
-    x.fontIndex = static_cast<std::uint16_t>(style.fontIndex);
-    x.formatIndex = static_cast<std::uint16_t>(style.formatIndex);
-    x.alignment = style.alignment;
-    x.rotation = style.rotation;
-    x.textProperties = style.textProperties;
-    x.borderLines = style.borderLines;
-    x.borderColours = style.borderColours;
-    x.fillColours = style.fillColours;
+    xfFields(x, style, copyInto);
     x.protection = 0x0078;
     // This format's own number format, font, alignment, borders, fill and protection apply.
     x.usedAttributes = 0xFC;

@@ -5,12 +5,10 @@
 namespace XlsBook {
 
 // Beginning of a substream.
-class BOF : public Record
+class BOF : public FixedRecord
 {
 public:
     explicit BOF(std::uint16_t type = 0x0005);
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t biffVersion = 0x0600;
     std::uint16_t substreamType = 0x0005;
@@ -18,6 +16,9 @@ public:
     std::uint16_t buildYear = 0x07CD;
     std::uint32_t historyFlags = 0xC0C9;
     std::uint32_t lowestBiffVersion = 0x306;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 class XlsEOF : public Record
@@ -28,12 +29,10 @@ public:
 
 namespace Globals {
 
-class Window1 : public Record
+class Window1 : public FixedRecord
 {
 public:
     Window1();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t windowLeft = 120;
     std::uint16_t windowTop = 120;
@@ -44,9 +43,12 @@ public:
     std::uint16_t firstTab = 0;
     std::uint16_t selectedTabCount = 1;
     std::uint16_t tabRatio = 600;
+
+protected:
+    void fields(Fields& f) override;
 };
 
-class Font : public Record
+class Font : public FixedRecord
 {
 public:
     Font();
@@ -65,14 +67,15 @@ public:
     std::uint8_t charset = 0;
     std::uint8_t reserved = 0;
     ShortString name;
+
+protected:
+    void fields(Fields& f) override;
 };
 
-class XF : public Record
+class XF : public FixedRecord
 {
 public:
     XF();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t fontIndex = 0;
     std::uint16_t formatIndex = 0;
@@ -84,6 +87,9 @@ public:
     std::uint32_t borderLines = 0;
     std::uint32_t borderColours = 0;
     std::uint16_t fillColours = 0x20C0;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 // Size of a RichString inside a record, with the room its runs and phonetic block took.
@@ -118,7 +124,7 @@ public:
     RichString formatText;
 };
 
-class BoundSheet : public Record
+class BoundSheet : public FixedRecord
 {
 public:
     BoundSheet();
@@ -131,6 +137,9 @@ public:
     std::uint8_t visibility = 0;
     std::uint8_t sheetType = 0;
     ShortString name;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 // Text encoding of the workbook (1200: UTF-16).

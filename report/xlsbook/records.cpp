@@ -53,6 +53,14 @@ void poke(std::uint8_t* out, std::size_t size, std::size_t offset, std::uint64_t
         out[offset + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+std::uint64_t peek(ByteSpan bytes, std::size_t offset, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= std::uint64_t(get8(bytes, offset + std::size_t(i))) << (8 * i);
+    return value;
+}
+
 void put8(Bytes& data, std::size_t offset, std::uint8_t value)
 {
     if (offset < data.size())
@@ -197,6 +205,57 @@ std::uint32_t Record::continuedStreamSize()
     else
         streamLength = splitStreamSize(d);
     return streamLength;
+}
+
+std::uint32_t FixedRecord::readFrom(ByteSpan bytes)
+{
+    const std::uint32_t consumed = Record::readFrom(bytes);
+    readFields();
+    return consumed;
+}
+
+std::uint32_t FixedRecord::writeTo(std::uint8_t* out)
+{
+    fitData();
+    writeFields();
+    return Record::writeTo(out);
+}
+
+std::uint32_t InPlaceRecord::readFrom(ByteSpan bytes)
+{
+    const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
+    const std::size_t end = 4 + length;
+    const bool whole = bytes.size() >= end;
+    const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
+    if (bytes.size() >= 4 && whole && !continued && length <= fixedSize) {
+        code = get16(bytes, 0);
+        data.clear();
+        continueOffsets.clear();
+        payloadLength = static_cast<std::uint32_t>(length);
+        streamLength = static_cast<std::uint32_t>(end);
+        Fields in(bytes.subspan(4, length));
+        fields(in);
+        return streamLength;
+    }
+    // Longer or continued: the data is kept, so the bytes after the fields are written back.
+    return FixedRecord::readFrom(bytes);
+}
+
+std::uint32_t InPlaceRecord::writeTo(std::uint8_t* out)
+{
+    if (continueOffsets.empty() && payloadLength <= maxRecordData) {
+        store16(out, code);
+        store16(out + 2, static_cast<std::uint16_t>(payloadLength));
+        std::uint8_t* place = out + 4;
+        const std::size_t kept = std::min<std::size_t>(data.size(), payloadLength);
+        if (kept > 0)
+            std::memcpy(place, data.data(), kept);
+        std::memset(place + kept, 0, payloadLength - kept);
+        Fields written(place, payloadLength);
+        fields(written);
+        return payloadLength + 4;
+    }
+    return FixedRecord::writeTo(out);
 }
 
 std::u16string toWide(const std::string& text)

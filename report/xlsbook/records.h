@@ -1,10 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace XlsBook {
@@ -34,6 +36,8 @@ std::uint32_t get32(ByteSpan bytes, std::size_t offset);
 std::uint64_t get64(ByteSpan bytes, std::size_t offset);
 // Little-endian store into `size` bytes at `out`; bytes past the end are left out.
 void poke(std::uint8_t* out, std::size_t size, std::size_t offset, std::uint64_t value, int width);
+// Little-endian read of `width` bytes; bytes past the end read as 0.
+std::uint64_t peek(ByteSpan bytes, std::size_t offset, int width);
 
 // Data bytes plus every record header when `payload` bytes are split at the limit.
 std::uint32_t splitStreamSize(std::uint32_t payload);
@@ -67,6 +71,75 @@ protected:
     bool continueOffsetsUsable() const;
     // Resizes `data` to the current `payloadLength`, new bytes zero.
     void fitData();
+};
+
+// A record's fixed fields, listed once for reading and writing: each call reads or writes the
+// next field, little-endian, as wide as its member unless a width is given.
+class Fields
+{
+public:
+    // Reads from bytes; fields beyond them read as 0.
+    explicit Fields(ByteSpan bytes) : m_in(bytes) {}
+    // Writes into `size` bytes at `out`; fields beyond them are left out.
+    Fields(std::uint8_t* out, std::size_t size) : m_out(out), m_size(size), m_writing(true) {}
+
+    template <typename T>
+    Fields& operator()(T& field, int width = int(sizeof(T)))
+    {
+        if (m_writing) {
+            std::uint64_t bits = 0;
+            if constexpr (std::is_floating_point_v<T>)
+                bits = std::bit_cast<std::uint64_t>(field);
+            else
+                bits = static_cast<std::uint64_t>(field);
+            poke(m_out, m_size, m_offset, bits, width);
+        } else {
+            const std::uint64_t bits = peek(m_in, m_offset, width);
+            if constexpr (std::is_floating_point_v<T>)
+                field = std::bit_cast<T>(bits);
+            else
+                field = static_cast<T>(bits);
+        }
+        m_offset += std::size_t(width);
+        return *this;
+    }
+
+private:
+    ByteSpan m_in;
+    std::uint8_t* m_out = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_offset = 0;
+    bool m_writing = false;
+};
+
+// A record of fixed fields: read and written through its one list of them.
+class FixedRecord : public Record
+{
+public:
+    using Record::Record;
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+
+protected:
+    virtual void fields(Fields& f) = 0;
+    void readFields() { Fields in(data); fields(in); }
+    void writeFields() { Fields out(data.data(), data.size()); fields(out); }
+};
+
+// A fixed record that a sheet holds many of (rows, cells): one of the usual size is read and
+// written field by field in place, without a copy of its data.
+class InPlaceRecord : public FixedRecord
+{
+public:
+    InPlaceRecord(std::uint16_t recordCode, std::uint32_t payload)
+        : FixedRecord(recordCode, payload), fixedSize(payload)
+    {
+    }
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+
+private:
+    std::uint32_t fixedSize;
 };
 
 // 8-bit text is Latin-1 here: each byte is the character of the same value.

@@ -1,7 +1,6 @@
 #include "worksheetrecords.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace XlsBook::Sheet {
 
@@ -62,54 +61,18 @@ std::uint32_t Index::writeTo(std::uint8_t* out)
     return Record::writeTo(out);
 }
 
-Dimensions::Dimensions() : Record(0x0200, 14) {}
+Dimensions::Dimensions() : FixedRecord(0x0200, 14) {}
 
-std::uint32_t Dimensions::readFrom(ByteSpan bytes)
+void Dimensions::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    firstUsedRow = get32(data, 0);
-    endRow = get32(data, 4);
-    firstUsedColumn = get16(data, 8);
-    endColumn = get16(data, 10);
-    reserved = get16(data, 12);
-    return consumed;
+    f(firstUsedRow)(endRow)(firstUsedColumn)(endColumn)(reserved);
 }
 
-std::uint32_t Dimensions::writeTo(std::uint8_t* out)
-{
-    fitData();
-    put32(data, 0, firstUsedRow);
-    put32(data, 4, endRow);
-    put16(data, 8, firstUsedColumn);
-    put16(data, 10, endColumn);
-    put16(data, 12, reserved);
-    return Record::writeTo(out);
-}
+ColInfo::ColInfo() : FixedRecord(0x007D, 12) {}
 
-ColInfo::ColInfo() : Record(0x007D, 12) {}
-
-std::uint32_t ColInfo::readFrom(ByteSpan bytes)
+void ColInfo::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    firstColumn = get16(data, 0);
-    lastColumn = get16(data, 2);
-    columnWidth = get16(data, 4);
-    xfIndex = get16(data, 6);
-    options = get16(data, 8);
-    reserved = get16(data, 10);
-    return consumed;
-}
-
-std::uint32_t ColInfo::writeTo(std::uint8_t* out)
-{
-    fitData();
-    put16(data, 0, firstColumn);
-    put16(data, 2, lastColumn);
-    put16(data, 4, columnWidth);
-    put16(data, 6, xfIndex);
-    put16(data, 8, options);
-    put16(data, 10, reserved);
-    return Record::writeTo(out);
+    f(firstColumn)(lastColumn)(columnWidth)(xfIndex)(options)(reserved);
 }
 
 ColInfos::ColInfos() : Record(0, 0) {}
@@ -138,34 +101,12 @@ std::uint32_t ColInfos::streamSize()
     return size;
 }
 
-Window2::Window2() : Record(0x023E, 18) {}
+Window2::Window2() : FixedRecord(0x023E, 18) {}
 
-std::uint32_t Window2::readFrom(ByteSpan bytes)
+void Window2::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    options = get16(data, 0);
-    firstVisibleRow = get16(data, 2);
-    firstVisibleColumn = get16(data, 4);
-    gridLineColourIndex = get16(data, 6);
-    reserved1 = get16(data, 8);
-    pageBreakZoom = get16(data, 10);
-    normalZoom = get16(data, 12);
-    reserved2 = get32(data, 14);
-    return consumed;
-}
-
-std::uint32_t Window2::writeTo(std::uint8_t* out)
-{
-    fitData();
-    put16(data, 0, options);
-    put16(data, 2, firstVisibleRow);
-    put16(data, 4, firstVisibleColumn);
-    put16(data, 6, gridLineColourIndex);
-    put16(data, 8, reserved1);
-    put16(data, 10, pageBreakZoom);
-    put16(data, 12, normalZoom);
-    put32(data, 14, reserved2);
-    return Record::writeTo(out);
+    f(options)(firstVisibleRow)(firstVisibleColumn)(gridLineColourIndex)(reserved1);
+    f(pageBreakZoom)(normalZoom)(reserved2);
 }
 
 std::uint32_t MergedCell::readFrom(const std::uint8_t* bytes)
@@ -231,68 +172,11 @@ std::uint32_t MergedCells::writeTo(std::uint8_t* out) const
     return o;
 }
 
-Row::Row() : Record(0x0208, 16) {}
+Row::Row() : InPlaceRecord(0x0208, 16) {}
 
-std::uint32_t Row::readFrom(ByteSpan bytes)
+void Row::fields(Fields& f)
 {
-    const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
-    const std::size_t end = 4 + length;
-    const bool whole = bytes.size() >= 4 && bytes.size() >= end;
-    const bool continued = whole && bytes.size() - end >= 4 && get16(bytes, end) == continueCode;
-    ByteSpan fields;
-    std::uint32_t consumed = 0;
-    if (whole && !continued && length <= 16) {
-        // The usual record is read in place: a sheet has one for every row.
-        code = get16(bytes, 0);
-        data.clear();
-        continueOffsets.clear();
-        payloadLength = static_cast<std::uint32_t>(length);
-        streamLength = static_cast<std::uint32_t>(end);
-        fields = bytes.subspan(4, length);
-        consumed = streamLength;
-    } else {
-        // Longer or continued: the data is kept, so the bytes after the fields are written back.
-        consumed = Record::readFrom(bytes);
-        fields = data;
-    }
-    rowIndex = get16(fields, 0);
-    firstCellColumn = get16(fields, 2);
-    endCellColumn = get16(fields, 4);
-    height = get16(fields, 6);
-    reserved1 = get16(fields, 8);
-    reserved2 = get16(fields, 10);
-    options = get32(fields, 12);
-    return consumed;
-}
-
-std::uint32_t Row::writeTo(std::uint8_t* out)
-{
-    if (continueOffsets.empty() && payloadLength <= maxRecordData) {
-        store16(out, code);
-        store16(out + 2, static_cast<std::uint16_t>(payloadLength));
-        std::uint8_t* fields = out + 4;
-        const std::size_t kept = std::min<std::size_t>(data.size(), payloadLength);
-        if (kept > 0)
-            std::memcpy(fields, data.data(), kept);
-        std::memset(fields + kept, 0, payloadLength - kept);
-        poke(fields, payloadLength, 0, rowIndex, 2);
-        poke(fields, payloadLength, 2, firstCellColumn, 2);
-        poke(fields, payloadLength, 4, endCellColumn, 2);
-        poke(fields, payloadLength, 6, height, 2);
-        poke(fields, payloadLength, 8, reserved1, 2);
-        poke(fields, payloadLength, 10, reserved2, 2);
-        poke(fields, payloadLength, 12, options, 4);
-        return payloadLength + 4;
-    }
-    fitData();
-    put16(data, 0, rowIndex);
-    put16(data, 2, firstCellColumn);
-    put16(data, 4, endCellColumn);
-    put16(data, 6, height);
-    put16(data, 8, reserved1);
-    put16(data, 10, reserved2);
-    put32(data, 12, options);
-    return Record::writeTo(out);
+    f(rowIndex)(firstCellColumn)(endCellColumn)(height)(reserved1)(reserved2)(options);
 }
 
 DBCell::DBCell() : Record(0x00D7, 4) {}

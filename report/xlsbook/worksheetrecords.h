@@ -23,26 +23,25 @@ public:
 // One position per block of 32 rows, as signed 32-bit arithmetic gives it.
 std::int32_t rowBlockCount(std::uint64_t firstUsedRow, std::uint64_t endRow);
 
-class Dimensions : public Record
+class Dimensions : public FixedRecord
 {
 public:
     Dimensions();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint32_t firstUsedRow = 0;
     std::uint32_t endRow = 0;
     std::uint16_t firstUsedColumn = 0;
     std::uint16_t endColumn = 0;
     std::uint16_t reserved = 0;
+
+protected:
+    void fields(Fields& f) override;
 };
 
-class ColInfo : public Record
+class ColInfo : public FixedRecord
 {
 public:
     ColInfo();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t firstColumn = 0;
     std::uint16_t lastColumn = 255;
@@ -50,6 +49,9 @@ public:
     std::uint16_t xfIndex = 0;
     std::uint16_t options = 0;
     std::uint16_t reserved = 0;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 // The COLINFO records of a sheet; writes no header of its own.
@@ -64,12 +66,10 @@ public:
     std::vector<ColInfo> colInfoList;
 };
 
-class Window2 : public Record
+class Window2 : public FixedRecord
 {
 public:
     Window2();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t options = 0x06B6;
     std::uint16_t firstVisibleRow = 0;
@@ -79,6 +79,9 @@ public:
     std::uint16_t pageBreakZoom = 0;
     std::uint16_t normalZoom = 0;
     std::uint32_t reserved2 = 0;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 class MergedCell final
@@ -103,12 +106,10 @@ public:
     std::uint32_t streamSize() const;
 };
 
-class Row : public Record
+class Row : public InPlaceRecord
 {
 public:
     Row();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
 
     std::uint16_t rowIndex = 0;
     std::uint16_t firstCellColumn = 0;
@@ -117,6 +118,9 @@ public:
     std::uint16_t reserved1 = 0;
     std::uint16_t reserved2 = 0;
     std::uint32_t options = 0x100;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 class DBCell : public Record

@@ -154,15 +154,11 @@ void XlsCell::setString(const char* text)
 void XlsCell::setString(const std::string& text)
 {
     if (text.empty()) {
-        type = Empty;
-        if (extras) {
-            extras->text.clear();
-            extras->wideText.clear();
-        }
+        clearText();
         return;
     }
     Extra& e = extra();
-    e.text = text;
+    e.text = text;  // first: text may be this cell's own
     e.wideText.clear();
     type = String;
 }
@@ -175,17 +171,22 @@ void XlsCell::setWideString(const char16_t* text)
 void XlsCell::setWideString(const std::u16string& text)
 {
     if (text.empty()) {
-        type = Empty;
-        if (extras) {
-            extras->text.clear();
-            extras->wideText.clear();
-        }
+        clearText();
         return;
     }
     Extra& e = extra();
     e.wideText = text;
     e.text.clear();
     type = WideString;
+}
+
+void XlsCell::clearText()
+{
+    type = Empty;
+    if (extras) {
+        extras->text.clear();
+        extras->wideText.clear();
+    }
 }
 
 bool rkIsInteger(std::uint32_t rk)

@@ -88,6 +88,8 @@ private:
         std::shared_ptr<const CellFormula> formula;
     };
     Extra& extra();
+    // Empty, with no text kept.
+    void clearText();
 
     std::unique_ptr<Extra> extras;
     std::uint8_t type = Empty;

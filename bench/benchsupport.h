@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+// Keeps each run's time per iteration, for the ratios printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Under the title, ours' time over the reference's for each size and variant (the names'
+    // suffixes); pairs that did not both run are left out.
+    void printRatios(const char* title, const std::string& ours, const std::string& reference,
+                     std::initializer_list<const char*> sizes, std::initializer_list<const char*> variants,
+                     int variantWidth) const
+    {
+        std::printf("\n%s\n", title);
+        for (const char* size : sizes) {
+            for (const char* variant : variants) {
+                const std::string suffix = std::string("/") + size + "/" + variant;
+                const auto a = times.find(ours + suffix);
+                const auto b = times.find(reference + suffix);
+                if (a != times.end() && b != times.end() && b->second > 0)
+                    std::printf("  %s %-*s %6.2f\n", size, variantWidth, variant, a->second / b->second);
+            }
+        }
+    }
+};
+
+// Runs the benchmarks the command line names under an application (a core one unless said
+// otherwise): the code timed waits in this thread's event loop, as on the GUI thread. The runs go
+// to reporter when one is given.
+template <typename App = QCoreApplication>
+int runWithEventLoop(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr)
+{
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+// Times each iteration of work by hand, for benchmarks that use manual time; the mean in seconds.
+template <typename F>
+double manualTimes(benchmark::State& state, F work)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    return total / double(state.iterations());
+}
+
+// Runs work in a forked child and hands back what it returns, a plain value sent through a pipe;
+// a default Outcome when the child sent none.
+template <typename Outcome, typename Work>
+Outcome inChildProcess(Work work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Outcome o = work();
+        [[maybe_unused]] const ssize_t written = write(fds[1], &o, sizeof o);
+        _exit(0);
+    }
+    close(fds[1]);
+    Outcome o;
+    if (read(fds[0], &o, sizeof o) != ssize_t(sizeof o))
+        o = {};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return o;
+}
