@@ -5,7 +5,7 @@
 #include "tooldriver.h"
 
 #include <QGraphicsView>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 
