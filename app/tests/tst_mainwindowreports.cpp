@@ -75,7 +75,7 @@ void tst_MainWindowReports::printSupportLoadedAtFirstUse()
 {
     if (printSupportLoaded())
         QSKIP("print support was loaded before this test");
-    auto window = makeWindow();
+    auto window = logIn(QStringLiteral("Pat"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QVERIFY2(!printSupportLoaded(), "the window's start made a printer");

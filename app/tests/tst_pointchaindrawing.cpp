@@ -78,9 +78,7 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         DrawingHarness h;
         QVERIFY(h.shown);
-        h.host.editionMode = 1;
-        h.setMode(tool);
-        clickChain(h, clicks, Qt::NoButton);
+        drawChain(h, tool, 1, clicks, Qt::NoButton);
         QCOMPARE(DrawingHarness::rows().size(), 0);
         QAction* line = nullptr;
         for (QAction* action : h.processBar.toolsMenu()->actions())
