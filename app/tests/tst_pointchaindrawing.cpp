@@ -7,9 +7,7 @@
 #include "types.h"
 #include "vickerspitem.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QContextMenuEvent>
 #include <QProcess>
 #include <QSignalSpy>
@@ -80,12 +78,7 @@ private Q_SLOTS:
         QVERIFY(h.shown);
         drawChain(h, tool, 1, clicks, Qt::NoButton);
         QCOMPARE(DrawingHarness::rows().size(), 0);
-        QAction* line = nullptr;
-        for (QAction* action : h.processBar.toolsMenu()->actions())
-            if (action->text() == QLatin1String("LineItem"))
-                line = action;
-        QVERIFY(line);
-        line->trigger();
+        h.setMode(QStringLiteral("LineItem"));
         QCOMPARE(h.scene->mode(), QStringLiteral("LineItem"));
         DrawingHarness::settle();
         QCOMPARE(h.items().size(), kept ? 1 : 0);
