@@ -30,7 +30,7 @@ const BuiltinFormat builtinFormats[] = {
     {45, u"mm:ss"}, {46, u"[h]:mm:ss"}, {47, u"mm:ss.0"}, {48, u"##0.0E+0"}, {49, u"@"},
 };
 
-// The fields a font spec describes beside the font record's, listed once for comparing and
+// The fields a font description holds beside the font record's, listed once for comparing and
 // copying.
 template <typename FontRecord, typename Visit>
 void fontFields(FontRecord& f, const FontSpec& s, Visit visit)
