@@ -27,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QString again = FuzzHome::path(QStringLiteral("again.cal"));
     if (!calibration.writeFile(again))
         std::abort();
+    // The camera's lock state is not kept: it is written as 0 and read into the reserved field,
+    // so a file that held another lock state reads back with reserved 0.
+    Calibration expected = calibration;
+    expected.cameraState.reserved = 0;
     Calibration reread;
-    if (!reread.readFile(again) || !(reread == calibration))
+    if (!reread.readFile(again) || !(reread == expected))
         std::abort();
     return 0;
 }

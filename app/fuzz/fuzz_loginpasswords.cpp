@@ -2,7 +2,6 @@
 // empty text, one per position.
 #include "fuzzhome.h"
 
-#include "config/configfiles.h"
 #include "config/loginpasswords.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (!FuzzHome::write(ConfigFiles::settingsFile(LoginPasswords::fileName()), FuzzHome::bytes(data, size)))
+    if (!FuzzHome::write(LoginPasswords::fileName(), FuzzHome::bytes(data, size)))
         return 0;
     LoginPasswords::load();
     return 0;
