@@ -130,3 +130,31 @@ function(optrix_unity)
                                                UNITY_BUILD_BATCH_SIZE 8)
   endforeach()
 endfunction()
+
+# moc with this project's include folders only (see cmake/moc-own-includes.sh.in), in a small part
+# of the time. OPTRIX_MOC_OWN_INCLUDES=OFF gives moc every folder.
+option(OPTRIX_MOC_OWN_INCLUDES "moc reads only this project's headers" ON)
+# optrix_moc_own_includes(): at the end of the top folder's list file, once every target exists.
+function(optrix_moc_own_includes)
+  if(NOT OPTRIX_MOC_OWN_INCLUDES)
+    return()
+  endif()
+  get_target_property(OPTRIX_MOC_EXECUTABLE Qt6::moc LOCATION)
+  set(wrapper ${CMAKE_BINARY_DIR}/moc-own-includes.sh)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/moc-own-includes.sh.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
