@@ -119,7 +119,7 @@ public:
     Fields& operator()(ShortString& text);
     Fields& operator()(RichString& text);
     // The bytes to the end of the data.
-    Fields& operator()(Bytes& rest);
+    Fields& operator()(Bytes& tail);
 
     // Items of one width each: all of them written, `readCount` of them read.
     template <typename T>
