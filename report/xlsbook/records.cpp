@@ -231,30 +231,27 @@ std::uint8_t* Fields::room(std::size_t size) const
     return m_out && m_offset + size <= m_size ? m_out + m_offset : nullptr;
 }
 
-Fields& Fields::operator()(ShortString& text)
+template <typename Text>
+Fields& Fields::text(Text& value, std::uint32_t size)
 {
     if (!m_writing) {
-        m_offset += text.read(rest());
+        m_offset += value.read(rest());
         return *this;
     }
-    const std::uint32_t size = text.streamSize();
     if (std::uint8_t* out = room(size))
-        text.write(out);
+        value.write(out);
     m_offset += size;
     return *this;
 }
 
-Fields& Fields::operator()(RichString& text)
+Fields& Fields::operator()(ShortString& value)
 {
-    if (!m_writing) {
-        m_offset += text.read(rest());
-        return *this;
-    }
-    const std::uint32_t size = embeddedStringSize(text);
-    if (std::uint8_t* out = room(size))
-        text.write(out);
-    m_offset += size;
-    return *this;
+    return text(value, value.streamSize());
+}
+
+Fields& Fields::operator()(RichString& value)
+{
+    return text(value, embeddedStringSize(value));
 }
 
 Fields& Fields::operator()(Bytes& bytes)

@@ -116,8 +116,8 @@ public:
     }
 
     // A name or text; a RichString takes the room of its runs and phonetic block too.
-    Fields& operator()(ShortString& text);
-    Fields& operator()(RichString& text);
+    Fields& operator()(ShortString& value);
+    Fields& operator()(RichString& value);
     // The bytes to the end of the data.
     Fields& operator()(Bytes& tail);
 
@@ -136,6 +136,9 @@ private:
     // Reading: the bytes from the next field on; writing: room for `size` bytes there.
     ByteSpan rest() const;
     std::uint8_t* room(std::size_t size) const;
+    // A string that takes `size` bytes when written.
+    template <typename Text>
+    Fields& text(Text& value, std::uint32_t size);
 
     ByteSpan m_in;
     std::uint8_t* m_out = nullptr;
