@@ -52,7 +52,7 @@ void MulRK::cells(Fields& f, std::size_t readCount)
 }
 
 FormulaRange::FormulaRange(std::uint16_t recordCode, std::uint32_t size)
-    : FixedRecord(recordCode, size), fixedSize(size)
+    : SizedRecord(recordCode, size), fixedSize(size)
 {
 }
 
