@@ -3,6 +3,7 @@
 #include "camerainfos.h"
 #include "grabdex.h"
 #include "guardedxml.h"
+#include "ioqdom.h"
 
 #include <QDomDocument>
 #include <QStringConverter>
@@ -98,13 +99,7 @@ QString plainFileName(const QString &model)
 QByteArray write(Grabdex &engine, const cameraInfos &record, int zoomSpeed)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"ISO-8859-1\"")));
-    QDomElement root = doc.createElement(QStringLiteral("OptrixCamera"));
-    doc.appendChild(root);
-    root.setAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-    root.setAttribute(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
-    root.setAttribute(QStringLiteral("version"), QStringLiteral("0.1"));
+    QDomElement root = ioQDom::addRoot(doc, QStringLiteral("OptrixCamera"), QLatin1String("ISO-8859-1"));
     QDomElement camera = doc.createElement(QStringLiteral("camera"));
     root.appendChild(camera);
     QDomElement setting = doc.createElement(QStringLiteral("setting"));

@@ -68,6 +68,15 @@ function(optrix_add_test name)
   endif()
 endfunction()
 
+# optrix_add_tests(LIBS ... TESTS <name>...)
+# Tests of a folder that link the same libraries, each built from its own <name>.cpp.
+function(optrix_add_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS;TESTS" ${ARGN})
+  foreach(name ${ARG_TESTS})
+    optrix_add_test(${name} SOURCES ${name}.cpp LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
+
 # OpenCV by named modules only: the umbrella variable pulls in a Qt5-linked highgui. The
 # processing library reads and writes no image file: without imgcodecs (and the hundred libraries
 # behind it) the program starts faster.

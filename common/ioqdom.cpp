@@ -16,10 +16,10 @@ QDomElement ioQDom::addElement(QDomDocument &doc, QDomNode &parent, const QStrin
     return element;
 }
 
-QDomElement ioQDom::addRoot(QDomDocument &doc, const QString &rootTag)
+QDomElement ioQDom::addRoot(QDomDocument &doc, const QString &rootTag, QLatin1String encoding)
 {
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    doc.appendChild(doc.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"%1\"").arg(encoding)));
     QDomElement root = doc.createElement(rootTag);
     doc.appendChild(root);
     root.setAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));

@@ -29,9 +29,10 @@ public:
     static QDomElement addElement(QDomDocument &doc, QDomNode &parent, const QString &tag,
                                   const QString &text);
 
-    // Starts a file of ours: the declaration (version 1.0, utf-8) and the root element with the
-    // XML Schema namespaces and the version attribute.
-    static QDomElement addRoot(QDomDocument &doc, const QString &rootTag);
+    // Starts a file of ours: the declaration (version 1.0, utf-8 unless another encoding is named)
+    // and the root element with the XML Schema namespaces and the version attribute.
+    static QDomElement addRoot(QDomDocument &doc, const QString &rootTag,
+                               QLatin1String encoding = QLatin1String("utf-8"));
 
     // Saves with an indentation of 4 as UTF-8 through a temporary file that replaces the file
     // only when everything was written; the old file stays on any failure.

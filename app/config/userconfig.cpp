@@ -3,6 +3,7 @@
 #include "commonparams.h"
 #include "configfiles.h"
 #include "guardedxml.h"
+#include "ioqdom.h"
 #include "programfolders.h"
 #include "safesave.h"
 #include "variantcodec.h"
@@ -537,13 +538,7 @@ QString keepDamagedCopy(const QString &path)
 bool writeUserFile(const QString &path, const std::function<void(QDomElement &)> &writer)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
-    QDomElement root = doc.createElement(QStringLiteral("Optrix"));
-    doc.appendChild(root);
-    root.setAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-    root.setAttribute(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
-    root.setAttribute(QStringLiteral("version"), QStringLiteral("0.1"));
+    QDomElement root = ioQDom::addRoot(doc, QStringLiteral("Optrix"));
     QDomElement application = doc.createElement(QStringLiteral("application"));
     root.appendChild(application);
     QDomElement settings = doc.createElement(QStringLiteral("settings"));

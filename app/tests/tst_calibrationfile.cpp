@@ -4,6 +4,7 @@
 #include <QDomDocument>
 
 #include "calibration.h"
+#include "calibrationsample.h"
 #include "scene/askoperator.h"
 #include "lineitem.h"
 #include "programfolders.h"
@@ -57,49 +58,6 @@ QVariantMap fieldsOf(const Calibration &c)
     for (int i = 0; i < 48; ++i)
         f[QString("itemValue%1").arg(i)] = c.cameraState.values[i];
     return f;
-}
-
-// A calibration unlike the defaults in every stored field.
-void fill(Calibration &c)
-{
-    c.operatorName = QString::fromUtf8("Zoë Øberg");
-    c.operationDate = "2021-03-04-05-06-07";
-    c.operationName = "Objective <10x> & \"oil\"";
-    c.operationMode = "Manual";
-    c.cameraState.moduleName = "CamModule";
-    c.cameraState.cameraModel = "Model 33";
-    c.cameraState.cameraSerial = "SN-0042";
-    c.operatedLensModel = "Plan 10";
-    c.operatedLensFocal = "16mm";
-    c.referenceDistancePos = 12.5;
-    c.precisionNumber = 4;
-    c.cameraState.zoom = 1234.5;
-    c.cameraState.focus = 1.0 / 3.0;
-    c.circleRadiusAbs = 100;
-    c.circleRadiusInPixels = 1523.75;
-    c.circleRadiusInMM = 0.1;
-    c.factorToMM = 0.001;
-    c.pixelsPerMM = 15237.5;
-    c.calibrationUnitBase = 0.1 / 1523.75;
-    c.pixelsPerCalibrationUnit = 100 / 1523.75;
-    c.calibrationUnitName = "Micron";
-    c.calibrationType = 0;
-    c.cameraState.imageWidth = 2592;
-    c.cameraState.imageHeight = 1944;
-    c.deskDpiCommon = 96.5;
-    c.deskPhysicalDpiX = 96;
-    c.deskPhysicalDpiY = 97;
-    c.deskLogicalDpiX = 96;
-    c.deskLogicalDpiY = 120;
-    c.deskWidth = 3840;
-    c.deskWidthMM = 1016;
-    c.deskHeight = 1080;
-    c.deskHeightMM = 286;
-    c.cameraState.reserved = 7;
-    c.cameraState.count = 5;
-    c.cameraState.comPort = 3;
-    for (int i = 0; i < 48; ++i)
-        c.cameraState.values[i] = i * 37 - 500;
 }
 
 // Doubles travel as text with 15 significant digits.
@@ -176,7 +134,7 @@ void tst_CalibrationFile::cleanup()
 void tst_CalibrationFile::writeThenReadRestoresEveryField()
 {
     Calibration written;
-    fill(written);
+    fillEveryMember(written);
     QString path = calibFolder() + "/roundtrip.cal";
     QVERIFY(written.writeFile(path));
 
@@ -271,7 +229,7 @@ void tst_CalibrationFile::overwriteDeclinedKeepsOldFile()
     QVERIFY(c.saveCalibration(path));
     const QByteArray before = readAll(path);
 
-    fill(c);
+    fillEveryMember(c);
     c.operationName = "Monitor";
     answer = QMessageBox::Cancel;
     QString again = path;
@@ -304,7 +262,7 @@ void tst_CalibrationFile::failedWriteKeepsOldFile()
     QString path;
     QVERIFY(c.saveCalibration(path));
     const QByteArray before = readAll(path);
-    fill(c);
+    fillEveryMember(c);
 
     // A write cut short by the system; root passes permissions but not a file-size limit.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -333,7 +291,7 @@ void tst_CalibrationFile::failedWriteKeepsOldFile()
 void tst_CalibrationFile::damagedFileChangesNothing_data()
 {
     Calibration good;
-    fill(good);
+    fillEveryMember(good);
     QString goodPath = calibFolder() + "/good.cal";
     QVERIFY(good.writeFile(goodPath));
     const QByteArray valid = readAll(goodPath);
@@ -393,7 +351,7 @@ void tst_CalibrationFile::precisionBroughtIntoRange()
     QFETCH(QByteArray, precision);
     QFETCH(int, used);
     Calibration good;
-    fill(good);
+    fillEveryMember(good);
     QString path = calibFolder() + "/precision.cal";
     QVERIFY(good.writeFile(path));
     QString text = QString::fromUtf8(readAll(path));
@@ -465,7 +423,7 @@ void tst_CalibrationFile::lenientAttributes()
     const QDomElement calib = doc.documentElement().firstChildElement("calib");
 
     Calibration c;
-    fill(c);
+    fillEveryMember(c);
     QVERIFY(c.fromXml(calib));
     QCOMPARE(c.pixelsPerCalibrationUnit, 0.5);
     QCOMPARE(fieldsOf(c).value(field), value);
@@ -478,9 +436,9 @@ void tst_CalibrationFile::independentlyWrittenFile()
     QVERIFY(c.loadCalibration(path));
     QVERIFY(asked.isEmpty());
 
-    // The file holds the values fill() sets, but for the five below.
+    // The file holds the values fillEveryMember() sets, but for the five below.
     Calibration filled;
-    fill(filled);
+    fillEveryMember(filled);
     QVariantMap expected = fieldsOf(filled);
     expected["operationName"] = "Objective 10x";
     expected["precisionNumber"] = 3;
@@ -509,7 +467,7 @@ void tst_CalibrationFile::loadBySuffix()
     QFETCH(bool, loads);
 
     Calibration source;
-    fill(source);
+    fillEveryMember(source);
     const QString folder = calibFolder();
     for (const char *name : {"a.cal", "a.CAL", "a.xml", "b.Cal"}) {
         QString p = folder + "/" + QLatin1String(name);

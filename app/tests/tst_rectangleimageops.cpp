@@ -5,6 +5,7 @@
 #include "pixmapitem.h"
 #include "rectangleitem.h"
 #include "scene/itemidcounter.h"
+#include "textureimage.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,27 +19,13 @@
 
 namespace {
 
-QImage fromMat(const cv::Mat& bgr)
-{
-    return QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888).convertToFormat(QImage::Format_RGB32);
-}
-
-cv::Mat noise(int w, int h, int seed)
-{
-    cv::Mat m(h, w, CV_8UC3);
-    cv::RNG rng(seed);
-    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
-    cv::GaussianBlur(m, m, cv::Size(5, 5), 1.5);
-    return m;
-}
-
 // A textured image with one patch pasted at each place.
 QImage withCopies(const QList<QPoint>& places, const cv::Mat& patch, QSize size = QSize(480, 360))
 {
     cv::Mat background = noise(size.width(), size.height(), 21);
     for (const QPoint& p : places)
         patch.copyTo(background(cv::Rect(p.x(), p.y(), patch.cols, patch.rows)));
-    return fromMat(background);
+    return toImage(background);
 }
 
 RectangleItem* addBox(DrawingHarness& h, const QRectF& rect)
@@ -145,7 +132,7 @@ void tst_RectangleImageOps::snapshotBecomesPicture()
 {
     QTemporaryDir dir;
     setCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), dir.path());
-    const QImage underlay = fromMat(noise(300, 200, 24));
+    const QImage underlay = toImage(noise(300, 200, 24));
     DrawingHarness h(underlay);
     RectangleItem* box = addBox(h, QRectF(40, 30, 64, 48));
     box->applyTransformChoice(RectangleShapeItem::ToPixmapChoice);
@@ -169,7 +156,7 @@ void tst_RectangleImageOps::unwritableFolderWarnsAndBuildsNothing()
     file.close();
     setCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), notAFolder);
     Warnings warnings;
-    DrawingHarness h(fromMat(noise(300, 200, 25)));
+    DrawingHarness h(toImage(noise(300, 200, 25)));
     RectangleItem* box = addBox(h, QRectF(40, 30, 64, 48));
     h.scene->TransformIndex(box, 4608, false);
     QCOMPARE(warnings.texts.size(), 1);
@@ -197,11 +184,11 @@ void tst_RectangleImageOps::pictureUnderTheBoxIsTheFirstHoldingIt()
     DrawingHarness h(withCopies(places, patch));
     QTemporaryDir dir;
     // The first picture only overlaps the box; the second holds it and shows the patch there.
-    const QImage plain = fromMat(noise(100, 80, 27));
+    const QImage plain = toImage(noise(100, 80, 27));
     QImage holding = plain.copy();
     {
         QPainter p(&holding);
-        p.drawImage(QPoint(35, 30), fromMat(patch));
+        p.drawImage(QPoint(35, 30), toImage(patch));
     }
     const QString a = dir.filePath(QStringLiteral("a.png"));
     const QString b = dir.filePath(QStringLiteral("b.png"));
@@ -231,7 +218,7 @@ void tst_RectangleImageOps::pictureMatchesBecomeRectanglesInTheScene()
     h.scene->setUnderlayImage(&underlay, QPointF(50, 30));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("patch.png"));
-    QVERIFY(fromMat(patch).save(file));
+    QVERIFY(toImage(patch).save(file));
     PixmapItem* picture = placePicture(h, file, QPointF(300, 250));
     picture->applyPictureChoice(4);
     const QList<QRectF> rects = builtRectangles(h, picture);
@@ -240,7 +227,7 @@ void tst_RectangleImageOps::pictureMatchesBecomeRectanglesInTheScene()
 
 void tst_RectangleImageOps::pictureCompareOutlinesMeasureTheirArea()
 {
-    const QImage original = fromMat(noise(320, 240, 29));
+    const QImage original = toImage(noise(320, 240, 29));
     QImage altered = original.copy();
     {
         QPainter p(&altered);

@@ -2,6 +2,7 @@
 
 #include "calibration.h"
 #include "calibrationfields.h"
+#include "calibrationsample.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -73,46 +74,8 @@ void tst_CalibrationXml::fieldsInWrittenOrder()
 void tst_CalibrationXml::everyMemberSurvives()
 {
     Calibration source(metrics(1920, 508));
-    source.operatorName = "anna <&> \"q\"";
-    source.operationDate = "2021-03-04-05-06-07";
-    source.operationName = "Objective 10x";
-    source.operationMode = "Manual";
-    source.operatedLensModel = "lens";
-    source.operatedLensFocal = "50 mm";
-    source.referenceDistancePos = 12.5;
-    source.circleRadiusAbs = 1.25;
-    source.circleRadiusInPixels = 800;
-    source.circleRadiusInMM = 2.5;
-    source.factorToMM = 25.4;
-    source.calibrationUnitBase = 0.003125;
-    source.pixelsPerCalibrationUnit = 0.0015625;
-    source.pixelsPerMM = 320;
-    source.calibrationType = 3;
-    source.calibrationUnitName = "Inch";
-    source.deskDpiCommon = 110.5;
-    source.deskPhysicalDpiX = 110;
-    source.deskPhysicalDpiY = 111;
-    source.deskLogicalDpiX = 120;
-    source.deskLogicalDpiY = 121;
-    source.deskWidth = 2560;
-    source.deskWidthMM = 600;
-    source.deskHeight = 1440;
-    source.deskHeightMM = 340;
-    source.precisionNumber = 4;
-    cameraInfos &cam = source.cameraState;
-    for (int i = 0; i < 48; ++i)
-        cam.values[i] = i * 37 - 100;
-    cam.count = 12;
-    cam.moduleName = "Camvex";
-    cam.cameraModel = "model";
-    cam.cameraSerial = "SN-1";
-    cam.zoom = 3.5;
-    cam.focus = 1234.25;
-    cam.imageWidth = 1280;
-    cam.imageHeight = 960;
-    cam.comPort = 7;
-    cam.reserved = 9;
-    cam.size = 100;
+    fillEveryMember(source);
+    source.cameraState.size = 100;
 
     QDomDocument doc;
     const QDomElement e = written(doc, source);

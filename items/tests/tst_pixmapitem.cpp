@@ -5,6 +5,7 @@
 #include "itemfactory.h"
 #include "operatordialogs.h"
 #include "pixmapitem.h"
+#include "textureimage.h"
 #include "tooldriver.h"
 #include "underlayscene.h"
 
@@ -27,21 +28,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QImage toImage(const cv::Mat& bgr)
-{
-    return QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888).convertToFormat(QImage::Format_RGB32);
-}
-
-// A picture with texture enough for correlation, the same on every run.
-cv::Mat noise(int w, int h, int seed)
-{
-    cv::Mat m(h, w, CV_8UC3);
-    cv::RNG rng(seed);
-    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
-    cv::GaussianBlur(m, m, cv::Size(5, 5), 1.5);
-    return m;
-}
 
 QImage solid(int w, int h, QColor colour = QColor(200, 80, 20))
 {

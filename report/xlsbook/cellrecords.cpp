@@ -4,23 +4,6 @@
 
 namespace XlsBook::Cells {
 
-void CellRecord::fields(Fields& f)
-{
-    f(rowIndex)(colIndex)(xfIndex);
-}
-
-void BoolErr::fields(Fields& f)
-{
-    CellRecord::fields(f);
-    f(value)(isError);
-}
-
-void LabelSST::fields(Fields& f)
-{
-    CellRecord::fields(f);
-    f(sstIndex, 4);
-}
-
 std::uint32_t Label::readFrom(ByteSpan bytes)
 {
     const std::uint32_t consumed = Record::readFrom(bytes);
@@ -31,18 +14,6 @@ std::uint32_t Label::readFrom(ByteSpan bytes)
     return consumed;
 }
 
-void Number::fields(Fields& f)
-{
-    CellRecord::fields(f);
-    f(value);
-}
-
-void RK::fields(Fields& f)
-{
-    CellRecord::fields(f);
-    f(rkValue);
-}
-
 std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t dataSize, std::size_t entrySize)
 {
     const std::int32_t n = std::int32_t(last) - std::int32_t(first) + 1;
@@ -51,75 +22,37 @@ std::size_t multiCellCount(std::uint16_t first, std::uint16_t last, std::size_t 
     return std::min<std::size_t>(std::size_t(n), (dataSize - 6) / entrySize);
 }
 
-std::uint32_t MultiCellRecord::readFrom(ByteSpan bytes)
+void MultiCellRecord::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    rowIndex = get16(data, 0);
-    firstColumn = get16(data, 2);
-    lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
-    const std::size_t n = multiCellCount(firstColumn, lastColumn, data.size(), cellBytes);
-    readCells(n);
-    if (n > 0)
-        lastColumn = static_cast<std::uint16_t>(firstColumn + n - 1);
-    return consumed;
-}
-
-std::uint32_t MultiCellRecord::payloadSize()
-{
-    payloadLength = 6 + cellBytes * static_cast<std::uint32_t>(cellCount());
-    return payloadLength;
-}
-
-std::uint32_t MultiCellRecord::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t MultiCellRecord::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    data.assign(payloadLength, 0);
-    put16(data, 0, rowIndex);
-    put16(data, 2, firstColumn);
-    writeCells();
-    put16(data, payloadLength - 2, lastColumn);
-    return Record::writeTo(out);
-}
-
-void MulBlank::readCells(std::size_t n)
-{
-    xfIndices.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        xfIndices[i] = get16(data, 4 + 2 * i);
-}
-
-void MulBlank::writeCells()
-{
-    for (std::size_t i = 0; i < xfIndices.size(); ++i)
-        put16(data, 4 + 2 * i, xfIndices[i]);
-}
-
-void MulRK::readCells(std::size_t n)
-{
-    rkCells.assign(n, RkCell());
-    for (std::size_t i = 0; i < n; ++i) {
-        rkCells[i].xfIndex = get16(data, 4 + 6 * i);
-        rkCells[i].rkValue = get32(data, 6 + 6 * i);
+    f(rowIndex)(firstColumn);
+    std::size_t readCount = 0;
+    if (f.reading()) {
+        // The last column closes the record; the cells are bounded by it and by the data.
+        lastColumn = data.size() >= 2 ? get16(data, data.size() - 2) : 0;
+        readCount = multiCellCount(firstColumn, lastColumn, data.size(), cellBytes);
+        if (readCount > 0)
+            lastColumn = static_cast<std::uint16_t>(firstColumn + readCount - 1);
     }
+    cells(f, readCount);
+    if (!f.reading())
+        f(lastColumn);
 }
 
-void MulRK::writeCells()
+void MulBlank::cells(Fields& f, std::size_t readCount)
 {
-    for (std::size_t i = 0; i < rkCells.size(); ++i) {
-        put16(data, 4 + 6 * i, rkCells[i].xfIndex);
-        put32(data, 6 + 6 * i, rkCells[i].rkValue);
-    }
+    f.list(xfIndices, readCount);
+}
+
+void MulRK::cells(Fields& f, std::size_t readCount)
+{
+    if (f.reading())
+        rkCells.assign(readCount, RkCell());
+    for (RkCell& cell : rkCells)
+        f(cell.xfIndex)(cell.rkValue);
 }
 
 FormulaRange::FormulaRange(std::uint16_t recordCode, std::uint32_t size)
-    : FixedRecord(recordCode, size), fixedSize(size)
+    : SizedRecord(recordCode, size), fixedSize(size)
 {
 }
 
@@ -128,42 +61,7 @@ void FormulaRange::fields(Fields& f)
     f(firstRow)(lastRow)(firstColumn)(lastColumn)(options);
     if (fixedSize >= 12)
         f(reserved);
-}
-
-std::uint32_t FormulaRange::readFrom(ByteSpan bytes)
-{
-    const std::uint32_t consumed = FixedRecord::readFrom(bytes);
-    formulaBytes.assign(data.begin() + std::min<std::size_t>(fixedSize, data.size()), data.end());
-    continueOffsets.clear();
-    return consumed;
-}
-
-std::uint32_t FormulaRange::payloadSize()
-{
-    payloadLength = fixedSize + static_cast<std::uint32_t>(formulaBytes.size());
-    return payloadLength;
-}
-
-std::uint32_t FormulaRange::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t FormulaRange::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    data.assign(payloadLength, 0);
-    writeFields();
-    putBytes(data, fixedSize, formulaBytes.data(), formulaBytes.size());
-    return Record::writeTo(out);
-}
-
-void FormulaTable::fields(Fields& f)
-{
-    f(firstRow)(lastRow)(firstColumn)(lastColumn)(options);
-    f(inputCellRow1)(inputCellColumn1)(inputCellRow2)(inputCellColumn2);
+    f(formulaBytes);
 }
 
 // ---- STRING: its characters continue like shared strings, each piece after an option byte.

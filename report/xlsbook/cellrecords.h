@@ -6,7 +6,8 @@
 
 namespace XlsBook::Cells {
 
-// Row, column and XF index of the one-cell records, read and written in place.
+// Row, column and XF index of the one-cell records, read and written in place; the value of
+// each kind follows them.
 class CellRecord : public InPlaceRecord
 {
 public:
@@ -17,7 +18,12 @@ public:
     std::uint16_t xfIndex = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) final
+    {
+        f(rowIndex)(colIndex)(xfIndex);
+        valueFields(f);
+    }
+    virtual void valueFields(Fields&) {}
 };
 
 class Blank : public CellRecord
@@ -34,7 +40,7 @@ public:
     std::uint8_t isError = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void valueFields(Fields& f) override { f(value)(isError); }
 };
 
 class LabelSST : public CellRecord
@@ -44,7 +50,7 @@ public:
     std::uint64_t sstIndex = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void valueFields(Fields& f) override { f(sstIndex, 4); }
 };
 
 // LABEL and RSTRING: a text cell stored in the record itself (older writers).
@@ -63,7 +69,7 @@ public:
     double value = 0.0;
 
 protected:
-    void fields(Fields& f) override;
+    void valueFields(Fields& f) override { f(value); }
 };
 
 class RK : public CellRecord
@@ -73,32 +79,27 @@ public:
     std::uint32_t rkValue = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void valueFields(Fields& f) override { f(rkValue); }
 };
 
 // MULBLANK and MULRK: cells of one row from a first to a last column, each an entry of the same
 // size after the row and first column; the size is worked out again from the cells.
-class MultiCellRecord : public Record
+class MultiCellRecord : public SizedRecord
 {
 public:
     MultiCellRecord(std::uint16_t recordCode, std::uint32_t bytesPerCell)
-        : Record(recordCode, 10), cellBytes(bytesPerCell)
+        : SizedRecord(recordCode, 10), cellBytes(bytesPerCell)
     {
     }
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
 
     std::uint16_t rowIndex = 0;
     std::uint16_t firstColumn = 0;
     std::uint16_t lastColumn = 0;
 
 protected:
-    virtual std::size_t cellCount() const = 0;
-    // The first n cells from data; the cells into data, the first at offset 4.
-    virtual void readCells(std::size_t n) = 0;
-    virtual void writeCells() = 0;
+    void fields(Fields& f) override;
+    // The cells after the first column: all of them written, `readCount` of them read.
+    virtual void cells(Fields& f, std::size_t readCount) = 0;
 
 private:
     std::uint32_t cellBytes;
@@ -112,9 +113,7 @@ public:
     std::vector<std::uint16_t> xfIndices;
 
 protected:
-    std::size_t cellCount() const override { return xfIndices.size(); }
-    void readCells(std::size_t n) override;
-    void writeCells() override;
+    void cells(Fields& f, std::size_t readCount) override;
 };
 
 struct RkCell
@@ -131,20 +130,14 @@ public:
     std::vector<RkCell> rkCells;
 
 protected:
-    std::size_t cellCount() const override { return rkCells.size(); }
-    void readCells(std::size_t n) override;
-    void writeCells() override;
+    void cells(Fields& f, std::size_t readCount) override;
 };
 
 // Range and formula bytes of ARRAY and SHRFMLA records.
-class FormulaRange : public FixedRecord
+class FormulaRange : public SizedRecord
 {
 public:
     FormulaRange(std::uint16_t recordCode, std::uint32_t fixedSize);
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
 
     std::uint16_t firstRow = 0;
     std::uint16_t lastRow = 0;
@@ -197,7 +190,11 @@ public:
     std::uint16_t inputCellColumn2 = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(firstRow)(lastRow)(firstColumn)(lastColumn)(options);
+        f(inputCellRow1)(inputCellColumn1)(inputCellRow2)(inputCellColumn2);
+    }
 };
 
 // STRING: the text result of the formula before it.

@@ -18,13 +18,16 @@ public:
     std::uint32_t lowestBiffVersion = 0x306;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(biffVersion)(substreamType)(buildNumber)(buildYear)(historyFlags)(lowestBiffVersion);
+    }
 };
 
 class XlsEOF : public Record
 {
 public:
-    XlsEOF();
+    XlsEOF() : Record(0x000A, 0) {}
 };
 
 namespace Globals {
@@ -32,7 +35,7 @@ namespace Globals {
 class Window1 : public FixedRecord
 {
 public:
-    Window1();
+    Window1() : FixedRecord(0x003D, 18) {}
 
     std::uint16_t windowLeft = 120;
     std::uint16_t windowTop = 120;
@@ -45,17 +48,17 @@ public:
     std::uint16_t tabRatio = 600;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(windowLeft)(windowTop)(windowWidth)(windowHeight)(windowFlags);
+        f(activeTab)(firstTab)(selectedTabCount)(tabRatio);
+    }
 };
 
-class Font : public FixedRecord
+class Font : public SizedRecord
 {
 public:
-    Font();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    Font() : SizedRecord(0x0031, 14) { name = u"Arial"; }
 
     std::uint16_t height = 200;
     std::uint16_t fontFlags = 0;
@@ -69,13 +72,17 @@ public:
     ShortString name;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(height)(fontFlags)(colourIndex)(weight)(escapement);
+        f(underline)(family)(charset)(reserved)(name);
+    }
 };
 
 class XF : public FixedRecord
 {
 public:
-    XF();
+    XF() : FixedRecord(0x00E0, 20) {}
 
     std::uint16_t fontIndex = 0;
     std::uint16_t formatIndex = 0;
@@ -89,49 +96,44 @@ public:
     std::uint16_t fillColours = 0x20C0;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(fontIndex)(formatIndex)(protection)(alignment)(rotation)(textProperties)(usedAttributes);
+        f(borderLines)(borderColours)(fillColours);
+    }
 };
 
-// Size of a RichString inside a record, with the room its runs and phonetic block took.
-std::uint32_t embeddedStringSize(const RichString& text);
-
-class Style : public Record
+class Style : public SizedRecord
 {
 public:
-    Style();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    Style() : SizedRecord(0x0293, 4) {}
     bool isBuiltin() const { return (styleXf & 0x8000) != 0; }
 
     std::uint16_t styleXf = 0x8000;
     std::uint8_t builtinId = 0;
     std::uint8_t outlineLevel = 0xFF;
     RichString name;
+
+protected:
+    void fields(Fields& f) override;
 };
 
-class Format : public Record
+class Format : public SizedRecord
 {
 public:
-    Format();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    Format() : SizedRecord(0x041E, 2) { formatText = u"General"; }
 
     std::uint16_t formatIndex = 0;
     RichString formatText;
+
+protected:
+    void fields(Fields& f) override { f(formatIndex)(formatText); }
 };
 
-class BoundSheet : public FixedRecord
+class BoundSheet : public SizedRecord
 {
 public:
-    BoundSheet();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    BoundSheet() : SizedRecord(0x0085, 8) { name.setNarrow("Sheet1"); }
 
     std::uint32_t bofPosition = 0;
     std::uint8_t visibility = 0;
@@ -139,14 +141,14 @@ public:
     ShortString name;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override { f(bofPosition)(visibility)(sheetType)(name); }
 };
 
 // Text encoding of the workbook (1200: UTF-16).
 class CodePage : public Record
 {
 public:
-    CodePage();
+    CodePage() : Record(0x0042, 2) {}
     std::uint32_t writeTo(std::uint8_t* out) override;
     std::uint16_t codePage = 1200;
 };

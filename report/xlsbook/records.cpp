@@ -221,6 +221,81 @@ std::uint32_t FixedRecord::writeTo(std::uint8_t* out)
     return Record::writeTo(out);
 }
 
+ByteSpan Fields::rest() const
+{
+    return m_in.size() > m_offset ? m_in.subspan(m_offset) : ByteSpan();
+}
+
+std::uint8_t* Fields::room(std::size_t size) const
+{
+    return m_out && m_offset + size <= m_size ? m_out + m_offset : nullptr;
+}
+
+template <typename Text>
+Fields& Fields::text(Text& value, std::uint32_t size)
+{
+    if (!m_writing) {
+        m_offset += value.read(rest());
+        return *this;
+    }
+    if (std::uint8_t* out = room(size))
+        value.write(out);
+    m_offset += size;
+    return *this;
+}
+
+Fields& Fields::operator()(ShortString& value)
+{
+    return text(value, value.streamSize());
+}
+
+Fields& Fields::operator()(RichString& value)
+{
+    return text(value, embeddedStringSize(value));
+}
+
+Fields& Fields::operator()(Bytes& bytes)
+{
+    if (!m_writing) {
+        const ByteSpan tail = rest();
+        bytes.assign(tail.begin(), tail.end());
+    } else if (std::uint8_t* out = room(bytes.size()); out && !bytes.empty()) {
+        std::memcpy(out, bytes.data(), bytes.size());
+    }
+    m_offset += bytes.size();
+    return *this;
+}
+
+std::uint32_t SizedRecord::readFrom(ByteSpan bytes)
+{
+    const std::uint32_t consumed = FixedRecord::readFrom(bytes);
+    continueOffsets.clear();
+    return consumed;
+}
+
+std::uint32_t SizedRecord::payloadSize()
+{
+    Fields measure;
+    fields(measure);
+    payloadLength = static_cast<std::uint32_t>(measure.offset());
+    return payloadLength;
+}
+
+std::uint32_t SizedRecord::streamSize()
+{
+    continueOffsets.clear();
+    return continuedStreamSize();
+}
+
+std::uint32_t SizedRecord::writeTo(std::uint8_t* out)
+{
+    continueOffsets.clear();
+    payloadSize();
+    data.assign(payloadLength, 0);
+    writeFields();
+    return Record::writeTo(out);
+}
+
 std::uint32_t InPlaceRecord::readFrom(ByteSpan bytes)
 {
     const std::size_t length = bytes.size() >= 4 ? get16(bytes, 2) : 0;
@@ -481,6 +556,16 @@ std::uint32_t RichString::write(std::uint8_t* out)
 std::u16string RichString::text() const
 {
     return isWide() ? wide : toWide(narrow);
+}
+
+std::uint32_t embeddedStringSize(const RichString& text)
+{
+    std::uint32_t size = 3 + text.characterBytes();
+    if (text.runCount)
+        size += 2 + 4 * std::uint32_t(text.runCount);
+    if (text.phoneticSize)
+        size += 4 + text.phoneticSize;
+    return size;
 }
 
 } // namespace XlsBook

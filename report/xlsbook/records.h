@@ -73,7 +73,10 @@ protected:
     void fitData();
 };
 
-// A record's fixed fields, listed once for reading and writing: each call reads or writes the
+class ShortString;
+class RichString;
+
+// A record's fields, listed once for reading, writing and sizing: each call reads or writes the
 // next field, little-endian, as wide as its member unless a width is given.
 class Fields
 {
@@ -82,6 +85,14 @@ public:
     explicit Fields(ByteSpan bytes) : m_in(bytes) {}
     // Writes into `size` bytes at `out`; fields beyond them are left out.
     Fields(std::uint8_t* out, std::size_t size) : m_out(out), m_size(size), m_writing(true) {}
+    // Counts the bytes that the fields take, reading and writing nothing.
+    Fields() : m_writing(true) {}
+
+    bool reading() const { return !m_writing; }
+    // Bytes of the fields so far.
+    std::size_t offset() const { return m_offset; }
+    // Reading: the bytes after the fields so far.
+    std::size_t remaining() const { return m_in.size() > m_offset ? m_in.size() - m_offset : 0; }
 
     template <typename T>
     Fields& operator()(T& field, int width = int(sizeof(T)))
@@ -104,7 +115,31 @@ public:
         return *this;
     }
 
+    // A name or text; a RichString takes the room of its runs and phonetic block too.
+    Fields& operator()(ShortString& value);
+    Fields& operator()(RichString& value);
+    // The bytes to the end of the data.
+    Fields& operator()(Bytes& tail);
+
+    // Items of one width each: all of them written, `readCount` of them read.
+    template <typename T>
+    Fields& list(std::vector<T>& items, std::size_t readCount)
+    {
+        if (!m_writing)
+            items.assign(readCount, T());
+        for (T& item : items)
+            (*this)(item);
+        return *this;
+    }
+
 private:
+    // Reading: the bytes from the next field on; writing: room for `size` bytes there.
+    ByteSpan rest() const;
+    std::uint8_t* room(std::size_t size) const;
+    // A string that takes `size` bytes when written.
+    template <typename Text>
+    Fields& text(Text& value, std::uint32_t size);
+
     ByteSpan m_in;
     std::uint8_t* m_out = nullptr;
     std::size_t m_size = 0;
@@ -124,6 +159,19 @@ protected:
     virtual void fields(Fields& f) = 0;
     void readFields() { Fields in(data); fields(in); }
     void writeFields() { Fields out(data.data(), data.size()); fields(out); }
+};
+
+// A record whose length follows its fields (a list, a name or formula bytes after the fixed
+// ones): sized from them again before every write and split at the limit, whatever CONTINUE
+// boundaries it was read with.
+class SizedRecord : public FixedRecord
+{
+public:
+    using FixedRecord::FixedRecord;
+    std::uint32_t readFrom(ByteSpan bytes) override;
+    std::uint32_t writeTo(std::uint8_t* out) override;
+    std::uint32_t payloadSize() override;
+    std::uint32_t streamSize() override;
 };
 
 // A fixed record that a sheet holds many of (rows, cells): one of the usual size is read and
@@ -194,5 +242,8 @@ public:
     std::uint16_t runCount = 0;
     std::uint32_t phoneticSize = 0;
 };
+
+// Size of a RichString inside a record, with the room its runs and phonetic block took.
+std::uint32_t embeddedStringSize(const RichString& text);
 
 } // namespace XlsBook

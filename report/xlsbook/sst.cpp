@@ -4,8 +4,6 @@
 
 namespace XlsBook::Globals {
 
-SharedStringTable::SharedStringTable() : Record(0x00FC, 8) {}
-
 namespace {
 
 // True when a cut after the first `k` characters would part a surrogate pair: readers decode
@@ -202,49 +200,16 @@ std::uint32_t SharedStringTable::readFrom(ByteSpan bytes)
     return consumed;
 }
 
-ExtSST::ExtSST() : Record(0x00FF, 2) {}
-
-std::uint32_t ExtSST::readFrom(ByteSpan bytes)
+void ExtSST::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    bucketSize = get16(data, 0);
-    const std::size_t n = data.size() >= 2 ? (data.size() - 2) / 8 : 0;
+    f(bucketSize);
+    // Three values a bucket; a list cut short is written with zeros.
+    const std::size_t n = f.reading() ? f.remaining() / 8 : bucketPositions.size();
     bucketPositions.resize(n);
     bucketOffsets.resize(n);
     bucketReserved.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        bucketPositions[k] = get32(data, 2 + 8 * k);
-        bucketOffsets[k] = get16(data, 6 + 8 * k);
-        bucketReserved[k] = get16(data, 8 + 8 * k);
-    }
-    continueOffsets.clear();
-    return consumed;
-}
-
-std::uint32_t ExtSST::payloadSize()
-{
-    payloadLength = 2 + 8 * static_cast<std::uint32_t>(bucketPositions.size());
-    return payloadLength;
-}
-
-std::uint32_t ExtSST::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t ExtSST::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    data.assign(payloadLength, 0);
-    put16(data, 0, bucketSize);
-    for (std::size_t k = 0; k < bucketPositions.size(); ++k) {
-        put32(data, 2 + 8 * k, bucketPositions[k]);
-        put16(data, 6 + 8 * k, k < bucketOffsets.size() ? bucketOffsets[k] : 0);
-        put16(data, 8 + 8 * k, k < bucketReserved.size() ? bucketReserved[k] : 0);
-    }
-    return Record::writeTo(out);
+    for (std::size_t k = 0; k < n; ++k)
+        f(bucketPositions[k])(bucketOffsets[k])(bucketReserved[k]);
 }
 
 void ExtSST::buildFrom(SharedStringTable& table, std::uint32_t tablePosition)

@@ -7,7 +7,7 @@ namespace XlsBook::Globals {
 class SharedStringTable : public Record
 {
 public:
-    SharedStringTable();
+    SharedStringTable() : Record(0x00FC, 8) {}
     std::uint32_t readFrom(ByteSpan bytes) override;
     std::uint32_t writeTo(std::uint8_t* out) override;
     // Places the strings over the record and its CONTINUE records.
@@ -25,14 +25,10 @@ private:
     std::vector<std::uint32_t> placedOffsets;
 };
 
-class ExtSST : public Record
+class ExtSST : public SizedRecord
 {
 public:
-    ExtSST();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    ExtSST() : SizedRecord(0x00FF, 2) {}
 
     // Fills the buckets from the placement of `table`, written at stream position `tablePosition`.
     void buildFrom(SharedStringTable& table, std::uint32_t tablePosition);
@@ -41,6 +37,9 @@ public:
     std::vector<std::uint32_t> bucketPositions;
     std::vector<std::uint16_t> bucketOffsets;
     std::vector<std::uint16_t> bucketReserved;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 } // namespace XlsBook::Globals

@@ -42,9 +42,14 @@ std::uint32_t skipSubstream(ByteSpan bytes)
     return static_cast<std::uint32_t>(pos);
 }
 
-// ---- Workbook
+namespace {
 
-std::uint32_t Workbook::readFrom(ByteSpan bytes)
+// Reads a substream from its BOF to its EOF into `bof` and, record by record, through
+// `readRecord`(code, bytes from the record on, ended), which returns the bytes it consumed and
+// sets `ended` when the substream ended inside them. A substream nested in this one (an
+// embedded chart, or anything in the globals) is not ours to read: it is skipped.
+template <typename ReadRecord>
+std::uint32_t readSubstream(ByteSpan bytes, BOF& bof, ReadRecord readRecord)
 {
     std::size_t pos = 0;
     bool first = true;
@@ -52,26 +57,15 @@ std::uint32_t Workbook::readFrom(ByteSpan bytes)
         const ByteSpan at = bytes.subspan(pos);
         const std::uint16_t code = get16(at, 0);
         std::size_t n = 0;
-        switch (code) {
-        case bofCode:
-            if (!first) {
-                // A substream inside the globals is not ours to read.
-                n = skipSubstream(at);
-                break;
-            }
-            n = bofRecord.readFrom(at);
-            break;
-        case 0x003D: n = windowRecord.readFrom(at); break;
-        case 0x0031: fontList.emplace_back(); n = fontList.back().readFrom(at); break;
-        case 0x00E0: xfList.emplace_back(); n = xfList.back().readFrom(at); break;
-        case 0x0293: styleList.emplace_back(); n = styleList.back().readFrom(at); break;
-        case 0x041E: formatList.emplace_back(); n = formatList.back().readFrom(at); break;
-        case 0x0085: sheetList.emplace_back(); n = sheetList.back().readFrom(at); break;
-        case 0x00FC: n = stringTable.readFrom(at); break;
-        case 0x002F: encrypted = true; n = skipRecord(at); break;
-        case eofCode:
+        if (code == bofCode) {
+            n = first ? bof.readFrom(at) : skipSubstream(at);
+        } else if (code == eofCode) {
             return static_cast<std::uint32_t>(pos + advance(skipRecord(at), at.size()));
-        default: n = skipRecord(at); break;
+        } else {
+            bool ended = false;
+            n = readRecord(code, at, ended);
+            if (ended)
+                return static_cast<std::uint32_t>(pos + std::min(n, at.size()));
         }
         first = false;
         pos += advance(n, at.size());
@@ -79,20 +73,52 @@ std::uint32_t Workbook::readFrom(ByteSpan bytes)
     return static_cast<std::uint32_t>(pos);
 }
 
+// Visits the globals' records that come before the shared strings, in the order they are written.
+template <typename Visit>
+void visitBeforeStrings(Workbook& book, Visit visit)
+{
+    visit(book.bofRecord);
+    visit(book.codePageRecord);
+    visit(book.windowRecord);
+    for (Workbook::Font& r : book.fontList)
+        visit(r);
+    // Built-in number formats are known to every reader and never written.
+    for (Workbook::Format& r : book.formatList)
+        if (r.formatIndex >= 164)
+            visit(r);
+    for (Workbook::XF& r : book.xfList)
+        visit(r);
+    for (Workbook::Style& r : book.styleList)
+        visit(r);
+    for (Workbook::BoundSheet& r : book.sheetList)
+        visit(r);
+}
+
+} // namespace
+
+// ---- Workbook
+
+std::uint32_t Workbook::readFrom(ByteSpan bytes)
+{
+    return readSubstream(bytes, bofRecord, [this](std::uint16_t code, ByteSpan at, bool&) -> std::size_t {
+        switch (code) {
+        case 0x003D: return windowRecord.readFrom(at);
+        case 0x0031: fontList.emplace_back(); return fontList.back().readFrom(at);
+        case 0x00E0: xfList.emplace_back(); return xfList.back().readFrom(at);
+        case 0x0293: styleList.emplace_back(); return styleList.back().readFrom(at);
+        case 0x041E: formatList.emplace_back(); return formatList.back().readFrom(at);
+        case 0x0085: sheetList.emplace_back(); return sheetList.back().readFrom(at);
+        case 0x00FC: return stringTable.readFrom(at);
+        case 0x002F: encrypted = true; return skipRecord(at);
+        default: return skipRecord(at);
+        }
+    });
+}
+
 std::uint32_t Workbook::sizeBeforeStrings()
 {
-    std::uint32_t size = bofRecord.streamSize() + codePageRecord.streamSize() + windowRecord.streamSize();
-    for (Font& r : fontList)
-        size += r.streamSize();
-    for (Format& r : formatList)
-        if (r.formatIndex >= 164)
-            size += r.streamSize();
-    for (XF& r : xfList)
-        size += r.streamSize();
-    for (Style& r : styleList)
-        size += r.streamSize();
-    for (BoundSheet& r : sheetList)
-        size += r.streamSize();
+    std::uint32_t size = 0;
+    visitBeforeStrings(*this, [&size](Record& r) { size += r.streamSize(); });
     return size;
 }
 
@@ -110,20 +136,8 @@ std::uint32_t Workbook::streamSize()
 std::uint32_t Workbook::writeTo(std::uint8_t* out)
 {
     updateStringIndex();
-    std::uint32_t o = bofRecord.writeTo(out);
-    o += codePageRecord.writeTo(out + o);
-    o += windowRecord.writeTo(out + o);
-    for (Font& r : fontList)
-        o += r.writeTo(out + o);
-    for (Format& r : formatList)
-        if (r.formatIndex >= 164)
-            o += r.writeTo(out + o);
-    for (XF& r : xfList)
-        o += r.writeTo(out + o);
-    for (Style& r : styleList)
-        o += r.writeTo(out + o);
-    for (BoundSheet& r : sheetList)
-        o += r.writeTo(out + o);
+    std::uint32_t o = 0;
+    visitBeforeStrings(*this, [&o, out](Record& r) { o += r.writeTo(out + o); });
     o += stringTable.writeTo(out + o);
     o += stringIndex.writeTo(out + o);
     o += eofRecord.writeTo(out + o);
@@ -170,38 +184,19 @@ bool Worksheet::damaged() const
 
 std::uint32_t Worksheet::readFrom(ByteSpan bytes)
 {
-    std::size_t pos = 0;
-    bool first = true;
-    while (pos < bytes.size()) {
-        const ByteSpan at = bytes.subspan(pos);
-        const std::uint16_t code = get16(at, 0);
-        std::size_t n = 0;
-        if (code == bofCode && !first) {
-            // An embedded chart: its records are not the sheet's.
-            n = skipSubstream(at);
-        } else if (code == bofCode) {
-            n = bofRecord.readFrom(at);
-        } else if (code == 0x0208 || Cells::CellBlock::isCellCode(code)) {
-            bool ended = false;
-            n = cellTable.readFrom(at, ended);
-            if (ended)
-                return static_cast<std::uint32_t>(pos + std::min(n, at.size()));
-        } else {
-            switch (code) {
-            case 0x020B: n = indexRecord.readFrom(at); break;
-            case 0x007D: n = columnInfos.readFrom(at); break;
-            case 0x0200: n = dimensionsRecord.readFrom(at); break;
-            case 0x023E: n = window2Record.readFrom(at); break;
-            case 0x00E5: n = mergedCells.readFrom(at); break;
-            case eofCode:
-                return static_cast<std::uint32_t>(pos + advance(skipRecord(at), at.size()));
-            default: n = skipRecord(at); break;
-            }
-        }
-        first = false;
-        pos += advance(n, at.size());
-    }
-    return static_cast<std::uint32_t>(pos);
+    return readSubstream(bytes, bofRecord,
+                         [this](std::uint16_t code, ByteSpan at, bool& ended) -> std::size_t {
+                             if (code == 0x0208 || Cells::CellBlock::isCellCode(code))
+                                 return cellTable.readFrom(at, ended);
+                             switch (code) {
+                             case 0x020B: return indexRecord.readFrom(at);
+                             case 0x007D: return columnInfos.readFrom(at);
+                             case 0x0200: return dimensionsRecord.readFrom(at);
+                             case 0x023E: return window2Record.readFrom(at);
+                             case 0x00E5: return mergedCells.readFrom(at);
+                             default: return skipRecord(at);
+                             }
+                         });
 }
 
 std::uint32_t Worksheet::CellTable::readFrom(ByteSpan bytes, bool& endedBySheet)

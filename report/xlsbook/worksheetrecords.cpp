@@ -15,64 +15,14 @@ std::int32_t rowBlockCount(std::uint64_t firstUsedRow, std::uint64_t endRow)
     return static_cast<std::int32_t>(span / 32 + 1);
 }
 
-Index::Index() : Record(0x020B, 16) {}
-
-std::uint32_t Index::readFrom(ByteSpan bytes)
+void Index::fields(Fields& f)
 {
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    reserved1 = get32(data, 0);
-    firstUsedRow = get32(data, 4);
-    endRow = get32(data, 8);
-    defColWidthPosition = get32(data, 12);
+    f(reserved1)(firstUsedRow, 4)(endRow, 4)(defColWidthPosition);
     std::int64_t count = rowBlockCount(firstUsedRow, endRow);
     // Bounded by what the format allows or what the record holds.
-    const std::int64_t present = data.size() > 16 ? std::int64_t(data.size() - 16) / 4 : 0;
+    const auto present = std::int64_t(f.remaining() / 4);
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(maxRowBlocks, present));
-    dbCellPositions.assign(static_cast<std::size_t>(count), 0);
-    if (payloadLength > 16)
-        for (std::size_t i = 0; i < dbCellPositions.size(); ++i)
-            dbCellPositions[i] = get32(data, 16 + 4 * i);
-    return consumed;
-}
-
-std::uint32_t Index::payloadSize()
-{
-    payloadLength = 16 + 4 * static_cast<std::uint32_t>(dbCellPositions.size());
-    return payloadLength;
-}
-
-std::uint32_t Index::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t Index::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    fitData();
-    put32(data, 0, reserved1);
-    put32(data, 4, static_cast<std::uint32_t>(firstUsedRow));
-    put32(data, 8, static_cast<std::uint32_t>(endRow));
-    put32(data, 12, defColWidthPosition);
-    for (std::size_t i = 0; i < dbCellPositions.size(); ++i)
-        put32(data, 16 + 4 * i, dbCellPositions[i]);
-    return Record::writeTo(out);
-}
-
-Dimensions::Dimensions() : FixedRecord(0x0200, 14) {}
-
-void Dimensions::fields(Fields& f)
-{
-    f(firstUsedRow)(endRow)(firstUsedColumn)(endColumn)(reserved);
-}
-
-ColInfo::ColInfo() : FixedRecord(0x007D, 12) {}
-
-void ColInfo::fields(Fields& f)
-{
-    f(firstColumn)(lastColumn)(columnWidth)(xfIndex)(options)(reserved);
+    f.list(dbCellPositions, static_cast<std::size_t>(count));
 }
 
 ColInfos::ColInfos() : Record(0, 0) {}
@@ -99,14 +49,6 @@ std::uint32_t ColInfos::streamSize()
     for (ColInfo& info : colInfoList)
         size += info.streamSize();
     return size;
-}
-
-Window2::Window2() : FixedRecord(0x023E, 18) {}
-
-void Window2::fields(Fields& f)
-{
-    f(options)(firstVisibleRow)(firstVisibleColumn)(gridLineColourIndex)(reserved1);
-    f(pageBreakZoom)(normalZoom)(reserved2);
 }
 
 std::uint32_t MergedCell::readFrom(const std::uint8_t* bytes)
@@ -172,47 +114,10 @@ std::uint32_t MergedCells::writeTo(std::uint8_t* out) const
     return o;
 }
 
-Row::Row() : InPlaceRecord(0x0208, 16) {}
-
-void Row::fields(Fields& f)
+void DBCell::fields(Fields& f)
 {
-    f(rowIndex)(firstCellColumn)(endCellColumn)(height)(reserved1)(reserved2)(options);
-}
-
-DBCell::DBCell() : Record(0x00D7, 4) {}
-
-std::uint32_t DBCell::readFrom(ByteSpan bytes)
-{
-    const std::uint32_t consumed = Record::readFrom(bytes);
-    firstRowOffset = get32(data, 0);
-    const std::size_t n = data.size() >= 4 ? (data.size() - 4) / 2 : 0;
-    cellOffsets.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        cellOffsets[i] = get16(data, 4 + 2 * i);
-    return consumed;
-}
-
-std::uint32_t DBCell::payloadSize()
-{
-    payloadLength = 4 + 2 * static_cast<std::uint32_t>(cellOffsets.size());
-    return payloadLength;
-}
-
-std::uint32_t DBCell::streamSize()
-{
-    continueOffsets.clear();
-    return continuedStreamSize();
-}
-
-std::uint32_t DBCell::writeTo(std::uint8_t* out)
-{
-    continueOffsets.clear();
-    payloadSize();
-    fitData();
-    put32(data, 0, firstRowOffset);
-    for (std::size_t i = 0; i < cellOffsets.size(); ++i)
-        put16(data, 4 + 2 * i, cellOffsets[i]);
-    return Record::writeTo(out);
+    f(firstRowOffset);
+    f.list(cellOffsets, f.remaining() / 2);
 }
 
 } // namespace XlsBook::Sheet

@@ -4,20 +4,19 @@
 
 namespace XlsBook::Sheet {
 
-class Index : public Record
+class Index : public SizedRecord
 {
 public:
-    Index();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    Index() : SizedRecord(0x020B, 16) {}
 
     std::uint32_t reserved1 = 0;
     std::uint64_t firstUsedRow = 0;
     std::uint64_t endRow = 0;
     std::uint32_t defColWidthPosition = 0;
     std::vector<std::uint32_t> dbCellPositions{0};
+
+protected:
+    void fields(Fields& f) override;
 };
 
 // One position per block of 32 rows, as signed 32-bit arithmetic gives it.
@@ -26,7 +25,7 @@ std::int32_t rowBlockCount(std::uint64_t firstUsedRow, std::uint64_t endRow);
 class Dimensions : public FixedRecord
 {
 public:
-    Dimensions();
+    Dimensions() : FixedRecord(0x0200, 14) {}
 
     std::uint32_t firstUsedRow = 0;
     std::uint32_t endRow = 0;
@@ -35,13 +34,13 @@ public:
     std::uint16_t reserved = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override { f(firstUsedRow)(endRow)(firstUsedColumn)(endColumn)(reserved); }
 };
 
 class ColInfo : public FixedRecord
 {
 public:
-    ColInfo();
+    ColInfo() : FixedRecord(0x007D, 12) {}
 
     std::uint16_t firstColumn = 0;
     std::uint16_t lastColumn = 255;
@@ -51,7 +50,7 @@ public:
     std::uint16_t reserved = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override { f(firstColumn)(lastColumn)(columnWidth)(xfIndex)(options)(reserved); }
 };
 
 // The COLINFO records of a sheet; writes no header of its own.
@@ -69,7 +68,7 @@ public:
 class Window2 : public FixedRecord
 {
 public:
-    Window2();
+    Window2() : FixedRecord(0x023E, 18) {}
 
     std::uint16_t options = 0x06B6;
     std::uint16_t firstVisibleRow = 0;
@@ -81,7 +80,11 @@ public:
     std::uint32_t reserved2 = 0;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(options)(firstVisibleRow)(firstVisibleColumn)(gridLineColourIndex)(reserved1);
+        f(pageBreakZoom)(normalZoom)(reserved2);
+    }
 };
 
 class MergedCell final
@@ -109,7 +112,7 @@ public:
 class Row : public InPlaceRecord
 {
 public:
-    Row();
+    Row() : InPlaceRecord(0x0208, 16) {}
 
     std::uint16_t rowIndex = 0;
     std::uint16_t firstCellColumn = 0;
@@ -120,20 +123,22 @@ public:
     std::uint32_t options = 0x100;
 
 protected:
-    void fields(Fields& f) override;
+    void fields(Fields& f) override
+    {
+        f(rowIndex)(firstCellColumn)(endCellColumn)(height)(reserved1)(reserved2)(options);
+    }
 };
 
-class DBCell : public Record
+class DBCell : public SizedRecord
 {
 public:
-    DBCell();
-    std::uint32_t readFrom(ByteSpan bytes) override;
-    std::uint32_t writeTo(std::uint8_t* out) override;
-    std::uint32_t payloadSize() override;
-    std::uint32_t streamSize() override;
+    DBCell() : SizedRecord(0x00D7, 4) {}
 
     std::uint32_t firstRowOffset = 0;
     std::vector<std::uint16_t> cellOffsets;
+
+protected:
+    void fields(Fields& f) override;
 };
 
 } // namespace XlsBook::Sheet
