@@ -199,21 +199,6 @@ void DXFItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     painter->restore();
 }
 
-void DXFItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void DXFItem::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
-void DXFItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
-}
-
 void DXFItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
 {
     const int index = handgrip->getId();

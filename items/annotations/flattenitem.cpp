@@ -265,20 +265,6 @@ void FlattenItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     painter->restore();
 }
 
-void FlattenItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void FlattenItem::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
-void FlattenItem::releasePoint(const QPointF&)
-{
-}
-
 void FlattenItem::updatePoint(const QPointF& p)
 {
     auto* handgrip = qobject_cast<HoverEventItem*>(sender());

@@ -76,16 +76,6 @@ bool RulerItem::endEdition()
     return d->frame->rect().width() > 0 && d->frame->rect().height() > 0;
 }
 
-void RulerItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void RulerItem::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
 void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
@@ -138,11 +128,6 @@ void RulerItem::applyLabelChoice(int data)
 void RulerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     runOperatorMenu(event->screenPos(), this, &RulerItem::fillLabelMenu, &RulerItem::applyLabelChoice);
-}
-
-void RulerItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
 }
 
 void RulerItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)

@@ -55,16 +55,6 @@ bool StampItem::endEdition()
     return frameRect().width() > 0 && frameRect().height() > 0;
 }
 
-void StampItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void StampItem::validRotationReferencePoint(const QPointF&)
-{
-    m_rotation += m_relativeRotation;
-}
-
 QString StampItem::label() const
 {
     const double length = std::abs(m_points.at(0).x() - m_points.at(1).x()) * m_calibrationFactor;
@@ -109,11 +99,6 @@ void StampItem::applyValueChoice(int data)
 void StampItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     runOperatorMenu(event->screenPos(), this, &StampItem::fillValueMenu, &StampItem::applyValueChoice);
-}
-
-void StampItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
 }
 
 void StampItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)

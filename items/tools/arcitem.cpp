@@ -233,24 +233,12 @@ bool ArcItem::fromXml(const QDomElement& e)
     return true;
 }
 
-void ArcItem::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu ArcItem::measureMenu() const
 {
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::ArcMesureIndex};
 }
 
-void ArcItem::applyMeasureChoice(int data)
+OutlineToolItem::ChoiceMenu ArcItem::conversionMenu() const
 {
-    if (offers(measures, data))
-        chooseMesure(data, CommonParamsKey::ArcMesureIndex);
-}
-
-void ArcItem::fillTransformMenu(QMenu* menu)
-{
-    addChoices(menu, staticMetaObject.className(), conversions, m_transformIndex);
-}
-
-void ArcItem::applyTransformChoice(int data)
-{
-    if (offers(conversions, data))
-        setTransformIndex(data);
+    return {staticMetaObject.className(), conversions};
 }

@@ -156,15 +156,9 @@ bool CircleShapeItem::fromXml(const QDomElement& e)
     return true;
 }
 
-void CircleShapeItem::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu CircleShapeItem::measureMenu() const
 {
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
-}
-
-void CircleShapeItem::applyMeasureChoice(int data)
-{
-    if (offers(measures, data))
-        chooseMesure(data, CommonParamsKey::CircleMesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::CircleMesureIndex};
 }
 
 void CircleShapeItem::fillTransformMenu(QMenu* menu)

@@ -105,20 +105,29 @@ bool OutlineToolItem::offers(const QList<Choice>& choices, int data)
     return std::any_of(choices.begin(), choices.end(), [data](const Choice& c) { return c.data == data; });
 }
 
-void OutlineToolItem::fillTransformMenu(QMenu*)
+void OutlineToolItem::fillTransformMenu(QMenu* menu)
 {
+    const ChoiceMenu table = conversionMenu();
+    addChoices(menu, table.context, table.choices, m_transformIndex);
 }
 
-void OutlineToolItem::applyTransformChoice(int)
+void OutlineToolItem::applyTransformChoice(int data)
 {
+    if (offers(conversionMenu().choices, data))
+        setTransformIndex(data);
 }
 
-void OutlineToolItem::fillMeasureMenu(QMenu*)
+void OutlineToolItem::fillMeasureMenu(QMenu* menu)
 {
+    const ChoiceMenu table = measureMenu();
+    addChoices(menu, table.context, table.choices, m_mesureIndex);
 }
 
-void OutlineToolItem::applyMeasureChoice(int)
+void OutlineToolItem::applyMeasureChoice(int data)
 {
+    const ChoiceMenu table = measureMenu();
+    if (offers(table.choices, data))
+        chooseMesure(data, table.key);
 }
 
 void OutlineToolItem::chooseMesure(int data, const char* key)

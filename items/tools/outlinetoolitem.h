@@ -47,7 +47,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // The conversion menu (double click) and the measure menu (context menu): entries and choices.
-    // None by default; an empty menu is not shown.
+    // By default the entries of conversionMenu and measureMenu; an empty menu is not shown.
     virtual void fillTransformMenu(QMenu* menu);
     virtual void applyTransformChoice(int data);
     virtual void fillMeasureMenu(QMenu* menu);
@@ -75,6 +75,19 @@ protected:
     // A circle of centre c and radius r: both radii, the centroid and the points as the corners of
     // its box, which is answered.
     QRectF circleBox(const QPointF& c, double r);
+
+    // A menu as a table: its entries, their texts translated in context. A measure menu also names
+    // the common parameter key that keeps its choice for the next tool of the kind.
+    struct ChoiceMenu
+    {
+        const char* context = nullptr;
+        QList<Choice> choices;
+        const char* key = nullptr;
+    };
+    // The entries of the conversion menu (a choice offered is asked of the scene) and of the
+    // measure menu (a choice offered is chosen, see chooseMesure); none by default.
+    virtual ChoiceMenu conversionMenu() const { return {}; }
+    virtual ChoiceMenu measureMenu() const { return {}; }
 
     // Emitted with the transform index: true when the item goes after the conversion.
     virtual bool removeAfterTransform() const { return false; }
