@@ -114,13 +114,6 @@ void Arrow2Item::setPen(const QPen& pen)
     m_shape->setPen(pen);
 }
 
-void Arrow2Item::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void Arrow2Item::rebuild()
 {
     prepareGeometryChange();

@@ -80,13 +80,6 @@ void CircleNote::setPen(const QPen& pen)
     m_circle->setPen(pen);
 }
 
-void CircleNote::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void CircleNote::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted)

@@ -540,6 +540,14 @@ void AbstractBaseItem::lockunlockHandgrips(bool lock)
     }
 }
 
+void AbstractBaseItem::lockHandgripsAlone(bool lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        if (h)
+            h->setLockstate(lock);
+}
+
 void AbstractBaseItem::computeGUID(const QString&, int)
 {
     m_guid = nextGuid();

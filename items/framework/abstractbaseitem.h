@@ -223,6 +223,8 @@ protected:
     virtual void hideHandgrips();
     virtual void updateHandgrips();
     virtual void lockunlockHandgrips(bool lock);
+    // The lock flag, passed to each handgrip alone: whether a handgrip can be moved stays as it is.
+    void lockHandgripsAlone(bool lock);
     // Gives the item an identity distinct from every other live item.
     virtual void computeGUID(const QString& name, int id);
     // What every concrete item's constructor does first: its category and type name, an identity

@@ -155,13 +155,6 @@ void LineItem::setPen(const QPen& pen)
     m_outline->setPen(pen);
 }
 
-void LineItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void LineItem::applyPoints()
 {
     prepareGeometryChange();

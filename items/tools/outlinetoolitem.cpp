@@ -157,13 +157,6 @@ void OutlineToolItem::setPen(const QPen& pen)
     m_outline->setPen(pen);
 }
 
-void OutlineToolItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void OutlineToolItem::setTransformIndex(int index)
 {
     m_transformIndex = index;

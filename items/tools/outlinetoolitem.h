@@ -37,7 +37,7 @@ public:
     // The centre of the outline's bounds.
     QPointF centroid() const override;
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
+    void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }
     // Asks the scene for conversion index unless it is 0 ("none").
     void setTransformIndex(int index) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;

@@ -57,13 +57,6 @@ void PointMarkerItem::setPen(const QPen& pen)
     m_outline->setPen(pen);
 }
 
-void PointMarkerItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void PointMarkerItem::setPoint(const QPointF& p)
 {
     prepareGeometryChange();
