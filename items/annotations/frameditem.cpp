@@ -1,6 +1,5 @@
 #include "frameditem.h"
 
-#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
@@ -143,16 +142,8 @@ void FramedItem::writeFrame(QDomElement& e) const
 
 QRectF FramedItem::readFrame(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_points.clear();
-    const QRectF r = attributeValue<QRectF>(e, QStringLiteral("rect"));
-    m_points << r.topLeft() << r.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    const QRectF r = readStoredBox(e);
+    placeAsStored(e);
     return r;
 }
 

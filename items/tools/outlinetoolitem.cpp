@@ -16,11 +16,7 @@
 OutlineToolItem::OutlineToolItem(QGraphicsItem* parent, int id, const QString& typeName)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = typeName;
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeTool, typeName, id);
 }
 
 OutlineToolItem::~OutlineToolItem()
@@ -194,23 +190,15 @@ void OutlineToolItem::writeBoxXml(QDomElement& e, const QRectF& rect, bool round
 
 QRectF OutlineToolItem::readBoxXml(const QDomElement& e, bool round)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
     commonMesuresReadXML(e);
-    bool ok = false;
-    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
-    m_points.clear();
-    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    const QRectF rect = readStoredBox(e);
     if (round) {
+        bool ok = false;
         m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
         m_radius2 = m_radius1;
         m_centroidPoint = stringToVariant(e.attribute(QStringLiteral("centroid")), QMetaType::QPointF, &ok).toPointF();
     }
-    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     return rect;
 }
 
