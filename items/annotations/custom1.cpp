@@ -88,9 +88,7 @@ void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     const QRectF rect = d->halfCircle->rect();
     const QPointF c = rect.center();
     const double r = rect.width() / 2;
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, c);
     painter->setPen(d->halfCircle->pen());
 
     const QFont f1 = m_font;

@@ -191,10 +191,7 @@ void DXFItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     if (!m_loaded || !m_drawingImage)
         return;
     painter->save();
-    const QPointF c = frameRect().center();
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, frameRect().center());
     drawInto(painter);
     painter->restore();
 }
@@ -411,12 +408,8 @@ QImage DXFItem::getFlattenQImage()
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(-frame.topLeft());
     // What is painted is the committed turn; a drag under way is not part of the picture.
-    if (m_rotation != 0) {
-        const QPointF c = frame.center();
-        painter.translate(c);
-        painter.rotate(-m_rotation);
-        painter.translate(-c);
-    }
+    if (m_rotation != 0)
+        turnPainter(&painter, frame.center());
     drawInto(&painter);
     return image;
 }

@@ -5,6 +5,7 @@
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
+#include <QPainter>
 
 FramedItem::FramedItem(QGraphicsItem* parent, int id, const QMetaObject& type, Outline outline)
     : AbstractBaseItem(parent, 1, nullptr)
@@ -145,6 +146,13 @@ QRectF FramedItem::readFrame(const QDomElement& e)
     const QRectF r = readStoredBox(e);
     placeAsStored(e);
     return r;
+}
+
+void FramedItem::turnPainter(QPainter* painter, const QPointF& centre) const
+{
+    painter->translate(centre);
+    painter->rotate(-m_rotation);
+    painter->translate(-centre);
 }
 
 void FramedItem::placeFrame(const QRectF& r)

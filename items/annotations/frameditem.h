@@ -70,6 +70,8 @@ protected:
     // from a stored element; returns the stored "rect" for placeFrame.
     QRectF readFrame(const QDomElement& e);
     void placeFrame(const QRectF& r);
+    // Turns painter by the committed angle about centre, as the outline is turned.
+    void turnPainter(QPainter* painter, const QPointF& centre) const;
 
 private:
     QAbstractGraphicsShapeItem* m_outline = nullptr;

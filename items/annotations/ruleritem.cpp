@@ -79,10 +79,7 @@ bool RulerItem::endEdition()
 void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    const QPointF c = centroid();
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, centroid());
     painter->setFont(m_font);
     const QFontMetrics metrics(m_font);
 

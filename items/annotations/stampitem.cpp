@@ -64,10 +64,7 @@ QString StampItem::label() const
 void StampItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    const QPointF c = centroid();
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, centroid());
     painter->setFont(m_font);
     const QString text = label();
     const QRectF frame = frameRect();
