@@ -141,6 +141,19 @@ bool OutlineToolItem::showMesures()
     return true;
 }
 
+bool OutlineToolItem::radiusMesures()
+{
+    setupCentroidHandgrip();
+    if (m_radius1 == 0.0)
+        return false;
+    const double f = m_calibrationFactor;
+    m_mesuresP[7] = m_radius1;
+    m_mesures[7] = m_radius1 * f;
+    m_mesuresP[8] = m_radius2;
+    m_mesures[8] = m_radius2 * f;
+    return true;
+}
+
 QPointF OutlineToolItem::centroid() const
 {
     return mapRectFromScene(m_outline->sceneBoundingRect()).center();

@@ -105,6 +105,9 @@ protected:
 
     // The centroid handgrip on the centroid and the label with the values; true.
     bool showMesures();
+    // What a round outline measures first: the centroid handgrip is made, then both radii become
+    // values 7 and 8. False, and no value set, while the first radius is 0.
+    bool radiusMesures();
 
     // The stored form of a box: the common attributes, the values, "rotation", "rect" and "pos";
     // a round outline adds "radius1" and "centroid".
