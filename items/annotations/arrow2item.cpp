@@ -224,14 +224,10 @@ bool Arrow2Item::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
     m_points[0] = attributeValue<QPointF>(e, QStringLiteral("begin"));
     m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     m_form = e.attribute(QStringLiteral("form")).toInt();
-    setPos(position);
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     prepareGeometryChange();
     m_shape->setPath(formPath(QRectF(m_points.at(0), m_points.at(1)).normalized()));
     rotate(0);

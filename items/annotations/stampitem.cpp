@@ -126,15 +126,11 @@ bool StampItem::fromXml(const QDomElement& e)
     commonReadXML(e);
     m_points.clear();
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
     m_points << attributeValue<QPointF>(e, QStringLiteral("begin"))
              << attributeValue<QPointF>(e, QStringLiteral("end"));
     prepareGeometryChange();
     frameFromPoints();
-    setPos(position);
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     rotate(0);
     setLockstate(locked());
     return true;

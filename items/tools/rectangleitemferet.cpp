@@ -20,16 +20,10 @@ RectangleItemFeret::RectangleItemFeret(QGraphicsItem* parent, int id, void* para
     computeMesures(nullptr);
 }
 
-namespace {
-
-const QList<OutlineToolItem::Choice> measures{
-    {QT_TRANSLATE_NOOP("RectangleItemFeret", "Radius1"), 1},
-    {QT_TRANSLATE_NOOP("RectangleItemFeret", "Radius2"), 2},
-};
-
-} // namespace
-
 OutlineToolItem::ChoiceMenu RectangleItemFeret::measureMenu() const
 {
-    return {staticMetaObject.className(), measures, CommonParamsKey::RectangleMesureIndex};
+    return {staticMetaObject.className(),
+            {{QT_TRANSLATE_NOOP("RectangleItemFeret", "Radius1"), 1},
+             {QT_TRANSLATE_NOOP("RectangleItemFeret", "Radius2"), 2}},
+            CommonParamsKey::RectangleMesureIndex};
 }
