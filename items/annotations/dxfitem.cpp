@@ -233,8 +233,7 @@ AbstractBaseItem::typModeEdition DXFItem::mouseRelease(QGraphicsSceneMouseEvent*
 
 bool DXFItem::endEdition()
 {
-    normalisePoints();
-    return m_loaded && frameRect().width() > 0 && frameRect().height() > 0;
+    return FramedItem::endEdition() && m_loaded;
 }
 
 QRectF DXFItem::sceneRectOrFrame() const

@@ -66,6 +66,13 @@ QRectF FramedItem::normalisePoints()
     return r;
 }
 
+bool FramedItem::endEdition()
+{
+    normalisePoints();
+    const QRectF r = frameRect();
+    return r.width() > 0 && r.height() > 0;
+}
+
 QRectF FramedItem::boundingRect() const
 {
     return mapRectFromScene(m_outline->sceneBoundingRect());

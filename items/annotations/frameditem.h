@@ -28,6 +28,9 @@ public:
     // Nothing: the frame is complete after one click.
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
+    // The points become the corners of their normalised rectangle; the frame is kept with a width
+    // and a height.
+    bool endEdition() override;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

@@ -70,12 +70,6 @@ void RulerItem::mousePress(QGraphicsSceneMouseEvent* event)
     m_creationStarted = true;
 }
 
-bool RulerItem::endEdition()
-{
-    normalisePoints();
-    return d->frame->rect().width() > 0 && d->frame->rect().height() > 0;
-}
-
 void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();

@@ -49,12 +49,6 @@ void StampItem::mousePress(QGraphicsSceneMouseEvent* event)
     m_creationStarted = true;
 }
 
-bool StampItem::endEdition()
-{
-    normalisePoints();
-    return frameRect().width() > 0 && frameRect().height() > 0;
-}
-
 QString StampItem::label() const
 {
     const double length = std::abs(m_points.at(0).x() - m_points.at(1).x()) * m_calibrationFactor;
