@@ -114,13 +114,6 @@ void Arrow2Item::setPen(const QPen& pen)
     m_shape->setPen(pen);
 }
 
-void Arrow2Item::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void Arrow2Item::rebuild()
 {
     prepareGeometryChange();
@@ -231,14 +224,10 @@ bool Arrow2Item::fromXml(const QDomElement& e)
     m_creationStarted = true;
     commonReadXML(e);
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
     m_points[0] = attributeValue<QPointF>(e, QStringLiteral("begin"));
     m_points[1] = attributeValue<QPointF>(e, QStringLiteral("end"));
     m_form = e.attribute(QStringLiteral("form")).toInt();
-    setPos(position);
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     prepareGeometryChange();
     m_shape->setPath(formPath(QRectF(m_points.at(0), m_points.at(1)).normalized()));
     rotate(0);

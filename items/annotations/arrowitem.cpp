@@ -114,13 +114,6 @@ void ArrowItem::setPen(const QPen& pen)
     rebuildFromHandgrips();
 }
 
-void ArrowItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void ArrowItem::placeHandgrips()
 {
     m_handgrips.at(0)->setPos(mapFromScene(m_points.at(0)));

@@ -80,13 +80,6 @@ void CircleNote::setPen(const QPen& pen)
     m_circle->setPen(pen);
 }
 
-void CircleNote::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void CircleNote::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted)
@@ -135,18 +128,10 @@ bool CircleNote::toXml(QDomElement& e) const
 
 bool CircleNote::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_points.clear();
-    const QRectF r = attributeValue<QRectF>(e, QStringLiteral("rect"));
-    m_points << r.topLeft() << r.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    const QRectF r = readStoredBox(e);
     m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
     m_centroidPoint = attributeValue<QPointF>(e, QStringLiteral("centroid"));
-    setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     prepareGeometryChange();
     m_circle->setRect(r);
     HoverEventItem::syncHandgrips(m_circle->rect(), m_handgrips);

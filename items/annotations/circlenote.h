@@ -19,7 +19,7 @@ public:
     qint32 mesuresSupport() override { return 0; }
     qint32 mesuresFlag() override { return 0; }
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
+    void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;

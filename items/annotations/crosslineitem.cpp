@@ -99,13 +99,6 @@ void CrossLineItem::setPen(const QPen& pen)
     m_line->setPen(pen);
 }
 
-void CrossLineItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
-}
-
 void CrossLineItem::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted)

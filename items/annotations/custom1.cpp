@@ -75,21 +75,6 @@ bool Custom1::endEdition()
     return r.width() > 0 && r.height() > 0;
 }
 
-void Custom1::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void Custom1::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
-void Custom1::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
-}
-
 void Custom1::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
 {
     const QRectF r1 = HoverEventItem::applyTranslation(handgrip, d->halfCircle->rect(), p, d->halfCircle);
@@ -103,9 +88,7 @@ void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     const QRectF rect = d->halfCircle->rect();
     const QPointF c = rect.center();
     const double r = rect.width() / 2;
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, c);
     painter->setPen(d->halfCircle->pen());
 
     const QFont f1 = m_font;

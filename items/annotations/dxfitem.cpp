@@ -191,27 +191,9 @@ void DXFItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     if (!m_loaded || !m_drawingImage)
         return;
     painter->save();
-    const QPointF c = frameRect().center();
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, frameRect().center());
     drawInto(painter);
     painter->restore();
-}
-
-void DXFItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void DXFItem::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
-void DXFItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
 }
 
 void DXFItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
@@ -251,8 +233,7 @@ AbstractBaseItem::typModeEdition DXFItem::mouseRelease(QGraphicsSceneMouseEvent*
 
 bool DXFItem::endEdition()
 {
-    normalisePoints();
-    return m_loaded && frameRect().width() > 0 && frameRect().height() > 0;
+    return FramedItem::endEdition() && m_loaded;
 }
 
 QRectF DXFItem::sceneRectOrFrame() const
@@ -426,12 +407,8 @@ QImage DXFItem::getFlattenQImage()
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(-frame.topLeft());
     // What is painted is the committed turn; a drag under way is not part of the picture.
-    if (m_rotation != 0) {
-        const QPointF c = frame.center();
-        painter.translate(c);
-        painter.rotate(-m_rotation);
-        painter.translate(-c);
-    }
+    if (m_rotation != 0)
+        turnPainter(&painter, frame.center());
     drawInto(&painter);
     return image;
 }

@@ -62,9 +62,9 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private Q_SLOTS:
-    void updatePoint(const QPointF& p) override;
-    void initRotationReferencePoint(const QPointF& p) override;
-    void validRotationReferencePoint(const QPointF& p) override;
+    void updatePoint(const QPointF& p) override { followHandgrip(p); }
+    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
+    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
 
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;

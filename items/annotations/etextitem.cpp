@@ -119,14 +119,6 @@ void eTextItem::setFont(const QFont& font)
     textChanged();
 }
 
-void eTextItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        if (h)
-            h->setLockstate(lock);
-}
-
 void eTextItem::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted)

@@ -24,7 +24,7 @@ public:
     void setPen(const QPen& pen) override;
     void setBrush(const QBrush& brush) override;
     void setFont(const QFont& font) override;
-    void setLockstate(const bool& lock) override;
+    void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;

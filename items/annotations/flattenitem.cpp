@@ -240,12 +240,8 @@ void FlattenItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     painter->save();
     painter->setPen(m_pen);
     painter->setBrush(Qt::NoBrush);
-    if (m_rotation != 0) {
-        const QPointF c = frameRect().center();
-        painter->translate(c);
-        painter->rotate(-m_rotation);
-        painter->translate(-c);
-    }
+    if (m_rotation != 0)
+        turnPainter(painter, frameRect().center());
     const double s = m_scaleFactor;
     for (const QList<QPointF>& line : std::as_const(m_lines)) {
         // A hand-edited entry may hold fewer points than a segment needs.
@@ -263,20 +259,6 @@ void FlattenItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     for (const QList<QPointF>& curve : std::as_const(m_curves))
         painter->drawPath(smoothedPath(scaled(curve, s)));
     painter->restore();
-}
-
-void FlattenItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void FlattenItem::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
-void FlattenItem::releasePoint(const QPointF&)
-{
 }
 
 void FlattenItem::updatePoint(const QPointF& p)

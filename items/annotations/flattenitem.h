@@ -74,9 +74,9 @@ protected:
 
 private Q_SLOTS:
     void updatePoint(const QPointF& p) override;
-    void releasePoint(const QPointF& p) override;
-    void initRotationReferencePoint(const QPointF& p) override;
-    void validRotationReferencePoint(const QPointF& p) override;
+    void releasePoint(const QPointF&) override {}
+    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
+    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
 
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;

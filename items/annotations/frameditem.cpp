@@ -1,11 +1,11 @@
 #include "frameditem.h"
 
-#include "attributevalue.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
+#include <QPainter>
 
 FramedItem::FramedItem(QGraphicsItem* parent, int id, const QMetaObject& type, Outline outline)
     : AbstractBaseItem(parent, 1, nullptr)
@@ -64,6 +64,13 @@ QRectF FramedItem::normalisePoints()
     m_points[0] = r.topLeft();
     m_points[1] = r.bottomRight();
     return r;
+}
+
+bool FramedItem::endEdition()
+{
+    normalisePoints();
+    const QRectF r = frameRect();
+    return r.width() > 0 && r.height() > 0;
 }
 
 QRectF FramedItem::boundingRect() const
@@ -143,17 +150,16 @@ void FramedItem::writeFrame(QDomElement& e) const
 
 QRectF FramedItem::readFrame(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    m_points.clear();
-    const QRectF r = attributeValue<QRectF>(e, QStringLiteral("rect"));
-    m_points << r.topLeft() << r.bottomRight();
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    setPos(attributeValue<QPointF>(e, QStringLiteral("pos")));
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    const QRectF r = readStoredBox(e);
+    placeAsStored(e);
     return r;
+}
+
+void FramedItem::turnPainter(QPainter* painter, const QPointF& centre) const
+{
+    painter->translate(centre);
+    painter->rotate(-m_rotation);
+    painter->translate(-centre);
 }
 
 void FramedItem::placeFrame(const QRectF& r)

@@ -28,6 +28,9 @@ public:
     // Nothing: the frame is complete after one click.
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
+    // The points become the corners of their normalised rectangle; the frame is kept with a width
+    // and a height.
+    bool endEdition() override;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -70,6 +73,8 @@ protected:
     // from a stored element; returns the stored "rect" for placeFrame.
     QRectF readFrame(const QDomElement& e);
     void placeFrame(const QRectF& r);
+    // Turns painter by the committed angle about centre, as the outline is turned.
+    void turnPainter(QPainter* painter, const QPointF& centre) const;
 
 private:
     QAbstractGraphicsShapeItem* m_outline = nullptr;

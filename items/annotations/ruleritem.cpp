@@ -70,29 +70,10 @@ void RulerItem::mousePress(QGraphicsSceneMouseEvent* event)
     m_creationStarted = true;
 }
 
-bool RulerItem::endEdition()
-{
-    normalisePoints();
-    return d->frame->rect().width() > 0 && d->frame->rect().height() > 0;
-}
-
-void RulerItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void RulerItem::validRotationReferencePoint(const QPointF&)
-{
-    commitTurn();
-}
-
 void RulerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    const QPointF c = centroid();
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, centroid());
     painter->setFont(m_font);
     const QFontMetrics metrics(m_font);
 
@@ -138,11 +119,6 @@ void RulerItem::applyLabelChoice(int data)
 void RulerItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     runOperatorMenu(event->screenPos(), this, &RulerItem::fillLabelMenu, &RulerItem::applyLabelChoice);
-}
-
-void RulerItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
 }
 
 void RulerItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)

@@ -49,22 +49,6 @@ void StampItem::mousePress(QGraphicsSceneMouseEvent* event)
     m_creationStarted = true;
 }
 
-bool StampItem::endEdition()
-{
-    normalisePoints();
-    return frameRect().width() > 0 && frameRect().height() > 0;
-}
-
-void StampItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void StampItem::validRotationReferencePoint(const QPointF&)
-{
-    m_rotation += m_relativeRotation;
-}
-
 QString StampItem::label() const
 {
     const double length = std::abs(m_points.at(0).x() - m_points.at(1).x()) * m_calibrationFactor;
@@ -74,10 +58,7 @@ QString StampItem::label() const
 void StampItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    const QPointF c = centroid();
-    painter->translate(c);
-    painter->rotate(-m_rotation);
-    painter->translate(-c);
+    turnPainter(painter, centroid());
     painter->setFont(m_font);
     const QString text = label();
     const QRectF frame = frameRect();
@@ -111,11 +92,6 @@ void StampItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     runOperatorMenu(event->screenPos(), this, &StampItem::fillValueMenu, &StampItem::applyValueChoice);
 }
 
-void StampItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
-}
-
 void StampItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p)
 {
     const int index = handgrip->getId();
@@ -144,15 +120,11 @@ bool StampItem::fromXml(const QDomElement& e)
     commonReadXML(e);
     m_points.clear();
     m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    const QPointF position = attributeValue<QPointF>(e, QStringLiteral("pos"));
     m_points << attributeValue<QPointF>(e, QStringLiteral("begin"))
              << attributeValue<QPointF>(e, QStringLiteral("end"));
     prepareGeometryChange();
     frameFromPoints();
-    setPos(position);
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     rotate(0);
     setLockstate(locked());
     return true;

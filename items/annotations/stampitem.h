@@ -17,7 +17,6 @@ public:
 
     AbstractBaseItem* clone(int id) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    bool endEdition() override;
     bool toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -33,9 +32,9 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private Q_SLOTS:
-    void updatePoint(const QPointF& p) override;
-    void initRotationReferencePoint(const QPointF& p) override;
-    void validRotationReferencePoint(const QPointF& p) override;
+    void updatePoint(const QPointF& p) override { followHandgrip(p); }
+    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
+    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
 
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;

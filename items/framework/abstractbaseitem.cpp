@@ -471,6 +471,27 @@ void AbstractBaseItem::commonMesuresWriteXML(QDomElement& e) const
         e.setAttribute(QString::asprintf("mesureP%i", i), variantToString(QVariant(m_mesuresP[i])));
 }
 
+QRectF AbstractBaseItem::readStoredBox(const QDomElement& e)
+{
+    m_creationStarted = true;
+    commonReadXML(e);
+    bool ok = false;
+    const QRectF r = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
+    m_points.clear();
+    m_points << r.topLeft() << r.bottomRight();
+    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    return r;
+}
+
+void AbstractBaseItem::placeAsStored(const QDomElement& e)
+{
+    bool ok = false;
+    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
+    setPen(m_pen);
+    setBrush(QBrush());
+    setFont(m_font);
+}
+
 void AbstractBaseItem::commonMesuresReadXML(const QDomElement& e)
 {
     for (int i = 0; i < MesuresCount; ++i)
@@ -538,6 +559,14 @@ void AbstractBaseItem::lockunlockHandgrips(bool lock)
         h->setLockstate(lock);
         h->setFlag(QGraphicsItem::ItemIsMovable, lock);
     }
+}
+
+void AbstractBaseItem::lockHandgripsAlone(bool lock)
+{
+    m_locked = lock;
+    for (HoverEventItem* h : std::as_const(m_handgrips))
+        if (h)
+            h->setLockstate(lock);
 }
 
 void AbstractBaseItem::computeGUID(const QString&, int)

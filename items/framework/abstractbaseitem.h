@@ -214,6 +214,12 @@ protected:
     virtual void commonWriteXML(QDomElement& e) const;
     virtual void commonReadXML(const QDomElement& e);
     virtual void commonPostReadXML();
+    // The stored form of an item kept as a box, read in two steps around what each item reads
+    // between them: the common attributes, the committed angle ("rotation") and the two points as
+    // the corners of the stored "rect", which is answered; then the position ("pos") and the pen,
+    // an empty brush and the font applied again.
+    QRectF readStoredBox(const QDomElement& e);
+    void placeAsStored(const QDomElement& e);
     virtual void commonMesuresWriteXML(QDomElement& e) const;
     virtual void commonMesuresReadXML(const QDomElement& e);
     virtual void setupCentroidHandgrip();
@@ -223,6 +229,8 @@ protected:
     virtual void hideHandgrips();
     virtual void updateHandgrips();
     virtual void lockunlockHandgrips(bool lock);
+    // The lock flag, passed to each handgrip alone: whether a handgrip can be moved stays as it is.
+    void lockHandgripsAlone(bool lock);
     // Gives the item an identity distinct from every other live item.
     virtual void computeGUID(const QString& name, int id);
     // What every concrete item's constructor does first: its category and type name, an identity

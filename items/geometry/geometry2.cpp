@@ -57,6 +57,15 @@ double arrowAtan(double dx, double dy)
     return std::atan(dx / dy);
 }
 
+// The direction of an arrow head pointing along (dx, dy).
+double arrowTheta(double dx, double dy)
+{
+    double theta = kPi - arrowAtan(dx, dy);
+    if (dy >= 0)
+        theta += kPi;
+    return theta;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- angles and arrow heads
@@ -68,23 +77,12 @@ double GetAngle(double a, double b)
 
 QPolygon computeTail(QPointF p1, QPointF p2, QPointF p3)
 {
-    const double dx = p1.x() - p2.x();
-    const double dy = p1.y() - p2.y();
-    double theta = kPi - arrowAtan(dx, dy);
-    if (dy >= 0)
-        theta += kPi;
-    theta += kPi;
-    return arrowPolygon(p3, theta);
+    return arrowPolygon(p3, arrowTheta(p1.x() - p2.x(), p1.y() - p2.y()) + kPi);
 }
 
 QPolygon computeHead(QPointF p1, QPointF p2, QPointF p3)
 {
-    const double dx = p2.x() - p1.x();
-    const double dy = p2.y() - p1.y();
-    double theta = kPi - arrowAtan(dx, dy);
-    if (dy >= 0)
-        theta += kPi;
-    return arrowPolygon(p3, theta);
+    return arrowPolygon(p3, arrowTheta(p2.x() - p1.x(), p2.y() - p1.y()));
 }
 
 void createArrowPoints(const QPointF &tip, double angle, double length, QPointF &left, QPointF &right)

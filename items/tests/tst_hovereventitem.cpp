@@ -22,6 +22,39 @@ QGraphicsEllipseItem* ringOf(HoverEventItem* h)
     return nullptr;
 }
 
+// A handgrip at handgripPos on a 100 x 100 owner placed at ownerPos, in a 400 x 400 scene that
+// a view shows.
+struct HandgripInView
+{
+    HandgripInView(const QPointF& ownerPos, const QPointF& handgripPos)
+    {
+        owner->setPos(ownerPos);
+        scene.addItem(owner);
+        handgrip = new HoverEventItem(nullptr, owner, 0, 0);
+        handgrip->setPos(handgripPos);
+    }
+
+    QGraphicsScene scene{0, 0, 400, 400};
+    QGraphicsRectItem* owner = new QGraphicsRectItem(0, 0, 100, 100);
+    HoverEventItem* handgrip = nullptr;
+    QGraphicsView view{&scene};
+};
+
+// The three signals of a handgrip's drag.
+struct DragSpies
+{
+    explicit DragSpies(HoverEventItem* h)
+        : init(h, &HoverEventItem::initPos)
+        , moved(h, &HoverEventItem::moved)
+        , release(h, &HoverEventItem::releasePos)
+    {
+    }
+
+    QSignalSpy init;
+    QSignalSpy moved;
+    QSignalSpy release;
+};
+
 // Pixels of the handle's square on the view's viewport.
 QRectF onViewport(const HoverEventItem* h, const QGraphicsView& view)
 {
@@ -184,16 +217,11 @@ void TestHoverEventItem::sizeOnScreenAtAnyZoom()
 {
     QFETCH(double, zoom);
 
-    QGraphicsScene scene(0, 0, 400, 400);
-    auto* owner = new QGraphicsRectItem(0, 0, 100, 100);
-    owner->setPos(50, 50);
-    scene.addItem(owner);
-    auto* h = new HoverEventItem(nullptr, owner, 0, 0);
-    h->setPos(20, 30);
-    QGraphicsView view(&scene);
+    HandgripInView f({50, 50}, {20, 30});
+    QGraphicsView& view = f.view;
     view.setTransform(QTransform::fromScale(zoom, zoom));
 
-    const QRectF handle = onViewport(h, view);
+    const QRectF handle = onViewport(f.handgrip, view);
     QCOMPARE(handle.width(), 8.0);
     QCOMPARE(handle.height(), 8.0);
     // Still centred on its position in the scene.
@@ -204,23 +232,17 @@ void TestHoverEventItem::sizeOnScreenAtAnyZoom()
 
 void TestHoverEventItem::dragEmitsSceneCoordinates()
 {
-    QGraphicsScene scene(0, 0, 400, 400);
-    auto* owner = new QGraphicsRectItem(0, 0, 100, 100);
-    owner->setPos(30, 40);
-    owner->setFlag(QGraphicsItem::ItemIsFocusable);
-    scene.addItem(owner);
-    auto* h = new HoverEventItem(nullptr, owner, 0, 0);
-    h->setPos(10, 10);
-    QGraphicsView view(&scene);
+    HandgripInView f({30, 40}, {10, 10});
+    f.owner->setFlag(QGraphicsItem::ItemIsFocusable);
+    HoverEventItem* h = f.handgrip;
+    QGraphicsView& view = f.view;
     view.setTransform(QTransform::fromScale(2, 2));
     view.resize(300, 300);
     view.centerOn(40, 50);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    QSignalSpy init(h, &HoverEventItem::initPos);
-    QSignalSpy moved(h, &HoverEventItem::moved);
-    QSignalSpy release(h, &HoverEventItem::releasePos);
+    DragSpies spies(h);
 
     const QPoint start = view.mapFromScene(QPointF(40, 50));
     const QPoint end = start + QPoint(24, -10);
@@ -231,16 +253,16 @@ void TestHoverEventItem::dragEmitsSceneCoordinates()
     QTest::mouseMove(view.viewport(), end);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, end);
 
-    QCOMPARE(init.size(), 1);
-    QCOMPARE(moved.size(), 1);
-    QCOMPARE(release.size(), 1);
+    QCOMPARE(spies.init.size(), 1);
+    QCOMPARE(spies.moved.size(), 1);
+    QCOMPARE(spies.release.size(), 1);
     // One viewport pixel is half a scene unit at this zoom.
     const auto near = [](const QPointF& a, const QPointF& b) { return QLineF(a, b).length() <= 0.5; };
-    QVERIFY(near(init.at(0).at(0).toPointF(), QPointF(40, 50)));
-    QVERIFY(near(moved.at(0).at(0).toPointF(), QPointF(52, 45)));
-    QVERIFY(near(release.at(0).at(0).toPointF(), QPointF(52, 45)));
+    QVERIFY(near(spies.init.at(0).at(0).toPointF(), QPointF(40, 50)));
+    QVERIFY(near(spies.moved.at(0).at(0).toPointF(), QPointF(52, 45)));
+    QVERIFY(near(spies.release.at(0).at(0).toPointF(), QPointF(52, 45)));
     // The owner gets the keyboard after the drag.
-    QVERIFY(owner->hasFocus());
+    QVERIFY(f.owner->hasFocus());
     QTest::mouseMove(view.viewport(), end + QPoint(40, 40));
     QVERIFY(!ringOf(h)->isVisible());
 }
@@ -259,20 +281,14 @@ void TestHoverEventItem::noDragSignals()
     QFETCH(bool, locked);
     QFETCH(int, button);
 
-    QGraphicsScene scene(0, 0, 400, 400);
-    auto* owner = new QGraphicsRectItem(0, 0, 100, 100);
-    scene.addItem(owner);
-    auto* h = new HoverEventItem(nullptr, owner, 0, 0);
-    h->setPos(50, 50);
-    h->setLockstate(locked);
-    QGraphicsView view(&scene);
+    HandgripInView f({0, 0}, {50, 50});
+    f.handgrip->setLockstate(locked);
+    QGraphicsView& view = f.view;
     view.resize(300, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    QSignalSpy init(h, &HoverEventItem::initPos);
-    QSignalSpy moved(h, &HoverEventItem::moved);
-    QSignalSpy release(h, &HoverEventItem::releasePos);
+    DragSpies spies(f.handgrip);
 
     const QPoint start = view.mapFromScene(QPointF(50, 50));
     // A move with no press before it first.
@@ -282,9 +298,9 @@ void TestHoverEventItem::noDragSignals()
     QTest::mouseMove(view.viewport(), start + QPoint(15, 15));
     QTest::mouseRelease(view.viewport(), Qt::MouseButton(button), {}, start + QPoint(15, 15));
 
-    QCOMPARE(init.size(), 0);
-    QCOMPARE(moved.size(), 0);
-    QCOMPARE(release.size(), 0);
+    QCOMPARE(spies.init.size(), 0);
+    QCOMPARE(spies.moved.size(), 0);
+    QCOMPARE(spies.release.size(), 0);
 }
 
 void TestHoverEventItem::angleForPos_data()

@@ -108,11 +108,9 @@ int ArcItem::outlineSpanAngle() const
 
 bool ArcItem::computeMesures(void*)
 {
-    setupCentroidHandgrip();
-    const double r1 = m_radius1;
-    const double r2 = m_radius2;
-    if (r1 == 0.0)
+    if (!radiusMesures())
         return false;
+    const double r1 = m_radius1;
     const double f = m_calibrationFactor;
     const double length = m_mesuresP[3] / 360 * 2 * std::numbers::pi * r1;
     m_mesuresP[1] = 2 * r1;
@@ -124,10 +122,6 @@ bool ArcItem::computeMesures(void*)
     m_mesures[5] = length * r1 / 2 * f * f;
     m_mesuresP[6] = length;
     m_mesures[6] = length * f;
-    m_mesuresP[7] = r1;
-    m_mesures[7] = r1 * f;
-    m_mesuresP[8] = r2;
-    m_mesures[8] = r2 * f;
     m_mesures[9] = 2 * r1 * f;
     return showMesures();
 }
@@ -233,24 +227,12 @@ bool ArcItem::fromXml(const QDomElement& e)
     return true;
 }
 
-void ArcItem::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu ArcItem::measureMenu() const
 {
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::ArcMesureIndex};
 }
 
-void ArcItem::applyMeasureChoice(int data)
+OutlineToolItem::ChoiceMenu ArcItem::conversionMenu() const
 {
-    if (offers(measures, data))
-        chooseMesure(data, CommonParamsKey::ArcMesureIndex);
-}
-
-void ArcItem::fillTransformMenu(QMenu* menu)
-{
-    addChoices(menu, staticMetaObject.className(), conversions, m_transformIndex);
-}
-
-void ArcItem::applyTransformChoice(int data)
-{
-    if (offers(conversions, data))
-        setTransformIndex(data);
+    return {staticMetaObject.className(), conversions};
 }

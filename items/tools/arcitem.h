@@ -33,11 +33,6 @@ public:
     int outlineStartAngle() const;
     int outlineSpanAngle() const;
 
-    void fillMeasureMenu(QMenu* menu) override;
-    void applyMeasureChoice(int data) override;
-    void fillTransformMenu(QMenu* menu) override;
-    void applyTransformChoice(int data) override;
-
 public Q_SLOTS:
     QRectF itemRectF(void* params) override;
     bool computeMesures(void* params) override;
@@ -52,6 +47,8 @@ protected Q_SLOTS:
 
 protected:
     void rotate(double angle) override;
+    ChoiceMenu measureMenu() const override;
+    ChoiceMenu conversionMenu() const override;
 
 private:
     QGraphicsEllipseItem* m_ellipse = nullptr;

@@ -62,11 +62,10 @@ QRectF CircleShapeItem::outlineRect() const
 
 bool CircleShapeItem::computeMesures(void*)
 {
-    setupCentroidHandgrip();
+    if (!radiusMesures())
+        return false;
     const double r1 = m_radius1;
     const double r2 = m_radius2;
-    if (r1 == 0.0)
-        return false;
     const double f = m_calibrationFactor;
     constexpr double pi = std::numbers::pi;
     m_mesuresP[2] = 2 * r2;
@@ -75,10 +74,6 @@ bool CircleShapeItem::computeMesures(void*)
     m_mesures[5] = pi * (r1 * f) * (r1 * f);
     m_mesuresP[6] = 2 * pi * r1;
     m_mesures[6] = 2 * pi * r1 * f;
-    m_mesuresP[7] = r1;
-    m_mesures[7] = r1 * f;
-    m_mesuresP[8] = r2;
-    m_mesures[8] = r2 * f;
     m_mesuresP[9] = 2 * r1;
     m_mesures[9] = 2 * r1 * f;
     return showMesures();
@@ -156,15 +151,9 @@ bool CircleShapeItem::fromXml(const QDomElement& e)
     return true;
 }
 
-void CircleShapeItem::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu CircleShapeItem::measureMenu() const
 {
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
-}
-
-void CircleShapeItem::applyMeasureChoice(int data)
-{
-    if (offers(measures, data))
-        chooseMesure(data, CommonParamsKey::CircleMesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::CircleMesureIndex};
 }
 
 void CircleShapeItem::fillTransformMenu(QMenu* menu)

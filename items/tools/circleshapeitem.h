@@ -21,9 +21,7 @@ public:
 
     QRectF outlineRect() const;
 
-    // Measure menu (context menu) and transform menu (double click): entries and choices.
-    void fillMeasureMenu(QMenu* menu) override;
-    void applyMeasureChoice(int data) override;
+    // Transform menu (double click): entries and choice; the measure menu is a table.
     void fillTransformMenu(QMenu* menu) override;
     void applyTransformChoice(int data) override;
     // Whitens the underlay outside the disc; the item then asks to be removed.
@@ -48,6 +46,7 @@ protected:
 
     // Sets radii, points, outline and handgrips for centre c and radius r, then the values.
     void updateGeometry(const QPointF& c, double r);
+    ChoiceMenu measureMenu() const override;
 
     QGraphicsEllipseItem* m_ellipse = nullptr;
 };

@@ -168,17 +168,8 @@ bool CrossItem::toXml(QDomElement& e) const
 
 bool CrossItem::fromXml(const QDomElement& e)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
-    bool ok = false;
-    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
-    m_points.clear();
-    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
-    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    readStoredBox(e);
+    placeAsStored(e);
     rebuild();
     rotate(0);
     // Building the bars measures them in this item's calibration, which a read item does not have

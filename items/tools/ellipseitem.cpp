@@ -108,24 +108,12 @@ void EllipseItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
         record.radius1 = record.radius2 = std::max(m_mesuresP[7], m_mesuresP[8]);
 }
 
-void EllipseItem::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu EllipseItem::measureMenu() const
 {
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::EllipseMesureIndex};
 }
 
-void EllipseItem::applyMeasureChoice(int data)
+OutlineToolItem::ChoiceMenu EllipseItem::conversionMenu() const
 {
-    if (offers(measures, data))
-        chooseMesure(data, CommonParamsKey::EllipseMesureIndex);
-}
-
-void EllipseItem::fillTransformMenu(QMenu* menu)
-{
-    addChoices(menu, staticMetaObject.className(), conversions, m_transformIndex);
-}
-
-void EllipseItem::applyTransformChoice(int data)
-{
-    if (offers(conversions, data))
-        setTransformIndex(data);
+    return {staticMetaObject.className(), conversions};
 }

@@ -19,11 +19,10 @@ public:
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
 
-    void fillMeasureMenu(QMenu* menu) override;
-    void applyMeasureChoice(int data) override;
-    void fillTransformMenu(QMenu* menu) override;
-    void applyTransformChoice(int data) override;
-
     bool computeMesures(void* params) override;
     void fixupForTransform(_AUTOPOINTPARAMS& record, int code, void* params) override;
+
+protected:
+    ChoiceMenu measureMenu() const override;
+    ChoiceMenu conversionMenu() const override;
 };

@@ -15,11 +15,7 @@
 LassoItem::LassoItem(QGraphicsItem* parent, int id, void*)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeTool, QString::fromLatin1(metaObject()->className()), id);
     m_outline = new QGraphicsPathItem(this);
     m_transformIndex = 0;
     m_mesureIndex = 0;

@@ -86,11 +86,7 @@ private:
 LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = QString::fromLatin1(metaObject()->className());
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeTool, QString::fromLatin1(metaObject()->className()), id);
 
     m_outline = new OutlineItem(this);
 
@@ -153,13 +149,6 @@ void LineItem::setPen(const QPen& pen)
     prepareGeometryChange();
     AbstractBaseItem::setPen(pen);
     m_outline->setPen(pen);
-}
-
-void LineItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
 }
 
 void LineItem::applyPoints()

@@ -21,7 +21,7 @@ public:
     AbstractBaseItem* clone(int id) override;
     QPointF centroid() const override;
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
+    void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }
     qint32 mesuresFlag() override { return 0x5; }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;

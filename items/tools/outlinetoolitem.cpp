@@ -16,11 +16,7 @@
 OutlineToolItem::OutlineToolItem(QGraphicsItem* parent, int id, const QString& typeName)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = typeName;
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeTool, typeName, id);
 }
 
 OutlineToolItem::~OutlineToolItem()
@@ -105,20 +101,29 @@ bool OutlineToolItem::offers(const QList<Choice>& choices, int data)
     return std::any_of(choices.begin(), choices.end(), [data](const Choice& c) { return c.data == data; });
 }
 
-void OutlineToolItem::fillTransformMenu(QMenu*)
+void OutlineToolItem::fillTransformMenu(QMenu* menu)
 {
+    const ChoiceMenu table = conversionMenu();
+    addChoices(menu, table.context, table.choices, m_transformIndex);
 }
 
-void OutlineToolItem::applyTransformChoice(int)
+void OutlineToolItem::applyTransformChoice(int data)
 {
+    if (offers(conversionMenu().choices, data))
+        setTransformIndex(data);
 }
 
-void OutlineToolItem::fillMeasureMenu(QMenu*)
+void OutlineToolItem::fillMeasureMenu(QMenu* menu)
 {
+    const ChoiceMenu table = measureMenu();
+    addChoices(menu, table.context, table.choices, m_mesureIndex);
 }
 
-void OutlineToolItem::applyMeasureChoice(int)
+void OutlineToolItem::applyMeasureChoice(int data)
 {
+    const ChoiceMenu table = measureMenu();
+    if (offers(table.choices, data))
+        chooseMesure(data, table.key);
 }
 
 void OutlineToolItem::chooseMesure(int data, const char* key)
@@ -136,6 +141,19 @@ bool OutlineToolItem::showMesures()
     return true;
 }
 
+bool OutlineToolItem::radiusMesures()
+{
+    setupCentroidHandgrip();
+    if (m_radius1 == 0.0)
+        return false;
+    const double f = m_calibrationFactor;
+    m_mesuresP[7] = m_radius1;
+    m_mesures[7] = m_radius1 * f;
+    m_mesuresP[8] = m_radius2;
+    m_mesures[8] = m_radius2 * f;
+    return true;
+}
+
 QPointF OutlineToolItem::centroid() const
 {
     return mapRectFromScene(m_outline->sceneBoundingRect()).center();
@@ -146,13 +164,6 @@ void OutlineToolItem::setPen(const QPen& pen)
     prepareGeometryChange();
     AbstractBaseItem::setPen(pen);
     m_outline->setPen(pen);
-}
-
-void OutlineToolItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
 }
 
 void OutlineToolItem::setTransformIndex(int index)
@@ -192,23 +203,15 @@ void OutlineToolItem::writeBoxXml(QDomElement& e, const QRectF& rect, bool round
 
 QRectF OutlineToolItem::readBoxXml(const QDomElement& e, bool round)
 {
-    m_creationStarted = true;
-    commonReadXML(e);
     commonMesuresReadXML(e);
-    bool ok = false;
-    const QRectF rect = stringToVariant(e.attribute(QStringLiteral("rect")), QMetaType::QRectF, &ok).toRectF();
-    m_points.clear();
-    m_points << rect.topLeft() << QPointF(rect.x() + rect.width(), rect.y() + rect.height());
-    m_rotation = e.attribute(QStringLiteral("rotation")).toDouble();
+    const QRectF rect = readStoredBox(e);
     if (round) {
+        bool ok = false;
         m_radius1 = e.attribute(QStringLiteral("radius1")).toDouble();
         m_radius2 = m_radius1;
         m_centroidPoint = stringToVariant(e.attribute(QStringLiteral("centroid")), QMetaType::QPointF, &ok).toPointF();
     }
-    setPos(stringToVariant(e.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok).toPointF());
-    setPen(m_pen);
-    setBrush(QBrush());
-    setFont(m_font);
+    placeAsStored(e);
     return rect;
 }
 

@@ -37,7 +37,7 @@ public:
     // The centre of the outline's bounds.
     QPointF centroid() const override;
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
+    void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }
     // Asks the scene for conversion index unless it is 0 ("none").
     void setTransformIndex(int index) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
@@ -47,7 +47,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // The conversion menu (double click) and the measure menu (context menu): entries and choices.
-    // None by default; an empty menu is not shown.
+    // By default the entries of conversionMenu and measureMenu; an empty menu is not shown.
     virtual void fillTransformMenu(QMenu* menu);
     virtual void applyTransformChoice(int data);
     virtual void fillMeasureMenu(QMenu* menu);
@@ -76,6 +76,19 @@ protected:
     // its box, which is answered.
     QRectF circleBox(const QPointF& c, double r);
 
+    // A menu as a table: its entries, their texts translated in context. A measure menu also names
+    // the common parameter key that keeps its choice for the next tool of the kind.
+    struct ChoiceMenu
+    {
+        const char* context = nullptr;
+        QList<Choice> choices;
+        const char* key = nullptr;
+    };
+    // The entries of the conversion menu (a choice offered is asked of the scene) and of the
+    // measure menu (a choice offered is chosen, see chooseMesure); none by default.
+    virtual ChoiceMenu conversionMenu() const { return {}; }
+    virtual ChoiceMenu measureMenu() const { return {}; }
+
     // Emitted with the transform index: true when the item goes after the conversion.
     virtual bool removeAfterTransform() const { return false; }
     // The measure chosen in the measure menu: shown by the label, kept under the common
@@ -92,6 +105,9 @@ protected:
 
     // The centroid handgrip on the centroid and the label with the values; true.
     bool showMesures();
+    // What a round outline measures first: the centroid handgrip is made, then both radii become
+    // values 7 and 8. False, and no value set, while the first radius is 0.
+    bool radiusMesures();
 
     // The stored form of a box: the common attributes, the values, "rotation", "rect" and "pos";
     // a round outline adds "radius1" and "centroid".

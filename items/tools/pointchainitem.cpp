@@ -59,16 +59,9 @@ void PointChainItem::addRecordPoints(const QList<QPointF>& points)
     computeMesures(nullptr);
 }
 
-void PointChainItem::fillTransformMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu PointChainItem::conversionMenu() const
 {
-    addChoices(menu, metaObject()->className(), {{"none", 0}}, m_transformIndex);
-    addChoices(menu, metaObject()->className(), conversions(), m_transformIndex);
-}
-
-void PointChainItem::applyTransformChoice(int data)
-{
-    if (data == 0 || offers(conversions(), data))
-        setTransformIndex(data);
+    return {metaObject()->className(), QList<Choice>{{"none", 0}} + conversions()};
 }
 
 QString PointChainItem::coordsText() const

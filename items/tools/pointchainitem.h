@@ -37,11 +37,6 @@ public:
     // The outline's bounds, for the slot every tool declares.
     QRectF itemRectF(void* params) override;
 
-    // The conversion menu (double click): "none" and the tool's conversions, each checked when it
-    // is the current index; a choice goes to setTransformIndex.
-    void fillTransformMenu(QMenu* menu) override;
-    void applyTransformChoice(int data) override;
-
     // The "coords" text: each point mapped to the scene, each followed by ";".
     QString coordsText() const;
     // The parts of a "coords" text as points; empty parts are skipped, a malformed one reads (0,0).
@@ -96,6 +91,9 @@ protected:
     void readCoordsWithHandgrips(const QDomElement& e);
     // Paints what draw draws with the dotted pen of a selected item, unfilled.
     static void paintSelectionFrame(QPainter* painter, const std::function<void()>& draw);
+    // The conversion menu (double click): "none" and the tool's conversions, translated in the
+    // context of the tool's class.
+    ChoiceMenu conversionMenu() const override;
     // The conversions the tool's menu offers after "none".
     virtual QList<Choice> conversions() const = 0;
 

@@ -12,11 +12,7 @@ PointMarkerItem::PointMarkerItem(const QString& typeName, bool redFromRecord, QG
                                  void* params)
     : AbstractBaseItem(parent, 1, nullptr)
 {
-    m_subType = ItemSubTypeTool;
-    m_type = typeName;
-    computeGUID(m_type, id);
-    if (m_guidName.isEmpty())
-        m_guidName = m_type + QString::number(id);
+    setIdentity(ItemSubTypeTool, typeName, id);
     m_outline = new QGraphicsEllipseItem(this);
     m_mesureIndex = 0;
 
@@ -55,13 +51,6 @@ void PointMarkerItem::setPen(const QPen& pen)
 {
     AbstractBaseItem::setPen(pen);
     m_outline->setPen(pen);
-}
-
-void PointMarkerItem::setLockstate(const bool& lock)
-{
-    m_locked = lock;
-    for (HoverEventItem* h : std::as_const(m_handgrips))
-        h->setLockstate(lock);
 }
 
 void PointMarkerItem::setPoint(const QPointF& p)

@@ -18,7 +18,7 @@ public:
 
     QPointF centroid() const override;
     void setPen(const QPen& pen) override;
-    void setLockstate(const bool& lock) override;
+    void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }
     qint32 mesuresFlag() override { return 0; }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;

@@ -33,15 +33,9 @@ const QList<OutlineToolItem::Choice> measures{
 
 } // namespace
 
-void PolygonItem::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu PolygonItem::measureMenu() const
 {
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
-}
-
-void PolygonItem::applyMeasureChoice(int data)
-{
-    if (offers(measures, data))
-        chooseMesure(data, CommonParamsKey::PolygonMesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::PolygonMesureIndex};
 }
 
 // Not while the polygon is drawn: where the window system opens context menus on the press, the

@@ -21,10 +21,6 @@ public:
 
     QPolygonF polygon() const;
 
-    // The measure menu (context menu): "Area" and "Perimeter".
-    void fillMeasureMenu(QMenu* menu) override;
-    void applyMeasureChoice(int data) override;
-
 public Q_SLOTS:
     QRectF itemRectF(void* params) override { return PointChainItem::itemRectF(params); }
     bool computeMesures(void* params) override;
@@ -37,5 +33,7 @@ protected Q_SLOTS:
 
 protected:
     QList<Choice> conversions() const override;
+    // The measure menu (context menu): "Area" and "Perimeter".
+    ChoiceMenu measureMenu() const override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 };

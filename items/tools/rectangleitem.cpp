@@ -25,12 +25,7 @@ const QList<OutlineToolItem::Choice> measures{
 
 } // namespace
 
-bool RectangleItem::offersMeasure(int data) const
+OutlineToolItem::ChoiceMenu RectangleItem::measureMenu() const
 {
-    return offers(measures, data);
-}
-
-void RectangleItem::fillMeasureMenu(QMenu* menu)
-{
-    addChoices(menu, staticMetaObject.className(), measures, m_mesureIndex);
+    return {staticMetaObject.className(), measures, CommonParamsKey::RectangleMesureIndex};
 }

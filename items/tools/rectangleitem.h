@@ -11,10 +11,9 @@ public:
     explicit RectangleItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
     AbstractBaseItem* clone(int id) override { return cloneAs<RectangleItem>(id); }
-    void fillMeasureMenu(QMenu* menu) override;
 
 protected:
     int noTransform() const override { return -1; }
-    bool offersMeasure(int data) const override;
+    ChoiceMenu measureMenu() const override;
     QPair<double, double> distances(double w, double h) const override { return {w, h}; }
 };

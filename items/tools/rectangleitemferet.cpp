@@ -1,5 +1,6 @@
 #include "rectangleitemferet.h"
 
+#include "commonparams.h"
 #include "hovereventitem.h"
 
 #include <QMenu>
@@ -19,9 +20,10 @@ RectangleItemFeret::RectangleItemFeret(QGraphicsItem* parent, int id, void* para
     computeMesures(nullptr);
 }
 
-void RectangleItemFeret::fillMeasureMenu(QMenu* menu)
+OutlineToolItem::ChoiceMenu RectangleItemFeret::measureMenu() const
 {
-    const QIcon none;
-    createMenuAction(menu, none, tr("Radius1"), m_mesureIndex == 1, nullptr, 1);
-    createMenuAction(menu, none, tr("Radius2"), m_mesureIndex == 2, nullptr, 2);
+    return {staticMetaObject.className(),
+            {{QT_TRANSLATE_NOOP("RectangleItemFeret", "Radius1"), 1},
+             {QT_TRANSLATE_NOOP("RectangleItemFeret", "Radius2"), 2}},
+            CommonParamsKey::RectangleMesureIndex};
 }

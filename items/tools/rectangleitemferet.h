@@ -13,11 +13,11 @@ public:
     explicit RectangleItemFeret(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
     AbstractBaseItem* clone(int id) override { return cloneAs<RectangleItemFeret>(id); }
-    void fillMeasureMenu(QMenu* menu) override;
 
 protected:
     int noTransform() const override { return 0; }
-    bool offersMeasure(int data) const override { return data == 1 || data == 2; }
+    // "Radius1" and "Radius2": the longer and the shorter side.
+    ChoiceMenu measureMenu() const override;
     // The first distance is always the longer side.
     QPair<double, double> distances(double w, double h) const override
     {

@@ -271,12 +271,6 @@ void RectangleShapeItem::snapPixSelection()
     snapPixSelection(false);
 }
 
-void RectangleShapeItem::applyMeasureChoice(int data)
-{
-    if (offersMeasure(data))
-        chooseMesure(data, CommonParamsKey::RectangleMesureIndex);
-}
-
 void RectangleShapeItem::fillTransformMenu(QMenu* menu)
 {
     const QIcon none;

@@ -18,8 +18,6 @@ public:
     qint32 isBuilder() override { return 30776; }
     qint32 mesuresFlag() override { return 0; }
 
-    void fillMeasureMenu(QMenu* menu) override = 0;
-    void applyMeasureChoice(int data) override;
     void fillTransformMenu(QMenu* menu) override;
     void applyTransformChoice(int data) override;
 
@@ -51,8 +49,6 @@ protected:
 
     // The value of "none" in the conversion menu.
     virtual int noTransform() const = 0;
-    // Whether a measure index is one of the measure menu's.
-    virtual bool offersMeasure(int data) const = 0;
     // Distances 1 and 2 of a w x h box.
     virtual QPair<double, double> distances(double w, double h) const = 0;
 
