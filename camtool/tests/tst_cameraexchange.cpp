@@ -4,6 +4,7 @@
 #include "seriallink.h"
 
 #include <QTest>
+#include <QThread>
 
 class tst_CameraExchange : public QObject
 {

@@ -2,8 +2,10 @@
 #include "fakecamerarig.h"
 #include "seriallink.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include <cstring>
 #include <thread>
