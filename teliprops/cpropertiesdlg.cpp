@@ -119,14 +119,12 @@ VuvoCamera CPropertiesDlg::handle() const { return m_camera ? m_camera->handle :
 
 void CPropertiesDlg::setUpdateCallback(ParameterUpdateCallback callback, void *context)
 {
-    m_updateCallback = callback;
-    m_updateContext = context;
+    m_update = {callback, context};
 }
 
 void CPropertiesDlg::setFilterCallback(ParameterFilterCallback callback, void *context)
 {
-    m_filterCallback = callback;
-    m_filterContext = context;
+    m_filter = {callback, context};
 }
 
 void CPropertiesDlg::selectVisibility(int level) { m_form->m_propVisibility->setCurrentIndex(level); }
@@ -241,7 +239,7 @@ void CPropertiesDlg::buildTree()
 
 bool CPropertiesDlg::passesFilter(const NodeInfo &info) const
 {
-    return !m_filterCallback || m_filterCallback(info.name, info.type, m_filterContext);
+    return !m_filter || m_filter(info.name, info.type);
 }
 
 void CPropertiesDlg::addCategory(QtProperty *parent, VuvoNode node, const NodeInfo &info)
@@ -476,9 +474,8 @@ void CPropertiesDlg::written(QtProperty *property, int32_t result, int kind, con
         loadProperty(property);
         return;
     }
-    if (m_updateCallback)
-        m_updateCallback(property->propertyName().toLatin1().constData(), kind, text.constData(), number, value,
-                         m_updateContext);
+    if (m_update)
+        m_update(property->propertyName().toLatin1().constData(), kind, text.constData(), number, value);
 }
 
 void CPropertiesDlg::BoolValueChanged(QtProperty *property, bool value)
@@ -531,9 +528,8 @@ void CPropertiesDlg::EnumValueChanged(QtProperty *property, int value)
         m_enumManager->setValue(property, 0);
         m_busy.exchange(0);
         OnRefreshProp(m_running);
-        if (result == VUVO_OK && m_updateCallback)
-            m_updateCallback(property->propertyName().toLatin1().constData(), VUVO_NODE_COMMAND, "", 0, value,
-                             m_updateContext);
+        if (result == VUVO_OK && m_update)
+            m_update(property->propertyName().toLatin1().constData(), VUVO_NODE_COMMAND, "", 0, value);
         return;
     }
     const QStringList names = m_enumManager->enumNames(property);
@@ -556,9 +552,9 @@ void CPropertiesDlg::EnumValueChanged(QtProperty *property, int value)
         vuvoEntryIntValue(cam, entry, &entryValue);
         const int32_t result = vuvoEnumWriteInt(cam, node, entryValue, 1);
         OnRefreshProp(m_running);
-        if (result == VUVO_OK && m_updateCallback)
-            m_updateCallback(property->propertyName().toLatin1().constData(), VUVO_NODE_ENUMERATION,
-                             chosen.toLatin1().constData(), 0, entryValue, m_updateContext);
+        if (result == VUVO_OK && m_update)
+            m_update(property->propertyName().toLatin1().constData(), VUVO_NODE_ENUMERATION,
+                     chosen.toLatin1().constData(), 0, entryValue);
         // The rebuild deletes the editor that sent this change: run it after the editor returned.
         if (result == VUVO_OK && property->propertyName() == QLatin1String("ImageFormatSelector") && !m_busy.load())
             QTimer::singleShot(0, this, [this] {
