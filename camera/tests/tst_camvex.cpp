@@ -161,12 +161,23 @@ private slots:
 private:
     // A home of its own, so the movies folder starts empty.
     void freshHome();
+    // Opens the first camera and arms a recording of `seconds` at `fps` through the real dialog.
+    static bool armRecording(VideoInterface *p, int seconds, int fps);
     std::unique_ptr<QTemporaryDir> m_home;
     VideoInterface *plugin() { return qobject_cast<VideoInterface *>(m_loader.instance()); }
     QComboBox *combo(const char *name) { return plugin()->findChild<QComboBox *>(QLatin1String(name)); }
     QPluginLoader m_loader{QStringLiteral(CAMVEX_PATH)};
     QStringList m_never;
 };
+
+bool tst_Camvex::armRecording(VideoInterface *p, int seconds, int fps)
+{
+    QString path;
+    if (!p->openDevice(nullptr, path, QString()))
+        return false;
+    s_dialogAnswer = [seconds, fps](QDialog *d) { acceptRecording(d, seconds, fps); };
+    return QMetaObject::invokeMethod(p, "opRecord");
+}
 
 void tst_Camvex::initTestCase()
 {
@@ -655,10 +666,7 @@ void tst_Camvex::recordsTenSeconds()
     freshHome();
     SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 10, 15); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 10, 15));
     QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
     QVERIFY(!frequency->isEnabled());
     QImage shown;
@@ -716,10 +724,7 @@ void tst_Camvex::slowViewsLossesShowAsDropped()
     freshHome();
     SimulatedCamera::setCameras({camera("Cam D", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 3, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 3, 30));
     QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
     const QMetaObject::Connection slow =
         connect(p, &VideoInterface::streamimage, this, [](void *, QImage *) { QThread::msleep(100); });
@@ -752,10 +757,7 @@ void tst_Camvex::nextRunKeepsEarlierRecordings()
     earlier.close();
     SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 2, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 2, 30));
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QTRY_VERIFY_WITH_TIMEOUT(child<QSpinBox>(p, "frequencySpinBox")->isEnabled(), 30000);
     p->stopAcquisition();
@@ -775,10 +777,7 @@ void tst_Camvex::failedRecordingStartTellsTheOperator()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 5, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 5, 30));
     QSignalSpy started(p, &VideoInterface::started);
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QCOMPARE(s_warnings.size(), 1);
@@ -814,10 +813,7 @@ void tst_Camvex::pinPages()
 
     freshHome();
     SimulatedCamera::setCameras({camera("Cam P", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 30, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 30, 30));
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QSignalSpy images(p, &VideoInterface::qimage);
     CDSUtils::setDialogRunner([](QDialog &d) {
