@@ -3,6 +3,7 @@
 #include "clippedtexts.h"
 #include "dsutils.h"
 #include "simulatedcamera.h"
+#include "userhomefixture.h"
 #include "videointerface.h"
 
 #include <linux/videodev2.h>
@@ -124,7 +125,7 @@ SimulatedCameraSetup camera(const std::string &name, std::vector<CaptureFormat> 
 
 } // namespace
 
-class tst_Camvex : public QObject
+class tst_Camvex : public QObject, public UserHomeFixture
 {
     Q_OBJECT
 private slots:
@@ -159,11 +160,8 @@ private slots:
     void windowTextsShowWhole();
 
 private:
-    // A home of its own, so the movies folder starts empty.
-    void freshHome();
     // Opens the first camera and arms a recording of `seconds` at `fps` through the real dialog.
     static bool armRecording(VideoInterface *p, int seconds, int fps);
-    std::unique_ptr<QTemporaryDir> m_home;
     VideoInterface *plugin() { return qobject_cast<VideoInterface *>(m_loader.instance()); }
     QComboBox *combo(const char *name) { return plugin()->findChild<QComboBox *>(QLatin1String(name)); }
     QPluginLoader m_loader{QStringLiteral(CAMVEX_PATH)};
@@ -582,17 +580,9 @@ void tst_Camvex::calibrationExchangesCameraValues()
     QCOMPARE(other.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
 }
 
-void tst_Camvex::freshHome()
-{
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/config")).toUtf8());
-}
-
 void tst_Camvex::recordingDialogDefaults()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam HD", {discrete(V4L2_PIX_FMT_BGR32, 1920, 1080, 25)})});
     VideoInterface *p = plugin();
     QString path;
@@ -663,7 +653,7 @@ void tst_Camvex::recordingDialogDefaults()
 // start while the acquisition goes on, and other tools read it as the window showed it.
 void tst_Camvex::recordsTenSeconds()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
     QVERIFY(armRecording(p, 10, 15));
@@ -721,7 +711,7 @@ void tst_Camvex::recordsTenSeconds()
 // frame path could not hold reach neither the view nor the movie, and the progress counts them.
 void tst_Camvex::slowViewsLossesShowAsDropped()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam D", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
     QVERIFY(armRecording(p, 3, 30));
@@ -748,7 +738,7 @@ void tst_Camvex::slowViewsLossesShowAsDropped()
 // A new window counts from 0 again but never overwrites a movie already there.
 void tst_Camvex::nextRunKeepsEarlierRecordings()
 {
-    freshHome();
+    newUserHome();
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QVERIFY(QDir().mkpath(movies));
     QFile earlier(movies + QStringLiteral("/Camvex_0.mp4"));
@@ -771,7 +761,7 @@ void tst_Camvex::nextRunKeepsEarlierRecordings()
 
 void tst_Camvex::failedRecordingStartTellsTheOperator()
 {
-    freshHome();
+    newUserHome();
     // The movies folder cannot be made: a file holds its place.
     QFile blocker(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -811,7 +801,7 @@ void tst_Camvex::pinPages()
     QCOMPARE(s_warnings, QStringList({"PinProperties Failed !", "PinFilter Failed !"}));
     s_warnings.clear();
 
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam P", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
     QVERIFY(armRecording(p, 30, 30));
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
@@ -838,7 +828,7 @@ void tst_Camvex::pinPages()
 // their texts whole at the default font.
 void tst_Camvex::windowTextsShowWhole()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam T", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
     VideoInterface *p = plugin();
     QString path;
