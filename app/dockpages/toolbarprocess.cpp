@@ -806,71 +806,69 @@ void ToolBarProcess::contextMenuEvent(QContextMenuEvent* event)
     m_popSliders[0]->show();
 }
 
+namespace {
+
+// One limit changed from the pop-up's sliders; answers the limits as the host now has them.
+template <typename Field, typename Value>
+ProcessHost::DetectionLimits changeLimit(ProcessHost* host, Field ProcessHost::DetectionLimits::*field, Value value)
+{
+    ProcessHost::DetectionLimits v = host->detectionLimits();
+    v.*field = value;
+    host->setDetectionLimits(v);
+    return v;
+}
+
+using Limits = ProcessHost::DetectionLimits;
+
+} // namespace
+
 void ToolBarProcess::PopSliderChanged(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.minArea = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::minArea, value);
 }
 
 void ToolBarProcess::PopSlider2Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.maxObjects = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::maxObjects, value);
 }
 
 void ToolBarProcess::PopSlider3Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.maxFormLimit = value / 100.0;
-    m_host->setDetectionLimits(v);
+    const Limits v = changeLimit(m_host, &Limits::maxFormLimit, value / 100.0);
     setCommonParams(QStringLiteral("MAXFORMLIMIT"), QVariant(v.maxFormLimit));
 }
 
 void ToolBarProcess::PopSlider4Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.minFormLimit = value / 100.0;
-    m_host->setDetectionLimits(v);
+    const Limits v = changeLimit(m_host, &Limits::minFormLimit, value / 100.0);
     setCommonParams(QStringLiteral("MINFORMLIMIT"), QVariant(v.minFormLimit));
 }
 
 void ToolBarProcess::PopSlider5Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.maxRadius = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::maxRadius, value);
     setCommonParams(QStringLiteral("MAXRADIUS"), QVariant(value));
 }
 
 void ToolBarProcess::PopSlider6Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.minRadius = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::minRadius, value);
     setCommonParams(QStringLiteral("MINRADIUS"), QVariant(value));
 }
 
 void ToolBarProcess::PopSlider7Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.meanSPColors = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::meanSPColors, value);
 }
 
 void ToolBarProcess::PopSlider8Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.meanSRColors = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::meanSRColors, value);
 }
 
 void ToolBarProcess::PopSlider9Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.meanLVColors = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::meanLVColors, value);
 }
 
 void ToolBarProcess::CheckChanged(int state)
