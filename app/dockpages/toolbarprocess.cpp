@@ -190,16 +190,18 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     // 15. Processings: the library's filters, then the outside library's, unfiltered. The
     // built-in operations join with their commands.
     const QMap<QString, QString>* processingKeys = getProcessing_NamesInvRef();
+    const auto addLibraries = [this, processingKeys](QMenu* menu, const QString& icon, QStringList (*available)(),
+                                                     QStringList (*outside)(bool), bool preview) {
+        for (const QString& name : available()) {
+            if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
+                continue;
+            addProcessing(menu, icon, name, processingCreate(name, this, nullptr), preview);
+        }
+        for (const QString& name : outside(true))
+            addProcessing(menu, icon, name, processingXtCreate(name, this, nullptr), preview);
+    };
     m_processingsMenu = new QMenu;
-    for (const QString& name : imageProcAvailable()) {
-        if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
-            continue;
-        addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name, processingCreate(name, this, nullptr),
-                      true);
-    }
-    for (const QString& name : imageProcXtAvailable(true))
-        addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name,
-                      processingXtCreate(name, this, nullptr), true);
+    addLibraries(m_processingsMenu, QStringLiteral(":/tools.png"), imageProcAvailable, imageProcXtAvailable, true);
     auto addBuiltIn = [this](const char* name) {
         if (shown(QString::fromLatin1(name)))
             m_processingsMenu->addAction(new QAction(QIcon(QStringLiteral(":/tools.png")), tr(name), this));
@@ -220,15 +222,7 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;
-    for (const QString& name : detectionAvailable()) {
-        if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
-            continue;
-        addProcessing(m_detectionsMenu, QStringLiteral(":/point.svg"), name, processingCreate(name, this, nullptr),
-                      false);
-    }
-    for (const QString& name : detectionXtAvailable(true))
-        addProcessing(m_detectionsMenu, QStringLiteral(":/point.svg"), name,
-                      processingXtCreate(name, this, nullptr), false);
+    addLibraries(m_detectionsMenu, QStringLiteral(":/point.svg"), detectionAvailable, detectionXtAvailable, false);
 
     // 17. Connections.
     connect(m_lineWidthPicker, &WidgetLineWidth::lineWidthChanged, this, &ToolBarProcess::DolineWidthChanged);
