@@ -575,18 +575,10 @@ bool GrabdexCamera::getCameraInfos(cameraInfos *out)
         PostGetZoom();
         PostGetFocus();
     }
-    const cameraInfos &c = *m_camera;
-    out->size = c.size;
-    out->moduleName = c.moduleName;
-    out->cameraModel = c.cameraModel;
-    out->cameraSerial = c.cameraSerial;
-    out->zoom = c.zoom;
-    out->focus = c.focus;
-    out->imageWidth = c.imageWidth;
-    out->imageHeight = c.imageHeight;
-    out->comPort = c.comPort;
-    out->count = c.count;
-    std::copy(std::begin(c.values), std::end(c.values), out->values);
+    // Every field but `reserved`, which stays the caller's.
+    const qint32 reserved = out->reserved;
+    *out = *m_camera;
+    out->reserved = reserved;
     return true;
 }
 
