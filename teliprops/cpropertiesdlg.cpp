@@ -5,6 +5,7 @@
 #include "qtpropertybrowser.h"
 #include "qtpropertymanager.h"
 #include "ui_cpropertiesdlg.h"
+#include "vuvonodes.h"
 
 #include <QTimer>
 
@@ -13,21 +14,7 @@
 
 namespace {
 
-// The nodes that may change only while acquisition is stopped.
-bool stopOnly(const QByteArray &name)
-{
-    static const char *const names[] = {"PixelFormat", "BinningHorizontal", "BinningVertical",
-                                        "DecimationVertical", "DeviceReset", "UserSetSave",
-                                        "UserSetErase", "UserSetLoad"};
-    for (const char *n : names)
-        if (name == n)
-            return true;
-    return false;
-}
-
 bool accessible(int32_t access) { return access >= VUVO_ACCESS_WO && access <= VUVO_ACCESS_RW; }
-bool writable(int32_t access) { return access == VUVO_ACCESS_WO || access == VUVO_ACCESS_RW; }
-bool readable(int32_t access) { return access == VUVO_ACCESS_RO || access == VUVO_ACCESS_RW; }
 
 // Record texts need not be terminated within their field.
 QString field(const char (&text)[64]) { return QString::fromLatin1(text, qsizetype(strnlen(text, 64))); }
@@ -304,7 +291,7 @@ void CPropertiesDlg::addNode(QtProperty *parent, VuvoNode node, const NodeInfo &
         return;
     }
     property->setToolTip(toolTip);
-    property->setEnabled(writable(info.access));
+    property->setEnabled(vuvoWritable(info.access));
     m_nodeMap[property] = node;
     // Values and ranges are read before the property is shown, so its row is drawn once; the
     // node's type, name and access were read just now.
@@ -344,17 +331,17 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
     const VuvoCamera cam = handle();
     const QByteArray name(info.name);
     if (info.type != VUVO_NODE_CATEGORY) {
-        property->setEnabled(writable(info.access) && name != "AcquisitionStart" && name != "AcquisitionStop");
-        if (stopOnly(name))
-            property->setEnabled(writable(info.access) && m_running == 0);
+        property->setEnabled(vuvoWritable(info.access) && name != "AcquisitionStart" && name != "AcquisitionStop");
+        if (vuvoStopOnly(info.name))
+            property->setEnabled(vuvoWritable(info.access) && m_running == 0);
     }
-    if (readable(info.access)) {
+    if (vuvoReadable(info.access)) {
         switch (info.type) {
         case VUVO_NODE_INTEGER: {
             int64_t value = 0;
             if (vuvoIntRead(cam, node, &value, 0, 0) != VUVO_OK)
                 value = 0;
-            if (writable(info.access)) {
+            if (vuvoWritable(info.access)) {
                 int64_t minimum = 0, maximum = 0, increment = 0;
                 vuvoIntMin(cam, node, &minimum);
                 vuvoIntMax(cam, node, &maximum);
@@ -377,7 +364,7 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
             double value = 0;
             if (vuvoFloatRead(cam, node, &value, 1, 1) != VUVO_OK)
                 value = 0;
-            if (writable(info.access)) {
+            if (vuvoWritable(info.access)) {
                 double minimum = 0, maximum = 0, increment = 0;
                 uint8_t hasIncrement = 0;
                 vuvoFloatMin(cam, node, &minimum);
