@@ -61,16 +61,10 @@ void answerDialog(QDialog *dialog)
         s_dialogAnswer(dialog);
 }
 
-CaptureFormat discrete(uint32_t fourcc, int width, int height, int fps = 30)
+CaptureFormat discrete(uint32_t fourcc, int width, int height, uint32_t fps = 30)
 {
-    CaptureFormat f;
-    f.fourcc = fourcc;
-    f.width = f.minWidth = f.maxWidth = width;
-    f.height = f.minHeight = f.maxHeight = height;
-    f.intervalDenominator = fps;
-    return f;
+    return CaptureFormat::discrete(fourcc, width, height, fps);
 }
-
 template<typename T> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));

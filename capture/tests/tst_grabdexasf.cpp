@@ -42,11 +42,7 @@ _MAIN_PARAMETERS_ mainParameters(const QString &camera, const QString &file, con
 
 CaptureFormat discrete(uint32_t fourcc, int width, int height, uint32_t fps = 30, uint32_t bitRate = 0)
 {
-    CaptureFormat f;
-    f.fourcc = fourcc;
-    f.width = f.minWidth = f.maxWidth = width;
-    f.height = f.minHeight = f.maxHeight = height;
-    f.intervalDenominator = fps;
+    CaptureFormat f = CaptureFormat::discrete(fourcc, width, height, fps);
     f.bitRate = bitRate;
     return f;
 }
