@@ -31,14 +31,14 @@ struct CaptureFormat
     uint32_t bytesPerLine = 0;        // filled by the device once set; 0 for compressed formats
     uint32_t bitRate = 0;             // bits per second when the device states one, else 0
 
-    // One size only (a discrete size), at `fps` frames a second.
-    static CaptureFormat discrete(uint32_t fourcc, int width, int height, uint32_t fps = 30)
+    // One size only (a discrete size), at `framesPerSecond`.
+    static CaptureFormat discrete(uint32_t code, int w, int h, uint32_t framesPerSecond = 30)
     {
         CaptureFormat f;
-        f.fourcc = fourcc;
-        f.width = f.minWidth = f.maxWidth = width;
-        f.height = f.minHeight = f.maxHeight = height;
-        f.intervalDenominator = fps;
+        f.fourcc = code;
+        f.width = f.minWidth = f.maxWidth = w;
+        f.height = f.minHeight = f.maxHeight = h;
+        f.intervalDenominator = framesPerSecond;
         return f;
     }
 
