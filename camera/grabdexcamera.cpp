@@ -896,12 +896,12 @@ void GrabdexCamera::setZoom(int position)
     splash.hide();
 }
 
-void GrabdexCamera::startZoom(uint32_t (*move)(_VISCA_interface *, _VISCA_camera *, uint32_t))
+void GrabdexCamera::startZoom(uint32_t (*zoomCommand)(_VISCA_interface *, _VISCA_camera *, uint32_t))
 {
     if (!m_blockCameraConnected || m_zooming)
         return;
     m_zooming = true;
-    if (move(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
+    if (zoomCommand(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
         linkLost();
 }
 

@@ -144,7 +144,7 @@ private:
                   unsigned char mode);
     bool isSettingsModel() const;
     // Starts a zoom at the window's speed, unless one runs.
-    void startZoom(uint32_t (*move)(_VISCA_interface *, _VISCA_camera *, uint32_t));
+    void startZoom(uint32_t (*zoomCommand)(_VISCA_interface *, _VISCA_camera *, uint32_t));
     // A lens move's reply: on success `settled` runs once after `ms`, else the link is lost.
     void afterMove(uint32_t result, int ms, void (GrabdexCamera::*settled)());
     // A lens position after a move, asked twice: the first answer can still be on its way.
