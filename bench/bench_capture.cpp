@@ -122,11 +122,7 @@ void liveStream(benchmark::State &state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
     SimulatedCameraSetup cameraSetup;
-    CaptureFormat f;
-    f.fourcc = V4L2_PIX_FMT_BGR32;
-    f.width = f.minWidth = f.maxWidth = width;
-    f.height = f.minHeight = f.maxHeight = height;
-    cameraSetup.formats = {f};
+    cameraSetup.formats = {CaptureFormat::discrete(V4L2_PIX_FMT_BGR32, width, height)};
     SimulatedCamera::setCameras({cameraSetup});
     MesureScene scene;
     for (auto _ : state) {

@@ -130,12 +130,7 @@ void BM_RecorderLive(benchmark::State &state)
     const int fps = int(state.range(0));
     qputenv("OPTRIX_CAPTURE", "simulated");
     SimulatedCameraSetup camera;
-    CaptureFormat format;
-    format.fourcc = V4L2_PIX_FMT_YUYV;
-    format.width = format.minWidth = format.maxWidth = kWidth;
-    format.height = format.minHeight = format.maxHeight = kHeight;
-    format.intervalDenominator = uint32_t(fps);
-    camera.formats = {format};
+    camera.formats = {CaptureFormat::discrete(V4L2_PIX_FMT_YUYV, kWidth, kHeight, uint32_t(fps))};
     SimulatedCamera::setCameras({camera});
     int64_t written = 0, dropped = 0;
     double seconds = 0;

@@ -575,18 +575,10 @@ bool GrabdexCamera::getCameraInfos(cameraInfos *out)
         PostGetZoom();
         PostGetFocus();
     }
-    const cameraInfos &c = *m_camera;
-    out->size = c.size;
-    out->moduleName = c.moduleName;
-    out->cameraModel = c.cameraModel;
-    out->cameraSerial = c.cameraSerial;
-    out->zoom = c.zoom;
-    out->focus = c.focus;
-    out->imageWidth = c.imageWidth;
-    out->imageHeight = c.imageHeight;
-    out->comPort = c.comPort;
-    out->count = c.count;
-    std::copy(std::begin(c.values), std::end(c.values), out->values);
+    // Every field but `reserved`, which stays the caller's.
+    const qint32 reserved = out->reserved;
+    *out = *m_camera;
+    out->reserved = reserved;
     return true;
 }
 
@@ -904,41 +896,56 @@ void GrabdexCamera::setZoom(int position)
     splash.hide();
 }
 
-void GrabdexCamera::sonyZoomIn()
+void GrabdexCamera::startZoom(uint32_t (*zoomCommand)(_VISCA_interface *, _VISCA_camera *, uint32_t))
 {
     if (!m_blockCameraConnected || m_zooming)
         return;
     m_zooming = true;
-    if (VISCA_set_zoom_tele_speed(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
+    if (zoomCommand(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
         linkLost();
 }
 
-void GrabdexCamera::sonyZoomOut()
+void GrabdexCamera::afterMove(uint32_t result, int ms, void (GrabdexCamera::*settled)())
 {
-    if (!m_blockCameraConnected || m_zooming)
-        return;
-    m_zooming = true;
-    if (VISCA_set_zoom_wide_speed(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
+    if (result == viscaOk)
+        s_schedule(ms, this, [this, settled] { (this->*settled)(); });
+    else
         linkLost();
 }
+
+bool GrabdexCamera::settledPosition(uint32_t (*inquiry)(_VISCA_interface *, _VISCA_camera *, uint16_t *),
+                                    uint16_t &position)
+{
+    inquiry(&m_iface, &m_viscaCamera, &position);
+    return inquiry(&m_iface, &m_viscaCamera, &position) == viscaOk;
+}
+
+void GrabdexCamera::sendFocus(uint32_t position)
+{
+    if (!m_blockCameraConnected || m_focusOnePush)
+        return;
+    if (VISCA_set_focus_value(&m_iface, &m_viscaCamera, position) == viscaOk)
+        emit focuschange(this, m_camera->focus);
+    else
+        linkLost();
+}
+
+void GrabdexCamera::sonyZoomIn() { startZoom(VISCA_set_zoom_tele_speed); }
+
+void GrabdexCamera::sonyZoomOut() { startZoom(VISCA_set_zoom_wide_speed); }
 
 void GrabdexCamera::sonyZoomStop()
 {
     if (!m_blockCameraConnected)
         return;
     m_zooming = false;
-    if (VISCA_set_zoom_stop(&m_iface, &m_viscaCamera) == viscaOk)
-        s_schedule(1000, this, [this] { PostGetZoom(); });
-    else
-        linkLost();
+    afterMove(VISCA_set_zoom_stop(&m_iface, &m_viscaCamera), 1000, &GrabdexCamera::PostGetZoom);
 }
 
 void GrabdexCamera::PostGetZoom()
 {
     uint16_t position = 0;
-    // The first answer after a move can still be on its way; the second is the settled one.
-    VISCA_get_zoom_value(&m_iface, &m_viscaCamera, &position);
-    if (VISCA_get_zoom_value(&m_iface, &m_viscaCamera, &position) != viscaOk)
+    if (!settledPosition(VISCA_get_zoom_value, position))
         return;
     m_camera->zoom = position;
     emit zoomchange(this, m_camera->zoom);
@@ -951,41 +958,24 @@ void GrabdexCamera::SetFocus() { setFocus(m_focusSlider->value()); }
 void GrabdexCamera::setFocus(int position)
 {
     m_camera->focus = position;
-    if (!m_blockCameraConnected || m_focusOnePush)
-        return;
-    if (VISCA_set_focus_value(&m_iface, &m_viscaCamera, uint32_t(position)) == viscaOk)
-        emit focuschange(this, m_camera->focus);
-    else
-        linkLost();
+    sendFocus(uint32_t(position));
 }
 
-void GrabdexCamera::setRealFocus()
-{
-    if (!m_blockCameraConnected || m_focusOnePush)
-        return;
-    if (VISCA_set_focus_value(&m_iface, &m_viscaCamera, uint32_t(m_camera->focus)) == viscaOk)
-        emit focuschange(this, m_camera->focus);
-    else
-        linkLost();
-}
+void GrabdexCamera::setRealFocus() { sendFocus(uint32_t(m_camera->focus)); }
 
 void GrabdexCamera::sonyFocusOnePush()
 {
     if (!m_blockCameraConnected)
         return;
     m_focusOnePush = true;
-    if (VISCA_set_focus_one_push(&m_iface, &m_viscaCamera) == viscaOk)
-        s_schedule(10000, this, [this] { PostGetFocus(); });
-    else
-        linkLost();
+    afterMove(VISCA_set_focus_one_push(&m_iface, &m_viscaCamera), 10000, &GrabdexCamera::PostGetFocus);
 }
 
 void GrabdexCamera::PostGetFocus()
 {
     m_focusOnePush = false;
     uint16_t position = 0;
-    VISCA_get_focus_value(&m_iface, &m_viscaCamera, &position);
-    if (VISCA_get_focus_value(&m_iface, &m_viscaCamera, &position) != viscaOk)
+    if (!settledPosition(VISCA_get_focus_value, position))
         return;
     m_camera->focus = position;
     emit focuschange(this, m_camera->focus);

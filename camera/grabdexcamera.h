@@ -143,6 +143,13 @@ private:
     bool sendMode(uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char), int index,
                   unsigned char mode);
     bool isSettingsModel() const;
+    // Starts a zoom at the window's speed, unless one runs.
+    void startZoom(uint32_t (*zoomCommand)(_VISCA_interface *, _VISCA_camera *, uint32_t));
+    // A lens move's reply: on success `settled` runs once after `ms`, else the link is lost.
+    void afterMove(uint32_t result, int ms, void (GrabdexCamera::*settled)());
+    // A lens position after a move, asked twice: the first answer can still be on its way.
+    bool settledPosition(uint32_t (*inquiry)(_VISCA_interface *, _VISCA_camera *, uint16_t *), uint16_t &position);
+    void sendFocus(uint32_t position);
 
     QAction *m_recordAction = nullptr;
     QAction *m_startAction = nullptr;

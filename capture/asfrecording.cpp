@@ -113,6 +113,7 @@ struct AsfRecording::Impl
     bool openFile();
     bool openVideo();
     bool openAudio();
+    AVStream *openStream(AVCodecContext *codec, const AVCodec *encoder, const char *kind);
     bool writePacket(AVPacket *p, AVCodecContext *codec, AVStream *stream, int index);
     // Sends the frame (null: the end) to the encoder and writes the packets it gives as the
     // stream's of that index; false with the step's error.
@@ -206,25 +207,15 @@ bool AsfRecording::Impl::openVideo()
     video->gop_size = std::max(1, p.gopSize);
     video->color_range = AVCOL_RANGE_MPEG;
     video->colorspace = AVCOL_SPC_SMPTE170M;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int r = avcodec_open2(video.get(), p.videoCodec, nullptr);
-    if (r < 0) {
-        setError(media::errorText("the video encoder", r));
+    videoStream = openStream(video.get(), p.videoCodec, "video");
+    if (!videoStream)
         return false;
-    }
-    videoStream = avformat_new_stream(format.get(), nullptr);
-    if (!videoStream || avcodec_parameters_from_context(videoStream->codecpar, video.get()) < 0) {
-        setError("the video stream cannot be made");
-        return false;
-    }
-    videoStream->time_base = video->time_base;
     videoStream->avg_frame_rate = video->framerate;
     videoFrame.reset(av_frame_alloc());
     videoFrame->format = AV_PIX_FMT_YUV420P;
     videoFrame->width = p.width;
     videoFrame->height = p.height;
-    r = av_frame_get_buffer(videoFrame.get(), 0);
+    const int r = av_frame_get_buffer(videoFrame.get(), 0);
     if (r < 0) {
         setError(media::errorText("the video frame", r));
         return false;
@@ -236,6 +227,25 @@ bool AsfRecording::Impl::openVideo()
         return false;
     }
     return true;
+}
+
+// Opens the set-up encoder and gives the file a stream for it, in the encoder's time base.
+AVStream *AsfRecording::Impl::openStream(AVCodecContext *codec, const AVCodec *encoder, const char *kind)
+{
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int r = avcodec_open2(codec, encoder, nullptr);
+    if (r < 0) {
+        setError(media::errorText((std::string("the ") + kind + " encoder").c_str(), r));
+        return nullptr;
+    }
+    AVStream *stream = avformat_new_stream(format.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, codec) < 0) {
+        setError(std::string("the ") + kind + " stream cannot be made");
+        return nullptr;
+    }
+    stream->time_base = codec->time_base;
+    return stream;
 }
 
 bool AsfRecording::Impl::openAudio()
@@ -251,25 +261,15 @@ bool AsfRecording::Impl::openAudio()
     audio->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
     audio->bit_rate = AsfProfile::kAudioBitRate;
     audio->time_base = AVRational{1, AsfProfile::kAudioSampleRate};
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int r = avcodec_open2(audio.get(), p.audioCodec, nullptr);
-    if (r < 0) {
-        setError(media::errorText("the audio encoder", r));
+    audioStream = openStream(audio.get(), p.audioCodec, "audio");
+    if (!audioStream)
         return false;
-    }
-    audioStream = avformat_new_stream(format.get(), nullptr);
-    if (!audioStream || avcodec_parameters_from_context(audioStream->codecpar, audio.get()) < 0) {
-        setError("the audio stream cannot be made");
-        return false;
-    }
-    audioStream->time_base = audio->time_base;
     audioFrame.reset(av_frame_alloc());
     audioFrame->format = AV_SAMPLE_FMT_FLTP;
     audioFrame->sample_rate = AsfProfile::kAudioSampleRate;
     av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
     audioFrame->nb_samples = audio->frame_size > 0 ? audio->frame_size : 1024;
-    r = av_frame_get_buffer(audioFrame.get(), 0);
+    const int r = av_frame_get_buffer(audioFrame.get(), 0);
     if (r < 0) {
         setError(media::errorText("the audio frame", r));
         return false;

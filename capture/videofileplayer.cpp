@@ -12,11 +12,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -94,7 +96,28 @@ struct VideoFilePlayerState {
                      std::chrono::steady_clock::time_point &anchor);
     void queueEvent(long code, int64_t p1, int64_t p2);
     void feedSound(int64_t untilMs, double playRate);
+    long moveTo(PlaybackState next, std::initializer_list<PlaybackState> from);
 };
+
+// Run, Pause and Stop: refused unless the player is in one of the states `from`; the sound plays
+// only while running.
+long VideoFilePlayerState::moveTo(PlaybackState next, std::initializer_list<PlaybackState> from)
+{
+    if (!reader)
+        return E_POINTER;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (std::find(from.begin(), from.end(), state) == from.end())
+            return VFW_E_WRONG_STATE;
+        state = next;
+        if (next == STATE_Running)
+            restartClock = true;
+    }
+    if (sound)
+        audio->setPaused(next != STATE_Running);
+    wake.notify_all();
+    return S_OK;
+}
 
 // Decodes the sound up to untilMs and hands it to the output with the volume applied. At rates
 // other than 1 the sound is read on but not heard.
@@ -363,51 +386,17 @@ void Grabdex_VIDEOFILE2::openSound(const char *file)
 
 long Grabdex_VIDEOFILE2::Run()
 {
-    if (!d->reader)
-        return E_POINTER;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->state != STATE_Stopped && d->state != STATE_Paused)
-            return VFW_E_WRONG_STATE;
-        d->state = STATE_Running;
-        d->restartClock = true;
-    }
-    if (d->sound)
-        d->audio->setPaused(false);
-    d->wake.notify_all();
-    return S_OK;
+    return d->moveTo(STATE_Running, {STATE_Stopped, STATE_Paused});
 }
 
 long Grabdex_VIDEOFILE2::Pause()
 {
-    if (!d->reader)
-        return E_POINTER;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->state != STATE_Running)
-            return VFW_E_WRONG_STATE;
-        d->state = STATE_Paused;
-    }
-    if (d->sound)
-        d->audio->setPaused(true);
-    d->wake.notify_all();
-    return S_OK;
+    return d->moveTo(STATE_Paused, {STATE_Running});
 }
 
 long Grabdex_VIDEOFILE2::Stop()
 {
-    if (!d->reader)
-        return E_POINTER;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->state != STATE_Running && d->state != STATE_Paused)
-            return VFW_E_WRONG_STATE;
-        d->state = STATE_Stopped;
-    }
-    if (d->sound)
-        d->audio->setPaused(true);
-    d->wake.notify_all();
-    return S_OK;
+    return d->moveTo(STATE_Stopped, {STATE_Running, STATE_Paused});
 }
 
 PlaybackState Grabdex_VIDEOFILE2::getState() const

@@ -5,6 +5,7 @@
 #include "qtpropertybrowser.h"
 #include "qtpropertymanager.h"
 #include "ui_cpropertiesdlg.h"
+#include "vuvonodes.h"
 
 #include <QTimer>
 
@@ -13,21 +14,7 @@
 
 namespace {
 
-// The nodes that may change only while acquisition is stopped.
-bool stopOnly(const QByteArray &name)
-{
-    static const char *const names[] = {"PixelFormat", "BinningHorizontal", "BinningVertical",
-                                        "DecimationVertical", "DeviceReset", "UserSetSave",
-                                        "UserSetErase", "UserSetLoad"};
-    for (const char *n : names)
-        if (name == n)
-            return true;
-    return false;
-}
-
 bool accessible(int32_t access) { return access >= VUVO_ACCESS_WO && access <= VUVO_ACCESS_RW; }
-bool writable(int32_t access) { return access == VUVO_ACCESS_WO || access == VUVO_ACCESS_RW; }
-bool readable(int32_t access) { return access == VUVO_ACCESS_RO || access == VUVO_ACCESS_RW; }
 
 // Record texts need not be terminated within their field.
 QString field(const char (&text)[64]) { return QString::fromLatin1(text, qsizetype(strnlen(text, 64))); }
@@ -119,14 +106,12 @@ VuvoCamera CPropertiesDlg::handle() const { return m_camera ? m_camera->handle :
 
 void CPropertiesDlg::setUpdateCallback(ParameterUpdateCallback callback, void *context)
 {
-    m_updateCallback = callback;
-    m_updateContext = context;
+    m_update = {callback, context};
 }
 
 void CPropertiesDlg::setFilterCallback(ParameterFilterCallback callback, void *context)
 {
-    m_filterCallback = callback;
-    m_filterContext = context;
+    m_filter = {callback, context};
 }
 
 void CPropertiesDlg::selectVisibility(int level) { m_form->m_propVisibility->setCurrentIndex(level); }
@@ -241,7 +226,7 @@ void CPropertiesDlg::buildTree()
 
 bool CPropertiesDlg::passesFilter(const NodeInfo &info) const
 {
-    return !m_filterCallback || m_filterCallback(info.name, info.type, m_filterContext);
+    return !m_filter || m_filter(info.name, info.type);
 }
 
 void CPropertiesDlg::addCategory(QtProperty *parent, VuvoNode node, const NodeInfo &info)
@@ -306,7 +291,7 @@ void CPropertiesDlg::addNode(QtProperty *parent, VuvoNode node, const NodeInfo &
         return;
     }
     property->setToolTip(toolTip);
-    property->setEnabled(writable(info.access));
+    property->setEnabled(vuvoWritable(info.access));
     m_nodeMap[property] = node;
     // Values and ranges are read before the property is shown, so its row is drawn once; the
     // node's type, name and access were read just now.
@@ -346,17 +331,17 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
     const VuvoCamera cam = handle();
     const QByteArray name(info.name);
     if (info.type != VUVO_NODE_CATEGORY) {
-        property->setEnabled(writable(info.access) && name != "AcquisitionStart" && name != "AcquisitionStop");
-        if (stopOnly(name))
-            property->setEnabled(writable(info.access) && m_running == 0);
+        property->setEnabled(vuvoWritable(info.access) && name != "AcquisitionStart" && name != "AcquisitionStop");
+        if (vuvoStopOnly(info.name))
+            property->setEnabled(vuvoWritable(info.access) && m_running == 0);
     }
-    if (readable(info.access)) {
+    if (vuvoReadable(info.access)) {
         switch (info.type) {
         case VUVO_NODE_INTEGER: {
             int64_t value = 0;
             if (vuvoIntRead(cam, node, &value, 0, 0) != VUVO_OK)
                 value = 0;
-            if (writable(info.access)) {
+            if (vuvoWritable(info.access)) {
                 int64_t minimum = 0, maximum = 0, increment = 0;
                 vuvoIntMin(cam, node, &minimum);
                 vuvoIntMax(cam, node, &maximum);
@@ -379,7 +364,7 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
             double value = 0;
             if (vuvoFloatRead(cam, node, &value, 1, 1) != VUVO_OK)
                 value = 0;
-            if (writable(info.access)) {
+            if (vuvoWritable(info.access)) {
                 double minimum = 0, maximum = 0, increment = 0;
                 uint8_t hasIncrement = 0;
                 vuvoFloatMin(cam, node, &minimum);
@@ -476,9 +461,8 @@ void CPropertiesDlg::written(QtProperty *property, int32_t result, int kind, con
         loadProperty(property);
         return;
     }
-    if (m_updateCallback)
-        m_updateCallback(property->propertyName().toLatin1().constData(), kind, text.constData(), number, value,
-                         m_updateContext);
+    if (m_update)
+        m_update(property->propertyName().toLatin1().constData(), kind, text.constData(), number, value);
 }
 
 void CPropertiesDlg::BoolValueChanged(QtProperty *property, bool value)
@@ -531,9 +515,8 @@ void CPropertiesDlg::EnumValueChanged(QtProperty *property, int value)
         m_enumManager->setValue(property, 0);
         m_busy.exchange(0);
         OnRefreshProp(m_running);
-        if (result == VUVO_OK && m_updateCallback)
-            m_updateCallback(property->propertyName().toLatin1().constData(), VUVO_NODE_COMMAND, "", 0, value,
-                             m_updateContext);
+        if (result == VUVO_OK && m_update)
+            m_update(property->propertyName().toLatin1().constData(), VUVO_NODE_COMMAND, "", 0, value);
         return;
     }
     const QStringList names = m_enumManager->enumNames(property);
@@ -556,9 +539,9 @@ void CPropertiesDlg::EnumValueChanged(QtProperty *property, int value)
         vuvoEntryIntValue(cam, entry, &entryValue);
         const int32_t result = vuvoEnumWriteInt(cam, node, entryValue, 1);
         OnRefreshProp(m_running);
-        if (result == VUVO_OK && m_updateCallback)
-            m_updateCallback(property->propertyName().toLatin1().constData(), VUVO_NODE_ENUMERATION,
-                             chosen.toLatin1().constData(), 0, entryValue, m_updateContext);
+        if (result == VUVO_OK && m_update)
+            m_update(property->propertyName().toLatin1().constData(), VUVO_NODE_ENUMERATION,
+                     chosen.toLatin1().constData(), 0, entryValue);
         // The rebuild deletes the editor that sent this change: run it after the editor returned.
         if (result == VUVO_OK && property->propertyName() == QLatin1String("ImageFormatSelector") && !m_busy.load())
             QTimer::singleShot(0, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gainmira.h"
+#include "hostcallback.h"
 #include "vuvo.h"
 
 #include <QDialog>
@@ -96,10 +97,8 @@ private:
     int m_running = 0;
     int m_visibilityLevel = 0;
     int m_expandState = 0;
-    ParameterUpdateCallback m_updateCallback = nullptr;
-    void *m_updateContext = nullptr;
-    ParameterFilterCallback m_filterCallback = nullptr;
-    void *m_filterContext = nullptr;
+    HostCallback<ParameterUpdateCallback> m_update;
+    HostCallback<ParameterFilterCallback> m_filter;
     QtTreePropertyBrowser *m_browser = nullptr;
     QtBoolPropertyManager *m_boolManager = nullptr;
     QtIntPropertyManager *m_intManager = nullptr;

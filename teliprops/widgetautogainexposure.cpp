@@ -117,14 +117,12 @@ widgetAutoGainExposure::~widgetAutoGainExposure()
 
 void widgetAutoGainExposure::setExposureCallback(CameraAECallback callback, void *context)
 {
-  m_exposureCallback = callback;
-  m_exposureData = context;
+  m_exposureCallback = {callback, context};
 }
 
 void widgetAutoGainExposure::setGainCallback(CameraAECallback callback, void *context)
 {
-  m_gainCallback = callback;
-  m_gainData = context;
+  m_gainCallback = {callback, context};
 }
 
 void widgetAutoGainExposure::setManualControlsEnabled(bool enabled)
@@ -213,7 +211,7 @@ void widgetAutoGainExposure::toCameraExpo(int value)
   m_range->changeCurpos(value);
   if (!m_driver->Get_AutoExposure()) {
     if (m_exposureCallback)
-      m_exposureCallback(m_exposureData);
+      m_exposureCallback();
     emit CameraAEExposure();
   }
 }
@@ -223,7 +221,7 @@ void widgetAutoGainExposure::toCameraGain(double value)
   m_driver->SetCurrentGain(float(value));
   if (!m_driver->Get_AutoExposure()) {
     if (m_gainCallback)
-      m_gainCallback(m_gainData);
+      m_gainCallback();
     emit CameraAEGain();
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gainmira.h"
+#include "hostcallback.h"
 #include "ui_widgetautogainexposure.h"
 
 #include <QDialog>
@@ -52,10 +53,8 @@ protected:
 private:
   void setManualControlsEnabled(bool enabled);
 
-  CameraAECallback m_exposureCallback = nullptr;
-  void *m_exposureData = nullptr;
-  CameraAECallback m_gainCallback = nullptr;
-  void *m_gainData = nullptr;
+  HostCallback<CameraAECallback> m_exposureCallback;
+  HostCallback<CameraAECallback> m_gainCallback;
   AESLider *m_range = nullptr;
   AutoGainExposure *m_driver = nullptr;
 };

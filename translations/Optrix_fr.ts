@@ -618,6 +618,37 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
 </context>
 <context>
+    <name>DockToolBar</name>
+    <message>
+        <source>FullScale</source>
+        <translation>Taille réelle</translation>
+    </message>
+    <message>
+        <source>FitIn</source>
+        <translation>Ajuster</translation>
+    </message>
+    <message>
+        <source>TableView</source>
+        <translation>Tableau</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Grille</translation>
+    </message>
+    <message>
+        <source>Alternate View</source>
+        <translation>Vue secondaire</translation>
+    </message>
+    <message>
+        <source>Bars</source>
+        <translation>Barres</translation>
+    </message>
+    <message>
+        <source>CrossHair</source>
+        <translation>Réticule</translation>
+    </message>
+</context>
+<context>
     <name>FileParser</name>
     <message>
         <source>the document</source>
@@ -2003,34 +2034,6 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Dureté</translation>
     </message>
     <message>
-        <source>FullScale</source>
-        <translation>Taille réelle</translation>
-    </message>
-    <message>
-        <source>FitIn</source>
-        <translation>Ajuster</translation>
-    </message>
-    <message>
-        <source>TableView</source>
-        <translation>Tableau</translation>
-    </message>
-    <message>
-        <source>Grid</source>
-        <translation>Grille</translation>
-    </message>
-    <message>
-        <source>Alternate View</source>
-        <translation>Vue secondaire</translation>
-    </message>
-    <message>
-        <source>Bars</source>
-        <translation>Barres</translation>
-    </message>
-    <message>
-        <source>CrossHair</source>
-        <translation>Réticule</translation>
-    </message>
-    <message>
         <source>Maximum Value or Zero</source>
         <translation>Valeur maximale ou zéro</translation>
     </message>
@@ -2402,34 +2405,6 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>WShed</source>
         <translation>Segmentation</translation>
-    </message>
-    <message>
-        <source>FullScale</source>
-        <translation>Taille réelle</translation>
-    </message>
-    <message>
-        <source>FitIn</source>
-        <translation>Ajuster</translation>
-    </message>
-    <message>
-        <source>TableView</source>
-        <translation>Tableau</translation>
-    </message>
-    <message>
-        <source>Grid</source>
-        <translation>Grille</translation>
-    </message>
-    <message>
-        <source>Alternate View</source>
-        <translation>Vue secondaire</translation>
-    </message>
-    <message>
-        <source>Bars</source>
-        <translation>Barres</translation>
-    </message>
-    <message>
-        <source>CrossHair</source>
-        <translation>Réticule</translation>
     </message>
     <message>
         <source>Keyboard</source>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QToolBar>
 
@@ -9,6 +10,8 @@
 // It declares no signals or slots, so each page's meta-object still names QToolBar as its base.
 class DockToolBar : public QToolBar
 {
+    Q_DECLARE_TR_FUNCTIONS(DockToolBar)
+
 public:
     explicit DockToolBar(QWidget* parent)
         : QToolBar(parent)
@@ -17,6 +20,20 @@ public:
     DockToolBar(const QString& title, QWidget* parent)
         : QToolBar(title, parent)
     {
+    }
+
+    // The tips of the view buttons that the analysis pages' forms share (scale, fit, table, grid,
+    // second view, bars, cross-hair).
+    template <typename Form>
+    static void setViewButtonTips(Form* form)
+    {
+        form->toolButtonFULLSCALE->setToolTip(tr("FullScale"));
+        form->toolButtonFIT->setToolTip(tr("FitIn"));
+        form->toolButtonEXCEL->setToolTip(tr("TableView"));
+        form->toolButtonGRID->setToolTip(tr("Grid"));
+        form->toolButtonALTERNATEVIEW->setToolTip(tr("Alternate View"));
+        form->toolButtonTOGGLESTATE->setToolTip(tr("Bars"));
+        form->toolButtonCROSSHAIR->setToolTip(tr("CrossHair"));
     }
 
 protected:

@@ -66,13 +66,7 @@ ToolBarHardness::ToolBarHardness(QWidget* parent, int tabIndex, QWidget* mainVie
     setMovable(true);
     setStyleSheet(QStringLiteral("QToolButton { border: none; } "));
 
-    toolButtonFULLSCALE->setToolTip(tr("FullScale"));
-    toolButtonFIT->setToolTip(tr("FitIn"));
-    toolButtonEXCEL->setToolTip(tr("TableView"));
-    toolButtonGRID->setToolTip(tr("Grid"));
-    toolButtonALTERNATEVIEW->setToolTip(tr("Alternate View"));
-    toolButtonTOGGLESTATE->setToolTip(tr("Bars"));
-    toolButtonCROSSHAIR->setToolTip(tr("CrossHair"));
+    setViewButtonTips(this);
     lineEditMAX->setToolTip(tr("Maximum Value or Zero"));
     lineEditMIN->setToolTip(tr("Minimum Value or Zero"));
     comboBoxCHARGE->setToolTip(tr("Charge Menu"));

@@ -190,16 +190,18 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     // 15. Processings: the library's filters, then the outside library's, unfiltered. The
     // built-in operations join with their commands.
     const QMap<QString, QString>* processingKeys = getProcessing_NamesInvRef();
+    const auto addLibraries = [this, processingKeys](QMenu* menu, const QString& icon, QStringList (*available)(),
+                                                     QStringList (*outside)(bool), bool preview) {
+        for (const QString& name : available()) {
+            if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
+                continue;
+            addProcessing(menu, icon, name, processingCreate(name, this, nullptr), preview);
+        }
+        for (const QString& name : outside(true))
+            addProcessing(menu, icon, name, processingXtCreate(name, this, nullptr), preview);
+    };
     m_processingsMenu = new QMenu;
-    for (const QString& name : imageProcAvailable()) {
-        if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
-            continue;
-        addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name, processingCreate(name, this, nullptr),
-                      true);
-    }
-    for (const QString& name : imageProcXtAvailable(true))
-        addProcessing(m_processingsMenu, QStringLiteral(":/tools.png"), name,
-                      processingXtCreate(name, this, nullptr), true);
+    addLibraries(m_processingsMenu, QStringLiteral(":/tools.png"), imageProcAvailable, imageProcXtAvailable, true);
     auto addBuiltIn = [this](const char* name) {
         if (shown(QString::fromLatin1(name)))
             m_processingsMenu->addAction(new QAction(QIcon(QStringLiteral(":/tools.png")), tr(name), this));
@@ -220,15 +222,7 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;
-    for (const QString& name : detectionAvailable()) {
-        if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
-            continue;
-        addProcessing(m_detectionsMenu, QStringLiteral(":/point.svg"), name, processingCreate(name, this, nullptr),
-                      false);
-    }
-    for (const QString& name : detectionXtAvailable(true))
-        addProcessing(m_detectionsMenu, QStringLiteral(":/point.svg"), name,
-                      processingXtCreate(name, this, nullptr), false);
+    addLibraries(m_detectionsMenu, QStringLiteral(":/point.svg"), detectionAvailable, detectionXtAvailable, false);
 
     // 17. Connections.
     connect(m_lineWidthPicker, &WidgetLineWidth::lineWidthChanged, this, &ToolBarProcess::DolineWidthChanged);
@@ -806,71 +800,69 @@ void ToolBarProcess::contextMenuEvent(QContextMenuEvent* event)
     m_popSliders[0]->show();
 }
 
+namespace {
+
+// One limit changed from the pop-up's sliders; answers the limits as the host now has them.
+template <typename Field, typename Value>
+ProcessHost::DetectionLimits changeLimit(ProcessHost* host, Field ProcessHost::DetectionLimits::*field, Value value)
+{
+    ProcessHost::DetectionLimits v = host->detectionLimits();
+    v.*field = value;
+    host->setDetectionLimits(v);
+    return v;
+}
+
+using Limits = ProcessHost::DetectionLimits;
+
+} // namespace
+
 void ToolBarProcess::PopSliderChanged(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.minArea = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::minArea, value);
 }
 
 void ToolBarProcess::PopSlider2Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.maxObjects = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::maxObjects, value);
 }
 
 void ToolBarProcess::PopSlider3Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.maxFormLimit = value / 100.0;
-    m_host->setDetectionLimits(v);
+    const Limits v = changeLimit(m_host, &Limits::maxFormLimit, value / 100.0);
     setCommonParams(QStringLiteral("MAXFORMLIMIT"), QVariant(v.maxFormLimit));
 }
 
 void ToolBarProcess::PopSlider4Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.minFormLimit = value / 100.0;
-    m_host->setDetectionLimits(v);
+    const Limits v = changeLimit(m_host, &Limits::minFormLimit, value / 100.0);
     setCommonParams(QStringLiteral("MINFORMLIMIT"), QVariant(v.minFormLimit));
 }
 
 void ToolBarProcess::PopSlider5Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.maxRadius = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::maxRadius, value);
     setCommonParams(QStringLiteral("MAXRADIUS"), QVariant(value));
 }
 
 void ToolBarProcess::PopSlider6Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.minRadius = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::minRadius, value);
     setCommonParams(QStringLiteral("MINRADIUS"), QVariant(value));
 }
 
 void ToolBarProcess::PopSlider7Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.meanSPColors = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::meanSPColors, value);
 }
 
 void ToolBarProcess::PopSlider8Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.meanSRColors = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::meanSRColors, value);
 }
 
 void ToolBarProcess::PopSlider9Changed(int value)
 {
-    ProcessHost::DetectionLimits v = m_host->detectionLimits();
-    v.meanLVColors = value;
-    m_host->setDetectionLimits(v);
+    changeLimit(m_host, &Limits::meanLVColors, value);
 }
 
 void ToolBarProcess::CheckChanged(int state)

@@ -53,13 +53,7 @@ ToolBarWShade::ToolBarWShade(QWidget* parent, int pageIndex, QWidget* view, Mesu
     setMovable(true);
     setStyleSheet(QStringLiteral("QToolButton { border: none; } "));
 
-    toolButtonFULLSCALE->setToolTip(tr("FullScale"));
-    toolButtonFIT->setToolTip(tr("FitIn"));
-    toolButtonEXCEL->setToolTip(tr("TableView"));
-    toolButtonGRID->setToolTip(tr("Grid"));
-    toolButtonALTERNATEVIEW->setToolTip(tr("Alternate View"));
-    toolButtonTOGGLESTATE->setToolTip(tr("Bars"));
-    toolButtonCROSSHAIR->setToolTip(tr("CrossHair"));
+    setViewButtonTips(this);
     toolButtonKEYBOARD->setToolTip(tr("Keyboard"));
     toolButtonKEYBOARD->setEnabled(false);
 

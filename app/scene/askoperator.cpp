@@ -7,46 +7,32 @@
 
 namespace {
 
-AskOperatorHandler &questionHandler()
+// What tests installed in place of the dialogs; an empty entry shows the real one.
+struct Handlers
 {
-    static AskOperatorHandler handler;
-    return handler;
-}
+    AskOperatorHandler question;
+    AskOpenFileHandler openFile;
+    AskOpenFilesHandler openFiles;
+    AskSaveFileHandler saveFile;
+    std::function<void(const OperatorQuestion &)> messageSink;
+};
 
-AskOpenFileHandler &openFileHandler()
+Handlers &handlers()
 {
-    static AskOpenFileHandler handler;
-    return handler;
-}
-
-AskOpenFilesHandler &openFilesHandler()
-{
-    static AskOpenFilesHandler handler;
-    return handler;
-}
-
-AskSaveFileHandler &saveFileHandler()
-{
-    static AskSaveFileHandler handler;
-    return handler;
-}
-
-std::function<void(const OperatorQuestion &)> &messageSink()
-{
-    static std::function<void(const OperatorQuestion &)> sink;
-    return sink;
+    static Handlers installed;
+    return installed;
 }
 
 } // namespace
 
 OperatorMessagesAsNotes::OperatorMessagesAsNotes(std::function<void(const OperatorQuestion &)> sink)
-    : m_previous(std::exchange(messageSink(), std::move(sink)))
+    : m_previous(std::exchange(handlers().messageSink, std::move(sink)))
 {
 }
 
 OperatorMessagesAsNotes::~OperatorMessagesAsNotes()
 {
-    messageSink() = std::move(m_previous);
+    handlers().messageSink = std::move(m_previous);
 }
 
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
@@ -57,12 +43,12 @@ QMessageBox::StandardButton askOperator(const OperatorQuestion &question)
 QMessageBox::StandardButton askOperator(const OperatorQuestion &question,
                                         const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
 {
-    if (messageSink() && question.buttons == QMessageBox::Ok) {
-        messageSink()(question);
+    if (handlers().messageSink && question.buttons == QMessageBox::Ok) {
+        handlers().messageSink(question);
         return QMessageBox::Ok;
     }
-    if (questionHandler())
-        return questionHandler()(question);
+    if (handlers().question)
+        return handlers().question(question);
     QMessageBox box(question.icon, question.title, question.text, question.buttons);
     if (question.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(question.defaultButton);
@@ -74,8 +60,8 @@ QMessageBox::StandardButton askOperator(const OperatorQuestion &question,
 
 QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter)
 {
-    if (openFileHandler())
-        return openFileHandler()(caption, folder, filter);
+    if (handlers().openFile)
+        return handlers().openFile(caption, folder, filter);
     return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, nullptr,
                                         QFileDialog::DontUseNativeDialog);
 }
@@ -83,42 +69,42 @@ QString askOperatorOpenFile(const QString &caption, const QString &folder, const
 QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter,
                             const std::function<QString()> &dialog)
 {
-    if (openFileHandler())
-        return openFileHandler()(caption, folder, filter);
+    if (handlers().openFile)
+        return handlers().openFile(caption, folder, filter);
     return dialog ? dialog() : QString();
 }
 
 QStringList askOperatorOpenFiles(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter)
 {
-    if (openFilesHandler())
-        return openFilesHandler()(caption, folder, filter);
+    if (handlers().openFiles)
+        return handlers().openFiles(caption, folder, filter);
     return QFileDialog::getOpenFileNames(parent, caption, folder, filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
-    if (saveFileHandler())
-        return saveFileHandler()(caption, path, filter);
+    if (handlers().saveFile)
+        return handlers().saveFile(caption, path, filter);
     return QFileDialog::getSaveFileName(parent, caption, path, filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 void setAskOperatorHandler(AskOperatorHandler handler)
 {
-    questionHandler() = std::move(handler);
+    handlers().question = std::move(handler);
 }
 
 void setAskOpenFileHandler(AskOpenFileHandler handler)
 {
-    openFileHandler() = std::move(handler);
+    handlers().openFile = std::move(handler);
 }
 
 void setAskSaveFileHandler(AskSaveFileHandler handler)
 {
-    saveFileHandler() = std::move(handler);
+    handlers().saveFile = std::move(handler);
 }
 
 void setAskOpenFilesHandler(AskOpenFilesHandler handler)
 {
-    openFilesHandler() = std::move(handler);
+    handlers().openFiles = std::move(handler);
 }

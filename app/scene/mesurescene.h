@@ -292,6 +292,9 @@ private:
     friend class ToolController;
     friend class SceneSelection;
 
+    // A message box titled after the command, its text in this class's translations.
+    static void inform(const char* title, const char* text);
+
     // The results table window hears of rows; made again when it was closed and deleted.
     void ensureResultsTable();
     // The underlay pixmap item as the getters see it: the background layer's first child.

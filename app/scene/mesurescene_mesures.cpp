@@ -19,12 +19,6 @@
 
 namespace {
 
-void inform(const char* title, const char* text)
-{
-    askOperator({QMessageBox::Information, QString::fromLatin1(title), MesureScene::tr(text), QMessageBox::Ok,
-                 QMessageBox::NoButton});
-}
-
 // A derived item made from the record: linked to the scene and given its calibration and style.
 AbstractBaseItem* createDerived(MesureScene& scene, const char* type, _AUTOPOINTPARAMS& record)
 {
@@ -67,6 +61,12 @@ void dropItem(AbstractBaseItem* item)
 }
 
 } // namespace
+
+void MesureScene::inform(const char* title, const char* text)
+{
+    askOperator({QMessageBox::Information, QString::fromLatin1(title), tr(text), QMessageBox::Ok,
+                 QMessageBox::NoButton});
+}
 
 void MesureScene::SetMesure(QString name, int)
 {

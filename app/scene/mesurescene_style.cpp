@@ -372,8 +372,7 @@ void MesureScene::SetObjectTextStatus()
 {
     const QList<QGraphicsItem*> selected = selectedItems();
     if (selected.isEmpty()) {
-        askOperator({QMessageBox::Information, QStringLiteral("SetObjectTextStatus"), tr("Invalid Selection"),
-                     QMessageBox::Ok, QMessageBox::NoButton});
+        inform("SetObjectTextStatus", QT_TRANSLATE_NOOP("MesureScene", "Invalid Selection"));
         return;
     }
     for (QGraphicsItem* child : selected) {

@@ -52,8 +52,7 @@ void MesureScene::SetAutoTextCommand()
 {
     const QList<QGraphicsItem*> selected = selectedItems();
     if (selected.isEmpty()) {
-        askOperator({QMessageBox::Information, QStringLiteral("SetAutoTextCommand"), tr("Invalid Selection"),
-                     QMessageBox::Ok, QMessageBox::NoButton});
+        inform("SetAutoTextCommand", QT_TRANSLATE_NOOP("MesureScene", "Invalid Selection"));
         return;
     }
     int k = 0;

@@ -21,30 +21,27 @@ bool calibrationValid()
     return globalCalibration && globalCalibration->circleRadiusAbs != globalCalibration->circleRadiusInPixels;
 }
 
+// Tells the operator when the scene holds nothing to export.
+bool anythingToExport(bool any)
+{
+    if (!any)
+        askOperator({QMessageBox::Warning, MainWindow::tr("DXF"), MainWindow::tr("No Valid Object available !!!"),
+                     QMessageBox::Ok, QMessageBox::NoButton});
+    return any;
+}
+
 } // namespace
 
 void MainWindow::generateDxf()
 {
-    if (!m_scene)
-        return;
-    if (!m_scene->hasShapeItems()) {
-        askOperator({QMessageBox::Warning, tr("DXF"), tr("No Valid Object available !!!"), QMessageBox::Ok,
-                     QMessageBox::NoButton});
-        return;
-    }
-    saveDxf(QString(), false);
+    if (m_scene && anythingToExport(m_scene->hasShapeItems()))
+        saveDxf(QString(), false);
 }
 
 void MainWindow::generateDxfEx()
 {
-    if (!m_scene)
-        return;
-    if (!m_scene->hasMesurableItems()) {
-        askOperator({QMessageBox::Warning, tr("DXF"), tr("No Valid Object available !!!"), QMessageBox::Ok,
-                     QMessageBox::NoButton});
-        return;
-    }
-    saveDxf(QString(), true);
+    if (m_scene && anythingToExport(m_scene->hasMesurableItems()))
+        saveDxf(QString(), true);
 }
 
 void MainWindow::saveDxf(QString name, bool mesures)

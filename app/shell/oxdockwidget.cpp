@@ -9,10 +9,33 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-static QSpacerItem *spacer()
+namespace {
+
+QSpacerItem *spacer()
 {
     return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
+
+// A row with the logo in its middle, between two spacers; the label's text stays empty.
+QHBoxLayout *logoRow(QWidget *owner, QLabel *&logo, const char *layoutName, int spacing, const char *labelName,
+                     QSize maximum, const QString &picture)
+{
+    auto *row = new QHBoxLayout();
+    row->setObjectName(QLatin1String(layoutName));
+    row->setSpacing(spacing);
+    row->addItem(spacer());
+    logo = new QLabel(owner);
+    logo->setObjectName(QLatin1String(labelName));
+    logo->setMaximumSize(maximum);
+    logo->setPixmap(QPixmap(picture));
+    logo->setScaledContents(true);
+    logo->setAlignment(Qt::AlignCenter);
+    row->addWidget(logo);
+    row->addItem(spacer());
+    return row;
+}
+
+} // namespace
 
 OxDockWidget::OxDockWidget(QWidget *parent)
     : QWidget(parent)
@@ -38,19 +61,8 @@ void OxDockWidget::setupUi()
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(9, 0, 9, 0);
 
-    auto *horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setSpacing(0);
-    horizontalLayout_2->addItem(spacer());
-    label = new QLabel(this);
-    label->setObjectName(QStringLiteral("label"));
-    label->setMaximumSize(235, 53);
-    label->setPixmap(QPixmap(QStringLiteral(":/OptrixRev.svg")));
-    label->setScaledContents(true);
-    label->setAlignment(Qt::AlignCenter);
-    horizontalLayout_2->addWidget(label);
-    horizontalLayout_2->addItem(spacer());
-    verticalLayout->addLayout(horizontalLayout_2);
+    verticalLayout->addLayout(
+        logoRow(this, label, "horizontalLayout_2", 0, "label", QSize(235, 53), QStringLiteral(":/OptrixRev.svg")));
 
     cbSelector = new QComboBox(this);
     // A plain list delegate: its rows follow the item views' selection colours of the style sheet.
@@ -71,19 +83,8 @@ void OxDockWidget::setupUi()
     stackedWidget->addWidget(page_2);
     verticalLayout->addWidget(stackedWidget);
 
-    auto *horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
-    horizontalLayout->addItem(spacer());
-    label_2 = new QLabel(this);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setMaximumSize(155, 115);
-    label_2->setPixmap(QPixmap(QStringLiteral(":/BnxLogo.svg")));
-    label_2->setScaledContents(true);
-    label_2->setAlignment(Qt::AlignCenter);
-    horizontalLayout->addWidget(label_2);
-    horizontalLayout->addItem(spacer());
-    verticalLayout->addLayout(horizontalLayout);
+    verticalLayout->addLayout(
+        logoRow(this, label_2, "horizontalLayout", 6, "label_2", QSize(155, 115), QStringLiteral(":/BnxLogo.svg")));
 
     setWindowTitle(tr("OxDockWidget"));
     label->setText(QString());

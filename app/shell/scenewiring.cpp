@@ -51,23 +51,18 @@ void connectSceneToDockPages(MesureScene* scene, ToolBarProcess* process, ToolBa
         }
         return tools;
     };
-    if (hardness) {
-        QObject::connect(scene, &MesureScene::toolAttached, hardness, [hardness](AbstractBaseItem* item) {
-            QObject::connect(item, &AbstractBaseItem::itemChanged, hardness, &ToolBarHardness::ItemChanged,
-                             Qt::UniqueConnection);
+    // Every tool item, there now or attached later, reports its changes to the page.
+    const auto followTools = [scene, &existingTools](auto* page, auto itemChanged) {
+        QObject::connect(scene, &MesureScene::toolAttached, page, [page, itemChanged](AbstractBaseItem* item) {
+            QObject::connect(item, &AbstractBaseItem::itemChanged, page, itemChanged, Qt::UniqueConnection);
         });
         for (AbstractBaseItem* item : existingTools())
-            QObject::connect(item, &AbstractBaseItem::itemChanged, hardness, &ToolBarHardness::ItemChanged,
-                             Qt::UniqueConnection);
+            QObject::connect(item, &AbstractBaseItem::itemChanged, page, itemChanged, Qt::UniqueConnection);
+    };
+    if (hardness) {
+        followTools(hardness, &ToolBarHardness::ItemChanged);
         QObject::connect(scene, &MesureScene::newToolOnMouseDown, hardness, &ToolBarHardness::NewToolOnMouseDown);
     }
-    if (wshade) {
-        QObject::connect(scene, &MesureScene::toolAttached, wshade, [wshade](AbstractBaseItem* item) {
-            QObject::connect(item, &AbstractBaseItem::itemChanged, wshade, &ToolBarWShade::ItemChanged,
-                             Qt::UniqueConnection);
-        });
-        for (AbstractBaseItem* item : existingTools())
-            QObject::connect(item, &AbstractBaseItem::itemChanged, wshade, &ToolBarWShade::ItemChanged,
-                             Qt::UniqueConnection);
-    }
+    if (wshade)
+        followTools(wshade, &ToolBarWShade::ItemChanged);
 }

@@ -1,5 +1,6 @@
 // The camera window's recorder without a window: file names, size limit, end time, start failure.
 #include "camerarecorder.h"
+#include "userhomefixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_CameraRecorder : public QObject
+class tst_CameraRecorder : public QObject, public UserHomeFixture
 {
     Q_OBJECT
 private slots:
@@ -28,7 +29,6 @@ private slots:
     void filePlaysAsLongAsRecorded();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
     DurationAlarmClass::Ticks m_now = 1'000'000'000;
 };
 
@@ -38,10 +38,7 @@ constexpr DurationAlarmClass::Ticks kSecond = DurationAlarmClass::ticksPerSecond
 
 void tst_CameraRecorder::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/config")).toUtf8());
+    newUserHome();
 }
 
 void tst_CameraRecorder::nextFileSkipsEarlierRecordings()

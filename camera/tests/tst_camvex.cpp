@@ -3,6 +3,7 @@
 #include "clippedtexts.h"
 #include "dsutils.h"
 #include "simulatedcamera.h"
+#include "userhomefixture.h"
 #include "videointerface.h"
 
 #include <linux/videodev2.h>
@@ -60,16 +61,10 @@ void answerDialog(QDialog *dialog)
         s_dialogAnswer(dialog);
 }
 
-CaptureFormat discrete(uint32_t fourcc, int width, int height, int fps = 30)
+CaptureFormat discrete(uint32_t fourcc, int width, int height, uint32_t fps = 30)
 {
-    CaptureFormat f;
-    f.fourcc = fourcc;
-    f.width = f.minWidth = f.maxWidth = width;
-    f.height = f.minHeight = f.maxHeight = height;
-    f.intervalDenominator = fps;
-    return f;
+    return CaptureFormat::discrete(fourcc, width, height, fps);
 }
-
 template<typename T> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
@@ -124,7 +119,7 @@ SimulatedCameraSetup camera(const std::string &name, std::vector<CaptureFormat> 
 
 } // namespace
 
-class tst_Camvex : public QObject
+class tst_Camvex : public QObject, public UserHomeFixture
 {
     Q_OBJECT
 private slots:
@@ -159,14 +154,22 @@ private slots:
     void windowTextsShowWhole();
 
 private:
-    // A home of its own, so the movies folder starts empty.
-    void freshHome();
-    std::unique_ptr<QTemporaryDir> m_home;
+    // Opens the first camera and arms a recording of `seconds` at `fps` through the real dialog.
+    static bool armRecording(VideoInterface *p, int seconds, int fps);
     VideoInterface *plugin() { return qobject_cast<VideoInterface *>(m_loader.instance()); }
     QComboBox *combo(const char *name) { return plugin()->findChild<QComboBox *>(QLatin1String(name)); }
     QPluginLoader m_loader{QStringLiteral(CAMVEX_PATH)};
     QStringList m_never;
 };
+
+bool tst_Camvex::armRecording(VideoInterface *p, int seconds, int fps)
+{
+    QString path;
+    if (!p->openDevice(nullptr, path, QString()))
+        return false;
+    s_dialogAnswer = [seconds, fps](QDialog *d) { acceptRecording(d, seconds, fps); };
+    return QMetaObject::invokeMethod(p, "opRecord");
+}
 
 void tst_Camvex::initTestCase()
 {
@@ -571,17 +574,9 @@ void tst_Camvex::calibrationExchangesCameraValues()
     QCOMPARE(other.cameraState.cameraModel, QStringLiteral("Simulated Camera"));
 }
 
-void tst_Camvex::freshHome()
-{
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("HOME", m_home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/config")).toUtf8());
-}
-
 void tst_Camvex::recordingDialogDefaults()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam HD", {discrete(V4L2_PIX_FMT_BGR32, 1920, 1080, 25)})});
     VideoInterface *p = plugin();
     QString path;
@@ -652,13 +647,10 @@ void tst_Camvex::recordingDialogDefaults()
 // start while the acquisition goes on, and other tools read it as the window showed it.
 void tst_Camvex::recordsTenSeconds()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 10, 15); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 10, 15));
     QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
     QVERIFY(!frequency->isEnabled());
     QImage shown;
@@ -713,13 +705,10 @@ void tst_Camvex::recordsTenSeconds()
 // frame path could not hold reach neither the view nor the movie, and the progress counts them.
 void tst_Camvex::slowViewsLossesShowAsDropped()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam D", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 3, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 3, 30));
     QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
     const QMetaObject::Connection slow =
         connect(p, &VideoInterface::streamimage, this, [](void *, QImage *) { QThread::msleep(100); });
@@ -743,7 +732,7 @@ void tst_Camvex::slowViewsLossesShowAsDropped()
 // A new window counts from 0 again but never overwrites a movie already there.
 void tst_Camvex::nextRunKeepsEarlierRecordings()
 {
-    freshHome();
+    newUserHome();
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QVERIFY(QDir().mkpath(movies));
     QFile earlier(movies + QStringLiteral("/Camvex_0.mp4"));
@@ -752,10 +741,7 @@ void tst_Camvex::nextRunKeepsEarlierRecordings()
     earlier.close();
     SimulatedCamera::setCameras({camera("Cam R", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 2, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 2, 30));
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QTRY_VERIFY_WITH_TIMEOUT(child<QSpinBox>(p, "frequencySpinBox")->isEnabled(), 30000);
     p->stopAcquisition();
@@ -769,16 +755,13 @@ void tst_Camvex::nextRunKeepsEarlierRecordings()
 
 void tst_Camvex::failedRecordingStartTellsTheOperator()
 {
-    freshHome();
+    newUserHome();
     // The movies folder cannot be made: a file holds its place.
     QFile blocker(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     VideoInterface *p = plugin();
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 5, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 5, 30));
     QSignalSpy started(p, &VideoInterface::started);
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QCOMPARE(s_warnings.size(), 1);
@@ -812,12 +795,9 @@ void tst_Camvex::pinPages()
     QCOMPARE(s_warnings, QStringList({"PinProperties Failed !", "PinFilter Failed !"}));
     s_warnings.clear();
 
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam P", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
-    QString path;
-    QVERIFY(p->openDevice(nullptr, path, QString()));
-    s_dialogAnswer = [](QDialog *d) { acceptRecording(d, 30, 30); };
-    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QVERIFY(armRecording(p, 30, 30));
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QSignalSpy images(p, &VideoInterface::qimage);
     CDSUtils::setDialogRunner([](QDialog &d) {
@@ -842,7 +822,7 @@ void tst_Camvex::pinPages()
 // their texts whole at the default font.
 void tst_Camvex::windowTextsShowWhole()
 {
-    freshHome();
+    newUserHome();
     SimulatedCamera::setCameras({camera("Cam T", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
     VideoInterface *p = plugin();
     QString path;

@@ -16,50 +16,37 @@ import json
 import os
 import signal
 import sys
-import termios
 import time
-import tty
+
+from serialpeer import serve
 
 
 def main():
     port, answers_path, log_path = sys.argv[1:4]
-    fd = os.open(port, os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd, termios.TCSANOW)
-    # tells the rig that frames from now on are answered
-    with open(log_path, "a"):
-        pass
-    pending = b""
-    while True:
+
+    def answer(fd, frame):
+        text = frame.decode("latin-1")
         try:
-            chunk = os.read(fd, 256)
-        except OSError:
-            return
-        if not chunk:
-            return
-        pending += chunk
-        while b"\0" in pending:
-            frame, pending = pending.split(b"\0", 1)
-            text = frame.decode("latin-1")
-            with open(log_path, "a") as log:
-                log.write(text + "\n")
-            try:
-                with open(answers_path) as f:
-                    table = json.load(f)
-            except (OSError, ValueError):
-                table = {}
-            keyword = text.split(" ")[0]
-            for step in table.get(keyword, table.get("*", [])):
-                if "delay" in step:
-                    time.sleep(step["delay"] / 1000.0)
-                if "text" in step:
-                    os.write(fd, step["text"].encode("latin-1") + b"\0")
-                if "hex" in step:
-                    os.write(fd, bytes.fromhex(step["hex"]))
-                if "kill" in step:
-                    os.kill(int(step["kill"]), signal.SIGKILL)
-                if step.get("close"):
-                    os.close(fd)
-                    return
+            with open(answers_path) as f:
+                table = json.load(f)
+        except (OSError, ValueError):
+            table = {}
+        keyword = text.split(" ")[0]
+        for step in table.get(keyword, table.get("*", [])):
+            if "delay" in step:
+                time.sleep(step["delay"] / 1000.0)
+            if "text" in step:
+                os.write(fd, step["text"].encode("latin-1") + b"\0")
+            if "hex" in step:
+                os.write(fd, bytes.fromhex(step["hex"]))
+            if "kill" in step:
+                os.kill(int(step["kill"]), signal.SIGKILL)
+            if step.get("close"):
+                os.close(fd)
+                return False
+        return True
+
+    serve(port, log_path, b"\0", lambda frame: frame.decode("latin-1"), answer)
 
 
 if __name__ == "__main__":

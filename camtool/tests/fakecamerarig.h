@@ -3,76 +3,26 @@
 // A socat pty pair with the scripted camera (fakecamera.py) on one end; the program's side is
 // hostPort(). socat's own hex dump (-x) is the independent record of what went over the wire.
 
-#include <QDir>
+#include "scriptedserialpeer.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <signal.h>
 
-class FakeCameraRig
+class FakeCameraRig : public ScriptedSerialPeer
 {
 public:
-    ~FakeCameraRig() { stop(); }
-
-    // Empty on success, else why the rig could not start (the caller skips).
-    QString start()
+    FakeCameraRig()
+        : ScriptedSerialPeer(QStringLiteral(FAKECAMERA_SCRIPT), QStringLiteral("answers.json"),
+                             QStringLiteral("frames.log"), true)
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
-            return QStringLiteral("socat is not installed");
-        if (python().isEmpty())
-            return QStringLiteral("python3 is not installed");
-        if (!dir.isValid())
-            return QStringLiteral("no temporary folder");
-        setAnswers(QJsonObject());
-        socat.start(QStringLiteral("socat"),
-                    {QStringLiteral("-x"),
-                     QStringLiteral("pty,raw,echo=0,link=%1").arg(camPort()),
-                     QStringLiteral("pty,raw,echo=0,link=%1").arg(hostPort())});
-        if (!socat.waitForStarted())
-            return QStringLiteral("socat does not start");
-        for (int i = 0; i < 1500 && !(QFile::exists(camPort()) && QFile::exists(hostPort())); ++i)
-            QThread::msleep(20);
-        if (!QFile::exists(hostPort()))
-            return QStringLiteral("socat made no ptys");
-        camera.start(python(),
-                     {QStringLiteral(FAKECAMERA_SCRIPT), camPort(), answersPath(), logPath()});
-        if (!camera.waitForStarted())
-            return QStringLiteral("the fake camera does not start");
-        for (int i = 0; i < 1500 && !QFile::exists(logPath()); ++i)
-            QThread::msleep(20);
-        if (!QFile::exists(logPath()))
-            return QStringLiteral("the fake camera does not open its port");
-        return {};
     }
-
-    void stop()
-    {
-        for (QProcess *p : {&camera, &socat}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
-
-    QString hostPort() const { return dir.filePath(QStringLiteral("host")); }
-    QString camPort() const { return dir.filePath(QStringLiteral("cam")); }
 
     // keyword -> steps, as fakecamera.py reads them.
-    void setAnswers(const QJsonObject &table)
-    {
-        QFile f(answersPath());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QJsonDocument(table).toJson());
-    }
+    void setAnswers(const QJsonObject &table) { writeInstructions(table); }
 
     static QJsonObject answer(const QString &keyword, const QJsonArray &steps)
     {
@@ -80,27 +30,11 @@ public:
     }
 
     // Frames the camera received, in order.
-    QStringList frames() const
-    {
-        QFile f(logPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
-        lines.removeAll(QString());
-        return lines;
-    }
+    QStringList frames() const { return logged(); }
 
     // Waits until the camera logged `n` frames (or `ms` passed: a bound for a failing run only,
     // which a loaded machine stretches).
-    QStringList waitFrames(int n, int ms = 30000)
-    {
-        QStringList got;
-        for (int waited = 0; (got = frames()).size() < n && waited < ms; waited += 20)
-            QThread::msleep(20);
-        return got;
-    }
-
-    void clearLog() { QFile(logPath()).resize(0); }
+    QStringList waitFrames(int n, int ms = 30000) { return waitLogged(n, ms); }
 
     // Every byte the program side wrote, from socat's dump.
     QByteArray wireFromHost() { return wire(true); }
@@ -118,16 +52,12 @@ public:
         return true;
     }
 
-    qint64 socatPid() const { return socat.processId(); }
-
 private:
     QByteArray wire(bool fromHost)
     {
-        socat.waitForReadyRead(200);
-        dump += socat.readAllStandardError();
         QByteArray bytes;
         bool wanted = false;
-        for (const QByteArray &line : dump.split('\n')) {
+        for (const QByteArray &line : wireDump().split('\n')) {
             if (line.startsWith('>') || line.startsWith('<'))
                 wanted = line.startsWith('<') == fromHost;
             else if (line.startsWith(' ') && wanted)
@@ -135,20 +65,4 @@ private:
         }
         return bytes;
     }
-
-    // The system interpreter starts fastest; a version manager's shim costs a second per start.
-    static QString python()
-    {
-        if (QFile::exists(QStringLiteral("/usr/bin/python3")))
-            return QStringLiteral("/usr/bin/python3");
-        return QStandardPaths::findExecutable(QStringLiteral("python3"));
-    }
-
-    QString answersPath() const { return dir.filePath(QStringLiteral("answers.json")); }
-    QString logPath() const { return dir.filePath(QStringLiteral("frames.log")); }
-
-    QTemporaryDir dir;
-    QProcess socat;
-    QProcess camera;
-    QByteArray dump;
 };

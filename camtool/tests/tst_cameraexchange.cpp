@@ -1,11 +1,12 @@
 #include "cameraexchange.h"
 #include "camerarecord.h"
-#include "fakecamerarig.h"
+#include "riglinkfixture.h"
 #include "seriallink.h"
 
 #include <QTest>
+#include <QThread>
 
-class tst_CameraExchange : public QObject
+class tst_CameraExchange : public QObject, public RigLinkFixture
 {
     Q_OBJECT
 private slots:
@@ -16,10 +17,6 @@ private slots:
     void readStatePartlyAnswered();
     void resetSendsDefaultsInOrder();
     void resetStopsAtFirstFailedWrite();
-
-private:
-    std::unique_ptr<FakeCameraRig> rig;
-    SerialLink link;
 };
 
 static QJsonArray reply(const QString &text)
@@ -29,17 +26,12 @@ static QJsonArray reply(const QString &text)
 
 void tst_CameraExchange::init()
 {
-    rig = std::make_unique<FakeCameraRig>();
-    const QString why = rig->start();
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
-    QCOMPARE(link.openLink(rig->hostPort()), SerialLink::Ok);
+    openRigLink();
 }
 
 void tst_CameraExchange::cleanup()
 {
-    link.closeLink();
-    rig.reset();
+    closeRigLink();
 }
 
 void tst_CameraExchange::readStateStoresEveryAnswer()

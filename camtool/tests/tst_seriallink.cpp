@@ -1,14 +1,16 @@
 #include "cameraprotocol.h"
-#include "fakecamerarig.h"
+#include "riglinkfixture.h"
 #include "seriallink.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include <cstring>
 #include <thread>
 
-class tst_SerialLink : public QObject
+class tst_SerialLink : public QObject, public RigLinkFixture
 {
     Q_OBJECT
 private slots:
@@ -26,10 +28,6 @@ private slots:
     void portIsExclusive();
     void vanishedPortEndsReadAtOnce();
     void cameraClosingMidCommand();
-
-private:
-    std::unique_ptr<FakeCameraRig> rig;
-    SerialLink link;
 };
 
 static QJsonArray steps(std::initializer_list<QJsonObject> list)
@@ -46,17 +44,12 @@ static QJsonObject delay(int ms) { return {{"delay", ms}}; }
 
 void tst_SerialLink::init()
 {
-    rig = std::make_unique<FakeCameraRig>();
-    const QString why = rig->start();
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
-    QCOMPARE(link.openLink(rig->hostPort()), SerialLink::Ok);
+    openRigLink();
 }
 
 void tst_SerialLink::cleanup()
 {
-    link.closeLink();
-    rig.reset();
+    closeRigLink();
 }
 
 void tst_SerialLink::frameIsTextAndNul()

@@ -57,12 +57,7 @@ public:
 
 CaptureFormat format(int w, int h)
 {
-    CaptureFormat f;
-    f.fourcc = V4L2_PIX_FMT_BGR32;
-    f.width = f.minWidth = f.maxWidth = w;
-    f.height = f.minHeight = f.maxHeight = h;
-    f.intervalDenominator = 120;
-    return f;
+    return CaptureFormat::discrete(V4L2_PIX_FMT_BGR32, w, h, 120);
 }
 
 } // namespace

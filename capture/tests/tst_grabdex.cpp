@@ -31,14 +31,8 @@ QString formatName(const Grabdex &g, int index)
 
 CaptureFormat discrete(uint32_t fourcc, int width, int height, uint32_t fps = 30)
 {
-    CaptureFormat f;
-    f.fourcc = fourcc;
-    f.width = f.minWidth = f.maxWidth = width;
-    f.height = f.minHeight = f.maxHeight = height;
-    f.intervalDenominator = fps;
-    return f;
+    return CaptureFormat::discrete(fourcc, width, height, fps);
 }
-
 // Records frames: index read from the picture, time, and optionally a copy of the last one.
 class Recorder : public QtCallBack
 {

@@ -42,11 +42,7 @@ _MAIN_PARAMETERS_ mainParameters(const QString &camera, const QString &file, con
 
 CaptureFormat discrete(uint32_t fourcc, int width, int height, uint32_t fps = 30, uint32_t bitRate = 0)
 {
-    CaptureFormat f;
-    f.fourcc = fourcc;
-    f.width = f.minWidth = f.maxWidth = width;
-    f.height = f.minHeight = f.maxHeight = height;
-    f.intervalDenominator = fps;
+    CaptureFormat f = CaptureFormat::discrete(fourcc, width, height, fps);
     f.bitRate = bitRate;
     return f;
 }
@@ -127,6 +123,16 @@ private:
         p.height = 720;
         p.recordSound = sound ? 1 : 0;
         return p;
+    }
+    // Sets the recorder up for a 720p file from the simulated camera, with the synthetic tone
+    // when `sound`; answers the set-up's result.
+    static long setUpHd720(Grabdex_ASF &recorder, const QString &file, bool sound)
+    {
+        _ASF_PARAMETERS_ p = hd720(sound);
+        recorder.setASFparameters(nullptr, &p, 0);
+        _MAIN_PARAMETERS_ m =
+            mainParameters("Simulated Camera", file, sound ? QStringLiteral("Synthetic 1 kHz Tone") : QString());
+        return recorder.OnInitGrabdex_ASF(nullptr, &m);
     }
 
 private slots:
@@ -260,11 +266,8 @@ private slots:
     {
         SyntheticTone::setRefuseFormat(true);
         Grabdex_ASF recorder;
-        _ASF_PARAMETERS_ p = hd720(true);
-        recorder.setASFparameters(nullptr, &p, 0);
         const QString file = path("silent.asf");
-        _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, "Synthetic 1 kHz Tone");
-        const long result = recorder.OnInitGrabdex_ASF(nullptr, &m);
+        const long result = setUpHd720(recorder, file, true);
         SyntheticTone::setRefuseFormat(false);
         QCOMPARE(result, long(E_FAIL));
         QVERIFY(QString::fromStdString(recorder.stopReason()).contains("44100"));
@@ -334,10 +337,7 @@ private slots:
         needTools();
         const QString file = path("movie0.asf");
         Grabdex_ASF recorder;
-        _ASF_PARAMETERS_ p = hd720(true);
-        recorder.setASFparameters(nullptr, &p, 0);
-        _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, "Synthetic 1 kHz Tone");
-        QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
+        QCOMPARE(setUpHd720(recorder, file, true), 0L);
         // The movie's clock starts inside Run, which takes a while to start camera and sound.
         QElapsedTimer clock;
         clock.start();
@@ -414,10 +414,7 @@ private slots:
         const QString file = path("deleted.asf");
         {
             Grabdex_ASF recorder;
-            _ASF_PARAMETERS_ p = hd720(false);
-            recorder.setASFparameters(nullptr, &p, 0);
-            _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file);
-            QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
+            QCOMPARE(setUpHd720(recorder, file, false), 0L);
             QCOMPARE(recorder.Run(), 0L);
             // More than half a second of pictures (15 a second) before the end, however long a
             // loaded machine takes to deliver them.
@@ -436,10 +433,7 @@ private slots:
         std::atomic<int64_t> free{int64_t(1) << 40};
         Grabdex_ASF::setFreeSpaceQuery([&free](const std::string &) { return free.load(); });
         Grabdex_ASF recorder;
-        _ASF_PARAMETERS_ p = hd720(true);
-        recorder.setASFparameters(nullptr, &p, 0);
-        _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, "Synthetic 1 kHz Tone");
-        QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
+        QCOMPARE(setUpHd720(recorder, file, true), 0L);
         QCOMPARE(recorder.Run(), 0L);
         QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() > 0, 30000);
         free = 15 * 1024 * 1024;
@@ -463,10 +457,7 @@ private slots:
         needTools();
         const QString file = path("limited.asf");
         Grabdex_ASF recorder;
-        _ASF_PARAMETERS_ p = hd720(false);
-        recorder.setASFparameters(nullptr, &p, 0);
-        _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file);
-        QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &m), 0L);
+        QCOMPARE(setUpHd720(recorder, file, false), 0L);
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -492,10 +483,7 @@ private slots:
     {
         needTools();
         Grabdex_ASF recorder;
-        _ASF_PARAMETERS_ p = hd720(false);
-        recorder.setASFparameters(nullptr, &p, 0);
-        _MAIN_PARAMETERS_ first = mainParameters("Simulated Camera", path("first.asf"));
-        QCOMPARE(recorder.OnInitGrabdex_ASF(nullptr, &first), 0L);
+        QCOMPARE(setUpHd720(recorder, path("first.asf"), false), 0L);
         QCOMPARE(recorder.Run(), 0L);
         QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() > 0, 30000);
         _MAIN_PARAMETERS_ second = mainParameters("Simulated Camera", path("second.asf"));

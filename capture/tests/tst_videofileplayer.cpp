@@ -125,6 +125,17 @@ private:
     SoundLog *m_log;
 };
 
+// A player whose sound goes to a log, its frames recorded.
+struct HeardPlayer {
+    SoundLog log;
+    Frames frames;
+    Grabdex_VIDEOFILE2 player;
+    BITMAPINFOHEADER format{};
+
+    HeardPlayer() { player.setAudio(std::make_unique<RecordingAudio>(&log)); }
+    long open(const QString &path) { return openIn(player, path, format, &frames); }
+};
+
 class EventCounter : public QObject
 {
 public:
@@ -355,35 +366,31 @@ private slots:
         std::vector<int16_t> full;
         int fullPeak = 0;
         for (const float volume : {1.0f, 0.5f}) {
-            SoundLog log;
-            Frames frames;
-            Grabdex_VIDEOFILE2 player;
-            player.setAudio(std::make_unique<RecordingAudio>(&log));
-            BITMAPINFOHEADER format{};
-            QCOMPARE(openIn(player, tone, format, &frames), long(S_OK));
-            QCOMPARE(log.rate, rate);
-            QCOMPARE(log.channels, heard);
-            player.setVolume(volume);
-            QCOMPARE(player.Run(), long(S_OK));
-            QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
-            QCOMPARE(frames.count(), size_t(25));
-            std::lock_guard<std::mutex> lock(log.mutex);
+            HeardPlayer setup;
+            QCOMPARE(setup.open(tone), long(S_OK));
+            QCOMPARE(setup.log.rate, rate);
+            QCOMPARE(setup.log.channels, heard);
+            setup.player.setVolume(volume);
+            QCOMPARE(setup.player.Run(), long(S_OK));
+            QCOMPARE(waitForEvent(setup.player, endWithinMs), EC_COMPLETE);
+            QCOMPARE(setup.frames.count(), size_t(25));
+            std::lock_guard<std::mutex> lock(setup.log.mutex);
             if (volume == 1.0f) {
-                QCOMPARE(log.samples.size(), referenceCount);
+                QCOMPARE(setup.log.samples.size(), referenceCount);
                 for (size_t i = 0; i < referenceCount; ++i)
-                    QVERIFY2(qAbs(log.samples[i] - reference[i]) <= 1, qPrintable(QString::number(i)));
-                full = log.samples;
+                    QVERIFY2(qAbs(setup.log.samples[i] - reference[i]) <= 1, qPrintable(QString::number(i)));
+                full = setup.log.samples;
                 fullPeak = 0;
                 for (const int16_t v : full)
                     fullPeak = std::max(fullPeak, qAbs(int(v)));
             } else {
-                QCOMPARE(log.level, -1204L);
-                QCOMPARE(log.samples.size(), full.size());
+                QCOMPARE(setup.log.level, -1204L);
+                QCOMPARE(setup.log.samples.size(), full.size());
                 const double gain = std::pow(10.0, -1204 / 2000.0);
                 int peak = 0;
                 for (size_t i = 0; i < full.size(); ++i) {
-                    QVERIFY(qAbs(log.samples[i] - std::lround(full[i] * gain)) <= 1);
-                    peak = std::max(peak, qAbs(int(log.samples[i])));
+                    QVERIFY(qAbs(setup.log.samples[i] - std::lround(full[i] * gain)) <= 1);
+                    peak = std::max(peak, qAbs(int(setup.log.samples[i])));
                 }
                 QVERIFY2(qAbs(double(peak) / fullPeak - gain) < 0.005,
                          qPrintable(QString("%1 of %2").arg(peak).arg(fullPeak)));
@@ -400,22 +407,18 @@ private slots:
         const QByteArray raw = run({"-v", "error", "-i", tone, "-vn", "-f", "s16le", "-"});
         const auto *reference = reinterpret_cast<const int16_t *>(raw.constData());
         QCOMPARE(raw.size(), 44100 * 2);
-        SoundLog log;
-        Frames frames;
-        Grabdex_VIDEOFILE2 player;
-        player.setAudio(std::make_unique<RecordingAudio>(&log));
-        BITMAPINFOHEADER format{};
-        QCOMPARE(openIn(player, tone, format, &frames), long(S_OK));
-        QCOMPARE(player.Seek(12), long(S_OK)); // 0.48 s
-        QTRY_COMPARE_WITH_TIMEOUT(frames.count(), size_t(1), 30000);
-        QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
-        std::lock_guard<std::mutex> lock(log.mutex);
-        QCOMPARE(log.discards, 1);
+        HeardPlayer setup;
+        QCOMPARE(setup.open(tone), long(S_OK));
+        QCOMPARE(setup.player.Seek(12), long(S_OK)); // 0.48 s
+        QTRY_COMPARE_WITH_TIMEOUT(setup.frames.count(), size_t(1), 30000);
+        QCOMPARE(setup.player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(setup.player, endWithinMs), EC_COMPLETE);
+        std::lock_guard<std::mutex> lock(setup.log.mutex);
+        QCOMPARE(setup.log.discards, 1);
         // 0.48 x 44100 = 21168; the container keeps times in whole ms (44 samples).
-        const size_t from = size_t(44100) - log.samples.size();
+        const size_t from = size_t(44100) - setup.log.samples.size();
         QVERIFY2(from + 44 >= 21168 && from <= 21168 + 44, qPrintable(QString::number(from)));
-        QVERIFY(std::equal(log.samples.begin(), log.samples.end(), reference + from));
+        QVERIFY(std::equal(setup.log.samples.begin(), setup.log.samples.end(), reference + from));
     }
 
     // No output device (as on CI): the picture plays on, silently, and there is no audio control.
@@ -485,20 +488,16 @@ private slots:
         c.seek(0);
         c.write(mkv);
         c.close();
-        SoundLog log;
-        Frames frames;
-        Grabdex_VIDEOFILE2 player;
-        player.setAudio(std::make_unique<RecordingAudio>(&log));
-        BITMAPINFOHEADER format{};
-        if (player.OnInitGrabdex(nullptr, cut.toUtf8().constData(), format, &onFrame, &frames,
-                                 false) != S_OK)
+        HeardPlayer setup;
+        if (setup.player.OnInitGrabdex(nullptr, cut.toUtf8().constData(), setup.format, &onFrame,
+                                       &setup.frames, false) != S_OK)
             QSKIP("the damaged file does not open at all");
-        QCOMPARE(player.Run(), long(S_OK));
-        const long code = waitForEvent(player, endWithinMs);
+        QCOMPARE(setup.player.Run(), long(S_OK));
+        const long code = waitForEvent(setup.player, endWithinMs);
         QVERIFY(code == EC_COMPLETE || code == EC_ERRORABORT);
-        QVERIFY(int(frames.count()) < probedFrames + 1);
-        std::lock_guard<std::mutex> lock(log.mutex);
-        QVERIFY(log.samples.size() <= size_t(44100));
+        QVERIFY(int(setup.frames.count()) < probedFrames + 1);
+        std::lock_guard<std::mutex> lock(setup.log.mutex);
+        QVERIFY(setup.log.samples.size() <= size_t(44100));
     }
 
     // Sound shorter than the picture: it ends, every frame still comes.
@@ -508,17 +507,13 @@ private slots:
         run({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25",
              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=0.3",
              "-t", "1", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "pcm_s16le", shortTone});
-        SoundLog log;
-        Frames frames;
-        Grabdex_VIDEOFILE2 player;
-        player.setAudio(std::make_unique<RecordingAudio>(&log));
-        BITMAPINFOHEADER format{};
-        QCOMPARE(openIn(player, shortTone, format, &frames), long(S_OK));
-        QCOMPARE(player.Run(), long(S_OK));
-        QCOMPARE(waitForEvent(player, endWithinMs), EC_COMPLETE);
-        QCOMPARE(frames.count(), size_t(25));
-        std::lock_guard<std::mutex> lock(log.mutex);
-        QCOMPARE(log.samples.size(), size_t(13230));
+        HeardPlayer setup;
+        QCOMPARE(setup.open(shortTone), long(S_OK));
+        QCOMPARE(setup.player.Run(), long(S_OK));
+        QCOMPARE(waitForEvent(setup.player, endWithinMs), EC_COMPLETE);
+        QCOMPARE(setup.frames.count(), size_t(25));
+        std::lock_guard<std::mutex> lock(setup.log.mutex);
+        QCOMPARE(setup.log.samples.size(), size_t(13230));
     }
 
     void releasedWhileFramesFlow()

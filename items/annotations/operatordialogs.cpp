@@ -9,22 +9,18 @@
 
 namespace {
 
-OperatorDialogHandler& execHandler()
+// What tests installed in place of the dialogs and menus; an empty entry runs the real one.
+struct Handlers
 {
-    static OperatorDialogHandler handler;
-    return handler;
-}
+    OperatorDialogHandler exec;
+    OperatorDialogHandler open;
+    OperatorMenuHandler menu;
+};
 
-OperatorDialogHandler& openHandler()
+Handlers& handlers()
 {
-    static OperatorDialogHandler handler;
-    return handler;
-}
-
-OperatorMenuHandler& menuHandler()
-{
-    static OperatorMenuHandler handler;
-    return handler;
+    static Handlers installed;
+    return installed;
 }
 
 // Notes a right press outside the menu, the press that closes it.
@@ -53,8 +49,8 @@ protected:
 
 QAction* execOperatorMenu(QMenu& menu, const QPoint& at)
 {
-    if (menuHandler())
-        return menuHandler()(menu);
+    if (handlers().menu)
+        return handlers().menu(menu);
     // A right click outside an open menu closes it, and under X11 that click goes nowhere else:
     // the operator who right-clicks an item while a menu is open (the chooser a new stamp opens,
     // say) would get no menu until a second click. The click is handed on as the context-menu
@@ -76,32 +72,32 @@ QAction* execOperatorMenu(QMenu& menu, const QPoint& at)
 
 void setExecOperatorMenuHandler(OperatorMenuHandler handler)
 {
-    menuHandler() = std::move(handler);
+    handlers().menu = std::move(handler);
 }
 
 int execOperatorDialog(QDialog& dialog)
 {
-    if (execHandler())
-        return execHandler()(dialog);
+    if (handlers().exec)
+        return handlers().exec(dialog);
     return dialog.exec();
 }
 
 void openOperatorDialog(QDialog& dialog)
 {
-    if (openHandler())
-        openHandler()(dialog);
+    if (handlers().open)
+        handlers().open(dialog);
     else
         dialog.open();
 }
 
 void setExecOperatorDialogHandler(OperatorDialogHandler handler)
 {
-    execHandler() = std::move(handler);
+    handlers().exec = std::move(handler);
 }
 
 void setOpenOperatorDialogHandler(OperatorDialogHandler handler)
 {
-    openHandler() = std::move(handler);
+    handlers().open = std::move(handler);
 }
 
 bool askOperatorDouble(const QString& title, const QString& label, double value, double minimum,

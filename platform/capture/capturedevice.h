@@ -31,6 +31,17 @@ struct CaptureFormat
     uint32_t bytesPerLine = 0;        // filled by the device once set; 0 for compressed formats
     uint32_t bitRate = 0;             // bits per second when the device states one, else 0
 
+    // One size only (a discrete size), at `framesPerSecond`.
+    static CaptureFormat discrete(uint32_t code, int w, int h, uint32_t framesPerSecond = 30)
+    {
+        CaptureFormat f;
+        f.fourcc = code;
+        f.width = f.minWidth = f.maxWidth = w;
+        f.height = f.minHeight = f.maxHeight = h;
+        f.intervalDenominator = framesPerSecond;
+        return f;
+    }
+
     double fps() const { return intervalNumerator ? double(intervalDenominator) / intervalNumerator : 0.0; }
     bool sameFormat(const CaptureFormat &o) const { return fourcc == o.fourcc && width == o.width && height == o.height; }
 };

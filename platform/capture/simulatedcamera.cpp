@@ -93,15 +93,8 @@ std::vector<CaptureFormat> SimulatedCameraSetup::defaultFormats()
     static const uint32_t codes[] = {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_BGR32, V4L2_PIX_FMT_MJPEG};
     std::vector<CaptureFormat> list;
     for (uint32_t code : codes)
-        for (const auto &s : sizes) {
-            CaptureFormat f;
-            f.fourcc = code;
-            f.width = f.minWidth = f.maxWidth = s[0];
-            f.height = f.minHeight = f.maxHeight = s[1];
-            f.intervalNumerator = 1;
-            f.intervalDenominator = 30;
-            list.push_back(f);
-        }
+        for (const auto &s : sizes)
+            list.push_back(CaptureFormat::discrete(code, s[0], s[1], 30));
     return list;
 }
 

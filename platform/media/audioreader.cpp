@@ -166,23 +166,9 @@ AudioReader::Result AudioReader::read(std::vector<int16_t>& out)
         if (r != AVERROR(EAGAIN))
             return fail(errorText("decoding the sound", r)), Result::Error;
 
-        r = av_read_frame(m_input.get(), m_packet.get());
-        if (r < 0) {
-            if (r != AVERROR_EOF && !avio_feof(m_input->pb))
-                return fail(errorText("reading the file", r)), Result::Error;
-            m_draining = true;
-            avcodec_send_packet(m_decoder.get(), nullptr);
-            continue;
-        }
-        if (m_packet->stream_index != m_stream) {
-            av_packet_unref(m_packet.get());
-            continue;
-        }
-        r = avcodec_send_packet(m_decoder.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
-        // A damaged packet costs its few milliseconds, not the rest of the sound.
-        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
-            return fail(errorText("decoding the sound", r)), Result::Error;
+        if (!feedDecoder(m_input.get(), m_decoder.get(), m_packet.get(), m_stream, "decoding the sound", m_draining,
+                         &m_error))
+            return Result::Error;
     }
 }
 

@@ -70,6 +70,33 @@ bool openDecoder(const AVStream* stream, const AVCodec* codec, const DecoderText
     return true;
 }
 
+bool feedDecoder(AVFormatContext* input, AVCodecContext* decoder, AVPacket* packet, int stream,
+                 const char* decoding, bool& draining, std::string* error)
+{
+    int r = av_read_frame(input, packet);
+    if (r < 0) {
+        if (r != AVERROR_EOF && !avio_feof(input->pb)) {
+            *error = errorText("reading the file", r);
+            return false;
+        }
+        draining = true;
+        r = avcodec_send_packet(decoder, nullptr);
+        if (r < 0 && r != AVERROR_EOF) {
+            *error = errorText(decoding, r);
+            return false;
+        }
+        return true;
+    }
+    if (packet->stream_index == stream)
+        r = avcodec_send_packet(decoder, packet);
+    av_packet_unref(packet);
+    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) {
+        *error = errorText(decoding, r);
+        return false;
+    }
+    return true;
+}
+
 AVPixelFormat toAvPixelFormat(PixelLayout layout)
 {
     switch (layout) {

@@ -59,6 +59,13 @@ bool openDecoder(const AVStream* stream, const AVCodec* codec, const DecoderText
                  void (*prepare)(AVCodecContext*), CodecContextPtr& decoder, FramePtr& frame,
                  PacketPtr& packet, std::string* error);
 
+// Feeds the decoder the input's next packet of `stream` (others are passed over); at the file's
+// end it starts the decoder's draining and sets `draining`. A packet the decoder refuses as
+// damaged costs its own frames, not the rest of the file. False with the reason in *error, where
+// `decoding` names the decoder's step.
+bool feedDecoder(AVFormatContext* input, AVCodecContext* decoder, AVPacket* packet, int stream,
+                 const char* decoding, bool& draining, std::string* error);
+
 // Packed pixel layouts the writer and the scalers take, in memory order.
 enum class PixelLayout { BGRA, BGR24, RGB24 };
 AVPixelFormat toAvPixelFormat(PixelLayout layout);

@@ -204,25 +204,8 @@ VideoReader::Result VideoReader::readFrame(uint8_t* dst, int dstStride)
         if (m_draining)
             return Result::End;
 
-        r = av_read_frame(m_input.get(), m_packet.get());
-        if (r < 0) {
-            if (r != AVERROR_EOF && !avio_feof(m_input->pb))
-                return fail(errorText("reading the file", r)), Result::Error;
-            m_draining = true;
-            r = avcodec_send_packet(m_decoder.get(), nullptr);
-            if (r < 0 && r != AVERROR_EOF)
-                return fail(errorText("decoding", r)), Result::Error;
-            continue;
-        }
-        if (m_packet->stream_index != m_stream) {
-            av_packet_unref(m_packet.get());
-            continue;
-        }
-        r = avcodec_send_packet(m_decoder.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
-        // A damaged packet costs its picture, not the rest of the file.
-        if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
-            return fail(errorText("decoding", r)), Result::Error;
+        if (!feedDecoder(m_input.get(), m_decoder.get(), m_packet.get(), m_stream, "decoding", m_draining, &m_error))
+            return Result::Error;
     }
 }
 

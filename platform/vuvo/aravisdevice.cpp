@@ -1,4 +1,5 @@
 #include "aravisdevice.h"
+#include "vuvonodes.h"
 
 #include <arv.h>
 #include <gio/gio.h>
@@ -72,8 +73,6 @@ int32_t visibilityOf(ArvGcFeatureNode *node)
     }
 }
 
-bool readable(int32_t access) { return access == VUVO_ACCESS_RO || access == VUVO_ACCESS_RW; }
-bool writable(int32_t access) { return access == VUVO_ACCESS_WO || access == VUVO_ACCESS_RW; }
 
 class AravisCamera final : public VuvoDevice
 {
@@ -220,7 +219,7 @@ public:
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        return onNode(node, type, readable, [&](ArvGcNode *n) {
+        return onNode(node, type, vuvoReadable, [&](ArvGcNode *n) {
             return fetched(out, [&](GError **error) -> int64_t {
                 if (type == VUVO_NODE_BOOLEAN)
                     return arv_gc_boolean_get_value(ARV_GC_BOOLEAN(n), error) ? 1 : 0;
@@ -235,7 +234,7 @@ public:
     {
         if (!out)
             return VUVO_ERR_ARGUMENT;
-        return onNode(node, VUVO_NODE_FLOAT, readable, [&](ArvGcNode *n) {
+        return onNode(node, VUVO_NODE_FLOAT, vuvoReadable, [&](ArvGcNode *n) {
             return fetched(out, [&](GError **error) { return arv_gc_float_get_value(ARV_GC_FLOAT(n), error); });
         });
     }
@@ -244,7 +243,7 @@ public:
     {
         if (!capacity)
             return VUVO_ERR_ARGUMENT;
-        return onNode(node, VUVO_NODE_STRING, readable, [&](ArvGcNode *n) -> int32_t {
+        return onNode(node, VUVO_NODE_STRING, vuvoReadable, [&](ArvGcNode *n) -> int32_t {
             Error e;
             const char *v = arv_gc_string_get_value(ARV_GC_STRING(n), e.out());
             if (!e.ok())
@@ -255,7 +254,7 @@ public:
 
     int32_t writeInt(VuvoNode node, int32_t type, int64_t value) override
     {
-        return onNode(node, type, writable, [&](ArvGcNode *n) -> int32_t {
+        return onNode(node, type, vuvoWritable, [&](ArvGcNode *n) -> int32_t {
             if (type == VUVO_NODE_INTEGER) {
                 Error e;
                 const int64_t min = arv_gc_integer_get_min(ARV_GC_INTEGER(n), e.out());
@@ -283,7 +282,7 @@ public:
 
     int32_t writeFloat(VuvoNode node, double value) override
     {
-        return onNode(node, VUVO_NODE_FLOAT, writable, [&](ArvGcNode *n) -> int32_t {
+        return onNode(node, VUVO_NODE_FLOAT, vuvoWritable, [&](ArvGcNode *n) -> int32_t {
             Error e;
             const double min = arv_gc_float_get_min(ARV_GC_FLOAT(n), e.out());
             const double max = e.ok() ? arv_gc_float_get_max(ARV_GC_FLOAT(n), e.out()) : 0;
@@ -299,7 +298,7 @@ public:
     {
         if (!value)
             return VUVO_ERR_ARGUMENT;
-        return onNode(node, VUVO_NODE_STRING, writable, [&](ArvGcNode *n) -> int32_t {
+        return onNode(node, VUVO_NODE_STRING, vuvoWritable, [&](ArvGcNode *n) -> int32_t {
             Error e;
             const int64_t maxLength = arv_gc_string_get_max_length(ARV_GC_STRING(n), e.out());
             if (e.ok() && maxLength > 0 && int64_t(std::strlen(value)) > maxLength)
@@ -310,7 +309,7 @@ public:
 
     int32_t execute(VuvoNode node) override
     {
-        return onNode(node, VUVO_NODE_COMMAND, writable, [&](ArvGcNode *n) {
+        return onNode(node, VUVO_NODE_COMMAND, vuvoWritable, [&](ArvGcNode *n) {
             return controlled([&](GError **error) { arv_gc_command_execute(ARV_GC_COMMAND(n), error); });
         });
     }
@@ -355,7 +354,7 @@ public:
         if (!n || typeOf(n) != VUVO_NODE_STRING)
             return {};
         int32_t a = 0;
-        if (accessOf(n, &a) != VUVO_OK || !readable(a))
+        if (accessOf(n, &a) != VUVO_OK || !vuvoReadable(a))
             return {};
         Error e;
         const char *v = arv_gc_string_get_value(ARV_GC_STRING(n), e.out());

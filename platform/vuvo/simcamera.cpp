@@ -1,4 +1,5 @@
 #include "simcamera.h"
+#include "vuvonodes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,21 +8,6 @@
 #include <cstring>
 
 namespace {
-
-// The nodes that may change only while acquisition is stopped.
-bool stopOnly(const std::string &name)
-{
-    static const char *const names[] = {"PixelFormat", "BinningHorizontal", "BinningVertical",
-                                        "DecimationVertical", "DeviceReset", "UserSetSave",
-                                        "UserSetErase", "UserSetLoad"};
-    for (const char *n : names)
-        if (name == n)
-            return true;
-    return false;
-}
-
-bool readable(int32_t access) { return access == VUVO_ACCESS_RO || access == VUVO_ACCESS_RW; }
-bool writable(int32_t access) { return access == VUVO_ACCESS_WO || access == VUVO_ACCESS_RW; }
 
 int32_t copyText(const std::string &text, char *out, uint32_t capacity)
 {
@@ -127,7 +113,7 @@ int32_t SimCamera::query(VuvoNode node, bool hasOut, const Query &checks, Answer
         return VUVO_ERR_IO;
     if (checks.type && n->type != *checks.type)
         return VUVO_ERR_TYPE;
-    if (checks.mustRead && !readable(n->access))
+    if (checks.mustRead && !vuvoReadable(n->access))
         return VUVO_ERR_ACCESS;
     if (fault)
         return VUVO_ERR_IO;
@@ -257,9 +243,9 @@ int32_t SimCamera::readString(VuvoNode node, char *out, uint32_t *capacity)
 
 int32_t SimCamera::checkWrite(const SimNode &node) const
 {
-    if (!writable(node.access))
+    if (!vuvoWritable(node.access))
         return VUVO_ERR_ACCESS;
-    if (m_running && stopOnly(node.name))
+    if (m_running && vuvoStopOnly(node.name))
         return VUVO_ERR_BUSY;
     if (faulty(vuvosim::Fault::Write, node))
         return VUVO_ERR_IO;

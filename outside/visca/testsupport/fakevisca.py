@@ -25,9 +25,9 @@ The camera answers from address 1 (replies start with 0x90).
 import json
 import os
 import sys
-import termios
 import time
-import tty
+
+from serialpeer import serve
 
 ADDRESS_REPLY = 0x90
 
@@ -141,45 +141,35 @@ class Camera:
 
 def main():
     port, settings_path, log_path = sys.argv[1:4]
-    fd = os.open(port, os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd, termios.TCSANOW)
-    camera = Camera(fd)
-    # tells the rig that packets from now on are answered
-    with open(log_path, "a"):
-        pass
-    pending = b""
-    while True:
-        try:
-            chunk = os.read(fd, 256)
-        except OSError:
-            return
-        if not chunk:
-            return
-        pending += chunk
-        while b"\xff" in pending:
-            packet, pending = pending.split(b"\xff", 1)
-            packet += b"\xff"
-            with open(log_path, "a") as log:
-                log.write(hexline(packet) + "\n")
-            settings = load(settings_path)
-            if settings.get("delay"):
-                time.sleep(settings["delay"] / 1000.0)
-            mode = settings.get("mode", "normal")
-            replies = camera.answers(packet, settings)
-            if mode in ("long", "longonly") and replies:
-                os.write(fd, bytes([ADDRESS_REPLY]) + bytes([0x01] * 39))
-                if mode == "longonly":
-                    continue
-            if mode == "chatter":
-                end = time.monotonic() + 3.0
-                while time.monotonic() < end:
-                    os.write(fd, bytes([0x01] * 64))
-                continue
-            if mode == "garbage" and replies:
-                # noise, a stray end byte, then a reply from another address
-                os.write(fd, bytes([0x00, 0x13, 0x37, 0xFF, 0xA0, 0x50, 0x01, 0xFF]))
-            for r in replies:
-                camera.write(r, settings)
+    camera = None
+
+    def answer(fd, packet):
+        nonlocal camera
+        if camera is None:
+            camera = Camera(fd)
+        packet += b"\xff"
+        settings = load(settings_path)
+        if settings.get("delay"):
+            time.sleep(settings["delay"] / 1000.0)
+        mode = settings.get("mode", "normal")
+        replies = camera.answers(packet, settings)
+        if mode in ("long", "longonly") and replies:
+            os.write(fd, bytes([ADDRESS_REPLY]) + bytes([0x01] * 39))
+            if mode == "longonly":
+                return True
+        if mode == "chatter":
+            end = time.monotonic() + 3.0
+            while time.monotonic() < end:
+                os.write(fd, bytes([0x01] * 64))
+            return True
+        if mode == "garbage" and replies:
+            # noise, a stray end byte, then a reply from another address
+            os.write(fd, bytes([0x00, 0x13, 0x37, 0xFF, 0xA0, 0x50, 0x01, 0xFF]))
+        for r in replies:
+            camera.write(r, settings)
+        return True
+
+    serve(port, log_path, b"\xff", lambda packet: hexline(packet + b"\xff"), answer)
 
 
 if __name__ == "__main__":
