@@ -1,11 +1,13 @@
 // The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
 // wraps, same frame, same run. Goal: each within 1.2x of its reference.
 #include "areadetections.h"
+#include "blobreference.h"
 #include "circledetections.h"
 #include "commongui.h"
 #include "filterprocessings.h"
 #include "imagebridge.h"
 #include "processingfactory.h"
+#include "processingchecks.h"
 #include "processingparams.h"
 #include "settingsfilters.h"
 
@@ -17,7 +19,6 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <limits>
 #include <type_traits>
 
 namespace {
@@ -49,10 +50,7 @@ void operateCase(benchmark::State& state)
 {
     Filter filter;
     QImage image8(frame().size(), QImage::Format_Indexed8);
-    QList<QColor> colours;
-    QList<QPointF> sizes, points;
-    QList<_mesuresObjet> mesures;
-    QMap<QString, double> values;
+    Run run;
     QImage image = frame().copy();
     for (auto _ : state) {
         if constexpr (std::is_same_v<Filter, ColorEdges>) {  // it writes its input
@@ -60,7 +58,7 @@ void operateCase(benchmark::State& state)
             image = frame().copy();
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(filter.Operate(image, image8, colours, sizes, points, mesures, values, nullptr));
+        benchmark::DoNotOptimize(run.operate(filter, image, image8));
     }
 }
 
@@ -185,49 +183,24 @@ void detectionCase(benchmark::State& state)
     Detection detection;
     QImage image = detectionFrame();
     QImage image8(image.size(), QImage::Format_Indexed8);
-    QList<QColor> colours;
-    QList<QPointF> sizes, points;
-    QList<_mesuresObjet> mesures;
-    QMap<QString, double> values;
+    Run run;
     qsizetype objects = 0;
     for (auto _ : state) {
-        sizes.clear();
-        points.clear();
-        values = {{QStringLiteral("MINAREA"), 400.0}, {QStringLiteral("MAXFORMLIMIT"), 1.05},
-                  {QStringLiteral("MINFORMLIMIT"), 0.95}};
-        benchmark::DoNotOptimize(detection.Operate(image, image8, colours, sizes, points, mesures, values, nullptr));
-        objects = sizes.size();
+        run.sizes.clear();
+        run.points.clear();
+        run.values = {{QStringLiteral("MINAREA"), 400.0}, {QStringLiteral("MAXFORMLIMIT"), 1.05},
+                      {QStringLiteral("MINFORMLIMIT"), 0.95}};
+        benchmark::DoNotOptimize(run.operate(detection, image, image8));
+        objects = run.sizes.size();
     }
     state.counters["objects"] = double(objects);
-}
-
-cv::Ptr<cv::SimpleBlobDetector> blobDetector()
-{
-    cv::SimpleBlobDetector::Params p;
-    p.thresholdStep = 50;
-    p.minThreshold = 50;
-    p.maxThreshold = 200;
-    p.minDistBetweenBlobs = 10;
-    p.minRepeatability = 1;
-    p.filterByColor = false;
-    p.filterByArea = true;
-    p.minArea = 400;
-    p.maxArea = std::numeric_limits<float>::max();
-    p.filterByCircularity = true;
-    p.minCircularity = 0.8f;
-    p.maxCircularity = std::numeric_limits<float>::max();
-    p.filterByInertia = false;
-    p.filterByConvexity = true;
-    p.minConvexity = 0.95f;
-    p.maxConvexity = std::numeric_limits<float>::max();
-    return cv::SimpleBlobDetector::create(p);
 }
 
 void circleReference(benchmark::State& state)
 {
     cv::Mat grey;
     std::vector<cv::KeyPoint> keyPoints;
-    const cv::Ptr<cv::SimpleBlobDetector> detector = blobDetector();
+    const cv::Ptr<cv::SimpleBlobDetector> detector = referenceBlobDetector(400);
     for (auto _ : state) {
         cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);

@@ -54,7 +54,7 @@ struct Frames
     }
 };
 
-using Converter = void (*)(quint32, quint32, const uchar*, qint32, uchar* const[3], const qint32[3]);
+using Converter = PlanarConversion*;
 
 void run(benchmark::State& state, bool ssse3)
 {

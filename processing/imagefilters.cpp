@@ -32,6 +32,32 @@ void writeGrey(const cv::Mat& grey, void* dst, int dstBytesPerLine)
         std::memcpy(out + qint64(y) * dstBytesPerLine, grey.ptr(y), size_t(grey.cols));
 }
 
+// The grey picture of a caller's buffer (1, 3 or 4 bytes a pixel) through filter, written into
+// the caller's 8-bit buffer; false, with nothing written, when the buffers do not fit or OpenCV
+// fails.
+template <typename Filter>
+bool filterGrey(void* dst, int dstBytesPerLine, const void* src, int srcBytesPerLine, int width,
+                int height, int channels, Filter filter)
+{
+    if (channels != 1 && channels != 3 && channels != 4)
+        return false;
+    if (!bufferFits(dst, dstBytesPerLine, width, height, 1)
+        || !bufferFits(src, srcBytesPerLine, width, height, channels))
+        return false;
+    try {
+        cv::Mat grey;
+        if (!rawToGrayMat(grey, static_cast<const uchar*>(src), srcBytesPerLine, width, height,
+                          channels))
+            return false;
+        writeGrey(filter(grey), dst, dstBytesPerLine);
+        return true;
+    } catch (const cv::Exception&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool is32(const QImage& image)
 {
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
@@ -58,61 +84,35 @@ void matchDestination(const QImage& src, QImage& dst)
 bool toEdges(void* dst, int dstBytesPerLine, void* src, int srcBytesPerLine, int width, int height,
              int channels, int medianAperture, int laplaceAperture, int threshold)
 {
-    if (channels != 1 && channels != 3 && channels != 4)
-        return false;
     if (medianAperture < 1 || medianAperture % 2 == 0 || laplaceAperture < 1
         || laplaceAperture % 2 == 0 || laplaceAperture > 31)
         return false;
-    if (!bufferFits(dst, dstBytesPerLine, width, height, 1)
-        || !bufferFits(src, srcBytesPerLine, width, height, channels))
-        return false;
-    try {
-        cv::Mat grey;
-        if (!rawToGrayMat(grey, static_cast<const uchar*>(src), srcBytesPerLine, width, height,
-                          channels))
-            return false;
+    const auto filter = [&](cv::Mat& grey) {
         cv::medianBlur(grey, grey, medianAperture);
         cv::Mat edges;
         cv::Laplacian(grey, edges, CV_8U, laplaceAperture, 1.0, 0.0);
         cv::threshold(edges, edges, threshold, 255, cv::THRESH_BINARY_INV);
-        writeGrey(edges, dst, dstBytesPerLine);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+        return edges;
+    };
+    return filterGrey(dst, dstBytesPerLine, src, srcBytesPerLine, width, height, channels, filter);
 }
 
 bool toMorphology(void* dst, int dstBytesPerLine, void* src, int srcBytesPerLine, int width,
                   int height, int channels, int operation, int radius, int iterations)
 {
-    if (channels != 1 && channels != 3 && channels != 4)
-        return false;
     // OpenCV 4 reads 7 as hit-or-miss, which is not one of ours.
     if (operation < cv::MORPH_ERODE || operation > cv::MORPH_BLACKHAT || iterations < 1
         || radius < 0 || radius > (INT_MAX - 1) / 2)
         return false;
-    if (!bufferFits(dst, dstBytesPerLine, width, height, 1)
-        || !bufferFits(src, srcBytesPerLine, width, height, channels))
-        return false;
-    try {
-        cv::Mat grey;
-        if (!rawToGrayMat(grey, static_cast<const uchar*>(src), srcBytesPerLine, width, height,
-                          channels))
-            return false;
+    const auto filter = [&](cv::Mat& grey) {
         const cv::Mat element = cv::getStructuringElement(
             cv::MORPH_RECT, cv::Size(2 * radius + 1, 2 * radius + 1), cv::Point(radius, radius));
         cv::Mat result;
         cv::morphologyEx(grey, result, operation, element, cv::Point(-1, -1), iterations,
                          cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
-        writeGrey(result, dst, dstBytesPerLine);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+        return result;
+    };
+    return filterGrey(dst, dstBytesPerLine, src, srcBytesPerLine, width, height, channels, filter);
 }
 
 void Qlaplace(QImage& src, QImage& dst)
@@ -198,47 +198,44 @@ QVector<QImage> combinable(const QVector<QImage*>& images)
     return list;
 }
 
+// Bytes 0, 1, 2 of each pixel but a row's last from the bytes at the same place in the inputs.
+template <typename Combine>
+void combine(const QVector<QImage*>& images, QImage& dst, Combine byteOf)
+{
+    const QVector<QImage> in = combinable(images);
+    if (in.isEmpty())
+        return;
+    matchDestination(in.first(), dst);
+    const int w = dst.width(), h = dst.height();
+    for (int y = 0; y < h; ++y) {
+        uchar* out = dst.scanLine(y);
+        for (int x = 0; x + 1 < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                out[4 * x + c] = byteOf(in, y, 4 * x + c);
+    }
+}
+
 } // namespace
 
 void Qmul(QVector<QImage*>& images, QImage& dst, int)
 {
-    const QVector<QImage> in = combinable(images);
-    if (in.isEmpty())
-        return;
-    matchDestination(in.first(), dst);
-    const int n = int(in.size());
-    const float factor = float(255 + n);
-    const int w = dst.width(), h = dst.height();
-    for (int y = 0; y < h; ++y) {
-        uchar* out = dst.scanLine(y);
-        for (int x = 0; x + 1 < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                float p = 1;
-                for (const QImage& image : in)
-                    p *= image.constScanLine(y)[4 * x + c] / 255.0f;
-                out[4 * x + c] = uchar(std::min(255, int(p * factor)));
-            }
-    }
+    combine(images, dst, [](const QVector<QImage>& in, int y, int i) {
+        const float factor = float(255 + int(in.size()));
+        float p = 1;
+        for (const QImage& image : in)
+            p *= image.constScanLine(y)[i] / 255.0f;
+        return uchar(std::min(255, int(p * factor)));
+    });
 }
 
 void Qadd(QVector<QImage*>& images, QImage& dst, bool)
 {
-    const QVector<QImage> in = combinable(images);
-    if (in.isEmpty())
-        return;
-    matchDestination(in.first(), dst);
-    const int n = int(in.size());
-    const int w = dst.width(), h = dst.height();
-    for (int y = 0; y < h; ++y) {
-        uchar* out = dst.scanLine(y);
-        for (int x = 0; x + 1 < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (const QImage& image : in)
-                    sum += image.constScanLine(y)[4 * x + c];
-                out[4 * x + c] = uchar(std::clamp(sum / n, 0, 255));
-            }
-    }
+    combine(images, dst, [](const QVector<QImage>& in, int y, int i) {
+        int sum = 0;
+        for (const QImage& image : in)
+            sum += image.constScanLine(y)[i];
+        return uchar(std::clamp(sum / int(in.size()), 0, 255));
+    });
 }
 
 void Sharpen(QImage src, QImage& dst)

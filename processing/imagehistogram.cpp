@@ -11,6 +11,19 @@
 
 namespace {
 constexpr int Value = 0, Blue = 1, Green = 2, Red = 3;
+
+// f for the channel asked for, or for each colour channel when the number is none of the four.
+template <typename PerChannel>
+void forChannels(int channel, PerChannel f)
+{
+    if (channel >= 0 && channel <= 3) {
+        f(channel);
+    } else {
+        f(Blue);
+        f(Green);
+        f(Red);
+    }
+}
 }
 
 struct ImageHistogram::Private
@@ -471,13 +484,7 @@ void ImageHistogram::getNormalized(int channel, int first, int last, double_pack
         for (int i = first; i <= last; ++i)
             target[i][c] /= m;
     };
-    if (channel >= 0 && channel <= 3) {
-        divide(channel);
-    } else {
-        divide(Blue);
-        divide(Green);
-        divide(Red);
-    }
+    forChannels(channel, divide);
 }
 
 void ImageHistogram::smooth(int channel, int first, int last)
@@ -518,13 +525,7 @@ void ImageHistogram::threshold(int channel, int first, int last, float low, floa
                 d->bins[i][c] = replacement;
         }
     };
-    if (channel >= 0 && channel <= 3) {
-        clip(channel);
-    } else {
-        clip(Red);
-        clip(Green);
-        clip(Blue);
-    }
+    forChannels(channel, clip);
 }
 
 void ImageHistogram::normalized(int channel, int first, int last, float scale)
@@ -537,13 +538,7 @@ void ImageHistogram::normalized(int channel, int first, int last, float scale)
         for (int i = first; i <= last; ++i)
             d->bins[i][c] *= factor;
     };
-    if (channel >= 0 && channel <= 3) {
-        scaleTo(channel);
-    } else {
-        scaleTo(Red);
-        scaleTo(Green);
-        scaleTo(Blue);
-    }
+    forChannels(channel, scaleTo);
 }
 
 void ImageHistogram::equalize(int channel, int first, int last, IPPLUTS* luts, double_packet* cumulative) const

@@ -51,12 +51,40 @@ bool prepare(Worker* worker, QToolButton* anchor, void* params)
     return true;
 }
 
-// CannyEdge and Threshold: grey previews drawn through the settings panel.
-const ProcessingAnswers previewAnswers{.grayResult = true, .settings = true, .parameters = true};
-
 int odd(int value)
 {
     return value % 2 == 0 ? value - 1 : value;
+}
+
+// The shared panel when the worker can draw a preview: it has a renderer and the panel is up.
+commonGUI* drawingPanel(const previewSource& worker)
+{
+    commonGUI* gui = processingPanel();
+    return worker.renderer && gui && gui->popup ? gui : nullptr;
+}
+
+// Draws the worker's preview into its renderer's back image and brings that to the front; false
+// when the source does not fit the back image or OpenCV refuses it.
+template <typename Draw>
+bool drawPreview(previewSource& worker, Draw draw)
+{
+    cv::Mat out = backMat(worker.renderer, worker.source);
+    if (out.empty())
+        return false;
+    try {
+        draw(out);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    worker.renderer->flip();
+    return true;
+}
+
+// The value label of a moved slider shows its value.
+void showValue(int label, int value)
+{
+    if (commonGUI* gui = processingPanel(); gui && gui->popup)
+        gui->valueLabel[label]->setNum(value);
 }
 
 } // namespace
@@ -82,28 +110,22 @@ void previewSource::setSource(const QImage& image)
 
 void CannyInternal::redraw()
 {
-    commonGUI* gui = processingPanel();
-    if (!renderer || !gui || !gui->popup)
+    commonGUI* gui = drawingPanel(*this);
+    if (!gui)
         return;
     lower = gui->rangeSlider->minimumPosition();
     upper = gui->rangeSlider->maximumPosition();
     aperture = odd(gui->slider[0]->value());
-    cv::Mat out = backMat(renderer, source);
-    if (out.empty())
-        return;
-    try {
+    const auto draw = [&](cv::Mat& out) {
         cv::Canny(source, out, double(lower), double(upper), aperture, false);
-    } catch (const cv::Exception&) {
-        return;
-    }
-    renderer->flip();
-    emit processingimage(this, renderer->frontImage());
+    };
+    if (drawPreview(*this, draw))
+        emit processingimage(this, renderer->frontImage());
 }
 
 void CannyInternal::valAChanged(int value)
 {
-    if (commonGUI* gui = processingPanel(); gui && gui->popup)
-        gui->valueLabel[1]->setNum(value);
+    showValue(1, value);
     redraw();
 }
 
@@ -118,17 +140,14 @@ void CannyInternal::valRSChanged(int low, int high)
 
 void ThresholdInternal::redraw()
 {
-    commonGUI* gui = processingPanel();
-    if (!renderer || !gui || !gui->popup)
+    commonGUI* gui = drawingPanel(*this);
+    if (!gui)
         return;
     const int size = odd(gui->slider[0]->value());
     blur = size <= 2 ? 3 : size;
     laplace = odd(gui->slider[1]->value());
     level = gui->slider[2]->value();
-    cv::Mat out = backMat(renderer, source);
-    if (out.empty())
-        return;
-    try {
+    const auto draw = [&](cv::Mat& out) {
         cv::Mat blurred = source.clone();
         cv::medianBlur(blurred, blurred, blur);
         cv::Mat edges;
@@ -136,50 +155,34 @@ void ThresholdInternal::redraw()
         cv::threshold(edges, edges, level, 255, cv::THRESH_BINARY_INV);
         fillSmallHoles(edges);
         edges.copyTo(out);
-    } catch (const cv::Exception&) {
-        return;
-    }
-    renderer->flip();
-    emit processingimage(this, renderer->frontImage());
+    };
+    if (drawPreview(*this, draw))
+        emit processingimage(this, renderer->frontImage());
 }
 
 void ThresholdInternal::valAChanged(int value)
 {
-    if (commonGUI* gui = processingPanel(); gui && gui->popup)
-        gui->valueLabel[1]->setNum(value);
+    showValue(1, value);
     redraw();
 }
 
 void ThresholdInternal::valBChanged(int value)
 {
-    if (commonGUI* gui = processingPanel(); gui && gui->popup)
-        gui->valueLabel[2]->setNum(value);
+    showValue(2, value);
     redraw();
 }
 
 void ThresholdInternal::valCChanged(int value)
 {
-    if (commonGUI* gui = processingPanel(); gui && gui->popup)
-        gui->valueLabel[3]->setNum(value);
+    showValue(3, value);
     redraw();
 }
 
 // ---- CannyEdge ----------------------------------------------------------------------------------
 
-CannyEdge::CannyEdge()
-    : fixedProcessing(previewAnswers)
-    , m_worker(new CannyInternal)
-{
-}
-
-CannyEdge::~CannyEdge()
-{
-    delete m_worker;
-}
-
 void CannyEdge::Settings(QToolButton* anchorGUI, void* params)
 {
-    if (!prepare(m_worker, anchorGUI, params))
+    if (!prepare(m_worker.get(), anchorGUI, params))
         return;
     commonGUI* gui = processingPanel();
     gui->slider[0]->setRange(3, 7);
@@ -195,9 +198,9 @@ void CannyEdge::Settings(QToolButton* anchorGUI, void* params)
     gui->nameLabel[0]->setText(tr("min-max"));
     gui->nameLabel[2]->clear();
     gui->nameLabel[3]->clear();
-    connect(gui->slider[0], &QSlider::valueChanged, m_worker, &CannyInternal::valAChanged,
+    connect(gui->slider[0], &QSlider::valueChanged, m_worker.get(), &CannyInternal::valAChanged,
             Qt::UniqueConnection);
-    connect(gui->rangeSlider, &ctkRangeSlider::positionsChanged, m_worker,
+    connect(gui->rangeSlider, &ctkRangeSlider::positionsChanged, m_worker.get(),
             &CannyInternal::valRSChanged, Qt::UniqueConnection);
     gui->slider[0]->setEnabled(true);
     gui->rangeSlider->setEnabled(true);
@@ -214,20 +217,9 @@ int CannyEdge::Operate(QImage&, QImage&, QList<QColor>&, QList<QPointF>&, QList<
 
 // ---- Threshold ----------------------------------------------------------------------------------
 
-Threshold::Threshold()
-    : fixedProcessing(previewAnswers)
-    , m_worker(new ThresholdInternal)
-{
-}
-
-Threshold::~Threshold()
-{
-    delete m_worker;
-}
-
 void Threshold::Settings(QToolButton* anchorGUI, void* params)
 {
-    if (!prepare(m_worker, anchorGUI, params))
+    if (!prepare(m_worker.get(), anchorGUI, params))
         return;
     commonGUI* gui = processingPanel();
     gui->slider[0]->setRange(3, 9);
@@ -245,11 +237,11 @@ void Threshold::Settings(QToolButton* anchorGUI, void* params)
     gui->nameLabel[2]->setText(tr("Laplace"));
     gui->nameLabel[3]->setText(tr("Tresh"));
     gui->nameLabel[0]->clear();
-    connect(gui->slider[0], &QSlider::valueChanged, m_worker, &ThresholdInternal::valAChanged,
+    connect(gui->slider[0], &QSlider::valueChanged, m_worker.get(), &ThresholdInternal::valAChanged,
             Qt::UniqueConnection);
-    connect(gui->slider[1], &QSlider::valueChanged, m_worker, &ThresholdInternal::valBChanged,
+    connect(gui->slider[1], &QSlider::valueChanged, m_worker.get(), &ThresholdInternal::valBChanged,
             Qt::UniqueConnection);
-    connect(gui->slider[2], &QSlider::valueChanged, m_worker, &ThresholdInternal::valCChanged,
+    connect(gui->slider[2], &QSlider::valueChanged, m_worker.get(), &ThresholdInternal::valCChanged,
             Qt::UniqueConnection);
     for (QSlider* s : gui->slider)
         s->setEnabled(true);

@@ -4,6 +4,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <memory>
+
 class commonGUI;
 class processingRenderer;
 
@@ -63,44 +65,43 @@ public slots:
     void valCChanged(int value);
 };
 
+// CannyEdge and Threshold: grey previews drawn through the settings panel by a worker the
+// processing owns from its construction to its destruction.
+template <typename Worker>
+class previewProcessing : public fixedProcessing
+{
+public:
+    previewProcessing()
+        : fixedProcessing({.grayResult = true, .settings = true, .parameters = true})
+    {
+    }
+
+    QObject* getInternal() override { return m_worker.get(); }
+
+protected:
+    const std::unique_ptr<Worker> m_worker = std::make_unique<Worker>();
+};
+
 // Edge map with a live preview; the preview already is the result, so Operate does nothing.
-class PIXELOR_EXPORT CannyEdge : public fixedProcessing
+class PIXELOR_EXPORT CannyEdge : public previewProcessing<CannyInternal>
 {
     Q_OBJECT
-public:
-    CannyEdge();
-    ~CannyEdge() override;
-
-    QObject* getInternal() override { return m_worker; }
-
 public slots:
     void Settings(QToolButton* anchorGUI, void* params = nullptr) override;
     void UnSettings(QToolButton*, void* = nullptr) override {}
     int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
                 QList<QPointF>& objSizePixels, QList<QPointF>& points,
                 QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
-
-private:
-    CannyInternal* m_worker;
 };
 
 // Blur, Laplace and threshold with a live preview; Operate does nothing.
-class PIXELOR_EXPORT Threshold : public fixedProcessing
+class PIXELOR_EXPORT Threshold : public previewProcessing<ThresholdInternal>
 {
     Q_OBJECT
-public:
-    Threshold();
-    ~Threshold() override;
-
-    QObject* getInternal() override { return m_worker; }
-
 public slots:
     void Settings(QToolButton* anchorGUI, void* params = nullptr) override;
     void UnSettings(QToolButton*, void* = nullptr) override {}
     int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
                 QList<QPointF>& objSizePixels, QList<QPointF>& points,
                 QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
-
-private:
-    ThresholdInternal* m_worker;
 };

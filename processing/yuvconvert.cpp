@@ -84,15 +84,20 @@ bool streamable(const uchar* plane, qint32 stride)
     return ((reinterpret_cast<std::uintptr_t>(plane) | std::uintptr_t(stride)) & 15) == 0;
 }
 
-const uchar* row(const uchar* base, qint32 stride, int r)
+// Whether the vector form may run: a size the conversions take, a processor with SSSE3, and each of
+// the first `streamed` planes starting every row on a 16-byte boundary. Otherwise the plain form
+// runs, which checks the size itself.
+bool vectorFits(quint32 width, quint32 height, uchar* const dst[], const qint32 dstStride[], int streamed)
 {
-    return base + qint64(stride) * r;
+    if (!sizeOk(width, height) || !hasSsse3())
+        return false;
+    for (int k = 0; k < streamed; ++k)
+        if (!streamable(dst[k], dstStride[k]))
+            return false;
+    return true;
 }
 
-uchar* row(uchar* base, qint32 stride, int r)
-{
-    return base + qint64(stride) * r;
-}
+using yuv::row;
 
 } // namespace
 
@@ -152,10 +157,7 @@ void BGRA_BGR(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
 void BGRA_YUV444_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
                        uchar* const dst[3], const qint32 dstStride[3])
 {
-    if (!sizeOk(width, height))
-        return;
-    if (hasSsse3() && streamable(dst[0], dstStride[0]) && streamable(dst[1], dstStride[1])
-        && streamable(dst[2], dstStride[2]))
+    if (vectorFits(width, height, dst, dstStride, 3))
         yuv_ssse3::yuv444(int(width), int(height), src, srcStride, dst, dstStride);
     else
         BGRA_YUV444(width, height, src, srcStride, dst, dstStride);
@@ -164,9 +166,7 @@ void BGRA_YUV444_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 s
 void BGRA_YUV422_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
                        uchar* const dst[3], const qint32 dstStride[3])
 {
-    if (!sizeOk(width, height))
-        return;
-    if (hasSsse3() && streamable(dst[0], dstStride[0]))
+    if (vectorFits(width, height, dst, dstStride, 1))
         yuv_ssse3::yuv422(int(width), int(height), src, srcStride, dst, dstStride);
     else
         BGRA_YUV422(width, height, src, srcStride, dst, dstStride);
@@ -175,9 +175,7 @@ void BGRA_YUV422_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 s
 void BGRA_YUV420_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
                        uchar* const dst[3], const qint32 dstStride[3])
 {
-    if (!sizeOk(width, height))
-        return;
-    if (hasSsse3() && streamable(dst[0], dstStride[0]))
+    if (vectorFits(width, height, dst, dstStride, 1))
         yuv_ssse3::yuv420(int(width), int(height), src, srcStride, dst, dstStride, false);
     else
         BGRA_YUV420(width, height, src, srcStride, dst, dstStride);
@@ -186,9 +184,7 @@ void BGRA_YUV420_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 s
 void BGRA_NV12_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
                      uchar* const dst[3], const qint32 dstStride[3])
 {
-    if (!sizeOk(width, height))
-        return;
-    if (hasSsse3() && streamable(dst[0], dstStride[0]) && streamable(dst[1], dstStride[1]))
+    if (vectorFits(width, height, dst, dstStride, 2))
         yuv_ssse3::yuv420(int(width), int(height), src, srcStride, dst, dstStride, true);
     else
         BGRA_NV12(width, height, src, srcStride, dst, dstStride);
@@ -197,9 +193,7 @@ void BGRA_NV12_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 src
 void BGRA_BGR_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride, uchar* dst,
                     qint32 dstStride)
 {
-    if (!sizeOk(width, height))
-        return;
-    if (hasSsse3() && streamable(dst, dstStride))
+    if (vectorFits(width, height, &dst, &dstStride, 1))
         yuv_ssse3::bgr(int(width), int(height), src, srcStride, dst, dstStride);
     else
         BGRA_BGR(width, height, src, srcStride, dst, dstStride);

@@ -11,22 +11,12 @@
 // processor lacks SSSE3 or when an output written with 16-byte streaming stores (luma rows, 4:4:4
 // chroma, NV12 chroma, BGR) does not start every row on a 16-byte boundary. Their subsampled
 // chroma averages before weighting and may differ from the plain form by one.
-PIXELOR_EXPORT void BGRA_YUV444(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_YUV444_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                      uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_YUV422(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_YUV422_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                      uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_YUV420(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_YUV420_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                      uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_NV12(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
+//
+// The planar conversions, both forms, take one list of arguments.
+using PlanarConversion = void(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
                               uchar* const dst[3], const qint32 dstStride[3]);
-PIXELOR_EXPORT void BGRA_NV12_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
-                                    uchar* const dst[3], const qint32 dstStride[3]);
+PIXELOR_EXPORT PlanarConversion BGRA_YUV444, BGRA_YUV422, BGRA_YUV420, BGRA_NV12;
+PIXELOR_EXPORT PlanarConversion BGRA_YUV444_SSSE3, BGRA_YUV422_SSSE3, BGRA_YUV420_SSSE3, BGRA_NV12_SSSE3;
 PIXELOR_EXPORT void BGRA_BGR(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
                              uchar* dst, qint32 dstStride);
 PIXELOR_EXPORT void BGRA_BGR_SSSE3(quint32 width, quint32 height, const uchar* src, qint32 srcStride,

@@ -15,6 +15,10 @@ inline uchar cr2(int b, int g, int r) { return uchar((112 * r - 102 * g - 10 * b
 inline uchar cb4(int b, int g, int r) { return uchar((112 * b - 86 * g - 26 * r + 131584) >> 10); }
 inline uchar cr4(int b, int g, int r) { return uchar((112 * r - 102 * g - 10 * b + 131584) >> 10); }
 
+// Row r of a picture whose rows lie stride bytes apart.
+inline const uchar* row(const uchar* base, qint32 stride, int r) { return base + qint64(stride) * r; }
+inline uchar* row(uchar* base, qint32 stride, int r) { return base + qint64(stride) * r; }
+
 // Plain tails of a row, used by both forms: pixels [from, to) or pairs [from, to).
 void row444(const uchar* s, uchar* y, uchar* u, uchar* v, int from, int to);
 void row422(const uchar* s, uchar* y, uchar* u, uchar* v, int fromPair, int toPair);

@@ -72,9 +72,6 @@ SSSE3 inline __m128i average(__m128i a0, __m128i a1, __m128i b0, __m128i b1)
     return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(2)), 2);
 }
 
-const uchar* rowOf(const uchar* base, qint32 stride, int r) { return base + qint64(stride) * r; }
-uchar* rowOf(uchar* base, qint32 stride, int r) { return base + qint64(stride) * r; }
-
 } // namespace
 
 namespace yuv_ssse3 {
@@ -84,10 +81,10 @@ SSSE3 void yuv444(int width, int height, const uchar* src, qint32 srcStride, uch
 {
     const int blocks = width / 16;
     for (int r = 0; r < height; ++r) {
-        const uchar* s = rowOf(src, srcStride, r);
-        uchar* y = rowOf(dst[0], dstStride[0], r);
-        uchar* u = rowOf(dst[1], dstStride[1], r);
-        uchar* v = rowOf(dst[2], dstStride[2], r);
+        const uchar* s = yuv::row(src, srcStride, r);
+        uchar* y = yuv::row(dst[0], dstStride[0], r);
+        uchar* u = yuv::row(dst[1], dstStride[1], r);
+        uchar* v = yuv::row(dst[2], dstStride[2], r);
         for (int k = 0; k < blocks; ++k) {
             prefetch(s + 64 * k);
             const Planes16 p = load16(s + 64 * k);
@@ -106,10 +103,10 @@ SSSE3 void yuv422(int width, int height, const uchar* src, qint32 srcStride, uch
     const int pairs = width / 2;
     const int blocks = pairs / 8;
     for (int r = 0; r < height; ++r) {
-        const uchar* s = rowOf(src, srcStride, r);
-        uchar* y = rowOf(dst[0], dstStride[0], r);
-        uchar* u = rowOf(dst[1], dstStride[1], r);
-        uchar* v = rowOf(dst[2], dstStride[2], r);
+        const uchar* s = yuv::row(src, srcStride, r);
+        uchar* y = yuv::row(dst[0], dstStride[0], r);
+        uchar* u = yuv::row(dst[1], dstStride[1], r);
+        uchar* v = yuv::row(dst[2], dstStride[2], r);
         for (int k = 0; k < blocks; ++k) {
             prefetch(s + 64 * k);
             const Planes16 p = load16(s + 64 * k);
@@ -132,12 +129,12 @@ SSSE3 void yuv420(int width, int height, const uchar* src, qint32 srcStride, uch
     const int pairs = width / 2;
     const int blocks = pairs / 8;
     for (int i = 0; i < height / 2; ++i) {
-        const uchar* s0 = rowOf(src, srcStride, 2 * i);
-        const uchar* s1 = rowOf(src, srcStride, 2 * i + 1);
-        uchar* y0 = rowOf(dst[0], dstStride[0], 2 * i);
-        uchar* y1 = rowOf(dst[0], dstStride[0], 2 * i + 1);
-        uchar* u = rowOf(dst[1], dstStride[1], i);
-        uchar* v = nv12 ? nullptr : rowOf(dst[2], dstStride[2], i);
+        const uchar* s0 = yuv::row(src, srcStride, 2 * i);
+        const uchar* s1 = yuv::row(src, srcStride, 2 * i + 1);
+        uchar* y0 = yuv::row(dst[0], dstStride[0], 2 * i);
+        uchar* y1 = yuv::row(dst[0], dstStride[0], 2 * i + 1);
+        uchar* u = yuv::row(dst[1], dstStride[1], i);
+        uchar* v = nv12 ? nullptr : yuv::row(dst[2], dstStride[2], i);
         for (int k = 0; k < blocks; ++k) {
             prefetch(s0 + 64 * k);
             prefetch(s1 + 64 * k);
@@ -167,8 +164,8 @@ SSSE3 void bgr(int width, int height, const uchar* src, qint32 srcStride, uchar*
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const int blocks = width / 16;
     for (int r = 0; r < height; ++r) {
-        const uchar* s = rowOf(src, srcStride, r);
-        uchar* d = rowOf(dst, dstStride, r);
+        const uchar* s = yuv::row(src, srcStride, r);
+        uchar* d = yuv::row(dst, dstStride, r);
         for (int k = 0; k < blocks; ++k) {
             const uchar* p = s + 64 * k;
             prefetch(p);

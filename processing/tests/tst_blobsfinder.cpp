@@ -15,6 +15,15 @@ QImage whiteWith(const QList<QRect>& blacks, QSize size = QSize(60, 60))
     return image;
 }
 
+// One BlobsFinder call with the lists it fills kept for the checks.
+struct Found
+{
+    QList<QPointF> objects, points;
+    QList<QColor> colours;
+    QMap<QString, double> values;
+    QImage find(QImage& image) { return BlobsFinder(image, objects, points, colours, values, nullptr); }
+};
+
 } // namespace
 
 class TestBlobsFinder : public QObject
@@ -32,21 +41,21 @@ void TestBlobsFinder::squareTracedInside()
 {
     QImage image = whiteWith({QRect(20, 30, 10, 10)});
     const QImage before = image.copy();
-    QList<QPointF> objects, points;
-    QList<QColor> colours{Qt::red};
-    QMap<QString, double> values{{"KEEP", 5}};
-    const QImage map = BlobsFinder(image, objects, points, colours, values, nullptr);
+    Found found;
+    found.colours = {Qt::red};
+    found.values = {{"KEEP", 5}};
+    const QImage map = found.find(image);
     QCOMPARE(image, before);
-    QCOMPARE(objects, QList<QPointF>({{0, 4}}));
-    QCOMPARE(values.value("AREA0"), 49.0);
-    QCOMPARE(values.value("ARCLEN0"), 28.0);
-    QCOMPARE(values.value("KEEP"), 5.0);
+    QCOMPARE(found.objects, QList<QPointF>({{0, 4}}));
+    QCOMPARE(found.values.value("AREA0"), 49.0);
+    QCOMPARE(found.values.value("ARCLEN0"), 28.0);
+    QCOMPARE(found.values.value("KEEP"), 5.0);
     for (const QPointF& corner : {QPointF(21, 31), QPointF(28, 31), QPointF(28, 38), QPointF(21, 38)})
-        QVERIFY(points.contains(corner));
-    QCOMPARE(colours.size(), 2);
+        QVERIFY(found.points.contains(corner));
+    QCOMPARE(found.colours.size(), 2);
     QCOMPARE(map.format(), QImage::Format_RGB888);
     QCOMPARE(map.size(), image.size());
-    const QRgb colour = colours[1].rgb();
+    const QRgb colour = found.colours[1].rgb();
     for (int y = 0; y < map.height(); ++y)
         for (int x = 0; x < map.width(); ++x)
             QCOMPARE(map.pixel(x, y), QRect(20, 30, 10, 10).contains(x, y) ? colour : qRgb(0, 0, 0));
@@ -55,13 +64,11 @@ void TestBlobsFinder::squareTracedInside()
 void TestBlobsFinder::smallRegionsPaintedNotReported()
 {
     QImage image = whiteWith({QRect(5, 5, 3, 3), QRect(20, 5, 2, 8), QRect(40, 40, 1, 1)});
-    QList<QPointF> objects, points;
-    QList<QColor> colours;
-    QMap<QString, double> values;
-    BlobsFinder(image, objects, points, colours, values, nullptr);
-    QVERIFY(objects.isEmpty());
-    QVERIFY(values.isEmpty());
-    QCOMPARE(colours.size(), 3);
+    Found found;
+    found.find(image);
+    QVERIFY(found.objects.isEmpty());
+    QVERIFY(found.values.isEmpty());
+    QCOMPARE(found.colours.size(), 3);
 }
 
 // The L comes first in scan order; its bounding rectangle holds the square well inside, so the
@@ -69,15 +76,13 @@ void TestBlobsFinder::smallRegionsPaintedNotReported()
 void TestBlobsFinder::overlappingRectangleReportsSquareTwice()
 {
     QImage image = whiteWith({QRect(10, 10, 5, 40), QRect(10, 45, 40, 5), QRect(30, 20, 5, 5)});
-    QList<QPointF> objects, points;
-    QList<QColor> colours;
-    QMap<QString, double> values;
-    BlobsFinder(image, objects, points, colours, values, nullptr);
-    QCOMPARE(objects.size(), 3);
-    QCOMPARE(colours.size(), 2);
+    Found found;
+    found.find(image);
+    QCOMPARE(found.objects.size(), 3);
+    QCOMPARE(found.colours.size(), 2);
     QList<double> areas;
     for (int n = 0; n < 3; ++n)
-        areas << values.value(QStringLiteral("AREA%1").arg(n));
+        areas << found.values.value(QStringLiteral("AREA%1").arg(n));
     QCOMPARE(areas[2], 4.0);
     QVERIFY(areas[0] == 16.0 || areas[1] == 16.0);
 }
@@ -85,13 +90,12 @@ void TestBlobsFinder::overlappingRectangleReportsSquareTwice()
 void TestBlobsFinder::otherPixelSizeUnchanged()
 {
     QImage image = whiteWith({QRect(20, 30, 10, 10)}).convertToFormat(QImage::Format_RGB16);
-    QList<QPointF> objects{{7, 7}}, points;
-    QList<QColor> colours;
-    QMap<QString, double> values;
-    const QImage out = BlobsFinder(image, objects, points, colours, values, nullptr);
+    Found found;
+    found.objects = {{7, 7}};
+    const QImage out = found.find(image);
     QCOMPARE(out, image);
-    QCOMPARE(objects.size(), 1);
-    QVERIFY(colours.isEmpty());
+    QCOMPARE(found.objects.size(), 1);
+    QVERIFY(found.colours.isEmpty());
 }
 
 QTEST_MAIN(TestBlobsFinder)

@@ -1,3 +1,4 @@
+#include "blobreference.h"
 #include "circledetections.h"
 #include "circlefinders.h"
 
@@ -6,7 +7,6 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -30,25 +30,8 @@ std::vector<cv::KeyPoint> referenceBlobs(const QImage& image)
                          size_t(image.bytesPerLine())),
                  grey, cv::COLOR_BGRA2GRAY);
     cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
-    cv::SimpleBlobDetector::Params p;
-    p.thresholdStep = 50;
-    p.minThreshold = 50;
-    p.maxThreshold = 200;
-    p.minDistBetweenBlobs = 10;
-    p.minRepeatability = 1;
-    p.filterByColor = false;
-    p.filterByArea = true;
-    p.minArea = 200;
-    p.maxArea = std::numeric_limits<float>::max();
-    p.filterByCircularity = true;
-    p.minCircularity = 0.8f;
-    p.maxCircularity = std::numeric_limits<float>::max();
-    p.filterByInertia = false;
-    p.filterByConvexity = true;
-    p.minConvexity = 0.95f;
-    p.maxConvexity = std::numeric_limits<float>::max();
     std::vector<cv::KeyPoint> points;
-    cv::SimpleBlobDetector::create(p)->detect(255 - grey, points);
+    referenceBlobDetector(200)->detect(255 - grey, points);
     return points;
 }
 

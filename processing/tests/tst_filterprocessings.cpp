@@ -34,20 +34,29 @@ QImage grey8Like(const QImage& image)
     return image8;
 }
 
+template <typename Filter>
+std::shared_ptr<cvProcessing> create()
+{
+    return std::make_shared<Filter>();
+}
+
 } // namespace
 
 using Factory = std::shared_ptr<cvProcessing> (*)();
 Q_DECLARE_METATYPE(Factory)
+// OpenCV's result for a grey picture.
+using Reference = cv::Mat (*)(const cv::Mat& grey);
+Q_DECLARE_METATYPE(Reference)
 
 class TestFilterProcessings : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void thresholdOtsuEqualsOpenCV();
+    void greyResultEqualsOpenCV_data();
+    void greyResultEqualsOpenCV();
     void thresholdOtsuUniform_data();
     void thresholdOtsuUniform();
-    void equalizeEqualsOpenCV();
     void autoAdjustStretch();
     void autoAdjustLevels_data();
     void autoAdjustLevels();
@@ -56,17 +65,35 @@ private slots:
     void refusedInputsWriteNothing();
 };
 
-void TestFilterProcessings::thresholdOtsuEqualsOpenCV()
+void TestFilterProcessings::greyResultEqualsOpenCV_data()
 {
+    QTest::addColumn<Factory>("make");
+    QTest::addColumn<Reference>("reference");
+
+    const Reference otsu = [](const cv::Mat& grey) {
+        cv::Mat expected;
+        cv::threshold(grey, expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        fillSmallHoles(expected);
+        return expected;
+    };
+    const Reference equalize = [](const cv::Mat& grey) {
+        cv::Mat expected;
+        cv::equalizeHist(grey, expected);
+        return expected;
+    };
+    QTest::newRow("ThresholdOSTU") << Factory(&create<ThresholdOSTU>) << otsu;
+    QTest::newRow("Equalize") << Factory(&create<Equalize>) << equalize;
+}
+
+void TestFilterProcessings::greyResultEqualsOpenCV()
+{
+    QFETCH(Factory, make);
+    QFETCH(Reference, reference);
     QImage image = testPicture();
     QImage image8 = grey8Like(image);
-    ThresholdOSTU p;
-    QCOMPARE(Run().operate(p, image, image8), 0);
-
-    cv::Mat expected;
-    cv::threshold(greyOf(image), expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    fillSmallHoles(expected);
-    QCOMPARE(differing(grey8View(image8), expected), 0);
+    const std::shared_ptr<cvProcessing> p = make();
+    QCOMPARE(Run().operate(*p, image, image8), 0);
+    QCOMPARE(differing(grey8View(image8), reference(greyOf(image))), 0);
 }
 
 void TestFilterProcessings::thresholdOtsuUniform_data()
@@ -88,17 +115,6 @@ void TestFilterProcessings::thresholdOtsuUniform()
     const cv::Mat out = grey8View(image8);
     const int set = cv::countNonZero(out);
     QVERIFY2(set == 0 || set == out.rows * out.cols, "one value throughout");
-}
-
-void TestFilterProcessings::equalizeEqualsOpenCV()
-{
-    QImage image = testPicture();
-    QImage image8 = grey8Like(image);
-    Equalize p;
-    QCOMPARE(Run().operate(p, image, image8), 0);
-    cv::Mat expected;
-    cv::equalizeHist(greyOf(image), expected);
-    QCOMPARE(differing(grey8View(image8), expected), 0);
 }
 
 void TestFilterProcessings::autoAdjustStretch()
@@ -195,10 +211,10 @@ void TestFilterProcessings::refusedInputsWriteNothing_data()
     QTest::addColumn<int>("image8Format");
     QTest::addColumn<int>("image8Width");  // the image is 32 wide
 
-    const Factory otsu = [] { return std::shared_ptr<cvProcessing>(new ThresholdOSTU); };
-    const Factory equalize = [] { return std::shared_ptr<cvProcessing>(new Equalize); };
-    const Factory adjust = [] { return std::shared_ptr<cvProcessing>(new AutoAdjust); };
-    const Factory edges = [] { return std::shared_ptr<cvProcessing>(new ColorEdges); };
+    const Factory otsu = &create<ThresholdOSTU>;
+    const Factory equalize = &create<Equalize>;
+    const Factory adjust = &create<AutoAdjust>;
+    const Factory edges = &create<ColorEdges>;
     const int rgb32 = QImage::Format_RGB32, idx8 = QImage::Format_Indexed8;
 
     QTest::newRow("otsu: 16-bit pixels refused by the grey bridge") << otsu << int(QImage::Format_RGB16) << idx8 << 32;

@@ -46,6 +46,24 @@ struct PreviewReceiver : QObject
     }
 };
 
+// A settings filter with its panel set up on the test picture, its worker's previews kept.
+template <typename Filter, typename Worker>
+struct PreviewRun
+{
+    Filter filter;
+    PreviewReceiver receiver;
+    processingParams params{};
+
+    explicit PreviewRun(QToolButton* anchor)
+    {
+        QObject::connect(worker(), &Worker::processingimage, &receiver,
+                         &PreviewReceiver::processingStreamImage);
+        params.image = testPicture();
+        filter.Settings(anchor, &params);
+    }
+    Worker* worker() { return static_cast<Worker*>(filter.getInternal()); }
+};
+
 void wheel(QWidget* w, int delta)
 {
     QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -129,26 +147,20 @@ void TestSettingsFilters::cannyPreviewEqualsOpenCV()
     QFETCH(int, slider);
     QFETCH(int, aperture);
 
-    CannyEdge canny;
-    PreviewReceiver receiver;
-    connect(static_cast<CannyInternal*>(canny.getInternal()), &CannyInternal::processingimage,
-            &receiver, &PreviewReceiver::processingStreamImage);
-    processingParams params{};
-    params.image = testPicture();
-    canny.Settings(&m_anchor, &params);
-    QVERIFY(!receiver.previews.isEmpty());
+    PreviewRun<CannyEdge, CannyInternal> run(&m_anchor);
+    QVERIFY(!run.receiver.previews.isEmpty());
 
     commonGUI* gui = processingPanel();
     gui->rangeSlider->setPositions(30, 120);
     gui->slider[0]->setValue(slider == 3 ? 7 : 3);
-    const qsizetype before = receiver.previews.size();
+    const qsizetype before = run.receiver.previews.size();
     gui->slider[0]->setValue(slider);
-    QCOMPARE(receiver.previews.size(), before + 1);  // drawn with this very aperture
-    QCOMPARE(receiver.senders.last(), canny.getInternal());
+    QCOMPARE(run.receiver.previews.size(), before + 1);  // drawn with this very aperture
+    QCOMPARE(run.receiver.senders.last(), run.filter.getInternal());
 
     cv::Mat expected;
-    cv::Canny(greyOf(params.image), expected, 30, 120, aperture, false);
-    QCOMPARE(differing(grey8View(receiver.previews.last()), expected), 0);
+    cv::Canny(greyOf(run.params.image), expected, 30, 120, aperture, false);
+    QCOMPARE(differing(grey8View(run.receiver.previews.last()), expected), 0);
     QCOMPARE(gui->valueLabel[0]->text(), QString("30-120"));
 }
 
@@ -170,50 +182,38 @@ void TestSettingsFilters::thresholdPreviewEqualsOpenCV()
     QFETCH(int, laplace);
     QFETCH(int, level);
 
-    Threshold threshold;
-    PreviewReceiver receiver;
-    connect(static_cast<ThresholdInternal*>(threshold.getInternal()), &ThresholdInternal::processingimage,
-            &receiver, &PreviewReceiver::processingStreamImage);
-    processingParams params{};
-    params.image = testPicture();
-    threshold.Settings(&m_anchor, &params);
+    PreviewRun<Threshold, ThresholdInternal> run(&m_anchor);
     commonGUI* gui = processingPanel();
     gui->slider[1]->setValue(laplace);
     gui->slider[2]->setValue(level);
     gui->slider[0]->setValue(blurSlider == 9 ? 3 : 9);
-    const qsizetype before = receiver.previews.size();
+    const qsizetype before = run.receiver.previews.size();
     gui->slider[0]->setValue(blurSlider);
-    QCOMPARE(receiver.previews.size(), before + 1);
+    QCOMPARE(run.receiver.previews.size(), before + 1);
     QCOMPARE(gui->slider[0]->value(), blurSlider);
 
-    cv::Mat expected = greyOf(params.image);
+    cv::Mat expected = greyOf(run.params.image);
     cv::medianBlur(expected, expected, blur);
     cv::Laplacian(expected, expected, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
     cv::threshold(expected, expected, level, 255, cv::THRESH_BINARY_INV);
     fillSmallHoles(expected);
-    QVERIFY(!receiver.previews.isEmpty());
-    QCOMPARE(differing(grey8View(receiver.previews.last()), expected), 0);
+    QVERIFY(!run.receiver.previews.isEmpty());
+    QCOMPARE(differing(grey8View(run.receiver.previews.last()), expected), 0);
 }
 
 // A picture the grey bridge refuses must not leave the previous picture's preview in place.
 void TestSettingsFilters::refusedImageGivesNoPreview()
 {
-    CannyEdge canny;
-    PreviewReceiver receiver;
-    connect(static_cast<CannyInternal*>(canny.getInternal()), &CannyInternal::processingimage,
-            &receiver, &PreviewReceiver::processingStreamImage);
-    processingParams params{};
-    params.image = testPicture();
-    canny.Settings(&m_anchor, &params);
-    const qsizetype before = receiver.previews.size();
+    PreviewRun<CannyEdge, CannyInternal> run(&m_anchor);
+    const qsizetype before = run.receiver.previews.size();
     QVERIFY(before > 0);
 
     processingParams refused{};
     refused.image = testPicture().convertToFormat(QImage::Format_RGB16);
-    canny.Settings(&m_anchor, &refused);
+    run.filter.Settings(&m_anchor, &refused);
     processingPanel()->slider[0]->setValue(5);
-    QCOMPARE(receiver.previews.size(), before);
-    QVERIFY(static_cast<CannyInternal*>(canny.getInternal())->source.empty());
+    QCOMPARE(run.receiver.previews.size(), before);
+    QVERIFY(run.worker()->source.empty());
 }
 
 void TestSettingsFilters::panelStaysWithLastFullSetUp()

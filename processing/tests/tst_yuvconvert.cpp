@@ -16,7 +16,7 @@ namespace {
 
 enum Format { YUV444, YUV422, YUV420, NV12, BGR };
 
-using Converter = void (*)(quint32, quint32, const uchar*, qint32, uchar* const[3], const qint32[3]);
+using Converter = PlanarConversion*;
 
 struct Converters
 {
