@@ -47,10 +47,12 @@ function(optrix_test_properties)
   optrix_test_home(${ARGN})
 endfunction()
 
-# optrix_add_test(<name> SOURCES ... [LIBS ...] [SERIAL])
-# Tests run offscreen, each in a temporary data root of its own (OPTRIX_HOME).
+# optrix_add_test(<name> SOURCES ... [LIBS ...] [SERIAL] [NETNS])
+# Tests run offscreen, each in a temporary data root of its own (OPTRIX_HOME). NETNS: in a network
+# namespace of its own (scripts/netns-run.sh), for a test that listens on a fixed port, so that a
+# second run of the suite beside it cannot take that port.
 function(optrix_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;NETNS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   optrix_test_program(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -61,7 +63,11 @@ function(optrix_add_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "$ORIGIN/../bin")
-  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test.sh $<TARGET_FILE:${name}>)
+  set(namespace)
+  if(ARG_NETNS)
+    set(namespace ${CMAKE_SOURCE_DIR}/scripts/netns-run.sh)
+  endif()
+  add_test(NAME ${name} COMMAND ${namespace} ${CMAKE_SOURCE_DIR}/scripts/run-test.sh $<TARGET_FILE:${name}>)
   optrix_test_properties(${name})
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
