@@ -112,10 +112,15 @@ endfunction()
 
 # optrix_test_program(<target>): what a test program or benchmark shares with the others, so that
 # it can take their precompiled header.
+# Called from the target's own folder.
 function(optrix_test_program target)
   target_link_libraries(${target} PRIVATE ${OPTRIX_TEST_QT})
   target_compile_options(${target} PRIVATE ${OPTRIX_TEST_OPTIONS})
   optrix_reuse_pch(test ${target})
+  # The program's moc output is mostly included by its own source, or there is none, which leaves
+  # this file empty: loading the precompiled header for it would cost more than compiling it.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Unity builds: a library's sources compiled a few at a time as one unit, so that each batch reads

@@ -56,10 +56,6 @@ function(optrix_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   optrix_test_program(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  # A test's moc output is mostly included by its own source, which leaves this file empty:
-  # loading the precompiled header for it would cost more than compiling it.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "$ORIGIN/../bin")
