@@ -2,6 +2,7 @@
 // same frame, same run. Goal: each within 1.2x of its reference. The mean-shift and k-means cases
 // take long at this size, so they run one iteration each. The references allocate their matrices
 // in each iteration, as every call of ours must.
+#include "benchframe.h"
 #include "matching.h"
 #include "segmentation.h"
 
@@ -16,24 +17,16 @@ namespace {
 
 const QImage& frame()
 {
-    static const QImage image = [] {
-        QImage f(5472, 3648, QImage::Format_RGB32);
-        cv::Mat m(f.height(), f.width(), CV_8UC4, f.bits(), size_t(f.bytesPerLine()));
-        cv::Mat noise(f.height() / 8, f.width() / 8, CV_8UC4);
+    // Smooth texture: a coarse random field scaled up.
+    static const QImage image = discsFrame([](cv::Mat& m) {
+        cv::Mat noise(m.rows / 8, m.cols / 8, CV_8UC4);
         cv::RNG(1).fill(noise, cv::RNG::UNIFORM, 0, 256);
         cv::resize(noise, m, m.size(), 0, 0, cv::INTER_CUBIC);
-        for (int i = 0; i < 40; ++i)
-            cv::circle(m, {100 + 130 * i, 1800}, 60 + i, {230, 210, 190, 255}, cv::FILLED);
-        return f;
-    }();
+    });
     return image;
 }
 
-cv::Mat frameMat()
-{
-    const QImage& f = frame();
-    return cv::Mat(f.height(), f.width(), CV_8UC4, const_cast<uchar*>(f.constBits()), size_t(f.bytesPerLine()));
-}
+cv::Mat frameMat() { return matView(frame()); }
 
 const QRect templateRect(2000, 1500, 200, 200);
 

@@ -9,6 +9,7 @@
 //   ffmpeg command reading the same file (goal: start refuses or the run ends within a second).
 // Frames are made on the fly for both sides (a gradient copied, a moving block), so making them
 // costs both alike.
+#include "benchsupport.h"
 #include "ffmpeg_encode_parameters.h"
 #include "ffmpegclass.h"
 #include "video_decode.h"
@@ -36,13 +37,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFrames = 300;
 
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString ourFile() { return folder().filePath("ours.mp4"); }
+QString ourFile() { return runFolder().filePath("ours.mp4"); }
 
 class FrameMaker
 {
@@ -109,7 +104,7 @@ void BM_EncodeFfmpegCommand(benchmark::State &state)
         p.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
                            QString("%1x%2").arg(kWidth).arg(kHeight), "-r", "25", "-i", "-",
                            "-c:v", "libx264", "-preset", "fast", "-tune", "zerolatency",
-                           folder().filePath("reference.mp4")});
+                           runFolder().filePath("reference.mp4")});
         p.waitForStarted();
         for (int i = 0; i < kFrames; ++i) {
             const QImage &f = maker.make(i);
@@ -164,7 +159,7 @@ void BM_DecodeFfmpegCommand(benchmark::State &state)
 // ours.mp4 damaged as the argument says: 10, 50 or 90 is the percentage kept, 0 a zeroed header.
 QString damagedFile(int kind)
 {
-    const QString path = folder().filePath(QStringLiteral("damaged-%1.mp4").arg(kind));
+    const QString path = runFolder().filePath(QStringLiteral("damaged-%1.mp4").arg(kind));
     QFile in(ourFile());
     if (!in.open(QIODevice::ReadOnly))
         return {};
@@ -221,7 +216,7 @@ void BM_ThreadedEncodeLatency(benchmark::State &state)
     for (auto _ : state) {
         video_encodeWMF encoder;
         auto p = recordSettings(fps);
-        if (!encoder.start(nullptr, folder().filePath("threaded.mp4").toLocal8Bit().constData(), 0,
+        if (!encoder.start(nullptr, runFolder().filePath("threaded.mp4").toLocal8Bit().constData(), 0,
                            &p, true)) {
             state.SkipWithError("start failed");
             break;

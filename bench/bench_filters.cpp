@@ -1,6 +1,7 @@
 // The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
 // wraps, same frame, same run. Goal: each within 1.2x of its reference.
 #include "areadetections.h"
+#include "benchframe.h"
 #include "blobreference.h"
 #include "circledetections.h"
 #include "commongui.h"
@@ -28,22 +29,13 @@ QToolButton* g_anchor = nullptr;
 
 const QImage& frame()
 {
-    static const QImage image = [] {
-        QImage f(5472, 3648, QImage::Format_RGB32);
-        cv::Mat m(f.height(), f.width(), CV_8UC4, f.bits(), size_t(f.bytesPerLine()));
+    static const QImage image = discsFrame([](cv::Mat& m) {
         cv::RNG(1).fill(m, cv::RNG::NORMAL, cv::Scalar(90, 120, 150, 255), cv::Scalar(40, 40, 40, 1));
-        for (int i = 0; i < 40; ++i)
-            cv::circle(m, {100 + 130 * i, 1800}, 60 + i, {230, 210, 190, 255}, cv::FILLED);
-        return f;
-    }();
+    });
     return image;
 }
 
-cv::Mat frameMat()
-{
-    const QImage& f = frame();
-    return cv::Mat(f.height(), f.width(), CV_8UC4, const_cast<uchar*>(f.constBits()), size_t(f.bytesPerLine()));
-}
+cv::Mat frameMat() { return matView(frame()); }
 
 template <typename Filter>
 void operateCase(benchmark::State& state)
@@ -171,11 +163,7 @@ const QImage& detectionFrame()
     return image;
 }
 
-cv::Mat detectionMat()
-{
-    const QImage& f = detectionFrame();
-    return cv::Mat(f.height(), f.width(), CV_8UC4, const_cast<uchar*>(f.constBits()), size_t(f.bytesPerLine()));
-}
+cv::Mat detectionMat() { return matView(detectionFrame()); }
 
 template <typename Detection>
 void detectionCase(benchmark::State& state)

@@ -4,6 +4,7 @@
 // child process of its own, so its peak memory is its own.
 // Goals: streaming peak growth (VmHWM less the child's starting VmRSS) within output + 2 frames +
 // 16 MB at every count; streaming wall time within 1.2x of the naive run.
+#include "benchframe.h"
 #include "benchsupport.h"
 #include "cvmultifocus.h"
 
@@ -119,8 +120,7 @@ void naive(const QStringList& files, int kernel)
     const QImage& first = frames.front();
     std::vector<cv::Mat> blurred(frames.size()), measures(frames.size());
     for (size_t k = 0; k < frames.size(); ++k) {
-        const cv::Mat f(first.height(), first.width(), CV_8UC4, const_cast<uchar*>(frames[k].constBits()),
-                        size_t(first.bytesPerLine()));
+        const cv::Mat f = matView(frames[k]);
         cv::GaussianBlur(f, blurred[k], cv::Size(kernel, kernel), 0, 0, cv::BORDER_REPLICATE);
         cv::absdiff(f, blurred[k], measures[k]);
     }

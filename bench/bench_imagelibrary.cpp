@@ -2,6 +2,7 @@
 // whole decode then a fast scale (goal: at least 3x faster). A rectangle's "imageMatching" of a
 // 256 x 256 box on a 20-megapixel underlay beside the template search called directly (goal:
 // within 1.2x).
+#include "benchsupport.h"
 #include "dockpages/imagelibrary.h"
 #include "matching.h"
 #include "rectangleitem.h"
@@ -95,9 +96,5 @@ BENCHMARK(templateFinderCase)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop<QApplication>(argc, argv);
 }

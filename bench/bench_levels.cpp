@@ -1,6 +1,7 @@
 // One live step of the levels dialog and one of the threshold dialog on a 20-megapixel frame,
 // each beside the OpenCV call that does the nearest work: cv::LUT with the same curve on the
 // four channels, cv::inRange on the frame. Goal: within 1.5x of OpenCV.
+#include "benchframe.h"
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/levelsteps.h"
 #include "lookuptables.h"
@@ -51,8 +52,7 @@ void levelsStep(benchmark::State& state)
 
 void levelsOpenCV(benchmark::State& state)
 {
-    const cv::Mat in(source().height(), source().width(), CV_8UC4, const_cast<uchar*>(source().constBits()),
-                     size_t(source().bytesPerLine()));
+    const cv::Mat in = matView(source());
     cv::Mat table(1, 256, CV_8UC4);
     for (int i = 0; i < 256; ++i)
         table.at<cv::Vec4b>(0, i) = cv::Vec4b(uchar(gammaTwo().tables[0][i]), uchar(gammaTwo().tables[2][i]),
@@ -78,8 +78,7 @@ void thresholdStep(benchmark::State& state)
 
 void thresholdOpenCV(benchmark::State& state)
 {
-    const cv::Mat in(source().height(), source().width(), CV_8UC4, const_cast<uchar*>(source().constBits()),
-                     size_t(source().bytesPerLine()));
+    const cv::Mat in = matView(source());
     cv::Mat work(in.size(), in.type());
     cv::Mat mask(in.size(), CV_8UC1);
     for (auto _ : state) {

@@ -30,12 +30,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFrames = 90;
 
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 const std::vector<std::vector<uint8_t>> &frames()
 {
     static const std::vector<std::vector<uint8_t>> made = [] {
@@ -77,7 +71,7 @@ void BM_EngineThroughput(benchmark::State &state)
         setup.profile.height = kHeight;
         setup.captureWidth = kWidth;
         setup.captureHeight = kHeight;
-        setup.path = folder().filePath("ours.asf").toStdString();
+        setup.path = runFolder().filePath("ours.asf").toStdString();
         if (!recording.open(setup)) {
             state.SkipWithError(recording.error().c_str());
             return;
@@ -106,7 +100,7 @@ void BM_FfmpegThroughput(benchmark::State &state)
         const auto begin = Clock::now();
         ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuyv422", "-s", "1920x1080",
                                 "-r", "30", "-i", "-", "-c:v", "wmv2", "-b:v", "1500000", "-g", "60", "-f", "asf",
-                                folder().filePath("ffmpeg.asf")});
+                                runFolder().filePath("ffmpeg.asf")});
         if (!ffmpeg.waitForStarted()) {
             state.SkipWithError("ffmpeg is needed");
             return;
@@ -140,7 +134,7 @@ void BM_RecorderLive(benchmark::State &state)
         recorder.setASFparameters(nullptr, &p, 0);
         _MAIN_PARAMETERS_ m;
         const QString name = "Simulated Camera";
-        const QString file = folder().filePath("live.asf");
+        const QString file = runFolder().filePath("live.asf");
         std::copy_n(reinterpret_cast<const unsigned short *>(name.utf16()), name.size(), m.videoDevice);
         std::copy_n(reinterpret_cast<const unsigned short *>(file.utf16()), file.size(), m.outputFile);
         if (recorder.OnInitGrabdex_ASF(nullptr, &m) != 0) {

@@ -219,7 +219,9 @@ void ourRead(benchmark::State& state, const std::string& name)
 
 // ---- Importing into a table view
 
-void import(benchmark::State& state, const std::string& name, const QString& path, int rows)
+// The mean time of fill(model, view) into a new model already shown by a table view.
+template <typename Fill>
+double importTimes(benchmark::State& state, Fill fill)
 {
     double total = 0;
     for (auto _ : state) {
@@ -227,32 +229,30 @@ void import(benchmark::State& state, const std::string& name, const QString& pat
         QTableView view;
         view.setModel(&model);
         const auto start = Clock::now();
-        if (!readExcel(&view, path) || model.rowCount() != rows)
+        if (!fill(model, view))
             state.SkipWithError("import failed");
         const double t = since(start);
         state.SetIterationTime(t);
         total += t;
     }
-    seconds[name] = total / double(state.iterations());
+    return total / double(state.iterations());
+}
+
+void import(benchmark::State& state, const std::string& name, const QString& path, int rows)
+{
+    seconds[name] = importTimes(state, [&](QStandardItemModel& model, QTableView& view) {
+        return readExcel(&view, path) && model.rowCount() == rows;
+    });
 }
 
 // What the import did before: the model filled while its view follows every new item.
 void importWithViewAttached(benchmark::State& state, const QString& path)
 {
-    double total = 0;
-    for (auto _ : state) {
-        QStandardItemModel model;
-        QTableView view;
-        view.setModel(&model);
-        const auto start = Clock::now();
-        XlsBook::XlsDocument doc;
-        if (!doc.load(ExcelExport::toPath(path)) || !ExcelExport::fillModel(model, doc))
-            state.SkipWithError("import failed");
-        const double t = since(start);
-        state.SetIterationTime(t);
-        total += t;
-    }
-    seconds["import/xlwt 20000x5, view attached while filling"] = total / double(state.iterations());
+    seconds["import/xlwt 20000x5, view attached while filling"] =
+        importTimes(state, [&](QStandardItemModel& model, QTableView&) {
+            XlsBook::XlsDocument doc;
+            return doc.load(ExcelExport::toPath(path)) && ExcelExport::fillModel(model, doc);
+        });
 }
 
 void importPeakMemory(benchmark::State& state, const std::string& name, const QString& path)
@@ -379,40 +379,34 @@ int main(int argc, char** argv)
     auto manual = [](benchmark::internal::Benchmark* b, int n) {
         b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n);
     };
-    manual(RegisterBenchmark("write/ours cold", ourWrite, std::string("write/ours cold")), 1);
-    manual(RegisterBenchmark("read/ours cold", ourRead, std::string("read/ours cold")), 1);
-    manual(RegisterBenchmark("write/ours", ourWrite, std::string("write/ours")), 5);
-    manual(RegisterBenchmark("write/ours process", timeProcess, std::string("write/ours process"),
-                             std::function<Run()>([] { return self({"--child", "write", local(file("ours-process.xls"))}); })),
-           3);
-    manual(RegisterBenchmark("write/xlwt process", timeProcess, std::string("write/xlwt process"),
-                             std::function<Run()>([] {
-                                 return python(xlwtScript, {local(file("xlwt.xls")), std::to_string(resultRows)});
-                             })),
-           2);
-    manual(RegisterBenchmark("read/ours", ourRead, std::string("read/ours")), 5);
-    manual(RegisterBenchmark("read/ours process", timeProcess, std::string("read/ours process"),
-                             std::function<Run()>([] { return self({"--child", "read", local(file("ours.xls"))}); })),
-           3);
+    // Most cases take their own name first, to file their time under.
+    auto named = [&](const char* name, auto function, int iterations, auto... arguments) {
+        manual(RegisterBenchmark(name, function, std::string(name), arguments...), iterations);
+    };
+    named("write/ours cold", ourWrite, 1);
+    named("read/ours cold", ourRead, 1);
+    named("write/ours", ourWrite, 5);
+    named("write/ours process", timeProcess, 3,
+          std::function<Run()>([] { return self({"--child", "write", local(file("ours-process.xls"))}); }));
+    named("write/xlwt process", timeProcess, 2, std::function<Run()>([] {
+              return python(xlwtScript, {local(file("xlwt.xls")), std::to_string(resultRows)});
+          }));
+    named("read/ours", ourRead, 5);
+    named("read/ours process", timeProcess, 3,
+          std::function<Run()>([] { return self({"--child", "read", local(file("ours.xls"))}); }));
     // The same file as ours reads: the table our export wrote.
-    manual(RegisterBenchmark("read/xlrd process", timeProcess, std::string("read/xlrd process"),
-                             std::function<Run()>([] {
-                                 return python(xlrdScript, {local(file("ours.xls")), std::to_string(resultRows + 2)});
-                             })),
-           2);
-    manual(RegisterBenchmark("import/ours 65534x10", import, std::string("import/ours 65534x10"), file("ours.xls"),
-                             resultRows + 2), 2);
+    named("read/xlrd process", timeProcess, 2, std::function<Run()>([] {
+              return python(xlrdScript, {local(file("ours.xls")), std::to_string(resultRows + 2)});
+          }));
+    named("import/ours 65534x10", import, 2, file("ours.xls"), resultRows + 2);
     for (const char* source : {"xlwt", "libreoffice", "gnumeric"}) {
         const std::string name = std::string("import/") + source + " 20000x5";
-        manual(RegisterBenchmark(name.c_str(), import, name, file((std::string(source) + "-20000.xls").c_str()),
-                                 foreignRows), 3);
+        named(name.c_str(), import, 3, file((std::string(source) + "-20000.xls").c_str()), foreignRows);
     }
     manual(RegisterBenchmark("import/xlwt 20000x5, view attached while filling", importWithViewAttached,
                              file("xlwt-20000.xls")), 1);
-    manual(RegisterBenchmark("memory/import of a small workbook", importPeakMemory,
-                             std::string("memory/import of a small workbook"), file("small.xls")), 1);
-    manual(RegisterBenchmark("memory/import of a sparse workbook", importPeakMemory,
-                             std::string("memory/import of a sparse workbook"), file("sparse.xls")), 1);
+    named("memory/import of a small workbook", importPeakMemory, 1, file("small.xls"));
+    named("memory/import of a sparse workbook", importPeakMemory, 1, file("sparse.xls"));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,13 @@ int runWithEventLoop(int argc, char** argv, benchmark::BenchmarkReporter* report
     benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// A folder for the files of one run, removed when the process ends.
+inline QTemporaryDir& runFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
 }
 
 // Times each iteration of work by hand, for benchmarks that use manual time; the mean in seconds.

@@ -7,6 +7,7 @@
 // nginx; without it the system picks free ones.
 // Needs nginx: bench/streamserver/install-tools.sh installs it.
 #include "streamserver.h"
+#include "../benchsupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,10 +149,15 @@ struct Nginx
     }
 };
 
-bool toolsPresent(benchmark::State &state)
+// nginx is there and the server listens on its loopback port; otherwise the case is skipped, saying why.
+bool readyToServe(benchmark::State &state, StreamServer &server)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("nginx")).isEmpty()) {
         state.SkipWithError("nginx missing: run bench/streamserver/install-tools.sh");
+        return false;
+    }
+    if (!listenOnLoopback(server)) {
+        state.SkipWithError("cannot listen");
         return false;
     }
     return true;
@@ -166,13 +172,9 @@ QByteArray partOf(StreamServer &server)
 
 void BM_ServeAgainstNginx(benchmark::State &state)
 {
-    if (!toolsPresent(state))
-        return;
     StreamServer server;
-    if (!listenOnLoopback(server)) {
-        state.SkipWithError("cannot listen");
+    if (!readyToServe(state, server))
         return;
-    }
     server.SetPixmap(QPixmap::fromImage(frame(0)), QStringLiteral("jpg"));
     Nginx nginx;
     if (!nginx.start(partOf(server))) {
@@ -200,13 +202,9 @@ BENCHMARK(BM_ServeAgainstNginx)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_RepublishWhileLoaded(benchmark::State &state)
 {
-    if (!toolsPresent(state))
-        return;
     StreamServer server;
-    if (!listenOnLoopback(server)) {
-        state.SkipWithError("cannot listen");
+    if (!readyToServe(state, server))
         return;
-    }
     // Prepared frames, so the 30 Hz publication costs the encoding only, as in the program.
     QList<QPixmap> frames;
     for (int i = 0; i < 8; ++i)
@@ -264,9 +262,5 @@ BENCHMARK(BM_RepublishWhileLoaded)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithEventLoop<QApplication>(argc, argv);
 }
