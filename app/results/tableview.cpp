@@ -18,8 +18,12 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableWidget>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,53 @@ tableview* g_resultsTable = nullptr;
 
 // Where a cell keeps its sort key, apart from the display text that the edit role shares.
 constexpr int SortKeyRole = Qt::UserRole + 1;
+
+// Removing many scattered rows: each removal of a run of neighbouring rows walks every row after
+// it (the model's cells and the header's sections), so past this many runs the rows that stay move
+// up instead, cell by cell, and the table shrinks once.
+constexpr qsizetype RunsBeforeCompaction = 16;
+
+// Removes the rows given in descending order by moving the others up. The selection and the
+// current row follow the rows that stay. The table's own signals are held back meanwhile: no cell
+// changes its contents.
+void compactRows(QTableWidget* table, const QList<int>& removedDescending)
+{
+    const int count = table->rowCount();
+    const int columns = table->columnCount();
+    std::vector<int> target(size_t(count), 0);
+    for (const int row : removedDescending)
+        target[size_t(row)] = -1;
+    int next = 0;
+    for (int row = 0; row < count; ++row)
+        if (target[size_t(row)] == 0)
+            target[size_t(row)] = next++;
+    QItemSelectionModel* selection = table->selectionModel();
+    QList<int> selected;
+    for (const QModelIndex& index : selection->selectedRows())
+        if (target[size_t(index.row())] >= 0)
+            selected.append(target[size_t(index.row())]);
+    const int currentRow = table->currentRow();
+    const int currentColumn = table->currentColumn();
+    const int current = currentRow >= 0 && currentRow < count ? target[size_t(currentRow)] : -1;
+
+    const QSignalBlocker blocker(table);
+    selection->clear();
+    for (int row = 0; row < count; ++row) {
+        const int to = target[size_t(row)];
+        if (to < 0 || to == row)
+            continue;
+        for (int column = 0; column < columns; ++column) {
+            delete table->takeItem(to, column);
+            table->setItem(to, column, table->takeItem(row, column));
+        }
+    }
+    table->setRowCount(next);
+    if (current >= 0)
+        selection->setCurrentIndex(table->model()->index(current, qMax(currentColumn, 0)),
+                                   QItemSelectionModel::NoUpdate);
+    for (const int row : selected)
+        selection->select(table->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
 
 // A cell that sorts by the number kept beside its text.
 class KeyedItem : public QTableWidgetItem
@@ -264,12 +315,22 @@ void tableview::removeMarkedRows() const
         m_rows.reset({});
     } else {
         // Descending: each run of neighbouring rows leaves at once, lower runs first.
+        QList<std::pair<int, int>> runs;
         for (qsizetype i = 0; i < rows.size();) {
             qsizetype j = i + 1;
             while (j < rows.size() && rows.at(j) == rows.at(j - 1) - 1)
                 ++j;
-            table->model()->removeRows(rows.at(j - 1), int(j - i));
+            runs.append({rows.at(j - 1), int(j - i)});
             i = j;
+        }
+        // An open editor (a child of the viewport) follows its cell only through the model's own
+        // removals.
+        const bool editorOpen = table->viewport()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (runs.size() > RunsBeforeCompaction && !editorOpen) {
+            compactRows(table, rows);
+        } else {
+            for (const auto& [first, length] : runs)
+                table->model()->removeRows(first, length);
         }
     }
     if (table->rowCount() == 0)

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void removeRowsAsOneByOne_data();
     void removeRowsAsOneByOne();
     void oneByOneRemovalsLeaveTogether();
+    void manyScatteredRemovalsKeepTheRest();
     void rename_data();
     void rename();
     void tableSelectionSelectsItem_data();
@@ -566,6 +567,44 @@ void tst_TableView::removeRowsAsOneByOne()
     QCOMPARE(together.compactEnabled, oneByOne.compactEnabled);
     QCOMPARE(together.compactEnabled, !together.rows.isEmpty());
     QCOMPARE(togetherNotices, removals);
+}
+
+// Many scattered rows leaving together: the rows that stay keep their order, their cells, the
+// selection and the current row, and later edits and removals still find them.
+void tst_TableView::manyScatteredRemovalsKeepTheRest()
+{
+    std::vector<RowItem*> items;
+    QStringList kept;
+    for (int i = 0; i < 60; ++i) {
+        items.push_back(makeItem(quint32(1000 + i), QStringLiteral("s%1").arg(i)));
+        items.back()->setValue(1, i);
+        m_table->AddRow(items.back());
+        if (i % 3 != 0)
+            kept << QStringLiteral("s%1").arg(i);
+    }
+    QTableWidget* w = m_table->tableWidget();
+    w->setCurrentCell(31, 0);
+    w->selectRow(31);
+    for (int i = 0; i < 60; i += 3)
+        m_table->RemoveRow(items[size_t(i)]);
+    QTRY_COMPARE(w->rowCount(), 40);
+    QCOMPARE(names(), kept);
+    for (int row = 0; row < 40; ++row) {
+        const int i = row / 2 * 3 + row % 2 + 1;
+        QCOMPARE(cell(row, 0), QStringLiteral("s%1").arg(i));
+        QCOMPARE(cell(row, 2), QStringLiteral("%1.00*mm").arg(i));
+    }
+    QCOMPARE(w->currentRow(), 20);
+    QCOMPARE(w->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(w->selectionModel()->selectedRows().first().row(), 20);
+
+    items[59]->setValue(1, 7);
+    m_table->EditRow(items[59], 1059);
+    QCOMPARE(cell(39, 2), QStringLiteral("7.00*mm"));
+    m_table->RemoveRows({items[1], items[58]});
+    QCOMPARE(w->rowCount(), 38);
+    QCOMPARE(cell(0, 0), QStringLiteral("s2"));
+    QCOMPARE(cell(37, 0), QStringLiteral("s59"));
 }
 
 // Rows removed one by one leave the widget in runs of neighbours, by the event loop alone or at
