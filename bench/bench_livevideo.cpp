@@ -204,10 +204,26 @@ void BM_LiveVideo(benchmark::State &state)
     state.counters["dropped"] = double(droppedAfter - droppedBefore);
 }
 
+// Two frames of the camera's format handed over in turn to the window's scene, one row changed
+// each time.
+struct DirectFrames
+{
+    std::array<QImage, 2> frames;
+    int index = 0;
+
+    void next()
+    {
+        QImage &frame = frames[size_t(++index % 2)];
+        std::memset(frame.bits(), index & 0xff, size_t(frame.bytesPerLine()));
+        g_stage->window->scene()->updateUnderlayImage(&frame);
+    }
+};
+
 // The direct path: the same window, scene, view and items; the frames handed straight to the scene.
 // The view is put as the live path shows it: the camera's announcement of the size sets the
-// scene's rectangle and the view's scale (1:1), as it does before the camera starts.
-bool prepareDirect(benchmark::State &state, std::array<QImage, 2> &frames)
+// scene's rectangle and the view's scale (1:1), as it does before the camera starts. False (the
+// case skipped) when the camera has no such format.
+bool prepareDirect(benchmark::State &state, DirectFrames &direct)
 {
     Stage &stage = *g_stage;
     const int width = int(state.range(0));
@@ -217,32 +233,23 @@ bool prepareDirect(benchmark::State &state, std::array<QImage, 2> &frames)
         return false;
     }
     QCoreApplication::processEvents();
-    frames = {QImage(width, height, QImage::Format_RGB32), QImage(width, height, QImage::Format_RGB32)};
-    frames[0].fill(Qt::darkCyan);
-    frames[1].fill(Qt::darkMagenta);
+    direct.frames = {QImage(width, height, QImage::Format_RGB32), QImage(width, height, QImage::Format_RGB32)};
+    direct.frames[0].fill(Qt::darkCyan);
+    direct.frames[1].fill(Qt::darkMagenta);
     return true;
-}
-
-// Hands over the next frame, one row changed.
-void nextDirectFrame(std::array<QImage, 2> &frames, int &index)
-{
-    QImage &frame = frames[size_t(++index % 2)];
-    std::memset(frame.bits(), index & 0xff, size_t(frame.bytesPerLine()));
-    g_stage->window->scene()->updateUnderlayImage(&frame);
 }
 
 // Frames back to back: each handed over as soon as the last one was painted.
 void BM_DirectFrame(benchmark::State &state)
 {
     Stage &stage = *g_stage;
-    std::array<QImage, 2> frames;
-    if (!prepareDirect(state, frames))
+    DirectFrames direct;
+    if (!prepareDirect(state, direct))
         return;
-    int index = 0;
     double cpu = 0;
     for (auto _ : state) {
         const double cpuStart = threadCpuSeconds();
-        nextDirectFrame(frames, index);
+        direct.next();
         const int before = stage.counter.paints;
         QElapsedTimer timer;
         timer.start();
@@ -259,13 +266,12 @@ void BM_DirectFrame(benchmark::State &state)
 void BM_DirectPaced(benchmark::State &state)
 {
     Stage &stage = *g_stage;
-    std::array<QImage, 2> frames;
-    if (!prepareDirect(state, frames))
+    DirectFrames direct;
+    if (!prepareDirect(state, direct))
         return;
-    int index = 0;
     QTimer camera;
     camera.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&camera, &QTimer::timeout, [&] { nextDirectFrame(frames, index); });
+    QObject::connect(&camera, &QTimer::timeout, [&] { direct.next(); });
     camera.start(1000 / 30);
     runEvents(1.0);
     const int paintsBefore = stage.counter.paints;
@@ -290,23 +296,18 @@ public:
     }
 };
 
+// The paced cases: one run at each size, timed by hand.
+void pacedAtBothSizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->UseManualTime();
+    b->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(BM_DirectFrame)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectPaced)
-    ->ArgNames({"w", "h"})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveVideo)
-    ->ArgNames({"w", "h"})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectPaced)->Apply(pacedAtBothSizes);
+BENCHMARK(BM_LiveVideo)->Apply(pacedAtBothSizes);
 
 int main(int argc, char **argv)
 {

@@ -136,12 +136,7 @@ void BM_ReadStateFullReplies(benchmark::State &state)
         // socat's hex dump fills its pipe unless it is read: socat would stall
         QCoreApplication::processEvents();
     }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["bare_ms"] = bare / n;
-    state.counters["ratio"] = ours / bare;
-    state.counters["budget_ms"] = 1.2 * bare / n + kExchanges;
-    state.counters["goal_met"] = ours / n <= 1.2 * bare / n + kExchanges ? 1 : 0;
+    countAgainstBare(state, ours, bare, kExchanges);
 }
 BENCHMARK(BM_ReadStateFullReplies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

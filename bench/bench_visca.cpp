@@ -140,12 +140,7 @@ void compare(benchmark::State &state, int exchanges, Ours ours, Bare bare)
         bareMs += b;
         state.SetIterationTime(o / 1000.0);
     }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = oursMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = oursMs / bareMs;
-    state.counters["budget_ms"] = 1.2 * bareMs / n + exchanges;
-    state.counters["goal_met"] = oursMs / n <= 1.2 * bareMs / n + exchanges ? 1 : 0;
+    countAgainstBare(state, oursMs, bareMs, exchanges);
 }
 
 void BM_SettingsRead(benchmark::State &state)

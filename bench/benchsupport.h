@@ -82,6 +82,20 @@ double manualTimes(benchmark::State& state, F work)
     return total / double(state.iterations());
 }
 
+// The counters of a case timed beside a bare reference, from both totals over the run: the means,
+// their ratio, and the budget (1.2 times the reference plus an allowance in ms) with whether ours
+// kept to it.
+inline void countAgainstBare(benchmark::State& state, double oursMs, double bareMs, double allowanceMs)
+{
+    const double n = double(state.iterations());
+    const double budget = 1.2 * bareMs / n + allowanceMs;
+    state.counters["ours_ms"] = oursMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = oursMs / bareMs;
+    state.counters["budget_ms"] = budget;
+    state.counters["goal_met"] = oursMs / n <= budget ? 1 : 0;
+}
+
 // Runs work in a forked child and hands back what it returns, a plain value sent through a pipe;
 // a default Outcome when the child sent none.
 template <typename Outcome, typename Work>
