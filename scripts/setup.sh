@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (only what is missing), then configures and builds.
-# Usage: setup.sh [packages|configure|build [TARGET...]]   (no argument: all three, every target)
+# Usage: setup.sh [packages [program]|configure|build [TARGET...]]   (no argument: all three, every
+# target). "packages program" installs only what the program needs, not what the tests use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 step=${1:-all}
 [ $# -gt 0 ] && shift
 
-packages=(
+# What the program's build (its configuration included) and the program itself need.
+program_packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-speech-speechd-plugin qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev
   qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6sql6-sqlite qt6-image-formats-plugins
   libopencv-dev libturbojpeg0-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  fonts-dejavu-core libgsl-dev libglib2.0-dev libdxflib-dev
+  libudev-dev libaravis-dev libusb-1.0-0-dev
+)
+# What only the tests and the benchmarks use: the programs that read our files back, the X server
+# and its tools, the fake devices.
+test_packages=(
   poppler-utils ffmpeg socat curl xvfb xauth x11-apps x11-utils imagemagick xdotool
-  fonts-dejavu-core libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
-  python3-xlwt libbenchmark-dev xclip libgsl-dev libglib2.0-dev
-  libdxflib-dev python3-ezdxf
+  libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
+  python3-xlwt libbenchmark-dev xclip python3-ezdxf
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
-  libudev-dev umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon
-  libaravis-dev aravis-tools-cli libusb-1.0-0-dev
+  umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon aravis-tools-cli
 )
+packages=("${program_packages[@]}")
+# "packages program": only what the program needs.
+if [ "$step" != packages ] || [ "${1:-}" != program ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -83,5 +94,5 @@ case "$step" in
   configure) configure ;;
   build) build "$@" ;;
   all) install_packages; configure; build ;;
-  *) echo "usage: $0 [packages|configure|build [TARGET...]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [packages [program]|configure|build [TARGET...]]" >&2; exit 2 ;;
 esac
