@@ -455,7 +455,10 @@ void tst_DocumentCommands::saveDocNamesAndProposals()
 
 void tst_DocumentCommands::instantSavesAndSnapshotsNeverOverwrite()
 {
+    // The snapshot folder is named by the day the window was made; either side of midnight.
+    const QDate madeBefore = QDate::currentDate();
     auto window = logIn(QStringLiteral("Dora"));
+    const QDate madeAfter = QDate::currentDate();
     const QString docPath = window->userSettings().docPath;
     const QString imagePath = window->userSettings().imagePath;
     QSignalSpy saved(window.get(), &MainWindow::fileSaved);
@@ -477,8 +480,10 @@ void tst_DocumentCommands::instantSavesAndSnapshotsNeverOverwrite()
     QImage frame(64, 48, QImage::Format_RGB32);
     frame.fill(Qt::darkGreen);
     const QString folder = window->snapshotFolder();
-    QCOMPARE(QFileInfo(folder).fileName(),
-             QStringLiteral("snap_") + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
+    const QString folderName = QFileInfo(folder).fileName();
+    QVERIFY2(folderName == QStringLiteral("snap_") + madeAfter.toString(QStringLiteral("yyyy.MM.dd"))
+                 || folderName == QStringLiteral("snap_") + madeBefore.toString(QStringLiteral("yyyy.MM.dd")),
+             qPrintable(folderName));
     window->setCurrentFile(QString());
     window->opSnapshot(&frame);
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/snap0.png")));

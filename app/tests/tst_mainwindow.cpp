@@ -118,13 +118,17 @@ std::unique_ptr<MainWindow> tst_MainWindow::makeWindow(const QString &identifier
 
 void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
 {
+    const QDate before = QDate::currentDate();
     auto window = makeWindow(QStringLiteral("Tester"), QString());
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    const QDate after = QDate::currentDate();
     for (const QString &folder : {QStringLiteral("Cameras"), QStringLiteral("Settings"), QStringLiteral("Smileys"),
                                   QStringLiteral("HelpDOC_en"), QStringLiteral("Translations"),
-                                  QStringLiteral("Documents/Optrix"), QStringLiteral("Pictures/Optrix"),
-                                  QStringLiteral("Pictures/Optrix/snap_") + today})
+                                  QStringLiteral("Documents/Optrix"), QStringLiteral("Pictures/Optrix")})
         QVERIFY2(QDir(home() + QLatin1Char('/') + folder).exists(), qPrintable(folder));
+    // The day's snapshot folder, of the day the window was made (either side of midnight).
+    const QString snaps = home() + QStringLiteral("/Pictures/Optrix/snap_");
+    QVERIFY(QDir(snaps + before.toString(QStringLiteral("yyyy.MM.dd"))).exists()
+            || QDir(snaps + after.toString(QStringLiteral("yyyy.MM.dd"))).exists());
 
     const QString cal = home() + QStringLiteral("/Calibrations/Monitor.cal");
     QVERIFY(QFile::exists(cal));
@@ -378,11 +382,17 @@ void tst_MainWindow::damagedSettingsKeptAndSaidOnce()
         qunsetenv("OPTRIX_LOGIN_USER");
         return window;
     };
+    const QDate before = QDate::currentDate();
     auto window = start();
-    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    const QDate after = QDate::currentDate();
     QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
+    QMap<QString, QString> keptAs;
     for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
-        const QString kept = settings + it.key() + QStringLiteral(".damaged-") + date;
+        // Named by the day it was kept, either side of midnight.
+        QString kept = settings + it.key() + QStringLiteral(".damaged-") + after.toString(Qt::ISODate);
+        if (!QFile::exists(kept))
+            kept = settings + it.key() + QStringLiteral(".damaged-") + before.toString(Qt::ISODate);
+        keptAs.insert(it.key(), kept);
         QFile file(kept);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(kept));
         QCOMPARE(file.readAll(), it.value());
@@ -402,7 +412,7 @@ void tst_MainWindow::damagedSettingsKeptAndSaidOnce()
         QFile file(settings + it.key());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(doc.setContent(&file));
-        QFile kept(settings + it.key() + QStringLiteral(".damaged-") + date);
+        QFile kept(keptAs.value(it.key()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), it.value());
     }

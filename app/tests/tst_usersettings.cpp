@@ -437,7 +437,9 @@ void tst_UserSettings::damagedFilesIgnoredWhole()
     UserConfig config(&context);
     config.userSettings.GridX = 33.0;
     // The three files opened, whatever they hold.
+    const QDate before = QDate::currentDate();
     QVERIFY(config.loadUserSettings("anna"));
+    const QDate after = QDate::currentDate();
     QCOMPARE(config.userSettings.GridX, gridX);
     QCOMPARE(config.shortcutGroups.File.value("ReadDoc"), readDoc);
 
@@ -445,13 +447,17 @@ void tst_UserSettings::damagedFilesIgnoredWhole()
     // new one, with its bytes, and said once.
     QFETCH(QStringList, kept);
     kept << "anna_Mesures.xml";
-    const QString date = QDate::currentDate().toString(Qt::ISODate);
     const QMap<QString, QByteArray> bytes{
         {"anna.xml", settingsFile}, {"anna_Keys.xml", keysFile}, {"anna_Mesures.xml", "garbage"}};
     const QStringList notes = config.takeLoadNotes();
     QCOMPARE(notes.size(), kept.size());
+    QMap<QString, QString> copies;
     for (const QString &name : std::as_const(kept)) {
-        const QString copy = settings + "/" + name + ".damaged-" + date;
+        // Named by the day it was kept, either side of midnight.
+        QString copy = settings + "/" + name + ".damaged-" + after.toString(Qt::ISODate);
+        if (!QFile::exists(copy))
+            copy = settings + "/" + name + ".damaged-" + before.toString(Qt::ISODate);
+        copies.insert(name, copy);
         QFile file(copy);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(copy));
         QCOMPARE(file.readAll(), bytes.value(name));
@@ -466,7 +472,7 @@ void tst_UserSettings::damagedFilesIgnoredWhole()
     QVERIFY(config.saveUserSettings("anna"));
     for (const QString &name : std::as_const(kept)) {
         QVERIFY(wellFormed(settings + "/" + name));
-        QFile file(settings + "/" + name + ".damaged-" + date);
+        QFile file(copies.value(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes.value(name));
     }

@@ -158,6 +158,7 @@ void TestTableDocument::reportText()
     tabledocument report(&table);
     QPrinter printer(QPrinter::HighResolution);
     printToPdf(printer, paper, dir.filePath("report.pdf"));
+    const QDate before = QDate::currentDate();
     QTextDocument *document =
         report.generateReport(emptyCompanyHeader, QStringLiteral("Part7.cvn"), 0, &printer, &calibration, nullptr, 0);
     QVERIFY(document);
@@ -166,7 +167,10 @@ void TestTableDocument::reportText()
     QVERIFY2(run(pdfinfo, {printer.outputFileName()}).contains(QRegularExpression("Page size:\\s+" + size)),
              qPrintable(run(pdfinfo, {printer.outputFileName()})));
     const QString text = run(pdftotext, {"-layout", printer.outputFileName(), "-"});
-    const QString date = QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
+    // The report's day, either side of midnight.
+    QString date = QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
+    if (!text.contains("Date: " + date))
+        date = QLocale().toString(before, QStringLiteral("d MMMM yyyy"));
     for (const QString &expected : {QStringLiteral("Optrix"), QStringLiteral("by alice"), QStringLiteral("for Part7.cvn"),
                                     QStringLiteral("from SimCam"), QStringLiteral("Company :"),
                                     QStringLiteral("1 Main Street"), QStringLiteral("Address :"),
