@@ -20,6 +20,8 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <type_traits>
 
 namespace {
@@ -208,7 +210,56 @@ void houghReference(benchmark::State& state)
 }
 
 // Grey, Otsu, contours and what each detection measures of them.
-enum class Measure { Area, Polygon, Box };
+enum class Measure { DarkArea, Polygon, Box };
+
+// What the area detections weigh each outer region by, in OpenCV's own calls: the region drawn
+// into a window around it, its inside (eroded once), its edge band (dilated once, less the inside)
+// and the ground's ring three pixels out; the two levels are medians of masked histograms, and
+// the edge band's grey is summed.
+struct DarkAreaScratch
+{
+    cv::Mat region, near, d2, d3, inside, ring, band, hist;
+};
+
+int maskedMedian(const cv::Mat& grey, const cv::Mat& mask, cv::Mat& hist, int n)
+{
+    const int size[] = {256};
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    const int channel[] = {0};
+    cv::calcHist(&grey, 1, channel, mask, hist, 1, size, ranges);
+    double seen = 0;
+    for (int v = 0; v < 256; ++v)
+        if (2 * (seen += hist.at<float>(v)) >= n)
+            return v;
+    return 255;
+}
+
+double darkAreaByOpenCV(const cv::Mat& grey, const std::vector<cv::Point>& contour, DarkAreaScratch& s)
+{
+    if (cv::contourArea(contour, true) > 0)
+        return 0;
+    const cv::Rect box = cv::boundingRect(contour);
+    const cv::Rect window(box.x - 4, box.y - 4, box.width + 8, box.height + 8);
+    if ((window & cv::Rect(cv::Point(), grey.size())) != window)
+        return 0;
+    s.region = cv::Mat::zeros(window.size(), CV_8UC1);
+    const std::vector<std::vector<cv::Point>> one{contour};
+    cv::drawContours(s.region, one, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX, -window.tl());
+    const cv::Mat g = grey(window);
+    cv::dilate(s.region, s.near, cv::Mat());
+    cv::dilate(s.region, s.d2, cv::Mat(), cv::Point(-1, -1), 2);
+    cv::dilate(s.region, s.d3, cv::Mat(), cv::Point(-1, -1), 3);
+    cv::erode(s.region, s.inside, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::bitwise_and(s.d3, ~s.d2, s.ring);
+    cv::bitwise_and(s.near, ~s.inside, s.band);
+    const int insideCount = cv::countNonZero(s.inside);
+    const int dark = maskedMedian(g, s.inside, s.hist, insideCount);
+    const int ground = maskedMedian(g, s.ring, s.hist, cv::countNonZero(s.ring));
+    const int bandCount = cv::countNonZero(s.band);
+    const double bandSum = cv::mean(g, s.band)[0] * bandCount;
+    return insideCount + (double(ground) * bandCount - bandSum) / std::max(1, ground - dark);
+}
 
 template <int Mode, int Method, Measure What, int Epsilon>
 void contoursReference(benchmark::State& state)
@@ -216,14 +267,16 @@ void contoursReference(benchmark::State& state)
     cv::Mat grey, binary;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Point> polygon;
+    DarkAreaScratch scratch;
     double sink = 0;
     for (auto _ : state) {
         cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::threshold(grey, binary, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
         cv::findContours(binary, contours, Mode, Method);
         for (const auto& contour : contours) {
-            if constexpr (What == Measure::Area) {
+            if constexpr (What == Measure::DarkArea) {
                 sink += cv::moments(contour).m00 + cv::arcLength(contour, true);
+                sink += darkAreaByOpenCV(grey, contour, scratch);
             } else {
                 cv::approxPolyDP(contour, polygon, Epsilon, true);
                 if constexpr (What == Measure::Box)
@@ -294,10 +347,10 @@ BENCHMARK(circleReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<ShapeCircle>)->Unit(benchmark::kMillisecond);
 BENCHMARK(houghReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<ShapeArea>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::Area, 0>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>)->Unit(benchmark::kMillisecond);
 BENCHMARK(fillSmallHolesStep<true>)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<FormArea>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::Area, 0>)->Unit(benchmark::kMillisecond);
+BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<FormAreaMargin>)->Unit(benchmark::kMillisecond);
 BENCHMARK(marginReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(detectionCase<FormPolyArea>)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -66,6 +68,59 @@ int medianOf(const int (&histogram)[256], int n)
     return 255;
 }
 
+// A two-level window, a bit per pixel, 64 pixels to a word; the bits past the last column are 0.
+struct BitPlane
+{
+    int rows = 0, words = 0;
+    std::vector<quint64> bits;
+
+    BitPlane(int r, int cols) : rows(r), words((cols + 63) / 64), bits(size_t(r) * size_t(words)) {}
+    quint64* row(int y) { return bits.data() + size_t(y) * size_t(words); }
+    const quint64* row(int y) const { return bits.data() + size_t(y) * size_t(words); }
+};
+
+// Each pixel and its left and right neighbours, joined by or (grow) or by and (shrink); beyond
+// the window counts as 0.
+template <bool Grow>
+void acrossRow(const quint64* in, quint64* out, int words, quint64 lastMask)
+{
+    for (int k = 0; k < words; ++k) {
+        const quint64 w = in[k];
+        const quint64 left = (w << 1) | (k > 0 ? in[k - 1] >> 63 : 0);
+        const quint64 right = (w >> 1) | (k + 1 < words ? in[k + 1] << 63 : 0);
+        out[k] = Grow ? (w | left | right) : (w & left & right);
+    }
+    out[words - 1] &= lastMask;
+}
+
+// The window grown (a 3 x 3 dilation) or shrunk (a 3 x 3 erosion) by one pixel, beyond the
+// window counting as 0 either way.
+template <bool Grow>
+void byOnePixel(const BitPlane& in, BitPlane& out, BitPlane& across, quint64 lastMask)
+{
+    for (int y = 0; y < in.rows; ++y)
+        acrossRow<Grow>(in.row(y), across.row(y), in.words, lastMask);
+    for (int y = 0; y < in.rows; ++y) {
+        quint64* o = out.row(y);
+        const quint64* c = across.row(y);
+        for (int k = 0; k < in.words; ++k) {
+            const quint64 up = y > 0 ? across.row(y - 1)[k] : 0;
+            const quint64 down = y + 1 < in.rows ? across.row(y + 1)[k] : 0;
+            o[k] = Grow ? (up | c[k] | down) : (up & c[k] & down);
+        }
+    }
+}
+
+// Calls f(x) for each set bit of a row's word k, lowest first.
+template <typename F>
+void forEachBit(quint64 w, int k, F&& f)
+{
+    while (w) {
+        f(k * 64 + __builtin_ctzll(w));
+        w &= w - 1;
+    }
+}
+
 } // namespace
 
 cv::Rect darkAreaWindow(const cv::Rect& box, const cv::Size& picture)
@@ -84,64 +139,38 @@ double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double
         return pixels;
     const cv::Mat g = grey(window);
     const int rows = region.rows, cols = region.cols;
+    const quint64 lastMask = cols % 64 ? (quint64(1) << (cols % 64)) - 1 : ~quint64(0);
 
-    // Each pixel's distance to the region in steps of a 3 x 3 square (0 in the region), as far as
-    // the ground: what dilating the region that many times reaches. Two passes give it exactly.
-    constexpr uchar kBeyond = kGroundDistance + 1;
-    std::vector<uchar> distance(size_t(rows) * size_t(cols));
-    const auto at2 = [&](int y, int x) -> uchar& { return distance[size_t(y) * size_t(cols) + size_t(x)]; };
+    // The region, and what growing it by one, two and three pixels in steps of a 3 x 3 square
+    // reaches: the pixels at a distance of at most 1, 2 and 3 from it.
+    BitPlane in(rows, cols), across(rows, cols), near(rows, cols), d2(rows, cols), d3(rows, cols);
     for (int y = 0; y < rows; ++y) {
         const uchar* r = region.ptr<uchar>(y);
-        for (int x = 0; x < cols; ++x) {
-            uchar d = r[x] ? 0 : kBeyond;
-            if (d != 0) {
-                if (x > 0)
-                    d = std::min<uchar>(d, at2(y, x - 1) + 1);
-                if (y > 0)
-                    for (int dx = std::max(0, x - 1); dx <= std::min(cols - 1, x + 1); ++dx)
-                        d = std::min<uchar>(d, at2(y - 1, dx) + 1);
-            }
-            at2(y, x) = d;
-        }
+        quint64* bits = in.row(y);
+        for (int x = 0; x < cols; ++x)
+            bits[x >> 6] |= quint64(r[x] != 0) << (x & 63);
     }
-    for (int y = rows - 1; y >= 0; --y) {
-        for (int x = cols - 1; x >= 0; --x) {
-            uchar d = at2(y, x);
-            if (d > 1) {
-                if (x + 1 < cols)
-                    d = std::min<uchar>(d, at2(y, x + 1) + 1);
-                if (y + 1 < rows)
-                    for (int dx = std::max(0, x - 1); dx <= std::min(cols - 1, x + 1); ++dx)
-                        d = std::min<uchar>(d, at2(y + 1, dx) + 1);
-                at2(y, x) = d;
-            }
-        }
-    }
+    byOnePixel<true>(in, near, across, lastMask);
+    byOnePixel<true>(near, d2, across, lastMask);
+    byOnePixel<true>(d2, d3, across, lastMask);
+    // Inside: region pixels whose eight neighbours are all in the region (the region shrunk once,
+    // nothing beyond the window counting as region).
+    BitPlane inside(rows, cols);
+    byOnePixel<false>(in, inside, across, lastMask);
 
-    // Inside: region pixels whose eight neighbours are all in the region (the region eroded once,
-    // nothing beyond the window counting as region). The dark level is their median, the ground's
-    // the median of the ring at the ground's distance.
-    std::vector<uchar> inside(size_t(rows) * size_t(cols));
+    // The dark level is the median of the inside, the ground's the median of the ring at the
+    // ground's distance.
     int darkLevels[256] = {}, groundLevels[256] = {};
     int insideCount = 0, groundCount = 0;
     for (int y = 0; y < rows; ++y) {
         const uchar* v = g.ptr<uchar>(y);
-        for (int x = 0; x < cols; ++x) {
-            const uchar d = at2(y, x);
-            if (d == kGroundDistance) {
-                ++groundLevels[v[x]];
-                ++groundCount;
-            } else if (d == 0 && y > 0 && x > 0 && y + 1 < rows && x + 1 < cols) {
-                bool whole = true;
-                for (int ny = y - 1; ny <= y + 1 && whole; ++ny)
-                    for (int nx = x - 1; nx <= x + 1; ++nx)
-                        whole = whole && at2(ny, nx) == 0;
-                if (whole) {
-                    inside[size_t(y) * size_t(cols) + size_t(x)] = 1;
-                    ++darkLevels[v[x]];
-                    ++insideCount;
-                }
-            }
+        for (int k = 0; k < in.words; ++k) {
+            const quint64 ring = d3.row(y)[k] & ~d2.row(y)[k];
+            const quint64 whole = inside.row(y)[k];
+            groundCount += __builtin_popcountll(ring);
+            insideCount += __builtin_popcountll(whole);
+            forEachBit(ring, k, [&](int x) { ++groundLevels[v[x]]; });
+            forEachBit(whole, k, [&](int x) { ++darkLevels[v[x]]; });
         }
     }
     const int dark = medianOf(darkLevels, insideCount);
@@ -154,9 +183,8 @@ double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double
     const double span = ground - dark;
     for (int y = 0; y < rows; ++y) {
         const uchar* v = g.ptr<uchar>(y);
-        for (int x = 0; x < cols; ++x)
-            if (at2(y, x) <= 1 && !inside[size_t(y) * size_t(cols) + size_t(x)])
-                area += (ground - v[x]) / span;
+        for (int k = 0; k < in.words; ++k)
+            forEachBit(near.row(y)[k] & ~inside.row(y)[k], k, [&](int x) { area += (ground - v[x]) / span; });
     }
     return area;
 }
