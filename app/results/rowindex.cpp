@@ -56,6 +56,7 @@ QList<int> RowIndex::takeMarkedRows()
 
 void RowIndex::reset(const QList<quint32>& guidsInRowOrder)
 {
+    m_marked.clear();
     m_slots.clear();
     m_guidOfSlot.assign(guidsInRowOrder.cbegin(), guidsInRowOrder.cend());
     for (int slot = 0; slot < int(m_guidOfSlot.size()); ++slot)

@@ -26,7 +26,8 @@ public:
     bool markUpperRow(quint32 guid);
     int markedCount() const { return int(m_marked.size()); }
     QList<int> takeMarkedRows();
-    // The identifiers of the rows from the top, after the table was reordered or emptied.
+    // The identifiers of the rows from the top, after the table was reordered or emptied; marks
+    // are dropped.
     void reset(const QList<quint32>& guidsInRowOrder);
 
 private:

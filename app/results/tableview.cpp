@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include <malloc.h>
+
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,23 @@ constexpr int SortKeyRole = Qt::UserRole + 1;
 // it (the model's cells and the header's sections), so past this many runs the rows that stay move
 // up instead, cell by cell, and the table shrinks once.
 constexpr qsizetype RunsBeforeCompaction = 16;
+
+// While rows leave, freed blocks merge with their free neighbours at once, while they are still
+// in the cache. Left in the allocator's fast lists, the 400,000 blocks of a 10,000-row table would
+// be merged later by the next large allocation, long after they left the cache: a pause at the
+// next paint as long as the removal itself.
+class MergeFreedBlocks
+{
+public:
+    MergeFreedBlocks() { mallopt(M_MXFAST, 0); }
+    ~MergeFreedBlocks() { mallopt(M_MXFAST, DefaultFastBlock); }
+    MergeFreedBlocks(const MergeFreedBlocks&) = delete;
+    MergeFreedBlocks& operator=(const MergeFreedBlocks&) = delete;
+
+private:
+    // The allocator's own default.
+    static constexpr int DefaultFastBlock = 64 * int(sizeof(size_t)) / 4;
+};
 
 // Removes the rows given in descending order by moving the others up. The selection and the
 // current row follow the rows that stay. The table's own signals are held back meanwhile: no cell
@@ -308,12 +327,14 @@ void tableview::removePendingRows() const
 void tableview::removeMarkedRows() const
 {
     m_removalPending = false;
-    const QList<int> rows = m_rows.takeMarkedRows();
     QTableWidget* table = m_ui->tableWidget;
-    if (m_rows.size() == 0) {
-        table->setRowCount(0);
+    const MergeFreedBlocks merged;
+    if (m_rows.markedCount() == m_rows.size()) {
+        // Every row goes: their numbers are not needed.
         m_rows.reset({});
+        table->setRowCount(0);
     } else {
+        const QList<int> rows = m_rows.takeMarkedRows();
         // Descending: each run of neighbouring rows leaves at once, lower runs first.
         QList<std::pair<int, int>> runs;
         for (qsizetype i = 0; i < rows.size();) {
