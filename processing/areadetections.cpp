@@ -24,20 +24,6 @@ bool flagOn(const QMap<QString, double>& values, const QString& key)
     return it != values.cend() && it.value() != 0.0;  // NaN counts as on
 }
 
-// A picture of the size over the buffer, which grows when it is too small.
-cv::Mat pictureIn(GreyBuffer& buffer, int rows, int cols)
-{
-    const size_t needed = size_t(std::max(rows, 0)) * size_t(std::max(cols, 0));
-    if (!needed)
-        return cv::Mat();
-    if (buffer.size < needed) {
-        buffer.data.reset();
-        buffer.data.reset(new uchar[needed]);
-        buffer.size = needed;
-    }
-    return cv::Mat(rows, cols, CV_8UC1, buffer.data.get());
-}
-
 // Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
 // cv::Exception on an image the grey bridge refuses, as tracing an empty picture does. levels, when
 // given, receives the grey picture the dark regions were found in (empty when direct), which

@@ -1,23 +1,7 @@
 #pragma once
 
 #include "cvprocessing.h"
-
-#include <cstddef>
-#include <memory>
-
-// A frame-sized byte buffer, left uninitialised when it grows (it is written before it is read).
-struct GreyBuffer
-{
-    std::unique_ptr<uchar[]> data;
-    size_t size = 0;
-};
-
-// The pictures a detection works in: the grey picture and its two-level mask.
-struct DetectionBuffers
-{
-    GreyBuffer grey;
-    GreyBuffer mask;
-};
+#include "detectionbuffers.h"
 
 // Outline detections: contours of the dark regions of the image (its automatic Otsu threshold),
 // or of the grey image itself with "DIRECTGRAY". Each appends to objSizePixels and points (and

@@ -24,7 +24,7 @@ int Circle::Operate(QImage& image, QImage&, QList<QColor>& objColorPixels,
 {
     const float minArea = float(values.value(QStringLiteral("MINAREA"), 200.0));
     return operateCircles(image, objColorPixels, objSizePixels, points, mesures, minArea, 50, 50, 200,
-                          10, nullptr)
+                          10, m_buffers)
                ? 0
                : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvprocessing.h"
+#include "detectionbuffers.h"
 
 // Circle detections: one circle item per entry of objSizePixels, radius in x, centre in points.
 // Both read their limits from the map of named values without changing it.
@@ -24,6 +25,9 @@ public slots:
     int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
                 QList<QPointF>& objSizePixels, QList<QPointF>& points,
                 QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
+
+private:
+    DetectionBuffers m_buffers;
 };
 
 // Hough circles between "MINRADIUS" (10) and "MAXRADIUS" (100); 0 also when none is found.

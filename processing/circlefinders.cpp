@@ -9,10 +9,46 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Fills the 8-connected region of value `from` at seed with `to`, and answers its pixel count and
+// (in box) its bounding box. Tried within `reach` of the seed first, as filling the whole picture
+// costs a pass over it; a region that reaches that window's edge inside the picture is put back and
+// filled whole.
+int fillRegion(cv::Mat& mask, cv::Point seed, int reach, uchar from, uchar to, cv::Rect& box)
+{
+    const cv::Rect all(0, 0, mask.cols, mask.rows);
+    const cv::Rect near = cv::Rect(seed.x - reach, seed.y - reach, 2 * reach + 1, 2 * reach + 1) & all;
+    cv::Mat part = mask(near);
+    cv::Rect local;
+    const int count = cv::floodFill(part, seed - near.tl(), to, &local, 0, 0, 8);
+    const bool cut = (local.x == 0 && near.x > 0) || (local.y == 0 && near.y > 0)
+                     || (local.br().x == near.width && near.br().x < all.width)
+                     || (local.br().y == near.height && near.br().y < all.height);
+    if (!cut) {
+        box = local + near.tl();
+        return count;
+    }
+    cv::floodFill(part, seed - near.tl(), from, nullptr, 0, 0, 8);
+    return cv::floodFill(mask, seed, to, &box, 0, 0, 8);
+}
+
+} // namespace
+
+bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
+                    QList<QPointF>& centres, QList<_mesuresObjet>& objects, float minArea,
+                    float thresholdStep, float minThreshold, float maxThreshold,
+                    float minDistBetweenBlobs, void*)
+{
+    DetectionBuffers buffers;
+    return operateCircles(image, colours, sizes, centres, objects, minArea, thresholdStep, minThreshold,
+                          maxThreshold, minDistBetweenBlobs, buffers);
+}
+
 bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
                     QList<QPointF>& centres, QList<_mesuresObjet>&, float minArea,
                     float thresholdStep, float minThreshold, float maxThreshold,
-                    float minDistBetweenBlobs, void*)
+                    float minDistBetweenBlobs, DetectionBuffers& buffers)
 {
     const int bytesPerPixel = image.depth() / 8;
     if (image.depth() % 8 != 0 || (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4))
@@ -20,17 +56,17 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
     try {
         const cv::Mat pixels(image.height(), image.width(), CV_8UC(bytesPerPixel),
                              const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()));
-        cv::Mat grey;
+        // Each picture is written whole into a buffer of its size and type.
+        cv::Mat grey = pictureIn(buffers.grey, image.height(), image.width());
         if (bytesPerPixel == 1)
-            grey = pixels.clone();
+            pixels.copyTo(grey);
         else
             cv::cvtColor(pixels, grey, cv::COLOR_BGRA2GRAY);
         // The dark regions as the area detections take them, before the blur widens them.
-        cv::Mat dark, labels, stats, centroids;
+        cv::Mat dark = pictureIn(buffers.mask, grey.rows, grey.cols);
         cv::threshold(grey, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-        cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
-        const cv::Mat levels = grey.clone();
-        cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
+        cv::Mat blurred = pictureIn(buffers.blurred, grey.rows, grey.cols);
+        cv::GaussianBlur(grey, blurred, cv::Size(9, 9), 2.0, 2.0);
 
         cv::SimpleBlobDetector::Params p;
         p.thresholdStep = thresholdStep;
@@ -50,27 +86,31 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         p.minConvexity = 0.95f;
         p.maxConvexity = std::numeric_limits<float>::max();
         std::vector<cv::KeyPoint> keyPoints;
-        const cv::Mat inverted = 255 - grey;
-        cv::SimpleBlobDetector::create(p)->detect(inverted, keyPoints);
+        cv::bitwise_not(blurred, blurred);
+        cv::SimpleBlobDetector::create(p)->detect(blurred, keyPoints);
 
         // KeyPoint::size is a diameter here; callers take the radius. The detector's is the median
         // distance to the outline through the boundary pixels' centres over several thresholds,
         // half a pixel off: the radius is taken from the area of the dark region under the centre
         // instead (as the area detections measure it), where there is one and it is that blob,
         // not one merged with its neighbours.
+        // The dark region under a centre is filled to take its pixels and box: from 255 (not
+        // reached yet) or Done (the region of an earlier centre) to Reached, then to Done. Distinct
+        // regions never touch, so only the current one is Reached.
+        constexpr uchar Reached = 128, Done = 64;
         for (cv::KeyPoint& k : keyPoints) {
-            const int x = int(std::lround(k.pt.x)), y = int(std::lround(k.pt.y));
-            if (x < 0 || y < 0 || x >= labels.cols || y >= labels.rows)
+            const cv::Point centre(int(std::lround(k.pt.x)), int(std::lround(k.pt.y)));
+            if (centre.x < 0 || centre.y < 0 || centre.x >= dark.cols || centre.y >= dark.rows
+                || dark.at<uchar>(centre) == 0)
                 continue;
-            const int label = labels.at<int>(y, x);
-            if (label <= 0)
-                continue;
-            double area = stats.at<int>(label, cv::CC_STAT_AREA);
-            const cv::Rect box(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
-                               stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
-            const cv::Rect window = darkAreaWindow(box, levels.size());
+            const uchar before = dark.at<uchar>(centre);
+            cv::Rect box;
+            const int reach = int(k.size) + 8;
+            double area = fillRegion(dark, centre, reach, before, Reached, box);
+            const cv::Rect window = darkAreaWindow(box, grey.size());
             if (!window.empty())
-                area = darkArea(levels, labels(window) == label, window.tl(), area);
+                area = darkArea(grey, dark(window) == Reached, window.tl(), area);
+            fillRegion(dark, centre, reach, Reached, Done, box);
             const double diameter = 2 * std::sqrt(area / 3.141592653589793);
             if (std::abs(diameter - k.size) <= 0.2 * k.size)
                 k.size = float(diameter);

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPointF>
 
+struct DetectionBuffers;
+
 // Dark round blobs (simple blob detector on the inverted, blurred grey image). sizes get
 // (radius, radius), centres the centres: the largest blob first, then the others in the
 // detector's order; colours are emptied. False, lists untouched, for a pixel size other than 1, 3
@@ -18,6 +20,12 @@ PIXELOR_EXPORT bool operateCircles(QImage& image, QList<QColor>& colours, QList<
                                    QList<QPointF>& centres, QList<_mesuresObjet>& objects,
                                    float minArea, float thresholdStep, float minThreshold,
                                    float maxThreshold, float minDistBetweenBlobs, void* params);
+
+// The same, working in the kept pictures of buffers instead of new ones.
+PIXELOR_EXPORT bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
+                                   QList<QPointF>& centres, QList<_mesuresObjet>& objects,
+                                   float minArea, float thresholdStep, float minThreshold,
+                                   float maxThreshold, float minDistBetweenBlobs, DetectionBuffers& buffers);
 
 // Hough gradient circles of the blurred grey image, in the detector's order; true once the
 // detector has run, also when it found nothing. minArea is not used. False for an image that

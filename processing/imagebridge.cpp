@@ -54,6 +54,19 @@ bool rawToGrayMat(cv::Mat& out, const uchar* data, int bytesPerLine, int width, 
     return true;
 }
 
+cv::Mat pictureIn(GreyBuffer& buffer, int rows, int cols)
+{
+    const size_t needed = size_t(std::max(rows, 0)) * size_t(std::max(cols, 0));
+    if (!needed)
+        return cv::Mat();
+    if (buffer.size < needed) {
+        buffer.data.reset();
+        buffer.data.reset(new uchar[needed]);
+        buffer.size = needed;
+    }
+    return cv::Mat(rows, cols, CV_8UC1, buffer.data.get());
+}
+
 cv::Mat QImage2Mat(QImage& image, bool copy)
 {
     switch (image.format()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "detectionbuffers.h"
+
 #include <QImage>
 #include <opencv2/core.hpp>
 
@@ -10,6 +12,10 @@
 // per pixel. False, with out untouched, for any other pixel size or an unusable buffer.
 bool rawToGrayMat(cv::Mat& out, const uchar* data, int bytesPerLine, int width, int height,
                   int bytesPerPixel);
+
+// A CV_8UC1 picture of the size over the buffer, which grows when it is too small; empty for an
+// empty size.
+cv::Mat pictureIn(GreyBuffer& buffer, int rows, int cols);
 
 // Indexed8 -> CV_8UC1 and RGB32 -> CV_8UC4 laid over the image's pixels unless copy is set;
 // RGB888 -> CV_8UC3 in blue-green-red order, always a copy. Empty for any other format.
