@@ -57,6 +57,7 @@ class TestCircleDetections : public QObject
 private slots:
     void circleLargestFirst();
     void circleAreaLimitFromMap();
+    void circleJoinedToALongBar();
     void nothingFound_data();
     void nothingFound();
     void circleRefusesOtherPixelSizes();
@@ -101,6 +102,32 @@ void TestCircleDetections::circleAreaLimitFromMap()
     QCOMPARE(run.operate(circle, image), 0);
     QCOMPARE(run.sizes.size(), 1);
     QCOMPARE(run.values.size(), 1);
+}
+
+// A disc joined by a thin bar that reaches far beyond it: the blur parts them, so the detector finds
+// the disc alone, but the dark region under its centre is disc and bar, too large for the disc's
+// radius to come from it. The detector's own radius stays.
+void TestCircleDetections::circleJoinedToALongBar()
+{
+    QImage image = discs({{{60, 70}, 20}}, QSize(320, 140));
+    cv::Mat m(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    cv::rectangle(m, cv::Rect(75, 69, 230, 3), {0, 0, 0, 255}, cv::FILLED);
+    std::vector<cv::KeyPoint> reference = referenceBlobs(image);
+    QCOMPARE(int(reference.size()), 1);
+    Circle circle;
+    Run run;
+    QCOMPARE(run.operate(circle, image), 0);
+    QCOMPARE(run.sizes.size(), 1);
+    QCOMPARE(run.points[0], QPointF(reference[0].pt.x, reference[0].pt.y));
+    QCOMPARE(run.sizes[0].x(), double(reference[0].size / 2));
+
+    // Without the bar the radius is the disc's area's, not the detector's.
+    QImage alone = discs({{{60, 70}, 20}}, QSize(320, 140));
+    const std::vector<cv::KeyPoint> disc = referenceBlobs(alone);
+    Run plain;
+    QCOMPARE(plain.operate(circle, alone), 0);
+    QCOMPARE(plain.sizes.size(), 1);
+    QVERIFY(plain.sizes[0].x() != double(disc[0].size / 2));
 }
 
 void TestCircleDetections::nothingFound_data()
