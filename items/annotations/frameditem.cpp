@@ -3,6 +3,7 @@
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
+#include <QDomElement>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
 #include <QPainter>
