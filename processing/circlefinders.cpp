@@ -54,14 +54,11 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
     if (image.depth() % 8 != 0 || (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4))
         return false;
     try {
-        const cv::Mat pixels(image.height(), image.width(), CV_8UC(bytesPerPixel),
-                             const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()));
         // Each picture is written whole into a buffer of its size and type.
         cv::Mat grey = pictureIn(buffers.grey, image.height(), image.width());
-        if (bytesPerPixel == 1)
-            pixels.copyTo(grey);
-        else
-            cv::cvtColor(pixels, grey, cv::COLOR_BGRA2GRAY);
+        if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(), image.height(),
+                          bytesPerPixel))
+            return false;
         // The dark regions as the area detections take them, before the blur widens them.
         cv::Mat dark = pictureIn(buffers.mask, grey.rows, grey.cols);
         cv::threshold(grey, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);

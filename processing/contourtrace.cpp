@@ -1,8 +1,8 @@
 #include "contourtrace.h"
 
-#include <opencv2/imgproc.hpp>
+#include "maskbits.h"
 
-#include <QtGlobal>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,27 +68,14 @@ int medianOf(const int (&histogram)[256], int n)
     return 255;
 }
 
-// A two-level window, a bit per pixel, 64 pixels to a word; the bits past the last column are 0.
-struct BitPlane
-{
-    int rows = 0, words = 0;
-    std::vector<quint64> bits;
-
-    BitPlane(int r, int cols) : rows(r), words((cols + 63) / 64), bits(size_t(r) * size_t(words)) {}
-    quint64* row(int y) { return bits.data() + size_t(y) * size_t(words); }
-    const quint64* row(int y) const { return bits.data() + size_t(y) * size_t(words); }
-};
-
 // Each pixel and its left and right neighbours, joined by or (grow) or by and (shrink); beyond
 // the window counts as 0.
 template <bool Grow>
-void acrossRow(const quint64* in, quint64* out, int words, quint64 lastMask)
+void acrossRow(const quint64* in, quint64* out, size_t words, quint64 lastMask)
 {
-    for (int k = 0; k < words; ++k) {
-        const quint64 w = in[k];
-        const quint64 left = (w << 1) | (k > 0 ? in[k - 1] >> 63 : 0);
-        const quint64 right = (w >> 1) | (k + 1 < words ? in[k + 1] << 63 : 0);
-        out[k] = Grow ? (w | left | right) : (w & left & right);
+    for (size_t k = 0; k < words; ++k) {
+        const quint64 left = shifted(in, words, k, -1), right = shifted(in, words, k, 1);
+        out[k] = Grow ? (in[k] | left | right) : (in[k] & left & right);
     }
     out[words - 1] &= lastMask;
 }
@@ -96,16 +83,16 @@ void acrossRow(const quint64* in, quint64* out, int words, quint64 lastMask)
 // The window grown (a 3 x 3 dilation) or shrunk (a 3 x 3 erosion) by one pixel, beyond the
 // window counting as 0 either way.
 template <bool Grow>
-void byOnePixel(const BitPlane& in, BitPlane& out, BitPlane& across, quint64 lastMask)
+void byOnePixel(const MaskBits& in, MaskBits& out, MaskBits& across, int rows, quint64 lastMask)
 {
-    for (int y = 0; y < in.rows; ++y)
-        acrossRow<Grow>(in.row(y), across.row(y), in.words, lastMask);
-    for (int y = 0; y < in.rows; ++y) {
+    for (int y = 0; y < rows; ++y)
+        acrossRow<Grow>(in.row(y), across.row(y), in.perRow, lastMask);
+    for (int y = 0; y < rows; ++y) {
         quint64* o = out.row(y);
         const quint64* c = across.row(y);
-        for (int k = 0; k < in.words; ++k) {
+        for (size_t k = 0; k < in.perRow; ++k) {
             const quint64 up = y > 0 ? across.row(y - 1)[k] : 0;
-            const quint64 down = y + 1 < in.rows ? across.row(y + 1)[k] : 0;
+            const quint64 down = y + 1 < rows ? across.row(y + 1)[k] : 0;
             o[k] = Grow ? (up | c[k] | down) : (up & c[k] & down);
         }
     }
@@ -113,10 +100,10 @@ void byOnePixel(const BitPlane& in, BitPlane& out, BitPlane& across, quint64 las
 
 // Calls f(x) for each set bit of a row's word k, lowest first.
 template <typename F>
-void forEachBit(quint64 w, int k, F&& f)
+void forEachBit(quint64 w, size_t k, F&& f)
 {
     while (w) {
-        f(k * 64 + __builtin_ctzll(w));
+        f(int(k) * 64 + __builtin_ctzll(w));
         w &= w - 1;
     }
 }
@@ -143,20 +130,16 @@ double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double
 
     // The region, and what growing it by one, two and three pixels in steps of a 3 x 3 square
     // reaches: the pixels at a distance of at most 1, 2 and 3 from it.
-    BitPlane in(rows, cols), across(rows, cols), near(rows, cols), d2(rows, cols), d3(rows, cols);
-    for (int y = 0; y < rows; ++y) {
-        const uchar* r = region.ptr<uchar>(y);
-        quint64* bits = in.row(y);
-        for (int x = 0; x < cols; ++x)
-            bits[x >> 6] |= quint64(r[x] != 0) << (x & 63);
-    }
-    byOnePixel<true>(in, near, across, lastMask);
-    byOnePixel<true>(near, d2, across, lastMask);
-    byOnePixel<true>(d2, d3, across, lastMask);
+    MaskBits in(rows, cols), across(rows, cols), near(rows, cols), d2(rows, cols), d3(rows, cols);
+    for (int y = 0; y < rows; ++y)
+        toBits(region.ptr<uchar>(y), cols, in.row(y), in.perRow);
+    byOnePixel<true>(in, near, across, rows, lastMask);
+    byOnePixel<true>(near, d2, across, rows, lastMask);
+    byOnePixel<true>(d2, d3, across, rows, lastMask);
     // Inside: region pixels whose eight neighbours are all in the region (the region shrunk once,
     // nothing beyond the window counting as region).
-    BitPlane inside(rows, cols);
-    byOnePixel<false>(in, inside, across, lastMask);
+    MaskBits inside(rows, cols);
+    byOnePixel<false>(in, inside, across, rows, lastMask);
 
     // The dark level is the median of the inside, the ground's the median of the ring at the
     // ground's distance.
@@ -164,7 +147,7 @@ double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double
     int insideCount = 0, groundCount = 0;
     for (int y = 0; y < rows; ++y) {
         const uchar* v = g.ptr<uchar>(y);
-        for (int k = 0; k < in.words; ++k) {
+        for (size_t k = 0; k < in.perRow; ++k) {
             const quint64 ring = d3.row(y)[k] & ~d2.row(y)[k];
             const quint64 whole = inside.row(y)[k];
             groundCount += __builtin_popcountll(ring);
@@ -183,7 +166,7 @@ double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double
     const double span = ground - dark;
     for (int y = 0; y < rows; ++y) {
         const uchar* v = g.ptr<uchar>(y);
-        for (int k = 0; k < in.words; ++k)
+        for (size_t k = 0; k < in.perRow; ++k)
             forEachBit(near.row(y)[k] & ~inside.row(y)[k], k, [&](int x) { area += (ground - v[x]) / span; });
     }
     return area;

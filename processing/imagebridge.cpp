@@ -1,5 +1,7 @@
 #include "imagebridge.h"
 
+#include "maskbits.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <QList>
@@ -115,39 +117,10 @@ namespace {
 // One row of a mask as bits (bit c of the row: pixel c is set), 64 columns a word.
 using RowBits = std::vector<quint64>;
 
-void toBits(const uchar* row, int cols, RowBits& bits)
-{
-    std::fill(bits.begin(), bits.end(), 0);
-    int c = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; c + 16 <= cols; c += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
-        const quint64 set = quint64(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0xffff);
-        bits[size_t(c >> 6)] |= set << (c & 63);
-    }
-#endif
-    for (; c < cols; ++c)
-        if (row[c])
-            bits[size_t(c >> 6)] |= quint64(1) << (c & 63);
-}
-
-// Word w of the row moved by d columns (|d| <= 2): its bit j is the row's bit 64 w + j + d.
-quint64 shifted(const RowBits& bits, size_t w, int d)
-{
-    if (d == 0)
-        return bits[w];
-    if (d > 0) {
-        const quint64 next = w + 1 < bits.size() ? bits[w + 1] : 0;
-        return (bits[w] >> d) | (next << (64 - d));
-    }
-    const quint64 previous = w > 0 ? bits[w - 1] : 0;
-    return (bits[w] << -d) | (previous >> (64 + d));
-}
-
 quint64 fiveSet(const RowBits& bits, size_t w)
 {
-    return shifted(bits, w, -2) & shifted(bits, w, -1) & bits[w] & shifted(bits, w, 1) & shifted(bits, w, 2);
+    const auto by = [&](int d) { return shifted(bits.data(), bits.size(), w, d); };
+    return by(-2) & by(-1) & bits[w] & by(1) & by(2);
 }
 
 bool bitAt(const RowBits& bits, int c)
@@ -191,24 +164,14 @@ struct ScanRow
     {
         for (size_t w = from; w <= to; ++w) {
             five[w] = fiveSet(bits, w);
-            right[w] = shifted(bits, w, 2);
+            right[w] = shifted(bits.data(), bits.size(), w, 2);
         }
     }
 };
 
-// The rows of a mask as bits (bit c of a row: pixel c is set), row after row, when they were made
-// beside the mask; empty when the mask itself is read.
-struct MaskBits
-{
-    std::vector<quint64> words;
-    size_t perRow = 0;
-
-    const quint64* row(int r) const { return words.data() + size_t(r) * perRow; }
-    quint64* row(int r) { return words.data() + size_t(r) * perRow; }
-};
-
-// Rows from..to of the scan on the mask as it is, each fill recorded (row, column) and kept in
-// the band's own bits; the mask itself is not written.
+// Rows from..to of the scan on the mask as it is (from planes, its rows as bits, when they were
+// made beside it), each fill recorded (row, column) and kept in the band's own bits; the mask
+// itself is not written.
 void scanBand(const cv::Mat& mask, const MaskBits& planes, int from, int to, std::vector<cv::Point>& fills)
 {
     const int cols = mask.cols;
@@ -223,7 +186,7 @@ void scanBand(const cv::Mat& mask, const MaskBits& planes, int from, int to, std
     const auto load = [&](int row) {
         ScanRow& scanned = rowOf(row);
         if (planes.words.empty())
-            toBits(mask.ptr<uchar>(row), cols, scanned.bits);
+            toBits(mask.ptr<uchar>(row), cols, scanned.bits.data(), scanned.bits.size());
         else
             std::copy(planes.row(row), planes.row(row) + words, scanned.bits.begin());
         scanned.derive(0, words - 1);
