@@ -43,11 +43,13 @@ void say(const char *text)
 // One line typed without echo; false at the end of input.
 bool readHidden(const char *prompt, std::string &line)
 {
-    say(prompt);
+    // The echo goes off, and earlier keystrokes are dropped, before the prompt shows: whatever is
+    // typed once the prompt is there is the answer, however fast it comes.
     termios quiet = s_saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;
     s_echoOff = tcsetattr(s_tty, TCSAFLUSH, &quiet) == 0;
+    say(prompt);
     line.clear();
     char c = 0;
     bool gotLine = false;

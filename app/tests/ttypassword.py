@@ -40,6 +40,11 @@ os.write(fd, first.encode() + b"\n")
 read_until(b"Repeat it: ", deadline)
 os.write(fd, second.encode() + b"\n")
 while True:
+    if time.monotonic() > deadline:
+        raise SystemExit("no end of the program in %r" % shown)
+    ready, _, _ = select.select([fd], [], [], 1.0)
+    if not ready:
+        continue
     try:
         chunk = os.read(fd, 1024)
     except OSError:
