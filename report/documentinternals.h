@@ -36,7 +36,9 @@ public:
     };
     // Keeps the usual widths where the texts fit them and widens a column whose widest text does
     // not. Within available (0: no limit) the name column's font shrinks first, then the other
-    // columns' font, each down to a readable minimum; only then do cells wrap.
+    // columns' font, each down to a readable minimum. Names too long for that wrap in the room the
+    // whole values leave, the table's font shrinking while that room is narrow; only a table whose
+    // values cannot all be whole on the page has its values wrap.
     ItemsLayout itemsLayout(const QFont& font, qreal available) const;
 
     QPointer<QTableWidget> table;

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -135,16 +136,23 @@ qreal pointSizeOf(const QFont& font)
     return font.pixelSize() * 72.0 / QFontMetricsF(font).fontDpi();
 }
 
-// The width a column needs so that none of its texts breaks: a value or a name whole, a header
-// at least word by word (headers may wrap between words).
-qreal neededWidth(const QTableWidget& table, int column, const QFont& cellFont, const QFont& headerFont)
+// The widest word of a column's header (headers may wrap between words).
+qreal headerWordsWidth(const QTableWidget& table, int column, const QFont& headerFont)
 {
-    const QFontMetricsF cells(cellFont);
     const QFontMetricsF header(headerFont);
     qreal widest = 0;
     const QStringList words = headerText(table, column).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& word : words)
         widest = qMax(widest, header.horizontalAdvance(word));
+    return widest;
+}
+
+// The width a column needs so that none of its texts breaks: a value or a name whole, a header
+// at least word by word.
+qreal neededWidth(const QTableWidget& table, int column, const QFont& cellFont, const QFont& headerFont)
+{
+    const QFontMetricsF cells(cellFont);
+    qreal widest = headerWordsWidth(table, column, headerFont);
     for (int row = 0; row < table.rowCount(); ++row)
         widest = qMax(widest, cells.horizontalAdvance(cellText(table, row, column)));
     return widest > 0 ? std::ceil(widest + cellExtra) : 0;
@@ -200,7 +208,32 @@ documentInternals::ItemsLayout documentInternals::itemsLayout(const QFont& font,
     if (fits(layout))
         return layout;
 
-    // Only now do the columns share what is left in proportion, and their texts wrap.
+    // A name too long to stay whole is text like any other: it wraps in the room that the other
+    // columns leave it. A value never breaks: the other columns keep the width their texts need.
+    // One font for the whole table, shrinking only until the name column has its usual width, or
+    // failing that the width of a value column.
+    const qreal headerWords = std::ceil(headerWordsWidth(*table, 0, font) + cellExtra);
+    const qreal comfortable = qMax(defaultColumnWidth(0), headerWords);
+    const qreal least = qMax(defaultColumnWidth(2), headerWords);
+    std::optional<ItemsLayout> narrow;
+    for (qreal size = usual;; size -= fontStep) {
+        const QFont smaller = size == usual ? font : withPointSize(font, size);
+        ItemsLayout wrapped = build(smaller, smaller, false);
+        wrapped.widths[0] = available - std::accumulate(wrapped.widths.cbegin() + 1, wrapped.widths.cend(), frame);
+        if (wrapped.widths[0] >= comfortable)
+            return wrapped;
+        if (!narrow && wrapped.widths[0] >= least)
+            narrow = wrapped;
+        if (size - fontStep < fontMinimum)
+            break;
+    }
+    if (narrow)
+        return *narrow;
+
+    // Only when even the values cannot all be whole on the page does the name column keep no more
+    // than its smallest width, and the other columns share what is left in proportion, their
+    // texts wrapping.
+    layout.widths[0] = qMin(layout.widths[0], least);
     const qreal room = available - frame - layout.widths[0];
     const qreal wanted = std::accumulate(layout.widths.cbegin() + 1, layout.widths.cend(), qreal(0));
     if (room > 0 && wanted > 0)

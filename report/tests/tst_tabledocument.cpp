@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -116,6 +117,20 @@ void printToPdf(QPrinter& printer, QPageSize::PageSizeId paper, const QString& p
     printer.setOutputFileName(path);
 }
 
+// Ordinary words, exactly `length` characters, ending in a letter.
+QString wordsOf(int length)
+{
+    const QStringList words = {"distance", "between", "the", "upper", "and", "lower", "edge", "of",
+                               "sample", "holder", "after", "second", "polishing", "pass"};
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += words[i % words.size()] + ' ';
+    text.truncate(length);
+    while (text.endsWith(' '))
+        text.back() = 'x';
+    return text;
+}
+
 } // namespace
 
 class TestTableDocument : public QObject
@@ -134,6 +149,8 @@ private slots:
     void cellsNeverBreak_data();
     void cellsNeverBreak();
     void tooManyColumnsStillFitThePage();
+    void longNamesWrapValuesStayWhole_data();
+    void longNamesWrapValuesStayWhole();
     void rectsInMillimetres();
 };
 
@@ -444,6 +461,80 @@ void TestTableDocument::tooManyColumnsStillFitThePage()
     QCOMPARE(items->cellAt(1, 0).firstCursorPosition().charFormat().font().pointSizeF(), 6.0);
     QCOMPARE(items->cellAt(1, 5).firstCursorPosition().charFormat().font().pointSizeF(), 6.0);
     QCOMPARE(items->cellAt(3, 29).firstCursorPosition().block().text(), QStringLiteral("3100000.25"));
+}
+
+// One item of the results table renamed to a long name, between two usual ones, in the results
+// table's own columns with the default report model: the name wraps inside its column, while every
+// value stays whole, on one line with the others of its row, and inside the page.
+void TestTableDocument::longNamesWrapValuesStayWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("words, 60") << wordsOf(60);
+    QTest::newRow("words, 120") << wordsOf(120);
+    QTest::newRow("words, 200") << wordsOf(200);
+    QTest::newRow("words, 301") << wordsOf(301);
+    QTest::newRow("one long word") << QString("Measurement").repeated(12);
+    QTest::newRow("Greek and micro")
+        << QString::fromUtf8("Απόσταση μεταξύ της άνω και της κάτω ακμής του δείγματος σε µm μετά το δεύτερο πέρασμα");
+    QTest::newRow("emoji") << QString::fromUtf8("Crack \U0001F52C near the weld seam \U0001F600 second pass, "
+                                                "upper left quadrant of the plate");
+}
+
+void TestTableDocument::longNamesWrapValuesStayWhole()
+{
+    QFETCH(QString, name);
+    REQUIRE_PROGRAM(pdftotext, "pdftotext");
+    REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    QTemporaryDir dir;
+    QTableWidget table;
+    const QStringList headers = {"Name", "Guid", "Dist1", "Dist2", "Angle1", "Angle2",
+                                 "Area", "Perim", "Radius1", "Radius2", "Custom"};
+    table.setColumnCount(headers.size());
+    table.setHorizontalHeaderLabels(headers);
+    const QStringList names = {QStringLiteral("LineItem1"), name, QStringLiteral("CircleItem3")};
+    table.setRowCount(names.size());
+    // Every value apart from every other, so a value cut in two is never found whole elsewhere.
+    auto value = [](int r, int c) { return QString::number(12.34 + 343.21 * r + 71.17 * c, 'f', 2); };
+    for (int r = 0; r < names.size(); ++r) {
+        table.setItem(r, 0, new QTableWidgetItem(names[r]));
+        table.setItem(r, 1, new QTableWidgetItem(QString::number(r + 1)));
+        for (int c = 2; c < headers.size(); ++c)
+            table.setItem(r, c, new QTableWidgetItem(value(r, c) + "*mm"));
+    }
+    Calibration calibration = knownCalibration();
+    tabledocument report(&table);
+    QPrinter printer(QPrinter::HighResolution);
+    printToPdf(printer, QPageSize::A4, dir.filePath("names.pdf"));
+    QTextDocument *document = report.generateReport(emptyCompanyHeader, "x", 1, &printer, &calibration, nullptr, 0);
+    QVERIFY(document);
+    QVERIFY(printPdf(document, printer));
+
+    const QString text = run(pdftotext, {"-layout", printer.outputFileName(), "-"});
+    for (int r = 0; r < names.size(); ++r) {
+        QStringList values;
+        for (int c = 2; c < headers.size(); ++c)
+            values << QRegularExpression::escape(value(r, c));
+        const QRegularExpression row("(^|\\s)" + values.join("\\s+") + "(\\s|$)", QRegularExpression::MultilineOption);
+        QVERIFY2(text.contains(row), qPrintable(values.join(' ') + " not whole on one line in:\n" + text));
+    }
+    // Wrapped, the name loses none of its words.
+    for (const QString &word : name.split(' '))
+        if (word.size() < 20 && word.contains(QRegularExpression("^\\p{L}+$")))
+            QVERIFY2(text.contains(word), qPrintable(word + " missing in:\n" + text));
+
+    // Nothing is drawn in the page's side margins (document margin and the root frame's padding).
+    QCOMPARE(run(pdftoppm, {"-r", "72", "-gray", "-f", "1", "-l", "1", "-png", printer.outputFileName(),
+                            dir.filePath("page")}),
+             QString());
+    const QStringList pages = QDir(dir.path()).entryList({"page*.png"});
+    QCOMPARE(pages.size(), 1);
+    const QImage page = QImage(dir.filePath(pages[0])).convertToFormat(QImage::Format_Grayscale8);
+    QVERIFY(!page.isNull());
+    const int margin = qFloor((document->documentMargin() + 16 - 2) * page.width() / document->pageSize().width());
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < margin; ++x)
+            for (const int at : {x, page.width() - 1 - x})
+                QVERIFY2(qGray(page.pixel(at, y)) > 200, qPrintable(QString("ink at %1, %2").arg(at).arg(y)));
 }
 
 void TestTableDocument::rectsInMillimetres()
