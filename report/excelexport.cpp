@@ -57,15 +57,25 @@ std::filesystem::path toPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+TooLarge tooLarge(const QTableWidget& table, const QString& unitName)
+{
+    const int rows = table.rowCount();
+    if (rows > maxResultRows)
+        return {TooLarge::Rows, rows, -1};
+    if (unitName.size() > maxCellText)
+        return {TooLarge::UnitName, unitName.size(), -1};
+    for (int r = 0; r < rows; ++r)
+        if (const qsizetype length = itemText(table, r, 0).size(); length > maxCellText)
+            return {TooLarge::Name, length, r};
+    return {};
+}
+
 bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& table, const QString& unitName)
 {
     using namespace XlsBook;
-    const int rows = table.rowCount();
-    if (rows > maxResultRows || unitName.size() > maxCellText)
+    if (tooLarge(table, unitName).kind != TooLarge::Nothing)
         return false;
-    for (int r = 0; r < rows; ++r)
-        if (itemText(table, r, 0).size() > maxCellText)
-            return false;
+    const int rows = table.rowCount();
 
     document.newWorkbook(1);
     XlsSheet* sheet = document.sheet(0);

@@ -31,6 +31,19 @@ constexpr int maxResultRows = 65534;
 // Longest text a cell holds.
 constexpr int maxCellText = 32767;
 
+// What keeps a results table out of the format, so the caller can tell the operator.
+struct TooLarge {
+    enum Kind { Nothing, Rows, Name, UnitName };
+    Kind kind = Nothing;
+    // The rows, or the characters of the text too long.
+    qsizetype size = 0;
+    // The results row whose name is too long.
+    int row = -1;
+};
+// The first thing of the table that the format cannot hold: its rows, then the unit name, then
+// the names from the top.
+TooLarge tooLarge(const QTableWidget& table, const QString& unitName);
+
 // The export's sheet in a new workbook; false (document unchanged in meaning) when the
 // table does not fit the format.
 bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& table, const QString& unitName);

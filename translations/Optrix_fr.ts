@@ -2968,6 +2968,22 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
         <translation>Le fichier %1 n&apos;a pas pu être écrit.</translation>
     </message>
     <message>
+        <source>%1 rows is more than an .xls sheet holds (%2): use Export CSV</source>
+        <translation>%1 lignes, c&apos;est plus que ne contient une feuille .xls (%2) : utilisez Exporter en CSV</translation>
+    </message>
+    <message>
+        <source>%1 characters in the name of row %2 is more than an .xls cell holds (%3): use Export CSV</source>
+        <translation>%1 caractères dans le nom de la ligne %2, c&apos;est plus que ne contient une cellule .xls (%3) : utilisez Exporter en CSV</translation>
+    </message>
+    <message>
+        <source>%1 characters in the unit name is more than an .xls cell holds (%2): use Export CSV</source>
+        <translation>%1 caractères dans le nom de l&apos;unité, c&apos;est plus que ne contient une cellule .xls (%2) : utilisez Exporter en CSV</translation>
+    </message>
+    <message>
+        <source>The file %1 was not written: %2</source>
+        <translation>Le fichier %1 n&apos;a pas été écrit : %2</translation>
+    </message>
+    <message>
         <source>Select CSV</source>
         <translation>Choisir un fichier CSV</translation>
     </message>

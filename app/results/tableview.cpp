@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -543,6 +544,41 @@ void tableview::warnNotWritten(const QString& path)
     askOperator({QMessageBox::Warning, tr("WARNING"), tr("The file %1 could not be written.").arg(path)});
 }
 
+namespace {
+
+// Counts this large read better with their thousands apart, whatever the locale's habit.
+QString grouped(qint64 count)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(count);
+}
+
+} // namespace
+
+void tableview::warnTooLargeForXls(const QString& path, const ExcelExport::TooLarge& misfit)
+{
+    using ExcelExport::TooLarge;
+    QString why;
+    switch (misfit.kind) {
+    case TooLarge::Rows:
+        why = tr("%1 rows is more than an .xls sheet holds (%2): use Export CSV")
+                  .arg(grouped(misfit.size), grouped(ExcelExport::maxResultRows));
+        break;
+    case TooLarge::Name:
+        why = tr("%1 characters in the name of row %2 is more than an .xls cell holds (%3): use Export CSV")
+                  .arg(grouped(misfit.size), grouped(misfit.row + 1), grouped(ExcelExport::maxCellText));
+        break;
+    case TooLarge::UnitName:
+        why = tr("%1 characters in the unit name is more than an .xls cell holds (%2): use Export CSV")
+                  .arg(grouped(misfit.size), grouped(ExcelExport::maxCellText));
+        break;
+    case TooLarge::Nothing:
+        return;
+    }
+    askOperator({QMessageBox::Warning, tr("WARNING"), tr("The file %1 was not written: %2").arg(path, why)});
+}
+
 void tableview::Save()
 {
     const QString path = askOperatorSaveFile(this, tr("Select CSV"), defaultExportPath(QStringLiteral(".csv")),
@@ -574,6 +610,14 @@ void tableview::onSaveXLS()
     if (path.isEmpty())
         return;
     removePendingRows();
+    if (globalCalibration) {
+        const ExcelExport::TooLarge misfit =
+            ExcelExport::tooLarge(*m_ui->tableWidget, globalCalibration->calibrationUnitName);
+        if (misfit.kind != ExcelExport::TooLarge::Nothing) {
+            warnTooLargeForXls(path, misfit);
+            return;
+        }
+    }
     if (!generateExcel(m_ui->tableWidget, globalCalibration, path, nullptr, 0))
         warnNotWritten(path);
 }

@@ -19,6 +19,10 @@ class QTableWidgetItem;
 class QTextDocument;
 class tabledocument;
 
+namespace ExcelExport {
+struct TooLarge;
+}
+
 namespace Ui {
 class MesuresView;
 }
@@ -101,6 +105,8 @@ private:
     // The document folder, the document's name without its extension, and the extension.
     QString defaultExportPath(const QString& extension);
     void warnNotWritten(const QString& path);
+    // The workbook refused: what is too large for the format and what to do instead.
+    void warnTooLargeForXls(const QString& path, const ExcelExport::TooLarge& misfit);
 
     QString m_csvSeparator = QStringLiteral(";");
     tabledocument* m_report = nullptr;

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void workbookReadByOthers();
     void failedExportsWarnOnce_data();
     void failedExportsWarnOnce();
+    void tooLargeWorkbookSaysWhy_data();
+    void tooLargeWorkbookSaysWhy();
     void editorGetsDefaultPath();
 
 private:
@@ -321,6 +323,47 @@ void tst_TableExport::failedExportsWarnOnce()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     if (rows != 3)
         m_table->tableWidget()->setRowCount(0);
+}
+
+// A table the format cannot hold is refused with what is too large, the format's limit and what
+// to do instead; nothing is written. Counts read with their thousands apart even in the C locale.
+void tst_TableExport::tooLargeWorkbookSaysWhy_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("nameRow");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<int>("unitLength");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("65,535 rows") << 65535 << 0 << 5 << 10
+                                 << "65,535 rows is more than an .xls sheet holds (65,534): use Export CSV";
+    QTest::newRow("name of 32,768 characters") << 3 << 1 << 32768 << 10
+        << "32,768 characters in the name of row 2 is more than an .xls cell holds (32,767): use Export CSV";
+    QTest::newRow("unit name of 40,000 characters") << 3 << 0 << 5 << 40000
+        << "40,000 characters in the unit name is more than an .xls cell holds (32,767): use Export CSV";
+}
+
+void tst_TableExport::tooLargeWorkbookSaysWhy()
+{
+    QFETCH(int, rows);
+    QFETCH(int, nameRow);
+    QFETCH(int, nameLength);
+    QFETCH(int, unitLength);
+    QFETCH(QString, why);
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    QTableWidget* table = m_table->tableWidget();
+    table->setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        table->setItem(r, 0, new QTableWidgetItem(r == nameRow ? QString(nameLength, 'n') : QStringLiteral("Line%1").arg(r)));
+    globalCalibration->calibrationUnitName = QString(unitLength, 'u');
+    m_answer = m_dir->filePath(QStringLiteral("out.xls"));
+    m_table->onSaveXLS();
+    table->setRowCount(0);
+    QLocale::setDefault(before);
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_asked.first().text, QStringLiteral("The file %1 was not written: %2").arg(m_answer, why));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_TableExport::editorGetsDefaultPath()

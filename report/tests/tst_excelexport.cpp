@@ -189,10 +189,12 @@ void TestExcelExport::exportRefusesWhatDoesNotFit_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("nameLength");
     QTest::addColumn<bool>("written");
-    QTest::newRow("most rows") << 65534 << 5 << true;
-    QTest::newRow("one row too many") << 65535 << 5 << false;
-    QTest::newRow("longest text") << 1 << 32767 << true;
-    QTest::newRow("text too long") << 1 << 32768 << false;
+    QTest::addColumn<int>("tooLarge");
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("most rows") << 65534 << 5 << true << int(ExcelExport::TooLarge::Nothing) << qsizetype(0);
+    QTest::newRow("one row too many") << 65535 << 5 << false << int(ExcelExport::TooLarge::Rows) << qsizetype(65535);
+    QTest::newRow("longest text") << 1 << 32767 << true << int(ExcelExport::TooLarge::Nothing) << qsizetype(0);
+    QTest::newRow("text too long") << 1 << 32768 << false << int(ExcelExport::TooLarge::Name) << qsizetype(32768);
 }
 
 void TestExcelExport::exportRefusesWhatDoesNotFit()
@@ -200,8 +202,15 @@ void TestExcelExport::exportRefusesWhatDoesNotFit()
     QFETCH(int, rows);
     QFETCH(int, nameLength);
     QFETCH(bool, written);
+    QFETCH(int, tooLarge);
+    QFETCH(qsizetype, size);
     QTableWidget table(rows, 11);
     table.setItem(rows - 1, 0, new QTableWidgetItem(QString(nameLength, 'n')));
+    // What the export refuses, for the operator's message.
+    const ExcelExport::TooLarge refused = ExcelExport::tooLarge(table, "mm");
+    QCOMPARE(int(refused.kind), tooLarge);
+    QCOMPARE(refused.size, size);
+    QCOMPARE(refused.row, tooLarge == ExcelExport::TooLarge::Name ? rows - 1 : -1);
     QTemporaryDir dir;
     const QString path = dir.filePath("big.xls");
     QCOMPARE(ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(path)), written);
