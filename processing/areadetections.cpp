@@ -87,6 +87,13 @@ void appendPoints(const std::vector<cv::Point>& contour, QList<QPointF>& points,
         points << QPointF(p.x, p.y) + shift;
 }
 
+// How many regions the minimum area left out, so that the caller can say so.
+void tellUnderMinimum(QMap<QString, double>& values, int count)
+{
+    if (count > 0)
+        values.insert(QStringLiteral("UNDERMINAREA"), count);
+}
+
 QString indexed(const char* key, int k)
 {
     return QString::fromLatin1(key) + QString::number(k);
@@ -167,11 +174,16 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
+        int underMinimum = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
                 continue;
             const Measures m = measure(contour, levels);
-            if (m.area < minArea || m.area > maxArea)
+            if (m.area < minArea) {
+                ++underMinimum;
+                continue;
+            }
+            if (m.area > maxArea)
                 continue;
             const double perimeter = cv::arcLength(contour, true);
             if (filterCircle) {
@@ -193,6 +205,7 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
             appendPoints(contour, points);
             ++k;
         }
+        tellUnderMinimum(values, underMinimum);
         return 0;
     } catch (const cv::Exception&) {
         return 1;
@@ -209,12 +222,15 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
+        int underMinimum = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
                 continue;
             const Measures m = measure(contour, levels);
-            if (m.area < minArea)
+            if (m.area < minArea) {
+                ++underMinimum;
                 continue;
+            }
             objSizePixels << QPointF(k, double(contour.size()));
             values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), cv::arcLength(contour, true));
@@ -223,6 +239,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
             appendPoints(contour, points);
             ++k;
         }
+        tellUnderMinimum(values, underMinimum);
         return 0;
     } catch (const cv::Exception&) {
         return 1;

@@ -217,6 +217,19 @@ QImage shapePicture(bool disc, double size)
     return image;
 }
 
+// Dark hard-edged discs on white, 20 to a row, their radii taken in turn from the list.
+QImage discsGrid(int count, const QList<int>& radii)
+{
+    QImage image(20 * 30, ((count + 19) / 20) * 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int i = 0; i < count; ++i)
+        p.drawEllipse(QPointF(15 + (i % 20) * 30, 15 + (i / 20) * 30), radii[i % radii.size()], radii[i % radii.size()]);
+    return image;
+}
+
 const QString fakeName = QStringLiteral("FakeRun");
 
 using FunctorMap = QMap<QString, int>;
@@ -242,6 +255,8 @@ private slots:
     void outlineWithoutArea();
     void detectedAreasAsShown_data();
     void detectedAreasAsShown();
+    void detectionCountsTold_data();
+    void detectionCountsTold();
     void runValues_data();
     void runValues();
     void failedRunChangesNothing_data();
@@ -574,6 +589,48 @@ void tst_ProcessRuns::detectedAreasAsShown()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].split(QLatin1Char(';')).value(5), QStringLiteral("AREA"));
     QCOMPARE(lines[1].split(QLatin1Char(';')).value(5).section(QLatin1Char('*'), 0, 0), shown);
+}
+
+void tst_ProcessRuns::detectionCountsTold_data()
+{
+    QTest::addColumn<int>("minArea");
+    QTest::addColumn<int>("maxObjects");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("told");
+    // 200 discs of 28 to 314 px², 40 of each radius: 3, 4, 6, 8 and 10 px.
+    QTest::newRow("defaults: all under the minimum")
+        << 400 << 128 << 0 << "200 regions: 0 kept, 200 under the minimum area (Config: #area)";
+    QTest::newRow("smallest minimum: over the limit")
+        << 6 << 128 << 128 << "200 regions: 128 kept, 72 over the object limit (Config: #Objects)";
+    QTest::newRow("both") << 80 << 100 << 100
+                          << "200 regions: 100 kept, 80 under the minimum area (Config: #area), 20 over the "
+                             "object limit (Config: #Objects)";
+    QTest::newRow("all kept") << 6 << 4096 << 200 << "200 regions: 200 kept";
+}
+
+// A detection that drops regions says how many and which setting dropped them.
+void tst_ProcessRuns::detectionCountsTold()
+{
+    QFETCH(int, minArea);
+    QFETCH(int, maxObjects);
+    QFETCH(int, kept);
+    QFETCH(QString, told);
+    const QImage picture = discsGrid(200, {3, 4, 6, 8, 10});
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = minArea;
+    limits.maxObjects = maxObjects;
+    m_host.setDetectionLimits(limits);
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    for (const char* detection : {"ShapeArea", "FormArea"}) {
+        m_host.showStatus(QString());
+        m_scene->clearItems();
+        QAction* action = entry(panel.detectionsMenu(), QString::fromLatin1(detection));
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(items(m_scene.get()).size(), kept);
+        QCOMPARE(m_host.status(), told);
+    }
 }
 
 void tst_ProcessRuns::runValues_data()
