@@ -54,6 +54,7 @@ struct Measures
     double area = 0;    // the region's pixels
     double outline = 0; // the area inside the outline through the boundary pixels' centres
     float cx = 0, cy = 0;
+    bool hole = false; // the inner border of a region, around a hole in it
 };
 
 // levels: the grey picture of the dark regions, or empty to count whole pixels.
@@ -62,8 +63,10 @@ Measures measure(const std::vector<cv::Point>& contour, const cv::Mat& levels = 
     const cv::Moments m = cv::moments(contour, false);
     Measures out;
     out.area = regionPixels(contour);
+    // Outer borders run one way round, holes' borders the other.
+    out.hole = cv::contourArea(contour, true) > 0;
     // Outer borders only: a hole's contour encloses the hole and the pixels around it.
-    if (!levels.empty() && cv::contourArea(contour, true) <= 0) {
+    if (!levels.empty() && !out.hole) {
         const cv::Rect window = darkAreaWindow(cv::boundingRect(contour), levels.size());
         if (!window.empty()) {
             cv::Mat region = cv::Mat::zeros(window.size(), CV_8UC1);
@@ -202,6 +205,8 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
             objSizePixels << QPointF(k, double(contour.size()));
             values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), perimeter);
+            if (m.hole)
+                values.insert(indexed("HOLE", k), 1);
             appendPoints(contour, points);
             ++k;
         }

@@ -24,8 +24,9 @@ protected:
 };
 
 // Closed outlines within "MINAREA" (400) and "MAXAREA", optionally filtered by circularity
-// ("FILTERCIRCLE") and solidity ("FILTERCONVEX"); writes "AREA%i" and "ARCLEN%i", and
-// "UNDERMINAREA", the number of outlines under the minimum, when there are any.
+// ("FILTERCIRCLE") and solidity ("FILTERCONVEX"); writes "AREA%i" and "ARCLEN%i", "HOLE%i" (1)
+// for an outline around a hole in a region, and "UNDERMINAREA", the number of outlines under the
+// minimum, when there are any. Every closed outline is an object, a hole's too.
 class PIXELOR_EXPORT ShapeArea : public areaDetection
 {
     Q_OBJECT

@@ -25,6 +25,7 @@
 #include "results/tableview.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "simpletextitem.h"
 #include "views/graphicsview.h"
 
 #include <QAction>
@@ -1071,7 +1072,15 @@ void ToolBarProcess::createDetectionItems(int resultType)
             // A missing value is "not given" (0): the shape then measures its outline.
             item->setMesureP(5, creationParams.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
             item->setMesureP(6, creationParams.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
+            // A hole's outline is a row of its own, named so; its label would lie over its region's.
+            const bool hole = creationParams.values.value(QString::asprintf("HOLE%lld", qint64(i)), 0.0) != 0;
+            if (hole) {
+                item->setGUIDname(item->getGUIDname() + tr(" (hole)"));
+                item->setTextUsage(false);
+            }
             placeDetectionItem(item, true);
+            if (hole && item->labelItem())
+                item->labelItem()->hide();
         }
         creationParams.values.clear();
         break;

@@ -15,6 +15,7 @@
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
+#include "simpletextitem.h"
 #include "types.h"
 
 #include <QAction>
@@ -230,6 +231,24 @@ QImage discsGrid(int count, const QList<int>& radii)
     return image;
 }
 
+// Three washers (outer radius 30, hole 12) and a disc, dark on white.
+QImage washersPicture()
+{
+    QImage image(400, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(50 + i * 100, 60), 30, 30);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(50 + i * 100, 60), 12, 12);
+    }
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(350, 60), 25, 25);
+    return image;
+}
+
 const QString fakeName = QStringLiteral("FakeRun");
 
 using FunctorMap = QMap<QString, int>;
@@ -257,6 +276,8 @@ private slots:
     void detectedAreasAsShown();
     void detectionCountsTold_data();
     void detectionCountsTold();
+    void holesNamed_data();
+    void holesNamed();
     void runValues_data();
     void runValues();
     void failedRunChangesNothing_data();
@@ -631,6 +652,49 @@ void tst_ProcessRuns::detectionCountsTold()
         QCOMPARE(items(m_scene.get()).size(), kept);
         QCOMPARE(m_host.status(), told);
     }
+}
+
+void tst_ProcessRuns::holesNamed_data()
+{
+    QTest::addColumn<QString>("detection");
+    QTest::addColumn<int>("outlines");
+    QTest::addColumn<int>("holes");
+    // Every closed outline is a row of ShapeArea's, a hole's too; FormArea keeps the outer ones.
+    QTest::newRow("ShapeArea") << "ShapeArea" << 7 << 3;
+    QTest::newRow("FormArea") << "FormArea" << 4 << 0;
+}
+
+// A washer's hole is a row of its own: named as a hole, without a label over its washer's.
+void tst_ProcessRuns::holesNamed()
+{
+    QFETCH(QString, detection);
+    QFETCH(int, outlines);
+    QFETCH(int, holes);
+    const QImage picture = washersPicture();
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    QAction* action = entry(panel.detectionsMenu(), detection);
+    QVERIFY(action);
+    action->trigger();
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), outlines);
+    QCOMPARE(rows(), outlines);
+    const QTableWidget* table = resultsTable()->tableWidget();
+    int named = 0;
+    for (int row = 0; row < outlines; ++row)
+        named += table->item(row, 0)->text().endsWith(QStringLiteral(" (hole)"));
+    QCOMPARE(named, holes);
+    int labelled = 0;
+    for (AbstractBaseItem* item : made) {
+        const bool hole = item->getGUIDname().endsWith(QStringLiteral(" (hole)"));
+        const bool label = item->labelItem() && item->labelItem()->isVisible();
+        QCOMPARE(label, !hole);
+        labelled += label;
+        // A hole's area is its own, well under its washer's.
+        if (hole)
+            QVERIFY(item->accessmesureP(5) < 700);
+    }
+    QCOMPARE(labelled, outlines - holes);
 }
 
 void tst_ProcessRuns::runValues_data()
