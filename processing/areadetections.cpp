@@ -54,6 +54,7 @@ struct Measures
     double area = 0;    // the region's pixels
     double outline = 0; // the area inside the outline through the boundary pixels' centres
     float cx = 0, cy = 0;
+    bool hole = false; // the inner border of a region, around a hole in it
 };
 
 // levels: the grey picture of the dark regions, or empty to count whole pixels.
@@ -62,8 +63,10 @@ Measures measure(const std::vector<cv::Point>& contour, const cv::Mat& levels = 
     const cv::Moments m = cv::moments(contour, false);
     Measures out;
     out.area = regionPixels(contour);
+    // Outer borders run one way round, holes' borders the other.
+    out.hole = cv::contourArea(contour, true) > 0;
     // Outer borders only: a hole's contour encloses the hole and the pixels around it.
-    if (!levels.empty() && cv::contourArea(contour, true) <= 0) {
+    if (!levels.empty() && !out.hole) {
         const cv::Rect window = darkAreaWindow(cv::boundingRect(contour), levels.size());
         if (!window.empty()) {
             cv::Mat region = cv::Mat::zeros(window.size(), CV_8UC1);
@@ -85,6 +88,13 @@ void appendPoints(const std::vector<cv::Point>& contour, QList<QPointF>& points,
 {
     for (const cv::Point& p : contour)
         points << QPointF(p.x, p.y) + shift;
+}
+
+// How many regions the minimum area left out, so that the caller can say so.
+void tellUnderMinimum(QMap<QString, double>& values, int count)
+{
+    if (count > 0)
+        values.insert(QStringLiteral("UNDERMINAREA"), count);
 }
 
 QString indexed(const char* key, int k)
@@ -167,11 +177,16 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
+        int underMinimum = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
                 continue;
             const Measures m = measure(contour, levels);
-            if (m.area < minArea || m.area > maxArea)
+            if (m.area < minArea) {
+                ++underMinimum;
+                continue;
+            }
+            if (m.area > maxArea)
                 continue;
             const double perimeter = cv::arcLength(contour, true);
             if (filterCircle) {
@@ -190,9 +205,12 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
             objSizePixels << QPointF(k, double(contour.size()));
             values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), perimeter);
+            if (m.hole)
+                values.insert(indexed("HOLE", k), 1);
             appendPoints(contour, points);
             ++k;
         }
+        tellUnderMinimum(values, underMinimum);
         return 0;
     } catch (const cv::Exception&) {
         return 1;
@@ -209,12 +227,15 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
+        int underMinimum = 0;
         for (const auto& contour : contours) {
             if (contour.size() < 4)
                 continue;
             const Measures m = measure(contour, levels);
-            if (m.area < minArea)
+            if (m.area < minArea) {
+                ++underMinimum;
                 continue;
+            }
             objSizePixels << QPointF(k, double(contour.size()));
             values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), cv::arcLength(contour, true));
@@ -223,6 +244,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
             appendPoints(contour, points);
             ++k;
         }
+        tellUnderMinimum(values, underMinimum);
         return 0;
     } catch (const cv::Exception&) {
         return 1;

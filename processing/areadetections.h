@@ -24,7 +24,9 @@ protected:
 };
 
 // Closed outlines within "MINAREA" (400) and "MAXAREA", optionally filtered by circularity
-// ("FILTERCIRCLE") and solidity ("FILTERCONVEX"); writes "AREA%i" and "ARCLEN%i".
+// ("FILTERCIRCLE") and solidity ("FILTERCONVEX"); writes "AREA%i" and "ARCLEN%i", "HOLE%i" (1)
+// for an outline around a hole in a region, and "UNDERMINAREA", the number of outlines under the
+// minimum, when there are any. Every closed outline is an object, a hole's too.
 class PIXELOR_EXPORT ShapeArea : public areaDetection
 {
     Q_OBJECT
@@ -36,7 +38,8 @@ public slots:
                 QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
 };
 
-// Outer outlines of at least "MINAREA" (800); writes "AREA%i", "ARCLEN%i", "CENTERX%i", "CENTERY%i".
+// Outer outlines of at least "MINAREA" (800); writes "AREA%i", "ARCLEN%i", "CENTERX%i", "CENTERY%i",
+// and "UNDERMINAREA" as ShapeArea does.
 class PIXELOR_EXPORT FormArea : public areaDetection
 {
     Q_OBJECT

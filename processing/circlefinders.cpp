@@ -6,8 +6,10 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,18 @@ int fillRegion(cv::Mat& mask, cv::Point seed, int reach, uchar from, uchar to, c
     }
     cv::floodFill(part, seed - near.tl(), from, nullptr, 0, 0, 8);
     return cv::floodFill(mask, seed, to, &box, 0, 0, 8);
+}
+
+// Whether a dark region of the given box and area-equivalent diameter is one disc under the blob
+// centre: as wide as high, as large as its area's disc, the centre in its middle. Such a region
+// decides the radius whatever the blob detector said; one joined to a bar or a neighbour does not.
+bool isolatedDisc(const cv::Rect& box, cv::Point2f centre, double diameter)
+{
+    const double w = box.width, h = box.height;
+    const double side = (w + h) / 2;
+    const double middleX = box.x + (w - 1) / 2, middleY = box.y + (h - 1) / 2;
+    return std::abs(w - h) <= std::max(1.0, 0.1 * side) && std::abs(diameter - side) <= std::max(1.5, 0.15 * side)
+           && std::abs(centre.x - middleX) <= 0.15 * side + 0.5 && std::abs(centre.y - middleY) <= 0.15 * side + 0.5;
 }
 
 } // namespace
@@ -88,14 +102,18 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
 
         // KeyPoint::size is a diameter here; callers take the radius. The detector's is the median
         // distance to the outline through the boundary pixels' centres over several thresholds,
-        // half a pixel off: the radius is taken from the area of the dark region under the centre
-        // instead (as the area detections measure it), where there is one and it is that blob,
-        // not one merged with its neighbours.
+        // half a pixel off, and on discs of a few pixels off by more than that: the radius is taken
+        // from the area of the dark region under the centre instead (as the area detections measure
+        // it), where there is one and it is that blob, not one merged with its neighbours. Kept in
+        // double: the key point's float would drop digits of the area's radius.
         // The dark region under a centre is filled to take its pixels and box: from 255 (not
         // reached yet) or Done (the region of an earlier centre) to Reached, then to Done. Distinct
         // regions never touch, so only the current one is Reached.
         constexpr uchar Reached = 128, Done = 64;
-        for (cv::KeyPoint& k : keyPoints) {
+        std::vector<double> radii;
+        radii.reserve(keyPoints.size());
+        for (const cv::KeyPoint& k : keyPoints) {
+            radii.push_back(k.size / 2.0);
             const cv::Point centre(int(std::lround(k.pt.x)), int(std::lround(k.pt.y)));
             if (centre.x < 0 || centre.y < 0 || centre.x >= dark.cols || centre.y >= dark.rows
                 || dark.at<uchar>(centre) == 0)
@@ -109,15 +127,14 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
                 area = darkArea(grey, dark(window) == Reached, window.tl(), area);
             fillRegion(dark, centre, reach, Reached, Done, box);
             const double diameter = 2 * std::sqrt(area / 3.141592653589793);
-            if (std::abs(diameter - k.size) <= 0.2 * k.size)
-                k.size = float(diameter);
+            if (std::abs(diameter - k.size) <= 0.2 * k.size || isolatedDisc(box, k.pt, diameter))
+                radii.back() = diameter / 2;
         }
         int chosen = -1;
-        float largest = 1.0f;
+        double largest = 1.0;
         for (int i = 0; i < int(keyPoints.size()); ++i) {
-            const float radius = keyPoints[size_t(i)].size / 2.0f;
-            if (radius > largest) {
-                largest = radius;
+            if (radii[size_t(i)] > largest) {
+                largest = radii[size_t(i)];
                 chosen = i;
             }
         }
@@ -126,14 +143,15 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         centres.clear();
         if (chosen < 0)
             return false;
-        const auto append = [&](const cv::KeyPoint& k) {
-            sizes << QPointF(k.size / 2.0f, k.size / 2.0f);
+        const auto append = [&](int i) {
+            const cv::KeyPoint& k = keyPoints[size_t(i)];
+            sizes << QPointF(radii[size_t(i)], radii[size_t(i)]);
             centres << QPointF(k.pt.x, k.pt.y);
         };
-        append(keyPoints[size_t(chosen)]);
+        append(chosen);
         for (int i = 0; i < int(keyPoints.size()); ++i)
             if (i != chosen)
-                append(keyPoints[size_t(i)]);
+                append(i);
         return true;
     } catch (const cv::Exception&) {
         return false;

@@ -78,7 +78,17 @@ double toArea(QList<QPointF> points, double scale)
 double toArcLength(QList<QPointF> points, bool closed, double scale)
 {
     const std::vector<cv::Point> grid = toScaledIntegerPoints(points, scale);
-    if (grid.empty())
+    if (grid.size() < 2)
         return 0.0;
-    return cv::arcLength(grid, closed);
+    // Summed in double, not as OpenCV's single-precision sum: a stored perimeter keeps every digit.
+    double length = 0;
+    const auto add = [&length](const cv::Point& a, const cv::Point& b) {
+        const double dx = double(b.x) - double(a.x), dy = double(b.y) - double(a.y);
+        length += std::sqrt(dx * dx + dy * dy);
+    };
+    for (size_t i = 1; i < grid.size(); ++i)
+        add(grid[i - 1], grid[i]);
+    if (closed)
+        add(grid.back(), grid.front());
+    return length;
 }

@@ -15,5 +15,5 @@ PIXELOR_EXPORT void toApproximatePoly(QList<QPointF> points, QList<QPointF>& res
                                       bool closed, double scale);
 // Area in square pixels of the scaled grid, never negative.
 PIXELOR_EXPORT double toArea(QList<QPointF> points, double scale);
-// Length of the polyline, the last point joined to the first when closed.
+// Length of the polyline, the last point joined to the first when closed, in double precision.
 PIXELOR_EXPORT double toArcLength(QList<QPointF> points, bool closed, double scale);

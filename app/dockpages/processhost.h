@@ -82,6 +82,8 @@ public:
     // The current tool, measure or command in the status bar.
     virtual void showStatus(const QString& text) { m_status = text; }
     virtual QString status() const { return m_status; }
+    // What a detection found and kept: the status bar, and standard error when nobody watches.
+    virtual void tellResult(const QString& text) { showStatus(text); }
     virtual bool cameraActive() const { return false; }
     // Flips the calibration panel's lock of the camera's zoom and focus; the new state.
     virtual bool toggleVideoLock() { return m_videoLock = !m_videoLock; }

@@ -25,6 +25,7 @@
 #include "results/tableview.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "simpletextitem.h"
 #include "views/graphicsview.h"
 
 #include <QAction>
@@ -1012,6 +1013,7 @@ void ToolBarProcess::commonOperate()
 
 void ToolBarProcess::placeDetectionItem(AbstractBaseItem* item, bool measure)
 {
+    ++m_detectionItemsMade;
     scene()->fixUpPrimitive(item);
     scene()->addPrimitive(item);
     if (measure)
@@ -1041,10 +1043,20 @@ void ToolBarProcess::createDetectionItems(int resultType)
     };
     const qsizetype objects = objectSizes.size();
     const qsizetype capped = qMin<qsizetype>(objects, qMax(0, m_host->detectionLimits().maxObjects));
+    // What the operator is told afterwards: the regions found, those the minimum area dropped (the
+    // area detections count them) and those past the object limit.
+    qsizetype regions = objects;
+    qsizetype overLimit = objects - capped;
+    const double underMinimum = creationParams.values.value(QStringLiteral("UNDERMINAREA"), 0.0);
+    const qsizetype underArea = underMinimum >= 1 && underMinimum < 1e9 ? qsizetype(underMinimum) : 0;
+    m_detectionItemsMade = 0;
+    bool known = true;
 
     switch (resultType & ~0x4000) {
     case 1:
     case 2:
+        regions = objectPoints.size();
+        overLimit = 0;
         for (const QPointF& p : std::as_const(objectPoints)) {
             creationParams.point = p;
             creationParams.radius1 = 8;
@@ -1060,11 +1072,20 @@ void ToolBarProcess::createDetectionItems(int resultType)
             // A missing value is "not given" (0): the shape then measures its outline.
             item->setMesureP(5, creationParams.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
             item->setMesureP(6, creationParams.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
+            // A hole's outline is a row of its own, named so; its label would lie over its region's.
+            const bool hole = creationParams.values.value(QString::asprintf("HOLE%lld", qint64(i)), 0.0) != 0;
+            if (hole) {
+                item->setGUIDname(item->getGUIDname() + tr(" (hole)"));
+                item->setTextUsage(false);
+            }
             placeDetectionItem(item, true);
+            if (hole && item->labelItem())
+                item->labelItem()->hide();
         }
         creationParams.values.clear();
         break;
     case 8:
+        overLimit = 0;
         for (qsizetype i = 0; i < objects && i < objectPoints.size(); ++i) {
             creationParams.point = objectPoints.at(i);
             creationParams.radius1 = objectSizes.at(i).x();
@@ -1099,6 +1120,8 @@ void ToolBarProcess::createDetectionItems(int resultType)
         break;
     case 0x400: {
         const qsizetype n = qMin<qsizetype>(objectPoints.size(), qMax(0, m_host->detectionLimits().maxObjects));
+        regions = objectPoints.size() / 2;
+        overLimit = regions - n / 2;
         for (qsizetype i = 0; i < n && i + 1 < objectPoints.size(); i += 2) {
             creationParams.points = {objectPoints.at(i), objectPoints.at(i + 1)};
             if (AbstractBaseItem* item = create("LineItem"))
@@ -1107,12 +1130,27 @@ void ToolBarProcess::createDetectionItems(int resultType)
         break;
     }
     default:
+        known = false;
         break;
     }
 
     scene()->resetSelection();
     scene()->setMode(selectText());
     setSelect();
+    if (known)
+        m_host->tellResult(detectionCountsText(regions + underArea, m_detectionItemsMade, underArea, overLimit));
+}
+
+QString ToolBarProcess::detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea,
+                                            qsizetype overLimit)
+{
+    // The settings are named by their labels on the configuration page.
+    QString text = tr("%1 regions: %2 kept").arg(regions).arg(kept);
+    if (underArea > 0)
+        text += tr(", %1 under the minimum area (Config: #area)").arg(underArea);
+    if (overLimit > 0)
+        text += tr(", %1 over the object limit (Config: #Objects)").arg(overLimit);
+    return text;
 }
 
 void ToolBarProcess::opRun()

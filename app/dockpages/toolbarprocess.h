@@ -232,6 +232,8 @@ private:
     void createDetectionItems(int resultType);
     // Adds a created item to the scene, measured when asked, with its row.
     void placeDetectionItem(AbstractBaseItem* item, bool measure);
+    // "200 regions: 128 kept, 72 over the object limit (Config: #Objects)"
+    static QString detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea, qsizetype overLimit);
 
     void buildSavingMenu();
     // The menu of calibration shortcut 1 or 2 from the current Calibrations folder, the file of
@@ -299,4 +301,6 @@ private:
     int m_histogramMode = 2;
     QPointer<GammaAndLevels> m_levelsDialog;
     bool m_thresholdMode = false;
+    // Items the current detection run has made.
+    qsizetype m_detectionItemsMade = 0;
 };

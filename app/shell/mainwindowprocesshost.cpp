@@ -11,6 +11,8 @@
 
 #include <QLabel>
 
+#include <cstdio>
+
 QMap<QString, int> MainWindowProcessHost::functorMap() const
 {
     return m_window.config() ? m_window.config()->functorMap : QMap<QString, int>();
@@ -86,6 +88,13 @@ void MainWindowProcessHost::processingStreamImage(void *sender, QImage *image)
 }
 
 void MainWindowProcessHost::showStatus(const QString &text) { m_window.showStatus(text); }
+
+void MainWindowProcessHost::tellResult(const QString &text)
+{
+    m_window.showStatus(text);
+    if (m_window.m_unattended)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 QString MainWindowProcessHost::status() const
 {

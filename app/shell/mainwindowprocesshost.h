@@ -37,6 +37,7 @@ public:
     void processingStreamImage(void* sender, QImage* image) override;
     void showStatus(const QString& text) override;
     QString status() const override;
+    void tellResult(const QString& text) override;
     bool cameraActive() const override;
     bool toggleVideoLock() override;
     void tableView() override;

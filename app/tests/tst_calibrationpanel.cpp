@@ -494,8 +494,8 @@ private slots:
 
     // The real detection on a black disc of radius 150 px over 1.5 mm: about 100 px per mm, and
     // exactly the radius of the disc's area, the pixels drawn (the detector's key point diameter,
-    // measured to the outline through the boundary pixels' centres, is half a pixel off), as the
-    // detection hands it on (a float diameter, halved).
+    // measured to the outline through the boundary pixels' centres, is half a pixel off), to every
+    // digit of a double.
     void discCalibration()
     {
         cv::Mat picture(800, 1000, CV_8UC3, cv::Scalar(255, 255, 255));
@@ -507,7 +507,7 @@ private slots:
         cv::Mat grey;
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
         const double drawn = cv::countNonZero(grey == 0);
-        const double radius = double(float(2 * std::sqrt(drawn / M_PI)) / 2.0f);
+        const double radius = std::sqrt(drawn / M_PI);
 
         m_panel->setValueQuestion([](const QString&, const QString&, double) { return std::optional<double>(1.5); });
         m_panel->opASK();

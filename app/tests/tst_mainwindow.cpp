@@ -12,6 +12,7 @@
 #include "shell/oxdockwidget.h"
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
+#include "dockpages/toolbarprocess.h"
 #include "systeminfo.h"
 #include "video/videopluginloader.h"
 
@@ -32,12 +33,17 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 // Each test gets a data root and a home of its own; questions are answered by a script.
 class tst_MainWindow : public QObject, private WindowFixture
@@ -63,6 +69,8 @@ private slots:
     void unsafeIdentifierRefused();
     void newEntryEmptiesTheIdentifierBox();
     void unattendedStartNeverAsks();
+    void detectionCountsTold_data();
+    void detectionCountsTold();
     void startupEmitsNoQtWarning();
     void closeAppWritesSettingsOnce();
     void loadedSettingsReachTheItemLibrary();
@@ -547,6 +555,62 @@ void tst_MainWindow::unattendedStartNeverAsks()
     const QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
     QCOMPARE(status.count(QStringLiteral("Folder created as empty")), 2);
     QVERIFY(status.contains(QStringLiteral("Documentation")));
+}
+
+void tst_MainWindow::detectionCountsTold_data()
+{
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("unattended") << true;
+    QTest::newRow("with the login dialog") << false;
+}
+
+// What a detection left out is told in the status bar, and on standard error when nobody watches.
+void tst_MainWindow::detectionCountsTold()
+{
+    QFETCH(bool, unattended);
+    std::unique_ptr<MainWindow> window;
+    if (unattended) {
+        qputenv("OPTRIX_LOGIN_USER", "Eve");
+        window = std::make_unique<MainWindow>(QStringLiteral("en"), QStringLiteral("user"));
+        qunsetenv("OPTRIX_LOGIN_USER");
+    } else {
+        window = makeWindow(QStringLiteral("Eve"), QString());
+    }
+    // Five discs above the default minimum area of 400 px² and three under it.
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (int i = 0; i < 5; ++i)
+            p.drawEllipse(QPointF(40 + i * 80, 50), 20, 20);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(40 + i * 80, 150), 5, 5);
+    }
+    window->scene()->setUnderlayImage(&picture, QPointF(0, 0));
+    QAction *shapeArea = nullptr;
+    for (QAction *action : window->processBar()->detectionsMenu()->actions())
+        if (action->text() == QLatin1String("ShapeArea"))
+            shapeArea = action;
+    QVERIFY(shapeArea);
+
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(captured.handle(), 2);
+    shapeArea->trigger();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    captured.seek(0);
+    const QString written = QString::fromUtf8(captured.readAll());
+
+    const QString told = QStringLiteral("8 regions: 5 kept, 3 under the minimum area (Config: #area)");
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text(), told);
+    QCOMPARE(written.count(told + QLatin1Char('\n')), unattended ? 1 : 0);
+    window->closeApp();
 }
 
 namespace {

@@ -11,15 +11,20 @@
 #include "processingfactory.h"
 #include "processingparams.h"
 #include "results/tableview.h"
+#include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
+#include "simpletextitem.h"
+#include "types.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +37,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numbers>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -181,6 +188,67 @@ void squares(int n, int block, QList<QPointF>& sizes, QList<QPointF>& points)
     }
 }
 
+// A dark shape (disc of the given radius, or square of the given side turned 30°) on a light
+// ground at a sub-pixel place, each pixel as dark as the part of it the shape covers (16 x 16
+// samples: QPainter's anti-aliasing leaves out up to 2 % of a small disc), with seeded noise.
+QImage shapePicture(bool disc, double size)
+{
+    const int side = int(std::ceil(size * 3)) + 60;
+    const double cx = side / 2.0 + 0.37, cy = side / 2.0 + 0.61;
+    const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+    const auto inside = [&](double x, double y) {
+        const double dx = x - cx, dy = y - cy;
+        if (disc)
+            return dx * dx + dy * dy <= size * size;
+        return std::abs(c * dx + s * dy) <= size / 2 && std::abs(-s * dx + c * dy) <= size / 2;
+    };
+    QImage image(side, side, QImage::Format_RGB32);
+    std::mt19937 random(11);
+    std::normal_distribution<double> grain(0, 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int covered = 0;
+            for (int j = 0; j < 16; ++j)
+                for (int i = 0; i < 16; ++i)
+                    covered += inside(x + (i + 0.5) / 16, y + (j + 0.5) / 16);
+            const double level = 225 - 190 * covered / 256.0 + grain(random);
+            const int g = std::clamp(int(std::lround(level)), 0, 255);
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    return image;
+}
+
+// Dark hard-edged discs on white, 20 to a row, their radii taken in turn from the list.
+QImage discsGrid(int count, const QList<int>& radii)
+{
+    QImage image(20 * 30, ((count + 19) / 20) * 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int i = 0; i < count; ++i)
+        p.drawEllipse(QPointF(15 + (i % 20) * 30, 15 + (i / 20) * 30), radii[i % radii.size()], radii[i % radii.size()]);
+    return image;
+}
+
+// Three washers (outer radius 30, hole 12) and a disc, dark on white.
+QImage washersPicture()
+{
+    QImage image(400, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(50 + i * 100, 60), 30, 30);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(50 + i * 100, 60), 12, 12);
+    }
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(350, 60), 25, 25);
+    return image;
+}
+
 const QString fakeName = QStringLiteral("FakeRun");
 
 using FunctorMap = QMap<QString, int>;
@@ -204,6 +272,12 @@ private slots:
     void disagreeingLists_data();
     void disagreeingLists();
     void outlineWithoutArea();
+    void detectedAreasAsShown_data();
+    void detectedAreasAsShown();
+    void detectionCountsTold_data();
+    void detectionCountsTold();
+    void holesNamed_data();
+    void holesNamed();
     void runValues_data();
     void runValues();
     void failedRunChangesNothing_data();
@@ -466,6 +540,161 @@ void tst_ProcessRuns::outlineWithoutArea()
         QVERIFY(item->accessmesureP(6) > 0);
         QVERIFY(item->accessmesure(5) > 0);
     }
+}
+
+void tst_ProcessRuns::detectedAreasAsShown_data()
+{
+    QTest::addColumn<QString>("detection");
+    QTest::addColumn<bool>("disc");
+    QTest::addColumn<double>("size");
+    for (const char* detection : {"ShapeArea", "FormArea", "Circle"}) {
+        for (const double radius : {3.0, 4.4, 6.38, 10.2, 22.7, 41.3, 60.0})
+            QTest::addRow("%s, disc r %g px", detection, radius) << detection << true << radius;
+        // Circle keeps round blobs only.
+        if (QByteArray(detection) != "Circle")
+            for (const double side : {9.0, 24.5, 70.0})
+                QTest::addRow("%s, square %g px turned 30°", detection, side) << detection << false << side;
+    }
+}
+
+// What the operator reads of a detected region, in the results table and in the exported CSV, is
+// the area the detection measured, calibrated: the outline through the boundary pixels' centres
+// missed half a pixel along the edge, -1.5 % on large discs and up to a third on small ones.
+void tst_ProcessRuns::detectedAreasAsShown()
+{
+    QFETCH(QString, detection);
+    QFETCH(bool, disc);
+    QFETCH(double, size);
+    const double truth = disc ? std::numbers::pi * size * size : size * size;
+    // 250 px/mm, in micrometres so that four decimals hold the smallest area to the last digit.
+    const Calibration saved = *globalCalibration;
+    globalCalibration->calibrationType = Types::Micron;
+    globalCalibration->pixelsPerCalibrationUnit = 4.0;
+    globalCalibration->precisionNumber = 4;
+    const auto restore = qScopeGuard([&] { *globalCalibration = saved; });
+    const QImage picture = shapePicture(disc, size);
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = 6; // the smallest the configuration allows
+    m_host.setDetectionLimits(limits);
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    QAction* action = entry(panel.detectionsMenu(), detection);
+    QVERIFY(action);
+    action->trigger();
+
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(rows(), 1);
+    AbstractBaseItem* item = made.first();
+    const double pixels = item->accessmesureP(5);
+    QCOMPARE(item->accessmesure(5), pixels * 16);
+    const double tolerance = truth < 100 ? 0.02 : 0.01;
+    QVERIFY2(std::abs(pixels - truth) <= tolerance * truth,
+             qPrintable(QStringLiteral("%1 px² measured for %2").arg(pixels).arg(truth)));
+
+    // The table's area column, and the CSV the program writes from it.
+    const QTableWidgetItem* cell = resultsTable()->tableWidget()->item(0, 6);
+    QVERIFY(cell);
+    const QString shown = cell->text().section(QLatin1Char('*'), 0, 0);
+    QCOMPARE(shown, QString::number(pixels * 16, 'f', 4));
+    QVERIFY2(std::abs(shown.toDouble() - truth * 16) <= tolerance * truth * 16,
+             qPrintable(QStringLiteral("%1 µm² shown for %2").arg(shown).arg(truth * 16)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("areas.csv"));
+    setAskSaveFileHandler([&](const QString&, const QString&, const QString&) { return path; });
+    const auto forget = qScopeGuard([] { setAskSaveFileHandler({}); });
+    resultsTable()->Save();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].split(QLatin1Char(';')).value(5), QStringLiteral("AREA"));
+    QCOMPARE(lines[1].split(QLatin1Char(';')).value(5).section(QLatin1Char('*'), 0, 0), shown);
+}
+
+void tst_ProcessRuns::detectionCountsTold_data()
+{
+    QTest::addColumn<int>("minArea");
+    QTest::addColumn<int>("maxObjects");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("told");
+    // 200 discs of 28 to 314 px², 40 of each radius: 3, 4, 6, 8 and 10 px.
+    QTest::newRow("defaults: all under the minimum")
+        << 400 << 128 << 0 << "200 regions: 0 kept, 200 under the minimum area (Config: #area)";
+    QTest::newRow("smallest minimum: over the limit")
+        << 6 << 128 << 128 << "200 regions: 128 kept, 72 over the object limit (Config: #Objects)";
+    QTest::newRow("both") << 80 << 100 << 100
+                          << "200 regions: 100 kept, 80 under the minimum area (Config: #area), 20 over the "
+                             "object limit (Config: #Objects)";
+    QTest::newRow("all kept") << 6 << 4096 << 200 << "200 regions: 200 kept";
+}
+
+// A detection that drops regions says how many and which setting dropped them.
+void tst_ProcessRuns::detectionCountsTold()
+{
+    QFETCH(int, minArea);
+    QFETCH(int, maxObjects);
+    QFETCH(int, kept);
+    QFETCH(QString, told);
+    const QImage picture = discsGrid(200, {3, 4, 6, 8, 10});
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = minArea;
+    limits.maxObjects = maxObjects;
+    m_host.setDetectionLimits(limits);
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    for (const char* detection : {"ShapeArea", "FormArea"}) {
+        m_host.showStatus(QString());
+        m_scene->clearItems();
+        QAction* action = entry(panel.detectionsMenu(), QString::fromLatin1(detection));
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(items(m_scene.get()).size(), kept);
+        QCOMPARE(m_host.status(), told);
+    }
+}
+
+void tst_ProcessRuns::holesNamed_data()
+{
+    QTest::addColumn<QString>("detection");
+    QTest::addColumn<int>("outlines");
+    QTest::addColumn<int>("holes");
+    // Every closed outline is a row of ShapeArea's, a hole's too; FormArea keeps the outer ones.
+    QTest::newRow("ShapeArea") << "ShapeArea" << 7 << 3;
+    QTest::newRow("FormArea") << "FormArea" << 4 << 0;
+}
+
+// A washer's hole is a row of its own: named as a hole, without a label over its washer's.
+void tst_ProcessRuns::holesNamed()
+{
+    QFETCH(QString, detection);
+    QFETCH(int, outlines);
+    QFETCH(int, holes);
+    const QImage picture = washersPicture();
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    QAction* action = entry(panel.detectionsMenu(), detection);
+    QVERIFY(action);
+    action->trigger();
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), outlines);
+    QCOMPARE(rows(), outlines);
+    const QTableWidget* table = resultsTable()->tableWidget();
+    int named = 0;
+    for (int row = 0; row < outlines; ++row)
+        named += table->item(row, 0)->text().endsWith(QStringLiteral(" (hole)"));
+    QCOMPARE(named, holes);
+    int labelled = 0;
+    for (AbstractBaseItem* item : made) {
+        const bool hole = item->getGUIDname().endsWith(QStringLiteral(" (hole)"));
+        const bool label = item->labelItem() && item->labelItem()->isVisible();
+        QCOMPARE(label, !hole);
+        labelled += label;
+        // A hole's area is its own, well under its washer's.
+        if (hole)
+            QVERIFY(item->accessmesureP(5) < 700);
+    }
+    QCOMPARE(labelled, outlines - holes);
 }
 
 void tst_ProcessRuns::runValues_data()

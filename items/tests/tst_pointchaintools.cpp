@@ -124,6 +124,18 @@ std::vector<cv::Point> truncated(const Points& points)
     return out;
 }
 
+// The closed outline's length in double, or NaN should it not be OpenCV's (which sums in single
+// precision, so agrees to its own rounding only).
+double closedLength(const std::vector<cv::Point>& points)
+{
+    double length = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const cv::Point d = points[(i + 1) % points.size()] - points[i];
+        length += std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
+    }
+    return std::abs(length - cv::arcLength(points, true)) <= 1e-6 * length ? length : qQNaN();
+}
+
 // A Vickers mark made from a creation record with the given tips, as the conversions make it.
 std::unique_ptr<VickersPItem> markFrom(const Points& tips)
 {
@@ -388,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(polygon->accessmesure(6), perimeter * factor);
         // Against OpenCV on the stored points.
         QCOMPARE(polygon->accessmesureP(5), cv::contourArea(truncated(polygon->mline()), true));
-        QCOMPARE(polygon->accessmesureP(6), cv::arcLength(truncated(polygon->mline()), true));
+        QCOMPARE(polygon->accessmesureP(6), closedLength(truncated(polygon->mline())));
     }
 
     void perimeterChoiceCarriesToTheNextPolygon()
@@ -469,7 +481,7 @@ private Q_SLOTS:
         auto shape = fromRecord<PolygonShapeItem>(scene, outline, 2.0);
         shape->computeMesures(nullptr);
         QCOMPARE(shape->accessmesureP(5), cv::contourArea(truncated(outline)));
-        QCOMPARE(shape->accessmesureP(6), cv::arcLength(truncated(outline), true));
+        QCOMPARE(shape->accessmesureP(6), closedLength(truncated(outline)));
         QCOMPARE(shape->accessmesure(6), shape->accessmesureP(6) * 2.0);
         QVERIFY(shape->labelItem()->isVisible());
         QVERIFY(shape->labelItem()->toPlainText().startsWith("aera:"));

@@ -65,7 +65,8 @@ bool PolygonShapeItem::computeMesures(void*)
         return true;
     setupCentroidHandgrip();
     m_centroidHandgrip->setPos(centroid());
-    m_mesures[5] = geo::PointListArea(m_points, m_calibrationFactor);
+    // The detection's area, not the outline's: that one misses half a pixel along the edge.
+    m_mesures[5] = m_mesuresP[5] * m_calibrationFactor * m_calibrationFactor;
     m_mesuresP[6] = toArcLength(m_points, true, 1.0);
     m_mesures[6] = calibrateValue(m_mesuresP[6]);
     commonUpdateText();

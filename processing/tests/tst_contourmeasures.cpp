@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using Points = QList<QPointF>;
@@ -31,6 +32,12 @@ private slots:
         QTest::newRow("square scaled 2") << Points{{0, 0}, {10, 0}, {10, 10}, {0, 10}} << true << 2.0 << 80.0;
         QTest::newRow("one point") << Points{{3.5, 4.5}} << true << 1.0 << 0.0;
         QTest::newRow("empty") << Points{} << true << 1.0 << 0.0;
+        // Sides no float holds: single precision kept 6.139626220703125 of a 6.1396262652971... outline.
+        QTest::newRow("oblique sides, every digit")
+            << Points{{0, 0}, {1, 2}, {3, 1}} << true << 1.0 << 2 * std::sqrt(5.0) + std::sqrt(10.0);
+        QTest::newRow("long oblique polyline")
+            << Points{{0, 0}, {1000, 1}, {1001, 2003}} << false << 1.0
+            << std::sqrt(1000001.0) + std::sqrt(4008005.0);
     }
     void arcLength()
     {
@@ -38,8 +45,8 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(double, scale);
         QFETCH(double, expected);
-        // OpenCV sums the segment lengths in single precision.
-        QVERIFY2(std::fabs(toArcLength(points, closed, scale) - expected) < 1e-5,
+        // In double: the document keeps every digit.
+        QVERIFY2(std::fabs(toArcLength(points, closed, scale) - expected) <= 1e-14 * std::max(1.0, expected),
                  qPrintable(QString::number(toArcLength(points, closed, scale), 'g', 17)));
     }
 
@@ -127,7 +134,11 @@ private slots:
                 truncated.emplace_back(int(std::trunc(x)), int(std::trunc(y)));
             }
             const bool closed = round % 2 == 0;
-            QCOMPARE(toArcLength(points, closed, 1.0), cv::arcLength(truncated, closed));
+            // OpenCV's length is summed in single precision: the same within its rounding.
+            const double length = toArcLength(points, closed, 1.0);
+            const double reference = cv::arcLength(truncated, closed);
+            QVERIFY2(std::fabs(length - reference) <= 1e-6 * std::max(1.0, reference),
+                     qPrintable(QStringLiteral("%1 for %2").arg(length, 0, 'g', 17).arg(reference, 0, 'g', 17)));
             QCOMPARE(toArea(points, 1.0), std::fabs(cv::contourArea(truncated, true)));
         }
     }

@@ -186,10 +186,18 @@ void TestParticleMeasures::circleRadiusFromTheArea_data()
 {
     QTest::addColumn<double>("area");
     QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("minArea");
+    QTest::addColumn<double>("noise"); // grey levels; the shape then grey on a light grey ground
     // The detection's smallest area is 200 px² by default.
     for (const double area : {200.0, 500.0, 1000.0, 2000.0, 5000.0, 20000.0})
         for (const bool aa : {true, false})
-            QTest::addRow("disc %g px², %s", area, aa ? "anti-aliased" : "hard-edged") << area << aa;
+            QTest::addRow("disc %g px², %s", area, aa ? "anti-aliased" : "hard-edged") << area << aa << 200.0 << 0.0;
+    // Discs of radius 3 to 6.4 px: grey on grey with noise, the detector's radius is a third or more
+    // too large, beyond the fifth within which the area was let decide.
+    for (const double radius : {3.0, 3.42, 4.0, 5.0, 6.38}) {
+        QTest::addRow("small disc r %g px", radius) << kPi * radius * radius << true << 10.0 << 0.0;
+        QTest::addRow("small disc r %g px, grey with noise", radius) << kPi * radius * radius << true << 10.0 << 6.0;
+    }
 }
 
 // The detector's radius is the median distance to the same outline over several thresholds:
@@ -198,17 +206,33 @@ void TestParticleMeasures::circleRadiusFromTheArea()
 {
     QFETCH(double, area);
     QFETCH(bool, antialiased);
+    QFETCH(double, minArea);
+    QFETCH(double, noise);
     double ink = 0;
     QImage image = draw({true, area, antialiased, 0}, ink);
+    if (noise > 0) {
+        // The ink stays: the levels are mapped linearly.
+        std::mt19937 random(7);
+        std::normal_distribution<double> grain(0, noise);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double level = 90 + qGray(image.pixel(x, y)) * (225 - 90) / 255.0;
+                const int g = std::clamp(int(std::lround(level + grain(random))), 0, 255);
+                image.setPixel(x, y, qRgb(g, g, g));
+            }
+    }
     Circle circle;
     Run run;
+    run.values.insert("MINAREA", minArea);
     QCOMPARE(run.operate(circle, image), 0);
     QCOMPARE(run.sizes.size(), 1);
     const double radius = run.sizes[0].x();
+    // Kept in double: a float would drop digits of the area's radius.
+    QVERIFY(double(float(radius)) != radius);
     const double expected = std::sqrt(ink / kPi);
     QVERIFY2(std::abs(radius - expected) <= 0.1,
              qPrintable(QStringLiteral("radius %1 px for %2 px").arg(radius).arg(expected)));
-    QVERIFY2(std::abs(kPi * radius * radius - ink) <= 0.01 * ink,
+    QVERIFY2(std::abs(kPi * radius * radius - ink) <= (ink < 100 ? 0.02 : 0.01) * ink,
              qPrintable(QStringLiteral("area %1 px² for %2 px²").arg(kPi * radius * radius).arg(ink)));
     const QPointF centre(image.width() / 2.0 + 0.31 - 0.5, image.height() / 2.0 + 0.17 - 0.5);
     QVERIFY(QLineF(run.points[0], centre).length() < 0.5);
