@@ -119,18 +119,53 @@ void StreamServer::setClientSendBuffer(int bytes)
     m_clientSendBuffer = bytes;
 }
 
+void StreamServer::incomingConnection(qintptr descriptor)
+{
+    // A connection may sit in the pending list while every place is held: it takes in no more
+    // than a request line meanwhile.
+    auto *socket = new QTcpSocket(this);
+    socket->setReadBufferSize(maxRequestLine + 1);
+    socket->setSocketDescriptor(descriptor);
+    addPendingConnection(socket);
+}
+
 void StreamServer::acceptConnection()
 {
-    while (QTcpSocket *socket = nextPendingConnection()) {
-        if (m_clientCount >= m_maxClients) {
-            closeClient(socket);
+    fillFreePlaces();
+}
+
+// Hands free answers to the waiting requests, then free unanswered places to pending
+// connections, until neither is left: an answer handed over at once frees its place again.
+void StreamServer::fillFreePlaces()
+{
+    if (m_filling) {
+        m_fillAgain = true;
+        return;
+    }
+    m_filling = true;
+    do {
+        m_fillAgain = false;
+        while (m_answering.size() < m_maxClients && !m_waiting.isEmpty())
+            answer(m_waiting.constFirst());
+        takeConnections();
+    } while (m_fillAgain);
+    m_filling = false;
+}
+
+void StreamServer::takeConnections()
+{
+    // Connections left in the pending list hold the server's list full, and the system then keeps
+    // further ones in its listen queue until a place frees.
+    while (m_unanswered.size() < m_maxClients) {
+        QTcpSocket *socket = nextPendingConnection();
+        if (!socket)
+            break;
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
             continue;
         }
-        ++m_clientCount;
-        connect(socket, &QObject::destroyed, this, [this] { --m_clientCount; });
+        m_unanswered.append(socket);
         m_lastClient = socket;
-        // A request is one short line: nothing more is taken in before it is looked at.
-        socket->setReadBufferSize(maxRequestLine + 1);
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_clientSendBuffer);
         // What the system still holds for a client after the socket was handed back to it goes
         // too when the client takes none of it. Later than our own bound, so that a client we
@@ -143,13 +178,30 @@ void StreamServer::acceptConnection()
         connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
         timer->start(m_requestTimeoutMs);
         socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+        // What arrived while it was pending was announced before anyone listened.
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket);
+    }
+    if (m_unanswered.size() < m_maxClients)
+        return;
+    for (QTcpSocket *socket : std::as_const(m_unanswered)) {
+        if (m_waiting.contains(socket))
+            continue;
+        QTimer *timer = clientTimer(socket);
+        if (timer && timer->remainingTime() > busyRequestTimeoutMs)
+            timer->start(busyRequestTimeoutMs);
     }
 }
 
 void StreamServer::readClient()
 {
-    auto *socket = qobject_cast<QTcpSocket *>(sender());
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+    if (auto *socket = qobject_cast<QTcpSocket *>(sender()))
+        readRequest(socket);
+}
+
+void StreamServer::readRequest(QTcpSocket *socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxRequestLine)
@@ -166,6 +218,23 @@ void StreamServer::readClient()
         closeClient(socket);
         return;
     }
+    // Nothing more is read from a client that asked.
+    disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    if (m_answering.size() < m_maxClients && m_waiting.isEmpty()) {
+        answer(socket);
+        fillFreePlaces();
+        return;
+    }
+    m_waiting.append(socket);
+    if (QTimer *timer = clientTimer(socket))
+        timer->start(2 * m_answerTimeoutMs);
+}
+
+void StreamServer::answer(QTcpSocket *socket)
+{
+    m_unanswered.removeOne(socket);
+    m_waiting.removeOne(socket);
+    m_answering.insert(socket);
     // From here on the timer measures the answer's progress: every piece that leaves for the
     // client starts it again.
     QTimer *timer = clientTimer(socket);
@@ -194,16 +263,17 @@ void StreamServer::closeClient(QTcpSocket *socket)
     disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
     // close() sends what is still buffered before the connection ends; disconnected() then
     // disposes of the socket, or it goes now when it is already down. An answer still being sent
-    // keeps its timer.
+    // keeps its timer and its place.
     socket->close();
     if (socket->state() == QAbstractSocket::UnconnectedState) {
         if (QTimer *timer = clientTimer(socket))
             timer->stop();
         disconnect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
         socket->deleteLater();
+        release(socket);
+    } else if (!m_answering.contains(socket)) {
+        release(socket);
     }
-    if (m_lastClient == socket)
-        m_lastClient = nullptr;
 }
 
 void StreamServer::dropClient(QTcpSocket *socket)
@@ -221,15 +291,25 @@ void StreamServer::dropClient(QTcpSocket *socket)
     }
     socket->abort();
     socket->deleteLater();
-    if (m_lastClient == socket)
-        m_lastClient = nullptr;
+    release(socket);
 }
 
 void StreamServer::discardClient()
 {
-    if (QObject *socket = sender()) {
-        if (m_lastClient == socket)
-            m_lastClient = nullptr;
+    if (auto *socket = qobject_cast<QTcpSocket *>(sender())) {
         socket->deleteLater();
+        release(socket);
     }
+}
+
+// The socket holds no place any more: the next waiting request or pending connection takes it.
+void StreamServer::release(QTcpSocket *socket)
+{
+    const bool answering = m_answering.remove(socket);
+    const bool unanswered = m_unanswered.removeOne(socket);
+    m_waiting.removeOne(socket);
+    if (m_lastClient == socket)
+        m_lastClient = nullptr;
+    if (answering || unanswered)
+        fillFreePlaces();
 }
