@@ -21,17 +21,19 @@ const char responseHeader[] = "HTTP/1.0 200 OK\r\n"
                               "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
                               "\r\n";
 
-QByteArray partHeader(const QString &extension, qsizetype length)
+// The headers and the image in one piece, made once per publication: each answer is then one
+// write, shared with every other client's queue rather than copied.
+QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
 {
-    QByteArray part;
+    QByteArray part = responseHeader;
     const char *type = extension == QLatin1String("jpg")   ? "image/jpeg"
                        : extension == QLatin1String("png") ? "image/png"
                        : extension == QLatin1String("tif") ? "image/tif"
                                                            : nullptr;
     if (type)
         part += QByteArray("--boundary\r\nContent-Type: ") + type + "\r\n";
-    part += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
-    return part;
+    part += "Content-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n";
+    return part + bytes;
 }
 
 // Per-connection timer: first the time a client has to send its request line, then the time its
@@ -52,7 +54,10 @@ void setRawOption(QTcpSocket *socket, int level, int name, int value)
 
 } // namespace
 
-StreamServer::StreamServer(QObject *parent) : QTcpServer(parent) {}
+StreamServer::StreamServer(QObject *parent) : QTcpServer(parent)
+{
+    m_answer = wholeAnswer(m_extension, m_bytes);
+}
 
 StreamServer::~StreamServer()
 {
@@ -82,6 +87,7 @@ void StreamServer::SetPixmap(QPixmap image, QString extension)
     m_bytes = encoded;
     if (extension != QLatin1String("bmp"))
         m_extension = extension;
+    m_answer = wholeAnswer(m_extension, m_bytes);
 }
 
 void StreamServer::SetCompression(int quality)
@@ -242,10 +248,7 @@ void StreamServer::answer(QTcpSocket *socket)
     connect(timer, &QTimer::timeout, socket, [this, socket] { dropClient(socket); });
     connect(socket, &QTcpSocket::bytesWritten, timer, [this, timer] { timer->start(m_answerTimeoutMs); });
     timer->start(m_answerTimeoutMs);
-    socket->write(responseHeader, qstrlen(responseHeader));
-    socket->write(partHeader(m_extension, m_bytes.size()));
-    // Shared with every other client's queue, not copied.
-    socket->write(m_bytes);
+    socket->write(m_answer);
     socket->flush();
     closeClient(socket);
 }

@@ -96,6 +96,7 @@ private:
     QTcpSocket *m_lastClient = nullptr;
     QPixmap m_pixmap;
     QByteArray m_bytes;
+    QByteArray m_answer;
     QString m_lastClientName = QStringLiteral("none");
     QString m_extension = QStringLiteral("jpg");
     qint32 m_quality = 75;

@@ -60,11 +60,11 @@ int benchPort(int offset)
 }
 
 // IStreamServer wires the connections up and listens on every address; the bench listens on
-// loopback only.
-bool listenOnLoopback(StreamServer &server, int connections)
+// loopback only, with the program's pending-connection limit.
+bool listenOnLoopback(StreamServer &server)
 {
     const int port = benchPort(0);
-    if (!server.IStreamServer(connections, port))
+    if (!server.IStreamServer(4, port))
         return false;
     server.close();
     return server.listen(QHostAddress::LocalHost, quint16(port));
@@ -156,7 +156,7 @@ bool readyToServe(benchmark::State &state, StreamServer &server)
         state.SkipWithError("nginx missing: run bench/streamserver/install-tools.sh");
         return false;
     }
-    if (!listenOnLoopback(server, int(state.range(0)))) {
+    if (!listenOnLoopback(server)) {
         state.SkipWithError("cannot listen");
         return false;
     }
