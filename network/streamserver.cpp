@@ -7,9 +7,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +42,54 @@ QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
     return part + bytes;
 }
 
+// The answer in a memory file as well, whose pages the system hands to clients without copying
+// them. A new file per publication: pages still on their way to a client keep what they held.
+int answerFile(const QByteArray &answer)
+{
+    const int file = ::memfd_create("optrix-answer", MFD_CLOEXEC);
+    if (file == -1)
+        return -1;
+    qsizetype written = 0;
+    while (written < answer.size()) {
+        const ssize_t n = ::write(file, answer.constData() + written, size_t(answer.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(file);
+            return -1;
+        }
+        written += n;
+    }
+    return file;
+}
+
+// Hands the system as much of the file as the socket takes now; the number of bytes it took.
+// A client that has gone raises no signal: the socket reports it.
+qint64 sendFile(int socket, int file, qint64 size)
+{
+    sigset_t brokenPipe;
+    sigset_t previous;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t n = ::sendfile(socket, file, &offset, size_t(size - offset));
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        if (n < 0 && errno == EPIPE && !sigismember(&previous, SIGPIPE)) {
+            const timespec none{0, 0};
+            sigtimedwait(&brokenPipe, nullptr, &none);
+        }
+        break;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return offset;
+}
+
+// The published answer a socket still sends from, kept alive with it.
+const char answerProperty[] = "optrixAnswer";
+
 // Per-connection timer: first the time a client has to send its request line, then the time its
 // answer may go without progress.
 const char timerProperty[] = "optrixClientTimer";
@@ -56,13 +110,23 @@ void setRawOption(QTcpSocket *socket, int level, int name, int value)
 
 StreamServer::StreamServer(QObject *parent) : QTcpServer(parent)
 {
-    m_answer = wholeAnswer(m_extension, m_bytes);
+    publishAnswer();
 }
 
 StreamServer::~StreamServer()
 {
     if (isListening())
         close();
+    if (m_answerFile != -1)
+        ::close(m_answerFile);
+}
+
+void StreamServer::publishAnswer()
+{
+    m_answer = wholeAnswer(m_extension, m_bytes);
+    if (m_answerFile != -1)
+        ::close(m_answerFile);
+    m_answerFile = answerFile(m_answer);
 }
 
 bool StreamServer::IStreamServer(int maxPending, int port)
@@ -87,7 +151,7 @@ void StreamServer::SetPixmap(QPixmap image, QString extension)
     m_bytes = encoded;
     if (extension != QLatin1String("bmp"))
         m_extension = extension;
-    m_answer = wholeAnswer(m_extension, m_bytes);
+    publishAnswer();
 }
 
 void StreamServer::SetCompression(int quality)
@@ -248,7 +312,16 @@ void StreamServer::answer(QTcpSocket *socket)
     connect(timer, &QTimer::timeout, socket, [this, socket] { dropClient(socket); });
     connect(socket, &QTcpSocket::bytesWritten, timer, [this, timer] { timer->start(m_answerTimeoutMs); });
     timer->start(m_answerTimeoutMs);
-    socket->write(m_answer);
+    const qintptr descriptor = socket->socketDescriptor();
+    const qint64 sent = m_answerFile != -1 && descriptor != -1 ? sendFile(int(descriptor), m_answerFile, m_answer.size()) : 0;
+    if (sent == 0) {
+        socket->write(m_answer);
+    } else if (sent < m_answer.size()) {
+        // The rest goes through the socket's queue, from the published array itself: the socket
+        // holds it until it is gone, whatever is published meanwhile.
+        socket->setProperty(answerProperty, m_answer);
+        socket->write(QByteArray::fromRawData(m_answer.constData() + sent, m_answer.size() - sent));
+    }
     socket->flush();
     closeClient(socket);
 }

@@ -92,11 +92,14 @@ private:
     void closeClient(QTcpSocket *socket);
     void dropClient(QTcpSocket *socket);
     void release(QTcpSocket *socket);
+    void publishAnswer();
 
     QTcpSocket *m_lastClient = nullptr;
     QPixmap m_pixmap;
     QByteArray m_bytes;
+    // Headers and image as every client receives them, in an array and in a memory file.
     QByteArray m_answer;
+    int m_answerFile = -1;
     QString m_lastClientName = QStringLiteral("none");
     QString m_extension = QStringLiteral("jpg");
     qint32 m_quality = 75;

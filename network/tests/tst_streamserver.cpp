@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,7 @@ private slots:
     void shortImageAfterLongOne();
     void failedEncodingKeepsPrevious();
     void twoClientsAtOnce();
+    void publicationDuringAnAnswer();
     void moreClientsThanAnswersAtOnce_data();
     void moreClientsThanAnswersAtOnce();
     void idleConnectionsKeepNobodyOut();
@@ -350,6 +352,35 @@ void tst_StreamServer::twoClientsAtOnce()
         QVERIFY(part.ok);
         QCOMPARE(part.body, server.encodedBytes());
     }
+}
+
+// An answer larger than the system takes at once goes out in pieces: the ones after a new
+// publication still belong to the image the client asked for.
+void tst_StreamServer::publicationDuringAnAnswer()
+{
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(noise(1000, 1000), QStringLiteral("png"));
+    const QByteArray asked = server.encodedBytes();
+    QVERIFY(asked.size() > 2 * 1024 * 1024);
+    QTcpSocket client;
+    // The client takes nothing for now: the rest of the answer waits in the server.
+    client.setReadBufferSize(4096);
+    client.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
+    client.write("GET / HTTP/1.0\r\n");
+    QTRY_COMPARE(server.answerCount(), 1);
+    QTest::qWait(200);
+    QCOMPARE(server.answerCount(), 1);
+    server.SetPixmap(picture(), QStringLiteral("png"));
+    QVERIFY(server.encodedBytes() != asked);
+    client.setReadBufferSize(0);
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += client.readAll(), client.state() == QAbstractSocket::UnconnectedState), 10000);
+    received += client.readAll();
+    const Part part = parse(received);
+    QVERIFY(part.ok);
+    QCOMPARE(part.body, asked);
 }
 
 void tst_StreamServer::moreClientsThanAnswersAtOnce_data()
