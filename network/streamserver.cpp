@@ -7,9 +7,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,18 +27,68 @@ const char responseHeader[] = "HTTP/1.0 200 OK\r\n"
                               "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
                               "\r\n";
 
-QByteArray partHeader(const QString &extension, qsizetype length)
+// The headers and the image in one piece, made once per publication: each answer is then one
+// write, shared with every other client's queue rather than copied.
+QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
 {
-    QByteArray part;
+    QByteArray part = responseHeader;
     const char *type = extension == QLatin1String("jpg")   ? "image/jpeg"
                        : extension == QLatin1String("png") ? "image/png"
                        : extension == QLatin1String("tif") ? "image/tif"
                                                            : nullptr;
     if (type)
         part += QByteArray("--boundary\r\nContent-Type: ") + type + "\r\n";
-    part += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
-    return part;
+    part += "Content-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n";
+    return part + bytes;
 }
+
+// The answer in a memory file as well, whose pages the system hands to clients without copying
+// them. A new file per publication: pages still on their way to a client keep what they held.
+int answerFile(const QByteArray &answer)
+{
+    const int file = ::memfd_create("optrix-answer", MFD_CLOEXEC);
+    if (file == -1)
+        return -1;
+    qsizetype written = 0;
+    while (written < answer.size()) {
+        const ssize_t n = ::write(file, answer.constData() + written, size_t(answer.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(file);
+            return -1;
+        }
+        written += n;
+    }
+    return file;
+}
+
+// Hands the system as much of the file as the socket takes now; the number of bytes it took.
+// A client that has gone raises no signal: the socket reports it.
+qint64 sendFile(int socket, int file, qint64 size)
+{
+    sigset_t brokenPipe;
+    sigset_t previous;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t n = ::sendfile(socket, file, &offset, size_t(size - offset));
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        if (n < 0 && errno == EPIPE && !sigismember(&previous, SIGPIPE)) {
+            const timespec none{0, 0};
+            sigtimedwait(&brokenPipe, nullptr, &none);
+        }
+        break;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return offset;
+}
+
+// The published answer a socket still sends from, kept alive with it.
+const char answerProperty[] = "optrixAnswer";
 
 // Per-connection timer: first the time a client has to send its request line, then the time its
 // answer may go without progress.
@@ -52,12 +108,25 @@ void setRawOption(QTcpSocket *socket, int level, int name, int value)
 
 } // namespace
 
-StreamServer::StreamServer(QObject *parent) : QTcpServer(parent) {}
+StreamServer::StreamServer(QObject *parent) : QTcpServer(parent)
+{
+    publishAnswer();
+}
 
 StreamServer::~StreamServer()
 {
     if (isListening())
         close();
+    if (m_answerFile != -1)
+        ::close(m_answerFile);
+}
+
+void StreamServer::publishAnswer()
+{
+    m_answer = wholeAnswer(m_extension, m_bytes);
+    if (m_answerFile != -1)
+        ::close(m_answerFile);
+    m_answerFile = answerFile(m_answer);
 }
 
 bool StreamServer::IStreamServer(int maxPending, int port)
@@ -82,6 +151,7 @@ void StreamServer::SetPixmap(QPixmap image, QString extension)
     m_bytes = encoded;
     if (extension != QLatin1String("bmp"))
         m_extension = extension;
+    publishAnswer();
 }
 
 void StreamServer::SetCompression(int quality)
@@ -119,18 +189,53 @@ void StreamServer::setClientSendBuffer(int bytes)
     m_clientSendBuffer = bytes;
 }
 
+void StreamServer::incomingConnection(qintptr descriptor)
+{
+    // A connection may sit in the pending list while every place is held: it takes in no more
+    // than a request line meanwhile.
+    auto *socket = new QTcpSocket(this);
+    socket->setReadBufferSize(maxRequestLine + 1);
+    socket->setSocketDescriptor(descriptor);
+    addPendingConnection(socket);
+}
+
 void StreamServer::acceptConnection()
 {
-    while (QTcpSocket *socket = nextPendingConnection()) {
-        if (m_clientCount >= m_maxClients) {
-            closeClient(socket);
+    fillFreePlaces();
+}
+
+// Hands free answers to the waiting requests, then free unanswered places to pending
+// connections, until neither is left: an answer handed over at once frees its place again.
+void StreamServer::fillFreePlaces()
+{
+    if (m_filling) {
+        m_fillAgain = true;
+        return;
+    }
+    m_filling = true;
+    do {
+        m_fillAgain = false;
+        while (m_answering.size() < m_maxClients && !m_waiting.isEmpty())
+            answer(m_waiting.constFirst());
+        takeConnections();
+    } while (m_fillAgain);
+    m_filling = false;
+}
+
+void StreamServer::takeConnections()
+{
+    // Connections left in the pending list hold the server's list full, and the system then keeps
+    // further ones in its listen queue until a place frees.
+    while (m_unanswered.size() < m_maxClients) {
+        QTcpSocket *socket = nextPendingConnection();
+        if (!socket)
+            break;
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
             continue;
         }
-        ++m_clientCount;
-        connect(socket, &QObject::destroyed, this, [this] { --m_clientCount; });
+        m_unanswered.append(socket);
         m_lastClient = socket;
-        // A request is one short line: nothing more is taken in before it is looked at.
-        socket->setReadBufferSize(maxRequestLine + 1);
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_clientSendBuffer);
         // What the system still holds for a client after the socket was handed back to it goes
         // too when the client takes none of it. Later than our own bound, so that a client we
@@ -143,13 +248,30 @@ void StreamServer::acceptConnection()
         connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
         timer->start(m_requestTimeoutMs);
         socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+        // What arrived while it was pending was announced before anyone listened.
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket);
+    }
+    if (m_unanswered.size() < m_maxClients)
+        return;
+    for (QTcpSocket *socket : std::as_const(m_unanswered)) {
+        if (m_waiting.contains(socket))
+            continue;
+        QTimer *timer = clientTimer(socket);
+        if (timer && timer->remainingTime() > busyRequestTimeoutMs)
+            timer->start(busyRequestTimeoutMs);
     }
 }
 
 void StreamServer::readClient()
 {
-    auto *socket = qobject_cast<QTcpSocket *>(sender());
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+    if (auto *socket = qobject_cast<QTcpSocket *>(sender()))
+        readRequest(socket);
+}
+
+void StreamServer::readRequest(QTcpSocket *socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxRequestLine)
@@ -166,6 +288,23 @@ void StreamServer::readClient()
         closeClient(socket);
         return;
     }
+    // Nothing more is read from a client that asked.
+    disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    if (m_answering.size() < m_maxClients && m_waiting.isEmpty()) {
+        answer(socket);
+        fillFreePlaces();
+        return;
+    }
+    m_waiting.append(socket);
+    if (QTimer *timer = clientTimer(socket))
+        timer->start(2 * m_answerTimeoutMs);
+}
+
+void StreamServer::answer(QTcpSocket *socket)
+{
+    m_unanswered.removeOne(socket);
+    m_waiting.removeOne(socket);
+    m_answering.insert(socket);
     // From here on the timer measures the answer's progress: every piece that leaves for the
     // client starts it again.
     QTimer *timer = clientTimer(socket);
@@ -173,10 +312,16 @@ void StreamServer::readClient()
     connect(timer, &QTimer::timeout, socket, [this, socket] { dropClient(socket); });
     connect(socket, &QTcpSocket::bytesWritten, timer, [this, timer] { timer->start(m_answerTimeoutMs); });
     timer->start(m_answerTimeoutMs);
-    socket->write(responseHeader, qstrlen(responseHeader));
-    socket->write(partHeader(m_extension, m_bytes.size()));
-    // Shared with every other client's queue, not copied.
-    socket->write(m_bytes);
+    const qintptr descriptor = socket->socketDescriptor();
+    const qint64 sent = m_answerFile != -1 && descriptor != -1 ? sendFile(int(descriptor), m_answerFile, m_answer.size()) : 0;
+    if (sent == 0) {
+        socket->write(m_answer);
+    } else if (sent < m_answer.size()) {
+        // The rest goes through the socket's queue, from the published array itself: the socket
+        // holds it until it is gone, whatever is published meanwhile.
+        socket->setProperty(answerProperty, m_answer);
+        socket->write(QByteArray::fromRawData(m_answer.constData() + sent, m_answer.size() - sent));
+    }
     socket->flush();
     closeClient(socket);
 }
@@ -194,16 +339,17 @@ void StreamServer::closeClient(QTcpSocket *socket)
     disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
     // close() sends what is still buffered before the connection ends; disconnected() then
     // disposes of the socket, or it goes now when it is already down. An answer still being sent
-    // keeps its timer.
+    // keeps its timer and its place.
     socket->close();
     if (socket->state() == QAbstractSocket::UnconnectedState) {
         if (QTimer *timer = clientTimer(socket))
             timer->stop();
         disconnect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
         socket->deleteLater();
+        release(socket);
+    } else if (!m_answering.contains(socket)) {
+        release(socket);
     }
-    if (m_lastClient == socket)
-        m_lastClient = nullptr;
 }
 
 void StreamServer::dropClient(QTcpSocket *socket)
@@ -221,15 +367,25 @@ void StreamServer::dropClient(QTcpSocket *socket)
     }
     socket->abort();
     socket->deleteLater();
-    if (m_lastClient == socket)
-        m_lastClient = nullptr;
+    release(socket);
 }
 
 void StreamServer::discardClient()
 {
-    if (QObject *socket = sender()) {
-        if (m_lastClient == socket)
-            m_lastClient = nullptr;
+    if (auto *socket = qobject_cast<QTcpSocket *>(sender())) {
         socket->deleteLater();
+        release(socket);
     }
+}
+
+// The socket holds no place any more: the next waiting request or pending connection takes it.
+void StreamServer::release(QTcpSocket *socket)
+{
+    const bool answering = m_answering.remove(socket);
+    const bool unanswered = m_unanswered.removeOne(socket);
+    m_waiting.removeOne(socket);
+    if (m_lastClient == socket)
+        m_lastClient = nullptr;
+    if (answering || unanswered)
+        fillFreePlaces();
 }

@@ -3,7 +3,9 @@
 #include "linkaroglobal.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 
@@ -15,10 +17,15 @@ class QTcpSocket;
 // Anyone who reaches the port gets the image: there is no access control by design.
 // A connection that sends a line longer than 8 KiB, a line that is not a GET, or no complete
 // line within the request timeout is closed. Slow clients are bounded too: at most maxClients()
-// are served at once (the next is closed unanswered), an answer that makes no progress for
-// answerTimeout() is dropped with a reset, and the system queues at most clientSendBuffer() bytes
-// for each client (the image itself is held once for all of them). Lives on the thread that
-// created it.
+// answers are under way at once, an answer that makes no progress for answerTimeout() is dropped
+// with a reset, and the system queues at most clientSendBuffer() bytes for each client (the image
+// itself is held once for all of them). Connections beyond the bound are not refused: a request
+// that finds every answer under way waits for a free one, at most twice the answer time; at most
+// maxClients() connections are held unanswered at once (waiting, or not yet through their request
+// line), further ones wait in the system's listen queue and are taken as places free. While every
+// unanswered place is held, a connection that has not sent its request line has at most
+// busyRequestTimeoutMs left, so idle connections cannot keep the others out. Lives on the thread
+// that created it.
 class LINKARO_EXPORT StreamServer : public QTcpServer
 {
     Q_OBJECT
@@ -43,14 +50,17 @@ public:
     // Time an answer may go without any of it reaching the client; then the client is dropped.
     void setAnswerTimeout(int milliseconds);
     int answerTimeout() const { return m_answerTimeoutMs; }
-    // Clients served at once; a connection beyond them is closed unanswered.
+    // Answers under way at once, and connections held unanswered at once; a request beyond them
+    // waits for a free answer.
     void setMaxClients(int count);
     int maxClients() const { return m_maxClients; }
     // The send buffer the system keeps for each client, for the connections accepted afterwards.
     void setClientSendBuffer(int bytes);
     int clientSendBuffer() const { return m_clientSendBuffer; }
     // Connections held now, answered or not.
-    int clientCount() const { return m_clientCount; }
+    int clientCount() const { return int(m_unanswered.size() + m_answering.size()); }
+    // Answers under way now.
+    int answerCount() const { return int(m_answering.size()); }
 
     // The bytes every request receives after the part header.
     QByteArray encodedBytes() const { return m_bytes; }
@@ -62,6 +72,12 @@ public:
     static constexpr int defaultAnswerTimeoutMs = 10000;
     static constexpr int defaultMaxClients = 16;
     static constexpr int defaultClientSendBuffer = 256 * 1024;
+    // What is left of the request time of a connection without its request line once every
+    // unanswered place is held.
+    static constexpr int busyRequestTimeoutMs = 1000;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private slots:
     void acceptConnection();
@@ -69,12 +85,21 @@ private slots:
     void discardClient();
 
 private:
+    void takeConnections();
+    void fillFreePlaces();
+    void readRequest(QTcpSocket *socket);
+    void answer(QTcpSocket *socket);
     void closeClient(QTcpSocket *socket);
     void dropClient(QTcpSocket *socket);
+    void release(QTcpSocket *socket);
+    void publishAnswer();
 
     QTcpSocket *m_lastClient = nullptr;
     QPixmap m_pixmap;
     QByteArray m_bytes;
+    // Headers and image as every client receives them, in an array and in a memory file.
+    QByteArray m_answer;
+    int m_answerFile = -1;
     QString m_lastClientName = QStringLiteral("none");
     QString m_extension = QStringLiteral("jpg");
     qint32 m_quality = 75;
@@ -82,5 +107,11 @@ private:
     int m_answerTimeoutMs = defaultAnswerTimeoutMs;
     int m_maxClients = defaultMaxClients;
     int m_clientSendBuffer = defaultClientSendBuffer;
-    int m_clientCount = 0;
+    // Accepted and not yet answered, oldest first: at most m_maxClients.
+    QList<QTcpSocket *> m_unanswered;
+    // Of those, the ones whose request waits for a free answer, in the order they asked.
+    QList<QTcpSocket *> m_waiting;
+    QSet<QTcpSocket *> m_answering;
+    bool m_filling = false;
+    bool m_fillAgain = false;
 };

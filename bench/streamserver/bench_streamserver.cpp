@@ -1,8 +1,9 @@
 // Serves a 1920 x 1080 JPEG (quality 75) from StreamServer on a loopback port and the identical
 // bytes from nginx (one worker, keep-alive off) in the same run, and loads each with the same
-// client, bodycounter (64 connections on 2 threads, Connection: close), which counts whole
-// answers per second. A second case republishes 30 times a second while loaded: every body must
-// stay whole, and a 10 ms timer in the server's thread reports how late it fires (p99).
+// client, bodycounter (16 or 64 connections, the argument, on 2 threads, Connection: close), which
+// counts whole answers per second. 64 is four times the answers the server has under way at once:
+// the others wait their turn. A second case republishes 30 times a second while loaded: every body
+// must stay whole, and a 10 ms timer in the server's thread reports how late it fires (p99).
 // OPTRIX_BENCH_PORT gives the loopback ports to use: that one for StreamServer, the next for
 // nginx; without it the system picks free ones.
 // Needs nginx: bench/streamserver/install-tools.sh installs it.
@@ -32,7 +33,6 @@
 namespace {
 
 const int loadSeconds = 5;
-const int loadConnections = 64;
 
 QImage frame(int shift)
 {
@@ -60,11 +60,11 @@ int benchPort(int offset)
 }
 
 // IStreamServer wires the connections up and listens on every address; the bench listens on
-// loopback only.
+// loopback only, with the program's pending-connection limit.
 bool listenOnLoopback(StreamServer &server)
 {
     const int port = benchPort(0);
-    if (!server.IStreamServer(loadConnections, port))
+    if (!server.IStreamServer(4, port))
         return false;
     server.close();
     return server.listen(QHostAddress::LocalHost, quint16(port));
@@ -79,10 +79,10 @@ struct LoadResult
 };
 
 // Runs the client while this thread's event loop keeps serving.
-LoadResult runLoad(int port, const std::function<void()> &whileRunning = {})
+LoadResult runLoad(int port, int connections, const std::function<void()> &whileRunning = {})
 {
     QProcess client;
-    client.start(QStringLiteral(BODYCOUNTER), {QString::number(port), QString::number(loadConnections),
+    client.start(QStringLiteral(BODYCOUNTER), {QString::number(port), QString::number(connections),
                                                QString::number(loadSeconds), QStringLiteral("2")});
     while (client.state() != QProcess::NotRunning) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -184,8 +184,8 @@ void BM_ServeAgainstNginx(benchmark::State &state)
     LoadResult ours;
     LoadResult reference;
     for (auto _ : state) {
-        ours = runLoad(server.serverPort());
-        reference = runLoad(nginx.port);
+        ours = runLoad(server.serverPort(), int(state.range(0)));
+        reference = runLoad(nginx.port, int(state.range(0)));
     }
     if (!ours.ok || !reference.ok) {
         state.SkipWithError("the client gave no count");
@@ -198,7 +198,7 @@ void BM_ServeAgainstNginx(benchmark::State &state)
     state.counters["nginx_broken"] = double(reference.broken);
     state.counters["jpeg_bytes"] = double(server.encodedBytes().size());
 }
-BENCHMARK(BM_ServeAgainstNginx)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ServeAgainstNginx)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_RepublishWhileLoaded(benchmark::State &state)
 {
@@ -239,7 +239,7 @@ void BM_RepublishWhileLoaded(benchmark::State &state)
     for (auto _ : state) {
         clock.start();
         tick.start(10);
-        result = runLoad(server.serverPort());
+        result = runLoad(server.serverPort(), int(state.range(0)));
         tick.stop();
     }
     publisher.stop();
@@ -255,7 +255,7 @@ void BM_RepublishWhileLoaded(benchmark::State &state)
     // The publication encodes on the serving thread: its time bounds the timer's lateness.
     state.counters["publish_ms"] = publications ? encodeMs / publications : 0;
 }
-BENCHMARK(BM_RepublishWhileLoaded)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RepublishWhileLoaded)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,10 @@ private slots:
     void shortImageAfterLongOne();
     void failedEncodingKeepsPrevious();
     void twoClientsAtOnce();
+    void publicationDuringAnAnswer();
+    void moreClientsThanAnswersAtOnce_data();
+    void moreClientsThanAnswersAtOnce();
+    void idleConnectionsKeepNobodyOut();
     void listenFailsOnTakenPort();
     void slowClientsAreLetGo_data();
     void slowClientsAreLetGo();
@@ -349,6 +354,98 @@ void tst_StreamServer::twoClientsAtOnce()
     }
 }
 
+// An answer larger than the system takes at once goes out in pieces: the ones after a new
+// publication still belong to the image the client asked for.
+void tst_StreamServer::publicationDuringAnAnswer()
+{
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(noise(1000, 1000), QStringLiteral("png"));
+    const QByteArray asked = server.encodedBytes();
+    QVERIFY(asked.size() > 2 * 1024 * 1024);
+    QTcpSocket client;
+    // The client takes nothing for now: the rest of the answer waits in the server.
+    client.setReadBufferSize(4096);
+    client.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
+    client.write("GET / HTTP/1.0\r\n");
+    QTRY_COMPARE(server.answerCount(), 1);
+    QTest::qWait(200);
+    QCOMPARE(server.answerCount(), 1);
+    server.SetPixmap(picture(), QStringLiteral("png"));
+    QVERIFY(server.encodedBytes() != asked);
+    client.setReadBufferSize(0);
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += client.readAll(), client.state() == QAbstractSocket::UnconnectedState), 10000);
+    received += client.readAll();
+    const Part part = parse(received);
+    QVERIFY(part.ok);
+    QCOMPARE(part.body, asked);
+}
+
+void tst_StreamServer::moreClientsThanAnswersAtOnce_data()
+{
+    QTest::addColumn<int>("clients");
+    QTest::newRow("one beyond the bound") << 17;
+    QTest::newRow("four times the bound") << 64;
+}
+
+// Connections beyond the bound were closed unanswered; they wait for a free answer instead.
+void tst_StreamServer::moreClientsThanAnswersAtOnce()
+{
+    QFETCH(int, clients);
+    StreamServer server;
+    QCOMPARE(server.maxClients(), 16);
+    const int port = start(server);
+    server.SetPixmap(picture(), QStringLiteral("png"));
+    // The request line comes in two pieces 0.2 s apart: every client is connected before any
+    // of them has asked. Each gives up after 5 s without a byte.
+    const QList<Answer> answers = askAtOnce(port, {"GET /", " HTTP/1.0\r\n"}, clients, 5);
+    QCOMPARE(answers.size(), clients);
+    int whole = 0;
+    for (const Answer &answer : answers) {
+        const Part part = parse(answer.bytes);
+        whole += answer.closed && part.ok && part.body == server.encodedBytes();
+    }
+    QCOMPARE(whole, clients);
+    QTRY_COMPARE(server.clientCount(), 0);
+}
+
+// Sixteen connections that never asked held every place: nobody else was answered.
+void tst_StreamServer::idleConnectionsKeepNobodyOut()
+{
+    const int idle = 24;
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(picture(), QStringLiteral("png"));
+    QProcess idleClients;
+    idleClients.start(m_python, {netScript("idleclients.py"), QString::number(port), QString::number(idle)});
+    QTRY_VERIFY_WITH_TIMEOUT(idleClients.canReadLine(), 10000);
+    QCOMPARE(idleClients.readLine(), QByteArray("ready\n"));
+    QTRY_COMPARE(server.clientCount(), server.maxClients());
+
+    // A client a second, each giving up after 3 s without a byte.
+    const int normal = 6;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < normal; ++i) {
+        while (clock.elapsed() < i * 1000)
+            QTest::qWait(10);
+        const Answer answer = ask(port, {"GET / HTTP/1.0\r\n"}, 3);
+        const Part part = parse(answer.bytes);
+        QVERIFY2(answer.closed && part.ok, qPrintable(QStringLiteral("client %1 was not answered").arg(i)));
+        QCOMPARE(part.body, server.encodedBytes());
+    }
+
+    idleClients.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(idleClients.state() == QProcess::NotRunning, 10000);
+    const QByteArray opened = idleClients.readAllStandardOutput().trimmed();
+    QVERIFY2(opened.startsWith("opened "), opened.constData());
+    // The server ended idle connections to make room, and they came back.
+    QVERIFY2(opened.mid(7).toInt() > idle, opened.constData());
+    QTRY_COMPARE(server.clientCount(), 0);
+}
+
 void tst_StreamServer::listenFailsOnTakenPort()
 {
     QProcess holder;
@@ -368,19 +465,24 @@ void tst_StreamServer::listenFailsOnTakenPort()
 void tst_StreamServer::slowClientsAreLetGo_data()
 {
     QTest::addColumn<int>("maxClients");
-    QTest::addColumn<int>("served");        // slow clients whose answer began
-    QTest::addColumn<bool>("normalServed"); // a client that reads, asking while they stall
-    QTest::newRow("more than are served at once") << int(StreamServer::defaultMaxClients) << 16 << false;
-    QTest::newRow("room for all") << 48 << 40 << true;
+    QTest::addColumn<int>("atOnce");     // slow clients whose answer is under way at once
+    QTest::addColumn<int>("held");       // connections held then: those and the requests waiting
+    QTest::addColumn<int>("heldAfter");  // slow ones still held once the normal client is served
+    QTest::addColumn<int>("rounds");     // stalls in turn until every slow client is let go
+    QTest::newRow("more than are answered at once") << int(StreamServer::defaultMaxClients) << 16 << 32 << 8 << 3;
+    QTest::newRow("room for all") << 48 << 40 << 40 << 40 << 1;
 }
 
 // Forty clients that ask and never read once held a connection, a descriptor and megabytes of
-// system buffer each, for as long as they liked.
+// system buffer each, for as long as they liked. Now each stalls its answer for the answer time
+// at most, and the ones beyond the bound wait their turn, the normal client among them.
 void tst_StreamServer::slowClientsAreLetGo()
 {
     QFETCH(int, maxClients);
-    QFETCH(int, served);
-    QFETCH(bool, normalServed);
+    QFETCH(int, atOnce);
+    QFETCH(int, held);
+    QFETCH(int, heldAfter);
+    QFETCH(int, rounds);
     const int slow = 40;
     const int answerTimeout = 5000;
     StreamServer server;
@@ -403,26 +505,24 @@ void tst_StreamServer::slowClientsAreLetGo()
                                  QStringLiteral("40")});
         QTRY_VERIFY_WITH_TIMEOUT(clients.canReadLine(), 20000);
         QCOMPARE(clients.readLine(), QByteArray("ready\n"));
-        QTRY_COMPARE(server.clientCount(), served);
+        QTRY_COMPARE(server.answerCount(), atOnce);
+        QTRY_COMPARE(server.clientCount(), held);
 
         // curl writes the answer to a file: quick enough to finish well within the bound.
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("answer"));
-        const ToolRun normal = runServing(m_curl, {QStringLiteral("--http1.0"), QStringLiteral("-s"), QStringLiteral("-o"),
-                                                   saved, QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+        const ToolRun normal = runServing(m_curl,
+                                          {QStringLiteral("--http1.0"), QStringLiteral("-s"), QStringLiteral("-o"), saved,
+                                           QStringLiteral("http://127.0.0.1:%1/").arg(port)},
+                                          rounds * answerTimeout + 10000);
         QFile answer(saved);
         const QByteArray bytes = answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
         answer.close();
-        if (normalServed) {
-            QCOMPARE(normal.exitCode, 0);
-            QVERIFY(bytes.startsWith("--boundary\r\nContent-Type: image/png\r\n"));
-            QVERIFY(bytes.endsWith(server.encodedBytes()));
-        } else {
-            QVERIFY(normal.exitCode != 0); // closed unanswered
-            QCOMPARE(bytes, QByteArray());
-        }
-        // Meanwhile: the slow ones were still held.
-        QTRY_COMPARE(server.clientCount(), served);
+        QCOMPARE(normal.exitCode, 0);
+        QVERIFY(bytes.startsWith("--boundary\r\nContent-Type: image/png\r\n"));
+        QVERIFY(bytes.endsWith(server.encodedBytes()));
+        // Meanwhile: the slow ones of the last turn were still held.
+        QTRY_COMPARE(server.clientCount(), heldAfter);
 
         QTRY_VERIFY_WITH_TIMEOUT(clients.state() == QProcess::NotRunning, 60000);
         lines = clients.readAllStandardOutput().trimmed().split('\n');
@@ -444,8 +544,8 @@ void tst_StreamServer::slowClientsAreLetGo()
         last = qMax(last, seconds);
     }
     QCOMPARE(closed, slow);
-    QCOMPARE(answered, served);
-    QVERIFY2(last < answerTimeout / 1000 + 10, qPrintable(QString::number(last)));
+    QCOMPARE(answered, slow);
+    QVERIFY2(last < rounds * answerTimeout / 1000 + 10, qPrintable(QString::number(last)));
     QTRY_COMPARE(server.clientCount(), 0);
     QTRY_COMPARE(openDescriptors(), descriptors);
 }
