@@ -1,5 +1,6 @@
 // The camera window's recorder without a window: file names, size limit, end time, start failure.
 #include "camerarecorder.h"
+#include "smalldisk.h"
 #include "userhomefixture.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 class tst_CameraRecorder : public QObject, public UserHomeFixture
 {
@@ -249,31 +249,12 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded()
 // and the note says why and where the file is.
 void tst_CameraRecorder::fullDiskEndsWithAPlayableFile()
 {
-    const QString smallDisk = qEnvironmentVariable("OPTRIX_SMALL_DISK");
-    if (smallDisk.isEmpty()) {
-        // This test again, in a namespace where the movies folder is the small disk.
-        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-        QVERIFY(QDir().mkpath(movies));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("OPTRIX_SMALL_DISK"), movies);
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("unshare"),
-                    {geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("mount -t tmpfs -o size=400k tmpfs \"$OPTRIX_SMALL_DISK\" && exec \"$0\" "
-                                    "fullDiskEndsWithAPlayableFile"),
-                     QCoreApplication::applicationFilePath()});
-        QVERIFY2(child.waitForFinished(120000), "the run on the small disk did not end");
+    if (!smalldisk::onSmallDisk()) {
         QByteArray output;
-        for (const QByteArray &line : child.readAll().split('\n'))
-            if (!line.startsWith("[libx264"))
-                output += line + '\n';
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : tst_CameraRecorder::fullDiskEndsWithAPlayableFile()"), output.constData());
+        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("fullDiskEndsWithAPlayableFile"), output), output.constData());
         return;
     }
-    qputenv("HOME", QFileInfo(smallDisk).path().toUtf8());
+    const QString smallDisk = smalldisk::folder();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), smallDisk);
     CameraRecorder recorder;
     recorder.minutes = 10;

@@ -3,11 +3,11 @@
 #include "clippedtexts.h"
 #include "dsutils.h"
 #include "simulatedcamera.h"
+#include "smalldisk.h"
 #include "userhomefixture.h"
 #include "videointerface.h"
 
 #include <linux/videodev2.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -821,30 +821,12 @@ void tst_Camvex::cameraLossesShowAsDropped()
 void tst_Camvex::fullDiskTellsTheOperator()
 {
     newUserHome();
-    const QString smallDisk = qEnvironmentVariable("OPTRIX_SMALL_DISK");
-    if (smallDisk.isEmpty()) {
-        // This test again, in a namespace where the movies folder is the small disk.
-        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-        QVERIFY(QDir().mkpath(movies));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("OPTRIX_SMALL_DISK"), movies);
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("unshare"),
-                  {geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("mount -t tmpfs -o size=400k tmpfs \"$OPTRIX_SMALL_DISK\" && exec \"$0\" fullDiskTellsTheOperator"),
-                   QCoreApplication::applicationFilePath()});
-        QVERIFY2(run.waitForFinished(180000), "the run on the small disk did not end");
+    if (!smalldisk::onSmallDisk()) {
         QByteArray output;
-        for (const QByteArray &line : run.readAll().split('\n'))
-            if (!line.startsWith("[libx264"))
-                output += line + '\n';
-        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : tst_Camvex::fullDiskTellsTheOperator()"), output.constData());
+        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("fullDiskTellsTheOperator"), output), output.constData());
         return;
     }
-    qputenv("HOME", QFileInfo(smallDisk).path().toUtf8());
+    const QString smallDisk = smalldisk::folder();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), smallDisk);
     SimulatedCamera::setCameras({camera("Cam F", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
     VideoInterface *p = plugin();
