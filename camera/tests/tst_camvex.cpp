@@ -185,6 +185,7 @@ private slots:
     void recordingDialogDefaults();
     void recordsTenSeconds();
     void slowViewsLossesShowAsDropped();
+    void cameraLossesShowAsDropped_data();
     void cameraLossesShowAsDropped();
     void fullDiskTellsTheOperator();
     void nextRunKeepsEarlierRecordings();
@@ -773,16 +774,26 @@ void tst_Camvex::slowViewsLossesShowAsDropped()
 
 // A camera that loses every 7th frame before the frame path (a driver's sequence gaps): the window
 // shows at the end as dropped every frame of the camera's since the start that the movie does not
-// hold, as the frame numbers in the movie's pictures tell.
+// hold, as the frame numbers in the movie's pictures tell. A rate limit at the camera's own rate
+// (the recording settings' default) thins nothing, so the frames it refuses are lost too.
+void tst_Camvex::cameraLossesShowAsDropped_data()
+{
+    QTest::addColumn<int>("cameraFps");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("limit above the camera's rate") << 25 << 30;
+    QTest::newRow("limit at the camera's rate") << 30 << 30;
+}
+
 void tst_Camvex::cameraLossesShowAsDropped()
 {
+    QFETCH(int, cameraFps);
+    QFETCH(int, limit);
     newUserHome();
-    SimulatedCameraSetup gaps = camera("Cam G", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 25)});
+    SimulatedCameraSetup gaps = camera("Cam G", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, uint32_t(cameraFps))});
     gaps.sequenceGapEvery = 7;
     SimulatedCamera::setCameras({gaps});
     VideoInterface *p = plugin();
-    // A limit above the camera's rate: the limit thins out no frame.
-    QVERIFY(armRecording(p, 3, 30));
+    QVERIFY(armRecording(p, 3, limit));
     QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
     QTRY_VERIFY_WITH_TIMEOUT(child<QSpinBox>(p, "frequencySpinBox")->isEnabled(), 60000);
     p->stopAcquisition();
