@@ -45,6 +45,8 @@ bool CameraRecorder::start(int width, int height, int fps)
 {
     stop();
     m_failure.clear();
+    m_endNote.clear();
+    m_finalSize = -1;
     params.width = quint32(qMax(0, width));
     params.height = quint32(qMax(0, height));
     params.fps = fps;
@@ -54,6 +56,7 @@ bool CameraRecorder::start(int width, int height, int fps)
         return false;
     }
     m_file = nextFileName(folder);
+    encoder.set_KeepFileFinishable(true);
     if (!encoder.start(nullptr, QFile::encodeName(m_file).constData(), codec, &params, true)) {
         m_failure = QDir::toNativeSeparators(m_file) + QStringLiteral("\n") + encoder.lastError();
         return false;
@@ -70,31 +73,60 @@ void CameraRecorder::feed(QImage *image, double sampleTime)
     encoder.encodeCaptured(image, sampleTime);
 }
 
-void CameraRecorder::stop()
+bool CameraRecorder::stop()
 {
     if (!m_started)
-        return;
+        return true;
+    m_lostAtStop = lostBeforeEncoder();
     m_started = false;
-    encoder.stop();
+    const bool finished = encoder.stop();
+    m_finalSize = QFileInfo(m_file).size();
+    const QString counts = QCoreApplication::translate("GrabdexCamera", "%1 frames, %2 dropped")
+                               .arg(encoder.get_framesCounter())
+                               .arg(droppedFrames());
+    const QString file = QDir::toNativeSeparators(m_file);
+    if (finished && encoder.get_DiskFull())
+        m_endNote = QCoreApplication::translate("GrabdexCamera", "The recording stopped because the disk is full: %1.\n"
+                                                                 "The file %2 holds what was recorded until then (%3).")
+                        .arg(encoder.lastError(), file, counts);
+    else if (!finished || encoder.get_WriteFailed())
+        m_endNote = QCoreApplication::translate("GrabdexCamera", "The recording stopped because the file could not be written: %1.\n"
+                                                                 "The file %2 may not play (%3).")
+                        .arg(encoder.lastError(), file, counts);
+    return finished;
+}
+
+quint64 CameraRecorder::lostBeforeEncoder() const
+{
+    const quint64 path = m_lost ? m_lost() - m_lostAtStart : 0;
+    return path + (m_cameraLost ? m_cameraLost() : 0);
 }
 
 quint64 CameraRecorder::droppedFrames() const
 {
-    const quint64 before = m_lost ? m_lost() - m_lostAtStart : 0;
-    return before + encoder.get_THDropped();
+    const quint64 before = m_started ? lostBeforeEncoder() : m_lostAtStop;
+    return before + encoder.get_THDropped() + encoder.get_LeftOut();
+}
+
+QString CameraRecorder::progress() const
+{
+    // 64 bits: limits of 4096 MB and more must act too.
+    const qint64 bytes = m_size ? m_size() : m_finalSize >= 0 ? m_finalSize : encoder.get_FileSize();
+    return QString::number(encoder.get_framesCounter()) + QStringLiteral(" : ") + QString::number(droppedFrames())
+        + QStringLiteral(" -MB ") + QString::number(bytes >> 20);
 }
 
 bool CameraRecorder::tick(QString &progress)
 {
-    // 64 bits: limits of 4096 MB and more must act too.
     const qint64 bytes = m_size ? m_size() : encoder.get_FileSize();
     const qint64 mb = bytes >> 20;
-    progress = QString::number(encoder.get_framesCounter()) + QStringLiteral(" : ")
-        + QString::number(droppedFrames()) + QStringLiteral(" -MB ") + QString::number(mb);
+    progress = this->progress();
     bool end = false;
     if (sizeLimitOn >= 1 && mb >= sizeLimitMB)
         end = true;
     if (alarm.checkAlarm() != 0)
+        end = true;
+    if (encoder.get_DiskFull() || encoder.get_WriteFailed())
         end = true;
     return end;
 }

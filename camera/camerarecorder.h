@@ -36,12 +36,19 @@ public:
     // camera's clock: the file keeps the times, so it plays as long as it was recorded even when
     // the camera delivers another rate than the one the file was started with.
     void feed(QImage *image, double sampleTime);
-    void stop();
+    // Finishes the file; false when it could not be finished, with endNote() saying why.
+    bool stop();
     bool isStarted() const { return m_started; }
 
     // Once a second while recording: the progress text ("frames : dropped -MB size") and whether
-    // the recording must end (size limit reached, end time reached or within a second of it).
+    // the recording must end (size limit reached, end time reached or within a second of it, the
+    // disk too full to take more, a frame that could not be written).
     bool tick(QString &progress);
+    // The progress text as it stands; after stop() with the final counts and size.
+    QString progress() const;
+    // After stop(): why the recording ended early or its file could not be finished, with the
+    // file and its counts, for the operator; empty when it ended as planned.
+    QString endNote() const { return m_endNote; }
 
     QString currentFile() const { return m_file; }
     QString failure() const { return m_failure; }
@@ -52,7 +59,11 @@ public:
     // path had no free buffer), counted since the program started; the progress counts them
     // with the encoder's own from the recording's start on.
     void setLostFrames(std::function<quint64()> lost) { m_lost = std::move(lost); }
-    // Frames lost since the start: before the recorder and at the encoder's hand-over.
+    // Frames the camera lost since the acquisition started (a recording starts with it): frames
+    // that fell due while the capture thread was busy, sequence gaps, damaged frames.
+    void setCameraLost(std::function<quint64()> lost) { m_cameraLost = std::move(lost); }
+    // Frames the camera delivered since the start that are not in the file: lost by the camera,
+    // before the recorder, at the encoder's hand-over, and left out on a tick already written.
     quint64 droppedFrames() const;
 
     video_encodeWMF encoder;
@@ -70,10 +81,17 @@ public:
     bool recording = false;
 
 private:
+    quint64 lostBeforeEncoder() const;
+
     std::function<qint64()> m_size;
     std::function<quint64()> m_lost;
+    std::function<quint64()> m_cameraLost;
     quint64 m_lostAtStart = 0;
+    // The losses before the encoder when the recording stopped: later ones are not the file's.
+    quint64 m_lostAtStop = 0;
+    qint64 m_finalSize = -1;
     QString m_file;
     QString m_failure;
+    QString m_endNote;
     bool m_started = false;
 };

@@ -281,7 +281,11 @@ GrabdexCamera::GrabdexCamera()
 
     m_callback->OnReset();
     m_callback->setFeed([this](QImage *frame, double sampleTime) { m_recorder->feed(frame, sampleTime); });
-    m_recorder->setLostFrames([this] { return m_frames->dropped(); });
+    m_recorder->setLostFrames([this] {
+        // A limit at the camera's rate or above thins nothing: what it refuses is lost.
+        return m_frames->dropped() + (m_limitThins ? 0 : m_callback->limitRefused());
+    });
+    m_recorder->setCameraLost([this] { return cameraLostFrames(); });
     m_callback->attach(m_frames.get(), [this](int index) {
         QMetaObject::invokeMethod(this, [this, index] { deliverFrame(index); }, Qt::QueuedConnection);
     });
@@ -642,6 +646,7 @@ void GrabdexCamera::startRecording()
     const int limit = m_callback->fpsLimit();
     if (limit > 0 && (fps <= 0 || limit < fps))
         fps = limit;
+    m_limitThins = fps < expectedFps();
     const QSize size = heldFrameSize();
     if (!m_recorder->start(size.width(), size.height(), fps)) {
         m_recorder->recording = false;
@@ -655,6 +660,21 @@ void GrabdexCamera::stopRecording()
 {
     m_callback->setRecording(false);
     m_recorder->stop();
+    // The final counts: the last tick's are up to a second old.
+    m_statusLabel->setText(m_recorder->progress());
+    const QString note = m_recorder->endNote();
+    if (note.isEmpty())
+        return;
+    qWarning("%s", qPrintable(note));
+    warn(note);
+}
+
+quint64 GrabdexCamera::cameraLostFrames() const
+{
+    long taken = 0;
+    long lost = 0;
+    m_engine->Get_Statistics(&taken, &lost);
+    return m_cameraLostEarlier + quint64(qMax(0L, lost));
 }
 
 void GrabdexCamera::displayVideo(int fps)
@@ -678,6 +698,7 @@ void GrabdexCamera::startVideo()
         startRecording();
     m_state = 1;
     m_engine->resetCounters();
+    m_cameraLostEarlier = 0;
     m_engine->Run();
     emit started(this, m_camera.get());
     refreshControls();
@@ -1064,6 +1085,7 @@ void GrabdexCamera::pinCapture()
     }
     if (m_state == 1) {
         m_engine->resetCounters();
+        m_cameraLostEarlier = cameraLostFrames();
         m_engine->Run();
     }
 }

@@ -132,6 +132,8 @@ private:
     int expectedFps() const;
     void startRecording();
     void stopRecording();
+    // Frames the camera lost since the acquisition started, across restarts of the engine.
+    quint64 cameraLostFrames() const;
     void announceImage();
     QString currentDevice() const;
     void connectBlockCamera();
@@ -184,6 +186,12 @@ private:
     std::unique_ptr<Grabdex> m_engine;
     std::unique_ptr<QtCallBackImpl> m_callback;
     std::unique_ptr<CameraRecorder> m_recorder;
+    // The camera's losses before the engine's last restart within this acquisition (its own count
+    // starts again at each run).
+    quint64 m_cameraLostEarlier = 0;
+    // The running recording's rate is below the camera's: the rate limit leaves frames out on
+    // purpose.
+    bool m_limitThins = false;
     // What the announcements show: black at the image size until a snapshot is asked for.
     QImage m_display;
     QImage m_snapshot;

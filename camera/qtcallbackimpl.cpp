@@ -39,8 +39,10 @@ bool QtCallBackImpl::OnFrame(double sampleTime, unsigned char *buffer, long leng
                                    : qint32(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 std::chrono::steady_clock::now() - m_started)
                                                 .count());
-        if (!m_limiter.accept(fps, now))
+        if (!m_limiter.accept(fps, now)) {
+            ++m_limitRefused;
             return true;
+        }
     }
     const int width = m_header.biWidth;
     const int rows = std::abs(m_header.biHeight);

@@ -41,6 +41,8 @@ public:
     // 0 means every frame.
     void setFpsLimit(int fps) { m_fpsLimit = fps; }
     int fpsLimit() const { return m_fpsLimit; }
+    // Frames the limit refused since the program started.
+    quint64 limitRefused() const { return m_limitRefused.load(); }
 
     // -1 none; 0 reverses the rows, 1 each row, 2 both. One axis for the whole module.
     static void setMirrorAxis(int axis) { s_mirrorAxis = axis; }
@@ -58,6 +60,7 @@ private:
     double m_lastSampleTime = 0;
     FrameRateLimiter m_limiter;
     std::atomic<int> m_fpsLimit{0};
+    std::atomic<quint64> m_limitRefused{0};
     std::function<qint32()> m_clock;
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
     static std::atomic<int> s_mirrorAxis;

@@ -2,6 +2,7 @@
 
 #include "videowriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +62,10 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     lastFileSize = 0;
     SizeDelta = 0;
     bytesEncoded = 0;
+    LeftOut = 0;
+    diskFull = false;
+    writeFailed = false;
+    targetFrameBytes = qint64(quint32(params->bitRate)) / 8 / fps;
     mirror = params->mirror;
     width = params->width;
     height = params->height;
@@ -79,6 +84,7 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
         s.gopSize = int(params->gopSize);
         s.options = {{"profile", profileName(params->profile)}};
     }
+    s.keepFinishable = keepFinishable;
     writer = std::make_unique<media::VideoWriter>();
     if (!writer->open(QString::fromLocal8Bit(fileName).toStdString(), s)) {
         error = QString::fromStdString(writer->lastError());
@@ -99,6 +105,15 @@ bool video_encodeWMF::stop()
     const bool closed = writer->close();
     if (!closed)
         error = QString::fromStdString(writer->lastError());
+    const qint64 leftOut = writer->packetsLeftOut();
+    if (leftOut > 0) {
+        // The frames the encoder still held when the disk filled up.
+        framesCounter -= quint32(std::min<qint64>(leftOut, framesCounter.load()));
+        LeftOut += quint32(leftOut);
+        diskFull = true;
+        if (error.isEmpty())
+            error = QStringLiteral("the disk holding the file is full");
+    }
     writer.reset();
     return closed;
 }
@@ -153,19 +168,36 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
         error = QStringLiteral("a frame does not have the recording's size");
         return false;
     }
-    QImage converted;
-    const media::PixelLayout layout = layoutOf(slotImage, converted);
-    const QImage &source = converted.isNull() ? slotImage : converted;
+    if (diskFull)
+        return false;
     qint64 pts = -1;
     if (slotTime >= 0) {
         if (firstCaptureTime < 0)
             firstCaptureTime = slotTime;
         pts = std::llround(double(slotTime - firstCaptureTime) * fps / kUnitsPerSecond);
+        // The writer would move it to the next free tick and every later frame with it: frames
+        // coming faster than the file's rate would stretch the file's time.
+        if (pts <= writer->lastPts()) {
+            ++LeftOut;
+            return false;
+        }
     }
+    if (keepFinishable && !roomToFinish()) {
+        diskFull = true;
+        return false;
+    }
+    QImage converted;
+    const media::PixelLayout layout = layoutOf(slotImage, converted);
+    const QImage &source = converted.isNull() ? slotImage : converted;
     // Key-frame requests do not steer this encoder: its GOP does.
     if (!writer->writeImage(source.constBits(), int(source.bytesPerLine()), layout, false, pts)) {
         error = QString::fromStdString(writer->lastError());
+        writeFailed = true;
         return false;
+    }
+    if (writer->diskFull()) {
+        error = QStringLiteral("the disk holding the file is full");
+        diskFull = true;
     }
     const quint32 n = ++framesCounter;
     rtrtStart = (writer->lastPts() + 1) * kUnitsPerSecond / fps;
@@ -177,6 +209,28 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
             *written = quint32(lastFileSize.load());
     }
     return true;
+}
+
+bool video_encodeWMF::roomToFinish()
+{
+    const qint64 free = writer->freeSpace();
+    if (free < 0)
+        return true; // no figure: the write itself will tell
+    // At the end the encoder gives out the frames it holds back (its look-ahead) and the muxer
+    // writes its index. The frames are weighed at twice the larger of the target and the mean so
+    // far (a key frame weighs several); the index at 32 bytes a frame; the rest of the trailer.
+    // Frames that still do not fit are left out by the writer, which keeps room for the index.
+    const qint64 packets = writer->packetsWritten();
+    const qint64 held = std::max<qint64>(0, writer->framesSubmitted() - packets) + 1;
+    const qint64 mean = packets > 0 ? writer->bytesWritten() / packets : 0;
+    const qint64 frameBytes = std::max(targetFrameBytes, mean);
+    const qint64 need = 2 * held * frameBytes + 32 * (writer->framesSubmitted() + 1) + (64 << 10);
+    if (free >= need)
+        return true;
+    error = QStringLiteral("the disk holding the file has %1 kB free, less than the %2 kB needed to finish it")
+                .arg(free >> 10)
+                .arg(need >> 10);
+    return false;
 }
 
 qint64 video_encodeWMF::getSizeDelta()
@@ -198,7 +252,7 @@ bool video_encodeWMF::updateStatistic(void *stats)
     const quint64 n = get_framesCounter();
     const qint64 last = n ? qint64(n - 1) * kUnitsPerSecond / fps : 0;
     s.llLastTimestampReceived = s.llLastTimestampEncoded = s.llLastTimestampProcessed = last;
-    s.qwNumSamplesReceived = n + get_THDropped();
+    s.qwNumSamplesReceived = n + get_THDropped() + get_LeftOut();
     s.qwNumSamplesEncoded = s.qwNumSamplesProcessed = n;
     s.qwByteCountProcessed = bytesEncoded.load();
     s.dwAverageSampleRateReceived = s.dwAverageSampleRateEncoded =

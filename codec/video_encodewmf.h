@@ -3,7 +3,8 @@
 // extension names, or, for codec 1, Windows Media Video 8 in ASF (".wmv"): WMV3 has no encoder in
 // the FFmpeg we ship. Sample n starts at n x 10^7 / fps units of 100 ns; frames given with their
 // capture time start at that time after the first one's instead, on the 1/fps grid, so that a
-// file plays as long as it was recorded whatever rate the camera really delivered. Images are RGB32
+// file plays as long as it was recorded whatever rate the camera really delivered: a frame whose
+// time falls on a tick already written is left out and counted (get_LeftOut). Images are RGB32
 // (RGB24 when bitsPerPixel is 24) of the started size; mirror 1 writes them upside down, 2 left-
 // right, 3 both, the caller's image untouched.
 #include "ffmpeg_encode_parameters.h"
@@ -59,6 +60,17 @@ public:
     bool updateStatistic(void *stats);
     // Why the last start, frame or stop failed, in FFmpeg's words.
     QString lastError() const;
+    // Frames taken that are not in the file: their time fell on a tick already written, or the
+    // disk had no room left for them (known once stopped). get_framesCounter() counts the others.
+    unsigned long get_LeftOut() const { return LeftOut.load(); }
+    // Set before start: a filling disk ends the recording with a file that plays. Frames are
+    // refused once the free space would hardly take what the encoder still holds and the file's
+    // index; should the encoder's frames come out larger, those that do not fit are left out.
+    void set_KeepFileFinishable(bool on) { keepFinishable = on; }
+    // The disk is (almost) full: no frame is taken any more; lastError() says so after stop().
+    bool get_DiskFull() const { return diskFull.load(); }
+    // A frame could not be written: the file may not be finished; lastError() says why after stop().
+    bool get_WriteFailed() const { return writeFailed.load(); }
 
     unsigned long get_THWriteSize() const { return quint32(lastFileSize.load()); }
     unsigned long get_SizeDelta() const { return quint32(SizeDelta.load()); }
@@ -77,6 +89,7 @@ protected:
 private:
     bool baseencode(bool keyFrame, unsigned long *written) override;
     qint64 getSizeDelta();
+    bool roomToFinish();
 
     std::unique_ptr<media::VideoWriter> writer;
     qint32 fps = 25;
@@ -90,6 +103,11 @@ private:
     quint32 width = 0;
     quint32 height = 0;
     std::atomic<quint64> bytesEncoded{0};
+    std::atomic<quint32> LeftOut{0};
+    bool keepFinishable = false;
+    qint64 targetFrameBytes = 0;
+    std::atomic<bool> diskFull{false};
+    std::atomic<bool> writeFailed{false};
     QString error;
 };
 

@@ -296,6 +296,22 @@ Voulez-vous appliquer les réglages ?</translation>
         <translation>Le dossier des vidéos %1 ne peut pas être créé.</translation>
     </message>
     <message>
+        <source>%1 frames, %2 dropped</source>
+        <translation>%1 images, %2 perdues</translation>
+    </message>
+    <message>
+        <source>The recording stopped because the disk is full: %1.
+The file %2 holds what was recorded until then (%3).</source>
+        <translation>L&apos;enregistrement s&apos;est arrêté car le disque est plein : %1.
+Le fichier %2 contient ce qui a été enregistré jusque-là (%3).</translation>
+    </message>
+    <message>
+        <source>The recording stopped because the file could not be written: %1.
+The file %2 may not play (%3).</source>
+        <translation>L&apos;enregistrement s&apos;est arrêté car le fichier n&apos;a pas pu être écrit : %1.
+Le fichier %2 risque de ne pas être lisible (%3).</translation>
+    </message>
+    <message>
         <source>PinProperties Failed !</source>
         <translation>Échec des propriétés de la broche !</translation>
     </message>

@@ -429,11 +429,13 @@ void tst_RecorderWindow::realEngineOffersTheFormatPageAtEachRun()
     for (const char *name : {"/movie0.asf", "/movie1.asf"}) {
         const QString path = movies + QLatin1String(name);
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                                "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
-        if (!probe.waitForFinished(20000))
-            QSKIP("ffprobe did not run");
+        QVERIFY2(probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                 qPrintable(QStringLiteral("ffprobe refused %1: %2").arg(path, QString::fromLocal8Bit(probe.readAllStandardError()))));
         const QStringList answer = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
         QCOMPARE(answer.value(0), QStringLiteral("wmv2"));
         QVERIFY2(answer.value(1).toInt() >= 1, qPrintable(answer.join(',')));

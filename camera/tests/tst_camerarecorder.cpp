@@ -1,5 +1,6 @@
 // The camera window's recorder without a window: file names, size limit, end time, start failure.
 #include "camerarecorder.h"
+#include "smalldisk.h"
 #include "userhomefixture.h"
 
 #include <QDir>
@@ -9,9 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
 
 class tst_CameraRecorder : public QObject, public UserHomeFixture
 {
@@ -27,6 +30,7 @@ private slots:
     void lossesCountFromTheStart();
     void filePlaysAsLongAsRecorded_data();
     void filePlaysAsLongAsRecorded();
+    void fullDiskEndsWithAPlayableFile();
 
 private:
     DurationAlarmClass::Ticks m_now = 1'000'000'000;
@@ -34,6 +38,23 @@ private:
 
 namespace {
 constexpr DurationAlarmClass::Ticks kSecond = DurationAlarmClass::ticksPerSecond;
+
+// ffprobe's frame count (by decoding) and duration of a movie; false with ffprobe's own words when
+// it refuses the file.
+bool probe(const QString &file, QJsonObject &info, QString &why)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                        "stream=nb_read_frames:format=duration", "-of", "json", file});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        why = QStringLiteral("ffprobe refused %1: %2").arg(file, QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    info = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return true;
+}
+
+bool haveFfprobe() { return !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty(); }
 }
 
 void tst_CameraRecorder::init()
@@ -153,13 +174,16 @@ void tst_CameraRecorder::lossesCountFromTheStart()
 }
 
 // The file keeps the camera's frame times: it plays as long as the frames were captured, within a
-// frame of the file's rate, whatever rate the camera delivered. The times are the test's own, so
-// the machine's speed plays no part; nothing is dropped (the writer is waited for).
+// frame of the file's rate, whatever rate the camera delivered. A frame that falls on a tick of the
+// file already written is left out and counted, so that frames coming faster than the file's rate
+// do not stretch it. The times are the test's own, so the machine's speed plays no part; nothing
+// is dropped at the hand-over (the writer is waited for).
 void tst_CameraRecorder::filePlaysAsLongAsRecorded_data()
 {
     QTest::addColumn<int>("fileFps");
     QTest::addColumn<QList<double>>("times"); // seconds on the camera's clock
     QTest::addColumn<double>("recorded");     // first frame to the end of the last one
+    QTest::addColumn<int>("written");         // frames on ticks of their own
 
     auto steady = [](double start, int frames, double fps) {
         QList<double> t;
@@ -168,16 +192,25 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded_data()
         return t;
     };
     // 5 s of a camera giving 25 frames/s held 125 frames at 30 fps and played 4.17 s.
-    QTest::newRow("25 fps camera, 30 fps file") << 30 << steady(0, 125, 25) << 5.0;
-    QTest::newRow("30 fps camera, 30 fps file") << 30 << steady(0, 150, 30) << 5.0;
-    QTest::newRow("12 fps camera, 15 fps file, clock at 7.3 s") << 15 << steady(7.3, 36, 12) << 3.0;
+    QTest::newRow("25 fps camera, 30 fps file") << 30 << steady(0, 125, 25) << 5.0 << 125;
+    QTest::newRow("30 fps camera, 30 fps file") << 30 << steady(0, 150, 30) << 5.0 << 150;
+    QTest::newRow("12 fps camera, 15 fps file, clock at 7.3 s") << 15 << steady(7.3, 36, 12) << 3.0 << 36;
     QList<double> gap = steady(0, 30, 30);
     gap << steady(2.0, 30, 30); // the camera stalled for a second
-    QTest::newRow("30 fps with a one-second stall") << 30 << gap << 3.0;
+    QTest::newRow("30 fps with a one-second stall") << 30 << gap << 3.0 << 60;
     QList<double> jitter;
     for (int i = 0; i < 100; ++i)
         jitter << i * 0.04 + (i % 3) * 0.006;
-    QTest::newRow("25 fps with jitter, 30 fps file") << 30 << jitter << 99 * 0.04 + 0.04;
+    // Every 3rd frame comes 28 ms after the one before: 6 of them share a tick with it.
+    QTest::newRow("25 fps with jitter, 30 fps file") << 30 << jitter << 99 * 0.04 + 0.04 << 94;
+    // 1 s at twice the file's rate was written as 2 s.
+    QTest::newRow("60 fps camera, 30 fps file") << 30 << steady(0, 61, 60) << 61 / 60.0 << 31;
+    // A rate limit of 10 after a pause lets 15 frames/s through for a while: 80 of them, then
+    // 10 frames/s again; the file played 14 s for 11.4 s recorded.
+    QList<double> limited = steady(0, 20, 10);
+    limited << steady(5.0, 80, 15);
+    limited << steady(limited.last() + 0.1, 10, 10);
+    QTest::newRow("10 fps file, 15 fps after a pause") << 10 << limited << limited.last() + 0.1 << 84;
 }
 
 void tst_CameraRecorder::filePlaysAsLongAsRecorded()
@@ -185,6 +218,7 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded()
     QFETCH(int, fileFps);
     QFETCH(QList<double>, times);
     QFETCH(double, recorded);
+    QFETCH(int, written);
     CameraRecorder recorder;
     QVERIFY2(recorder.start(64, 48, fileFps), qPrintable(recorder.failure()));
     recorder.encoder.set_THWaitLock(600000);
@@ -193,21 +227,66 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded()
         frame.fill(QColor::fromHsv((i * 7) % 360, 200, 200));
         recorder.feed(&frame, times[i]);
     }
-    recorder.stop();
+    QVERIFY(recorder.stop());
     QCOMPARE(recorder.encoder.get_THDropped(), 0ul);
-    QCOMPARE(int(recorder.encoder.get_framesCounter()), int(times.size()));
+    QCOMPARE(int(recorder.encoder.get_framesCounter()), written);
+    QCOMPARE(int(recorder.droppedFrames()), int(times.size()) - written);
 
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                            "stream=nb_read_frames:format=duration", "-of", "json", recorder.currentFile()});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        QSKIP("ffprobe did not read the movie (scripts/setup.sh installs ffmpeg)");
-    const QJsonObject info = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    if (!haveFfprobe())
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
+    QJsonObject info;
+    QString why;
+    QVERIFY2(probe(recorder.currentFile(), info, why), qPrintable(why));
     const int frames = info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt();
     const double duration = info.value("format").toObject().value("duration").toString().toDouble();
-    QCOMPARE(frames, int(times.size()));
+    QCOMPARE(frames, written);
     QVERIFY2(std::abs(duration - recorded) <= 1.0 / fileFps,
              qPrintable(QStringLiteral("the file lasts %1 s, the recording %2 s").arg(duration).arg(recorded)));
+}
+
+// The movies folder on a 400 kB file system (a tmpfs in a mount namespace of the test's own): the
+// recording ends by itself before the disk is full, the file plays with every frame it counts,
+// and the note says why and where the file is.
+void tst_CameraRecorder::fullDiskEndsWithAPlayableFile()
+{
+    if (!smalldisk::onSmallDisk()) {
+        QByteArray output;
+        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("fullDiskEndsWithAPlayableFile"), output), output.constData());
+        return;
+    }
+    const QString smallDisk = smalldisk::folder();
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), smallDisk);
+    CameraRecorder recorder;
+    recorder.minutes = 10;
+    QVERIFY2(recorder.start(160, 120, 30), qPrintable(recorder.failure()));
+    QCOMPARE(QFileInfo(recorder.currentFile()).path(), smallDisk);
+    recorder.encoder.set_THWaitLock(600000);
+    // Noise: the encoder cannot make it small.
+    QImage frame(160, 120, QImage::Format_RGB32);
+    QRandomGenerator noise(68);
+    int fed = 0;
+    QString progress;
+    for (; fed < 5000 && !recorder.tick(progress); ++fed) {
+        noise.fillRange(reinterpret_cast<quint32 *>(frame.bits()), frame.width() * frame.height());
+        recorder.feed(&frame, fed / 30.0);
+    }
+    QVERIFY2(fed < 5000, "the recording did not end");
+    QVERIFY2(recorder.stop(), qPrintable(recorder.endNote()));
+    const int frames = int(recorder.encoder.get_framesCounter());
+    qInfo("%s", qPrintable(recorder.endNote()));
+    QVERIFY2(frames > 10, qPrintable(QString::number(frames)));
+    QVERIFY2(recorder.endNote().contains(QLatin1String("the disk is full")), qPrintable(recorder.endNote()));
+    QVERIFY2(recorder.endNote().contains(recorder.currentFile()), qPrintable(recorder.endNote()));
+    QVERIFY2(recorder.endNote().contains(QStringLiteral("(%1 frames,").arg(frames)), qPrintable(recorder.endNote()));
+
+    if (!haveFfprobe())
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
+    QJsonObject info;
+    QString why;
+    QVERIFY2(probe(recorder.currentFile(), info, why), qPrintable(why));
+    QCOMPARE(info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt(), frames);
+    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(std::abs(duration - frames / 30.0) <= 1.0 / 30, qPrintable(QString::number(duration)));
 }
 
 QTEST_GUILESS_MAIN(tst_CameraRecorder)

@@ -3,6 +3,7 @@
 #include "clippedtexts.h"
 #include "dsutils.h"
 #include "simulatedcamera.h"
+#include "smalldisk.h"
 #include "userhomefixture.h"
 #include "videointerface.h"
 
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLabel>
@@ -79,19 +81,55 @@ void acceptRecording(QDialog *dialog, int seconds, int fps)
     QTest::mouseClick(child<QPushButton>(dialog, "pushButtonOK"), Qt::LeftButton);
 }
 
-// One stream of a movie as ffprobe reads it: codec, size, rate and duration.
-QMap<QString, QString> probe(const QString &file)
+bool installed(const char *program) { return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(); }
+
+// One stream of a movie as ffprobe reads it: codec, size, rate, frames (decoded) and duration;
+// false with ffprobe's own words when it refuses the file.
+bool probe(const QString &file, QMap<QString, QString> &values, QString &why)
 {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                        "stream=codec_name,width,height,r_frame_rate:format=duration", "-of",
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                        "stream=codec_name,width,height,r_frame_rate,nb_read_frames:format=duration", "-of",
                                         "default=noprint_wrappers=1", file});
-    QMap<QString, QString> values;
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return values;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        why = QStringLiteral("ffprobe refused %1: %2").arg(file, QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-    return values;
+    return true;
+}
+
+// The simulated camera's frame numbers in a movie's pictures, in the file's order; false with
+// ffmpeg's own words when it refuses the file.
+bool frameNumbers(const QString &file, int width, QList<qint64> &numbers, QString &why)
+{
+    // The numbers are in the top 32 rows; every frame once, as stored (no frame repeated to fill
+    // a gap in the times).
+    constexpr int kRows = 32;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-vf", QStringLiteral("crop=iw:%1:0:0").arg(kRows),
+                                       "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        why = QStringLiteral("ffmpeg refused %1: %2").arg(file, QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    const QByteArray raw = p.readAllStandardOutput();
+    const qsizetype frameBytes = qsizetype(width) * 4 * kRows;
+    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes)
+        numbers << SimulatedCamera::readFrameIndex(reinterpret_cast<const uint8_t *>(raw.constData() + at), width, kRows,
+                                                   width * 4);
+    return true;
+}
+
+// The frames and dropped frames the camera window's progress shows.
+bool shownProgress(QObject *window, quint64 &frames, quint64 &dropped)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+) : (\\d+) -MB \\d+$"))
+                                          .match(window->findChild<QLabel *>(QStringLiteral("statusLabel"))->text());
+    frames = m.captured(1).toULongLong();
+    dropped = m.captured(2).toULongLong();
+    return m.hasMatch();
 }
 
 // Mean absolute difference per channel of two BGRA pictures of one size.
@@ -147,6 +185,9 @@ private slots:
     void recordingDialogDefaults();
     void recordsTenSeconds();
     void slowViewsLossesShowAsDropped();
+    void cameraLossesShowAsDropped_data();
+    void cameraLossesShowAsDropped();
+    void fullDiskTellsTheOperator();
     void nextRunKeepsEarlierRecordings();
     void failedRecordingStartTellsTheOperator();
     void frenchTexts();
@@ -676,9 +717,11 @@ void tst_Camvex::recordsTenSeconds()
     QCOMPARE(s_warnings, QStringList());
 
     const QString file = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Camvex_0.mp4");
-    const QMap<QString, QString> info = probe(file);
-    if (info.isEmpty())
-        QSKIP("ffprobe did not read the movie");
+    if (!installed("ffprobe") || !installed("ffmpeg"))
+        QSKIP("ffmpeg and ffprobe are not installed (scripts/setup.sh installs them)");
+    QMap<QString, QString> info;
+    QString why;
+    QVERIFY2(probe(file, info, why), qPrintable(why));
     QCOMPARE(info.value("codec_name"), QStringLiteral("h264"));
     QCOMPARE(info.value("width"), QStringLiteral("640"));
     QCOMPARE(info.value("height"), QStringLiteral("480"));
@@ -729,6 +772,101 @@ void tst_Camvex::slowViewsLossesShowAsDropped()
     QCOMPARE(s_warnings, QStringList());
 }
 
+// A camera that loses every 7th frame before the frame path (a driver's sequence gaps): the window
+// shows at the end as dropped every frame of the camera's since the start that the movie does not
+// hold, as the frame numbers in the movie's pictures tell. A rate limit at the camera's own rate
+// (the recording settings' default) thins nothing, so the frames it refuses are lost too.
+void tst_Camvex::cameraLossesShowAsDropped_data()
+{
+    QTest::addColumn<int>("cameraFps");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("limit above the camera's rate") << 25 << 30;
+    QTest::newRow("limit at the camera's rate") << 30 << 30;
+}
+
+void tst_Camvex::cameraLossesShowAsDropped()
+{
+    QFETCH(int, cameraFps);
+    QFETCH(int, limit);
+    newUserHome();
+    SimulatedCameraSetup gaps = camera("Cam G", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, uint32_t(cameraFps))});
+    gaps.sequenceGapEvery = 7;
+    SimulatedCamera::setCameras({gaps});
+    VideoInterface *p = plugin();
+    QVERIFY(armRecording(p, 3, limit));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QSpinBox>(p, "frequencySpinBox")->isEnabled(), 60000);
+    p->stopAcquisition();
+    QCOMPARE(s_warnings, QStringList());
+    quint64 shownFrames = 0;
+    quint64 shownDropped = 0;
+    QVERIFY2(shownProgress(p, shownFrames, shownDropped), qPrintable(child<QLabel>(p, "statusLabel")->text()));
+
+    if (!installed("ffmpeg"))
+        QSKIP("ffmpeg is not installed (scripts/setup.sh installs it)");
+    QList<qint64> numbers;
+    QString why;
+    QVERIFY2(frameNumbers(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Camvex_0.mp4"),
+                          640, numbers, why),
+             qPrintable(why));
+    QVERIFY(numbers.size() > 30);
+    QVERIFY2(!numbers.contains(-1), "a frame number could not be read");
+    QCOMPARE(quint64(numbers.size()), shownFrames);
+    // From the camera's first frame to the last one in the file; a frame or two of the camera's
+    // may be lost after that one before the recording stopped.
+    const quint64 missing = quint64(numbers.last() + 1 - numbers.size());
+    QList<qint64> lost;
+    for (qint64 n = 0; n <= numbers.last(); ++n)
+        if (!numbers.contains(n))
+            lost << n;
+    qInfo("frames %lld..%lld, %lld in the file, %llu dropped shown; lost: %s", numbers.first(), numbers.last(),
+          qint64(numbers.size()), shownDropped, qPrintable(QDebug::toString(lost)));
+    QVERIFY2(missing >= quint64(numbers.last() / 7), qPrintable(QString::number(missing)));
+    QVERIFY2(shownDropped >= missing && shownDropped <= missing + 2,
+             qPrintable(QStringLiteral("%1 shown, %2 missing").arg(shownDropped).arg(missing)));
+}
+
+// The movies folder on a 400 kB file system (a tmpfs in a mount namespace of the test's own): the
+// recording ends by itself before the disk is full while the acquisition goes on; the operator is
+// told why and where the file is; the file plays with the frames the window counted.
+void tst_Camvex::fullDiskTellsTheOperator()
+{
+    newUserHome();
+    if (!smalldisk::onSmallDisk()) {
+        QByteArray output;
+        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("fullDiskTellsTheOperator"), output), output.constData());
+        return;
+    }
+    const QString smallDisk = smalldisk::folder();
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), smallDisk);
+    SimulatedCamera::setCameras({camera("Cam F", {discrete(V4L2_PIX_FMT_BGR32, 640, 480, 30)})});
+    VideoInterface *p = plugin();
+    QVERIFY(armRecording(p, 30, 30));
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QSpinBox>(p, "frequencySpinBox")->isEnabled(), 60000);
+    QVERIFY2(clock.elapsed() < 25000, "the recording ran its whole time");
+    p->stopAcquisition();
+    const QString file = smallDisk + QStringLiteral("/Camvex_0.mp4");
+    QCOMPARE(s_warnings.size(), 1);
+    qInfo("%s", qPrintable(s_warnings.first()));
+    QVERIFY2(s_warnings.first().contains(QLatin1String("disk is full")), qPrintable(s_warnings.first()));
+    QVERIFY2(s_warnings.first().contains(QDir::toNativeSeparators(file)), qPrintable(s_warnings.first()));
+    quint64 shownFrames = 0;
+    quint64 shownDropped = 0;
+    QVERIFY2(shownProgress(p, shownFrames, shownDropped), qPrintable(child<QLabel>(p, "statusLabel")->text()));
+    QVERIFY(shownFrames > 30);
+
+    if (!installed("ffprobe"))
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
+    QMap<QString, QString> info;
+    QString why;
+    QVERIFY2(probe(file, info, why), qPrintable(why));
+    QCOMPARE(info.value("nb_read_frames").toULongLong(), shownFrames);
+    qInfo("%s frames, %s s", qPrintable(info.value("nb_read_frames")), qPrintable(info.value("duration")));
+}
+
 // A new window counts from 0 again but never overwrites a movie already there.
 void tst_Camvex::nextRunKeepsEarlierRecordings()
 {
@@ -747,9 +885,11 @@ void tst_Camvex::nextRunKeepsEarlierRecordings()
     p->stopAcquisition();
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("an earlier run"));
-    const QMap<QString, QString> info = probe(movies + QStringLiteral("/Camvex_1.mp4"));
-    if (info.isEmpty())
-        QSKIP("ffprobe did not read the movie");
+    if (!installed("ffprobe"))
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
+    QMap<QString, QString> info;
+    QString why;
+    QVERIFY2(probe(movies + QStringLiteral("/Camvex_1.mp4"), info, why), qPrintable(why));
     QCOMPARE(info.value("codec_name"), QStringLiteral("h264"));
 }
 

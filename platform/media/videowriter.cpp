@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 
 namespace media {
@@ -41,8 +43,12 @@ bool VideoWriter::open(const std::string& utf8Path, const VideoWriterSettings& s
     close();
     m_failed = false;
     m_error.clear();
-    m_submitted = m_packets = m_bytes = 0;
+    m_submitted = m_packets = m_bytes = m_leftOut = 0;
     m_lastPts = -1;
+    m_diskFull = false;
+    m_keepFinishable = s.keepFinishable && !s.rawStream;
+    const size_t slash = utf8Path.find_last_of('/');
+    m_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8Path.substr(0, slash);
     if (s.width <= 0 || s.height <= 0 || s.fps <= 0)
         return fail("open: the frame size and rate must be positive");
 
@@ -229,9 +235,33 @@ bool VideoWriter::sendFrame(AVFrame* frame)
     }
 }
 
+int64_t VideoWriter::freeSpace() const
+{
+    struct statvfs s {};
+    if (m_folder.empty() || statvfs(m_folder.c_str(), &s) != 0)
+        return -1;
+    const AVIOContext* io = ioOf(m_format.get(), m_rawIo);
+    const int64_t buffered = io && io->write_flag ? int64_t(io->buf_ptr - io->buffer) : 0;
+    return std::max<int64_t>(0, int64_t(s.f_bavail) * int64_t(s.f_frsize) - buffered);
+}
+
+bool VideoWriter::roomFor(int64_t bytes)
+{
+    const int64_t free = freeSpace();
+    // The trailer's index takes under 32 bytes a packet; the rest of it fits in 64 KiB. No
+    // figure: the write itself will tell.
+    return free < 0 || free >= bytes + 32 * (m_packets + 1) + (int64_t(64) << 10);
+}
+
 bool VideoWriter::writePacket(AVPacket* packet)
 {
     const int size = packet->size;
+    if (m_keepFinishable && (m_diskFull || !roomFor(size))) {
+        m_diskFull = true;
+        ++m_leftOut;
+        av_packet_unref(packet);
+        return true;
+    }
     int r = 0;
     if (m_format) {
         av_packet_rescale_ts(packet, m_codec->time_base, m_stream->time_base);

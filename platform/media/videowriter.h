@@ -31,6 +31,10 @@ struct VideoWriterSettings {
     int qmin = -1;
     int qmax = -1;
     int threadCount = 0; // 0: as many as the encoder likes
+    // A container file that must stay finishable on a filling disk: a packet that would leave less
+    // free space than the trailer needs is left out, and every one after it (what was written stays
+    // a whole stream), so that close() can still write the trailer and the file plays.
+    bool keepFinishable = false;
     std::vector<std::pair<std::string, std::string>> options; // encoder private options
 };
 
@@ -54,6 +58,11 @@ public:
     // The last frame's pts, -1 before the first.
     int64_t lastPts() const { return m_lastPts; }
     int64_t packetsWritten() const { return m_packets; }
+    // Free bytes on the file's disk less what the output buffer still holds; -1 when unknown.
+    int64_t freeSpace() const;
+    // keepFinishable: the disk had no room for more; the packets left out for it.
+    bool diskFull() const { return m_diskFull; }
+    int64_t packetsLeftOut() const { return m_leftOut; }
     int64_t bytesWritten() const { return m_bytes; }
     // Bytes handed to the file so far, container overhead included.
     int64_t outputSize() const;
@@ -65,6 +74,7 @@ private:
     bool sendFrame(AVFrame* frame);
     bool writePacket(AVPacket* packet);
     bool prepareFrame(bool keyFrame, int64_t pts);
+    bool roomFor(int64_t bytes);
 
     CodecContextPtr m_codec;
     OutputPtr m_format;
@@ -79,6 +89,10 @@ private:
     int64_t m_lastPts = -1;
     int64_t m_packets = 0;
     int64_t m_bytes = 0;
+    bool m_keepFinishable = false;
+    bool m_diskFull = false;
+    int64_t m_leftOut = 0;
+    std::string m_folder;
     std::string m_error;
 };
 

@@ -4,6 +4,7 @@
 #include "dxfsettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,15 +60,17 @@ class TestDrawingField : public QObject
 private slots:
     void initTestCase()
     {
+        if (!QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed (scripts/setup.sh installs python3-ezdxf)");
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(FIXTURE_SCRIPT), m_dir.path()});
-        if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit)
-            QSKIP("/usr/bin/python3 did not run (scripts/setup.sh installs python3-ezdxf)");
-        if (python.exitCode() != 0) {
-            if (python.readAllStandardError().contains("No module named 'ezdxf'"))
-                QSKIP("python3-ezdxf is not installed (scripts/setup.sh installs it)");
-            QFAIL("the fixture script failed");
-        }
+        const bool finished = python.waitForFinished(60000);
+        const QByteArray errors = python.readAllStandardError();
+        if (finished && python.exitStatus() == QProcess::NormalExit && python.exitCode() != 0
+            && errors.contains("No module named 'ezdxf'"))
+            QSKIP("python3-ezdxf is not installed (scripts/setup.sh installs it)");
+        QVERIFY2(finished && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
+                 qPrintable(QStringLiteral("the fixture script failed: ") + QString::fromLocal8Bit(errors)));
         QFile json(m_dir.filePath("fixtures.json"));
         QVERIFY(json.open(QIODevice::ReadOnly));
         m_fixtures = QJsonDocument::fromJson(json.readAll()).array();

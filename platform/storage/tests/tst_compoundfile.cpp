@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,14 +32,18 @@ std::filesystem::path fsPath(const QString &p)
     return std::filesystem::path(p.toStdString());
 }
 
-// Runs Debian's python3 (not the pyenv one on PATH) on a script; stdout, or a failure.
-QString python(const QString &script, const QStringList &args, bool *ok)
+// Runs Debian's python3 (not the pyenv one on PATH) on a script; stdout, or a failure with
+// python's own words in *errors.
+QString python(const QString &script, const QStringList &args, bool *ok, QString *errors = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
     *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QString stderrText = QString::fromLocal8Bit(p.readAllStandardError());
     if (!*ok)
-        qWarning("%s", p.readAllStandardError().constData());
+        qWarning("%s", qPrintable(stderrText));
+    if (errors)
+        *errors = stderrText;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -165,6 +170,7 @@ void TestCompoundFile::readsFileOfAnotherWriter()
     // A workbook from python3-xlwt, whose stream bytes olefile also reports.
     const QString path = dir.filePath(QStringLiteral("other.xls"));
     bool ok = false;
+    QString errors;
     const QString digest = python(QStringLiteral(R"(
 import sys, hashlib, xlwt, olefile
 wb = xlwt.Workbook()
@@ -175,10 +181,14 @@ for r in range(3000):
 wb.save(sys.argv[1])
 data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
 print(len(data), hashlib.sha256(data).hexdigest())
-)"), {path}, &ok).trimmed();
+)"), {path}, &ok, &errors).trimmed();
     // scripts/setup.sh installs python3-xlwt: under CI its absence is a failure, not a skip.
-    if (!ok && !qEnvironmentVariableIsEmpty("CI"))
-        QFAIL("python3-xlwt did not write the workbook");
+    // Any other failure of the writer fails the test with its reasons.
+    const bool missing = !QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable()
+        || errors.contains(QLatin1String("No module named 'xlwt'"))
+        || errors.contains(QLatin1String("No module named 'olefile'"));
+    if (!ok && (!missing || !qEnvironmentVariableIsEmpty("CI")))
+        QFAIL(qPrintable(QStringLiteral("python3-xlwt did not write the workbook: ") + errors));
     if (!ok)
         QSKIP("python3-xlwt is not installed");
     auto cf = CompoundFile::open(fsPath(path), false);
