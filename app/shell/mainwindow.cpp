@@ -1564,6 +1564,8 @@ void MainWindow::CleanUP()
 {
     if (m_cleanedUp)
         return;
+    // A load still queued from the first paint must find the plug-ins' time over.
+    m_cameraPluginsLoaded = true;
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);
