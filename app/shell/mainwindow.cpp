@@ -227,9 +227,15 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
             globalCalibration->saveCalibration(path);
     }
 
-    if (!m_userSettings.CALIB.isEmpty() && m_userSettings.CALIB != globalCalibration->operationName) {
+    // Read whatever its name: a calibration saved under the built-in default's name is a real one.
+    // The decimals stay the user's, as the configuration last set them.
+    if (!m_userSettings.CALIB.isEmpty()) {
         QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
+        if (globalCalibration->precisionNumber != m_userSettings.precisionNumber) {
+            globalCalibration->precisionNumber = m_userSettings.precisionNumber;
+            m_scene->SceneSetCalibration();
+        }
     }
     calibrationNotes.reset();
     if (pluginsGiven) {
