@@ -1,3 +1,4 @@
+#include "config/numberentry.h"
 #include "config/terminalpassword.h"
 #include "programfolders.h"
 #include "shell/mainwindow.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     readStartupFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")), language, style, user);
 
     std::vector<std::unique_ptr<QTranslator>> translators = installTranslators(language);
+    NumberEntry::use(language);
 
     if (QStyle *widgetStyle = QStyleFactory::create(widgetStyleName()))
         QApplication::setStyle(widgetStyle);
