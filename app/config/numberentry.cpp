@@ -141,9 +141,11 @@ public:
                 NumberEntry::fit(box);
             break;
         case QEvent::KeyPress: {
+            // Enter on refused text only shows the value again: a dialog does not take it as its
+            // answer.
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                restoreRefused(watched);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && restoreRefused(watched))
+                return true;
             break;
         }
         case QEvent::FocusOut:
@@ -155,18 +157,19 @@ public:
         return false;
     }
 
-    static void restoreRefused(QObject *watched)
+    static bool restoreRefused(QObject *watched)
     {
         auto *box = qobject_cast<QAbstractSpinBox *>(watched);
         QLineEdit *edit = box ? editOf(box) : nullptr;
         if (!edit || !edit->property(markProperty).toBool())
-            return;
+            return false;
         // Setting the value it has writes its text anew (its signals blocked) and emits nothing.
         if (auto *d = qobject_cast<QDoubleSpinBox *>(box))
             d->setValue(d->value());
         else if (auto *i = qobject_cast<QSpinBox *>(box))
             i->setValue(i->value());
         mark(edit, false);
+        return true;
     }
 };
 
@@ -192,9 +195,11 @@ public:
         if (event->type() == QEvent::FocusIn) {
             m_kept = edit->text();
         } else if (event->type() == QEvent::FocusOut || enter) {
-            if (edit->property(markProperty).toBool())
+            const bool refused = edit->property(markProperty).toBool();
+            if (refused)
                 edit->setText(m_kept);
             m_kept = edit->text();
+            return enter && refused;
         }
         return false;
     }

@@ -35,6 +35,7 @@ private slots:
     void cleanup();
     void typed_data();
     void typed();
+    void enterOnRefusedTextAnswersNothing();
     void read_data();
     void read();
 
@@ -216,6 +217,35 @@ void tst_NumberEntries::typed()
         QVERIFY2(digits(e.edit->text()) != digits(typed), qPrintable(e.edit->text()));
         QVERIFY(e.edit->palette().color(QPalette::Text) != QColor(Qt::red));
     }
+}
+
+// Enter on refused text shows the value again and leaves the question open: the dialog once took
+// the value it had before as the operator's answer.
+void tst_NumberEntries::enterOnRefusedTextAnswersNothing()
+{
+    NumberEntry::use(QStringLiteral("en"));
+    Entry e = make(QStringLiteral("value question"));
+    auto *dialog = qobject_cast<QInputDialog *>(e.window);
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    e.box->setFocus();
+    QTRY_VERIFY(e.box->hasFocus());
+    QTest::keyClick(e.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e.box, QStringLiteral("12,5"));
+    QTest::keyClick(e.box, Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(e.value(), 4.0);
+    QCOMPARE(e.edit->text(), QStringLiteral("4.0000"));
+    // Typed again with the point, Enter answers.
+    QTest::keyClick(e.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e.box, QStringLiteral("12.5"));
+    QTest::keyClick(e.box, Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(e.value(), 12.5);
 }
 
 void tst_NumberEntries::read_data()
