@@ -10,6 +10,7 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "spinslider.h"
 #include "systemfigures.h"
 
 #include <QDoubleSpinBox>
@@ -100,6 +101,16 @@ tst_NumberEntries::Entry tst_NumberEntries::make(const QString &name)
             e.box = dialog->spinBoxMINAREA;
             e.value = [dialog] { return double(dialog->spinBoxMINAREA->value()); };
         }
+    } else if (name == QLatin1String("processing area")) {
+        // As the processing page sets up its area slider.
+        auto *slider = new SpinSlider;
+        slider->setSliderMultiplier(1);
+        slider->setStep(10);
+        slider->setMinimum(6);
+        slider->setMaximum(9999);
+        e.window = slider;
+        e.box = slider->spinBox;
+        e.value = [slider] { return double(slider->value()); };
     } else if (name == QLatin1String("levels gamma")) {
         LUTreset(&m_tables);
         auto *dialog = new GammaAndLevels(nullptr, nullptr, 0, 2, 0, &m_tables);
@@ -168,12 +179,12 @@ void tst_NumberEntries::typed_data()
     // Whole numbers: any separator is refused, none joins the digits around it.
     const Case wholeCases[] = {{"en", "%1", true},   {"en", "%1,5", false}, {"en", "%1.5", false},
                                {"fr", "%1", true},   {"fr", "%1,5", false}, {"fr", "%1.5", false}};
-    for (const Case &c : wholeCases) {
-        const QString typed = QString::fromLatin1(c.pattern).arg(QLatin1String("15"));
-        QTest::addRow("%s, configuration minimum area, \"%s\"", c.language, qPrintable(typed))
-            << QString::fromLatin1(c.language) << QStringLiteral("configuration minimum area") << typed << c.taken
-            << 15.0;
-    }
+    for (const char *name : {"configuration minimum area", "processing area"})
+        for (const Case &c : wholeCases) {
+            const QString typed = QString::fromLatin1(c.pattern).arg(QLatin1String("15"));
+            QTest::addRow("%s, %s, \"%s\"", c.language, name, qPrintable(typed))
+                << QString::fromLatin1(c.language) << QString::fromLatin1(name) << typed << c.taken << 15.0;
+        }
 }
 
 void tst_NumberEntries::typed()
