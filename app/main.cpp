@@ -1,3 +1,4 @@
+#include "config/numberentry.h"
 #include "config/terminalpassword.h"
 #include "programfolders.h"
 #include "shell/mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 #include <csignal>
@@ -71,6 +73,7 @@ int main(int argc, char *argv[])
     readStartupFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")), language, style, user);
 
     std::vector<std::unique_ptr<QTranslator>> translators = installTranslators(language);
+    NumberEntry::use(language);
 
     if (QStyle *widgetStyle = QStyleFactory::create(widgetStyleName()))
         QApplication::setStyle(widgetStyle);
@@ -81,16 +84,21 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window(language, user);
-        // For the start-up benchmark: "painted" and the peak memory so far (kB) on standard output
-        // at the first paint, then quit.
+        // For the start-up benchmark and the exit tests: "painted" and the peak memory so far (kB)
+        // on standard output at the first paint, then quit, at once or after the milliseconds the
+        // variable gives when they are more than 1 (so that the camera plug-ins load first).
         const bool quitAfterFirstPaint = qEnvironmentVariableIsSet("OPTRIX_QUIT_AFTER_FIRST_PAINT");
-        QObject::connect(new FirstPaintWatch(&window), &FirstPaintWatch::painted, &app, [quitAfterFirstPaint] {
+        const int quitDelay = qEnvironmentVariableIntValue("OPTRIX_QUIT_AFTER_FIRST_PAINT");
+        QObject::connect(new FirstPaintWatch(&window), &FirstPaintWatch::painted, &app, [quitAfterFirstPaint, quitDelay] {
             StartupPhases::mark("first paint");
             if (!quitAfterFirstPaint)
                 return;
             std::printf("painted %ld\n", StartupPhases::peakResidentKb());
             std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            if (quitDelay > 1)
+                QTimer::singleShot(quitDelay, qApp, &QCoreApplication::quit);
+            else
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         });
         window.show();
         result = app.exec();

@@ -14,8 +14,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <string>
 
 namespace {
+
+// Set when a start ended otherwise than with status 0: the run then fails as a whole.
+bool startFailed = false;
 
 // A program folder of its own: a copy of the executable, links to the libraries beside it.
 QString makeProgramFolder(QTemporaryDir &dir, int unrelatedFiles)
@@ -68,10 +72,19 @@ void timeFirstPaint(benchmark::State &state, const QString &folder, const QProce
         at = output.indexOf("painted");
     }
     state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-    program.waitForFinished(20000);
+    const bool ended = program.waitForFinished(20000);
     output += program.readAllStandardOutput();
     if (at < 0) {
+        startFailed = true;
         state.SkipWithError("no paint");
+        return;
+    }
+    if (!ended || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        startFailed = true;
+        const std::string why = !ended ? "the program did not end"
+            : program.exitStatus() != QProcess::NormalExit ? "the program was killed by a signal"
+                                                           : "the program ended with status " + std::to_string(program.exitCode());
+        state.SkipWithError(why.c_str());
         return;
     }
     const QByteArray line = output.mid(at).split('\n').value(0);
@@ -120,5 +133,6 @@ BENCHMARK(referenceProcessStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    return runWithEventLoop(argc, argv);
+    const int result = runWithEventLoop(argc, argv);
+    return startFailed ? 1 : result;
 }

@@ -2,6 +2,7 @@
 
 #include "abstractbaseitem.h"
 #include "calibration.h"
+#include "config/numberentry.h"
 #include "csvwriters.h"
 #include "itemfactory.h"
 #include "processhost.h"
@@ -11,8 +12,6 @@
 #include "shell/fileutils.h"
 #include "vickerschargerecord.h"
 
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -38,9 +37,7 @@ const Load loads[] = {
 // Text that is no number is no limit.
 double limitOf(const QLineEdit* edit)
 {
-    bool ok = false;
-    const double v = edit->text().toDouble(&ok);
-    return ok ? v : 0.0;
+    return NumberEntry::read(edit->text()).value_or(0.0);
 }
 
 } // namespace
@@ -73,10 +70,8 @@ ToolBarHardness::ToolBarHardness(QWidget* parent, int tabIndex, QWidget* mainVie
     toolButtonUPDATE->setToolTip(tr("Update"));
     toolButtonKEYBOARD->setToolTip(QString());
 
-    m_limitValidator = std::make_unique<QRegularExpressionValidator>(
-        QRegularExpression(QStringLiteral("[+-]?\\d*\\.?\\d+")));
-    lineEditMAX->setValidator(m_limitValidator.get());
-    lineEditMIN->setValidator(m_limitValidator.get());
+    NumberEntry::fit(lineEditMAX);
+    NumberEntry::fit(lineEditMIN);
 
     clearResults();
 
@@ -100,11 +95,7 @@ ToolBarHardness::ToolBarHardness(QWidget* parent, int tabIndex, QWidget* mainVie
         edit->setEnabled(false);
 }
 
-ToolBarHardness::~ToolBarHardness()
-{
-    lineEditMAX->setValidator(nullptr);
-    lineEditMIN->setValidator(nullptr);
-}
+ToolBarHardness::~ToolBarHardness() = default;
 
 void ToolBarHardness::clearResults()
 {

@@ -13,7 +13,6 @@
 
 class MesureScene;
 class ProcessHost;
-class QRegularExpressionValidator;
 struct cameraInfos;
 
 // The micro-hardness page: the test load, the Vickers marks' diagonals and hardness in several
@@ -63,7 +62,6 @@ private:
     MesureScene* m_scene = nullptr;
     std::unique_ptr<ProcessHost> m_ownHost;
     ProcessHost* m_host = nullptr;
-    std::unique_ptr<QRegularExpressionValidator> m_limitValidator;
     // Guarded: a mark deleted in the scene leaves the panel without one.
     QPointer<AbstractBaseItem> m_current;
     int m_savedEditionMode = 3;

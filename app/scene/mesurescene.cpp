@@ -210,7 +210,12 @@ void MesureScene::fixUpPrimitive(AbstractBaseItem* item)
 
 void MesureScene::ScaleChanged(qreal scale)
 {
+    if (scale == m_mainViewScale)
+        return;
     m_mainViewScale = scale;
+    for (QGraphicsItem* item : items())
+        if (auto* base = qobject_cast<AbstractBaseItem*>(item->toGraphicsObject()))
+            base->mainViewScaleChanged();
 }
 
 // ---- underlay ----------------------------------------------------------------------------------

@@ -227,9 +227,15 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
             globalCalibration->saveCalibration(path);
     }
 
-    if (!m_userSettings.CALIB.isEmpty() && m_userSettings.CALIB != globalCalibration->operationName) {
+    // Read whatever its name: a calibration saved under the built-in default's name is a real one.
+    // The decimals stay the user's, as the configuration last set them.
+    if (!m_userSettings.CALIB.isEmpty()) {
         QAction action(m_userSettings.CALIB + QStringLiteral(".cal"), nullptr);
         calibrationAction(&action);
+        if (globalCalibration->precisionNumber != m_userSettings.precisionNumber) {
+            globalCalibration->precisionNumber = m_userSettings.precisionNumber;
+            m_scene->SceneSetCalibration();
+        }
     }
     calibrationNotes.reset();
     if (pluginsGiven) {
@@ -1564,6 +1570,8 @@ void MainWindow::CleanUP()
 {
     if (m_cleanedUp)
         return;
+    // A load still queued from the first paint must find the plug-ins' time over.
+    m_cameraPluginsLoaded = true;
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
     m_config->saveUserSettings(m_userSettings.userName);

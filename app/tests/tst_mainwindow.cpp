@@ -1,3 +1,4 @@
+#include "abstractbaseitem.h"
 #include "boxitem.h"
 #include "calibration.h"
 #include "commonparams.h"
@@ -27,6 +28,7 @@
 #include "views/graphicsview.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -62,6 +64,8 @@ private slots:
     void damagedSettingsKeptAndSaidOnce();
     void damagedRememberedCalibration_data();
     void damagedRememberedCalibration();
+    void rememberedCalibrationReadWhateverItsName_data();
+    void rememberedCalibrationReadWhateverItsName();
     void typedPasswordThatOpensNothingMoreIsSaid_data();
     void typedPasswordThatOpensNothingMoreIsSaid();
     void administratorChangesThePasswordInTheWindow();
@@ -487,6 +491,68 @@ void tst_MainWindow::damagedRememberedCalibration()
     entry->trigger();
     QCOMPARE(m_questions.size(), 1);
     QVERIFY(m_questions.first().text.contains(told));
+}
+
+// The calibration a user worked with last is read at the start, also under the name of the
+// built-in default, which a first start leaves: a real calibration saved as "Monitor" was once
+// replaced by the default at every start.
+void tst_MainWindow::rememberedCalibrationReadWhateverItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("millimetresPerPixel");
+    QTest::newRow("the built-in default's name") << "Monitor" << 0.5;
+    QTest::newRow("a name of its own") << "Bench" << 0.25;
+}
+
+void tst_MainWindow::rememberedCalibrationReadWhateverItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(double, millimetresPerPixel);
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Calibrations")));
+    QFile settings(home() + QStringLiteral("/Settings/Ann.xml"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"%1\"/></application></Optrix>\n")
+                       .arg(name)
+                       .toUtf8());
+    settings.close();
+    {
+        Calibration saved(Calibration::DesktopMetrics{});
+        saved.operationName = name;
+        saved.pixelsPerCalibrationUnit = millimetresPerPixel;
+        saved.pixelsPerMM = 1.0 / millimetresPerPixel;
+        QString path = home() + QStringLiteral("/Calibrations/") + name + QStringLiteral(".cal");
+        QVERIFY(saved.writeFile(path));
+    }
+
+    auto window = makeWindow(QStringLiteral("Ann"), QString());
+    for (const OperatorQuestion &q : std::as_const(m_questions))
+        QVERIFY2(q.title != QLatin1String("Calibration"), qPrintable(q.text));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(globalCalibration->operationName, name);
+
+    // A line drawn across the view after the start.
+    emit window->processBar()->setSelect(QStringLiteral("LineItem"), 0);
+    GraphicsView *view = window->mainView();
+    view->resetScale();
+    const QPoint from = view->mapFromScene(QPointF(100, 100));
+    const QPoint to = view->mapFromScene(QPointF(200, 100));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(view->viewport()->mapToGlobal(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    AbstractBaseItem *line = nullptr;
+    for (QGraphicsItem *item : window->scene()->items())
+        if (auto *base = qobject_cast<AbstractBaseItem *>(item->toGraphicsObject());
+            base && base->metaObject()->className() == QByteArray("LineItem"))
+            line = base;
+    QVERIFY(line);
+    const double pixels = line->accessmesureP(1);
+    QVERIFY2(qAbs(pixels - 100) <= 1, qPrintable(QString::number(pixels)));
+    QVERIFY2(qAbs(line->accessmesure(1) - pixels * millimetresPerPixel) < 1e-9,
+             qPrintable(QStringLiteral("%1 mm for %2 px").arg(line->accessmesure(1)).arg(pixels)));
 }
 
 void tst_MainWindow::unsafeIdentifierRefused_data()

@@ -49,10 +49,16 @@ private slots:
     void pdfWrittenFromThePreviewsRequest();
     void pdfIntoMissingFolderWarns();
     void reportOfTwentyItemsReadsWhole();
+    void reportPictureHoldsWhatIsDrawn_data();
+    void reportPictureHoldsWhatIsDrawn();
     void oneCsvEditorAtATime();
 
 private:
     static QString run(const QString &program, const QStringList &arguments);
+    // An 800 x 600 picture under twenty items drawn with the mouse, lines, rectangles, circles
+    // and ellipses, every label inside the picture.
+    static void drawTwentyItems(MainWindow *window);
+    static void drag(GraphicsView *view, QPointF from, QPointF to);
 };
 
 void tst_MainWindowReports::init()
@@ -192,6 +198,39 @@ QString tst_MainWindowReports::run(const QString &program, const QStringList &ar
 // every row reads whole, the picture is the scene at its own 800 x 600 pixels, and no handgrip
 // (selection or centroid) or selection frame is in it; the selection is the operator's again
 // afterwards.
+void tst_MainWindowReports::drag(GraphicsView *view, QPointF from, QPointF to)
+{
+    const QPoint a = view->mapFromScene(from);
+    const QPoint b = view->mapFromScene(to);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(view->viewport()->mapToGlobal(b)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+}
+
+void tst_MainWindowReports::drawTwentyItems(MainWindow *window)
+{
+    QImage underlay(800, 600, QImage::Format_RGB32);
+    {
+        QPainter p(&underlay);
+        QLinearGradient ramp(0, 0, 800, 600);
+        ramp.setColorAt(0, QColor(90, 110, 130));
+        ramp.setColorAt(1, QColor(150, 170, 150));
+        p.fillRect(underlay.rect(), ramp);
+    }
+    window->scene()->setUnderlayImage(&underlay, QPointF(0, 0));
+    GraphicsView *view = window->mainView();
+    view->resetScale();
+    const QStringList tools = {"LineItem", "RectangleItem", "CircleItem", "EllipseItem"};
+    for (int i = 0; i < 20; ++i) {
+        emit window->processBar()->setSelect(tools[i % tools.size()], 0);
+        // Inside the picture, labels included, so the scene keeps the picture's size.
+        const QPointF from(80 + (i % 5) * 120, 90 + (i / 5) * 110);
+        drag(view, from, from + QPointF(15 + 19 * i % 40, 10 + 31 * i % 35));
+    }
+}
+
 void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -202,34 +241,8 @@ void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
     auto window = logIn(QStringLiteral("Pat"));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QImage underlay(800, 600, QImage::Format_RGB32);
-    {
-        QPainter p(&underlay);
-        QLinearGradient ramp(0, 0, 800, 600);
-        ramp.setColorAt(0, QColor(90, 110, 130));
-        ramp.setColorAt(1, QColor(150, 170, 150));
-        p.fillRect(underlay.rect(), ramp);
-    }
+    drawTwentyItems(window.get());
     MesureScene *scene = window->scene();
-    scene->setUnderlayImage(&underlay, QPointF(0, 0));
-    GraphicsView *view = window->mainView();
-    view->resetScale();
-    auto drag = [view](QPointF from, QPointF to) {
-        const QPoint a = view->mapFromScene(from);
-        const QPoint b = view->mapFromScene(to);
-        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, a);
-        QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(view->viewport()->mapToGlobal(b)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view->viewport(), &move);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, b);
-    };
-    const QStringList tools = {"LineItem", "RectangleItem", "CircleItem", "EllipseItem"};
-    for (int i = 0; i < 20; ++i) {
-        emit window->processBar()->setSelect(tools[i % tools.size()], 0);
-        // Inside the picture, labels included, so the scene keeps the picture's size.
-        const QPointF from(80 + (i % 5) * 120, 90 + (i / 5) * 110);
-        drag(from, from + QPointF(15 + 19 * i % 40, 10 + 31 * i % 35));
-    }
     emit window->processBar()->setSelect(QStringLiteral("Select"), 0);
     const QTableWidget *cells = resultsTable()->tableWidget();
     QCOMPARE(cells->rowCount(), 20);
@@ -334,6 +347,61 @@ void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
         }
     QVERIFY2(marks > 200, qPrintable(QString::number(marks)));
     QVERIFY2(likeMarked * 10 < marks, qPrintable(QStringLiteral("%1 of %2 mark pixels printed").arg(likeMarked).arg(marks)));
+}
+
+// The report's picture is the items' bounding rectangle: a long line once reported a rectangle
+// far wider than what it draws and widened the picture with blank paper on every side.
+void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<bool>("widened");
+    QTest::newRow("long diagonal") << "LineItem" << QPointF(20, 20) << QPointF(780, 580) << false;
+    QTest::newRow("long horizontal") << "LineItem" << QPointF(20, 300) << QPointF(780, 300) << false;
+    // A click places a cross of 176 px: near the right edge its bar really runs past it.
+    QTest::newRow("cross past the edge") << "CrossItem" << QPointF(760, 300) << QPointF(760, 300) << true;
+}
+
+void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn()
+{
+    QFETCH(QString, tool);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(bool, widened);
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (pdfimages.isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/setup.sh installs it)");
+    auto window = logIn(QStringLiteral("Pat"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    drawTwentyItems(window.get());
+    emit window->processBar()->setSelect(tool, 0);
+    drag(window->mainView(), from, to);
+    emit window->processBar()->setSelect(QStringLiteral("Select"), 0);
+    QCOMPARE(resultsTable()->tableWidget()->rowCount(), 21);
+
+    window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
+    QPrintPreviewDialog *preview = window->printPreviewDialog();
+    QVERIFY(preview);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = m_home->filePath(QStringLiteral("picture.pdf"));
+    printer.setOutputFileName(pdf);
+    emit preview->paintRequested(&printer);
+    QVERIFY(m_questions.isEmpty());
+
+    const QStringList images = run(pdfimages, {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(images.size(), 3);
+    const QStringList fields = images[2].simplified().split(QLatin1Char(' '));
+    const QSize picture(fields[3].toInt(), fields[4].toInt());
+    if (widened) {
+        QVERIFY2(picture.width() > 800, qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
+        QCOMPARE(picture.height(), 600);
+    } else {
+        QCOMPARE(picture, QSize(800, 600));
+    }
 }
 
 void tst_MainWindowReports::oneCsvEditorAtATime()

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void cleanup();
     void clicksSelect_data();
     void clicksSelect();
+    void lineBesideItPickedAtAnyZoom_data();
+    void lineBesideItPickedAtAnyZoom();
     void measuresFromMouseSelections_data();
     void measuresFromMouseSelections();
 
@@ -219,6 +221,33 @@ void TestMousePicking::measuresFromMouseSelections()
         const QLineF expected(clicks.at(0).at, clicks.at(1).at);
         QCOMPARE(d->accessmesureP(1), expected.length());
     }
+}
+
+void TestMousePicking::lineBesideItPickedAtAnyZoom_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("beside");
+    QTest::newRow("natural size, 3 pixels beside") << 1.0 << 3.0;
+    QTest::newRow("half size, 3 screen pixels beside") << 0.5 << 6.0;
+    QTest::newRow("quarter size, 3 screen pixels beside") << 0.25 << 12.0;
+}
+
+// A line is picked a few screen pixels beside it at any zoom: its bounding rectangle, which the
+// scene searches first, follows the picking band when the zoom changes.
+void TestMousePicking::lineBesideItPickedAtAnyZoom()
+{
+    QFETCH(double, scale);
+    QFETCH(double, beside);
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const QList<AbstractBaseItem*> drawn = drawAll(h, {line(100, 100, 300, 100)});
+    QVERIFY(!drawn.contains(nullptr));
+    // The zoom, and what the main window's view tells the scene of it (this view is a plain one).
+    h.view.setTransform(QTransform::fromScale(scale, scale));
+    h.scene->ScaleChanged(scale);
+    DrawingHarness::settle();
+    clickAll(h, {{QPointF(200, 100 + beside)}});
+    QCOMPARE(selectedIndexes(drawn), QList<int>{0});
 }
 
 QTEST_MAIN(TestMousePicking)

@@ -214,8 +214,11 @@ void TestSceneSelection::backgroundDragMovesNoItem()
     QVERIFY(first && second);
     first->setSelected(true);
     QCOMPARE(selectedTypes(h), QStringList{"LineItem"});
-    const QRectF firstBefore = first->sceneBoundingRect();
-    const QRectF secondBefore = second->sceneBoundingRect();
+    // Where each line lies: its outline in the scene (its bounding rectangle also holds the guide
+    // bar, which shows with the selection).
+    const auto placed = [](const AbstractBaseItem* item) { return item->mapToScene(item->shape()).boundingRect(); };
+    const QRectF firstBefore = placed(first);
+    const QRectF secondBefore = placed(second);
     const QPoint shownBefore = h.view.mapFromScene(QPointF(100, 100));
 
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
@@ -225,8 +228,8 @@ void TestSceneSelection::backgroundDragMovesNoItem()
     if (ctrl)
         h.keyRelease(Qt::Key_Control);
 
-    QCOMPARE(first->sceneBoundingRect(), firstBefore);
-    QCOMPARE(second->sceneBoundingRect(), secondBefore);
+    QCOMPARE(placed(first), firstBefore);
+    QCOMPARE(placed(second), secondBefore);
     QCOMPARE(h.view.mapFromScene(QPointF(100, 100)), shownBefore);
     QCOMPARE(selectedTypes(h), (QStringList{"LineItem", "LineItem"}));
 }

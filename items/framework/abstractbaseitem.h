@@ -168,6 +168,8 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The main view's zoom changed: an item whose picking band follows it has a new extent.
+    virtual void mainViewScaleChanged() {}
 
 public Q_SLOTS:
     void forceSelection();

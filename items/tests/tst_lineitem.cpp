@@ -452,8 +452,21 @@ void TestLineItem::painting()
     QCOMPARE(darkNear(image, QPointF(50 + dx, 90), 1), tail);
     QCOMPARE(darkNear(image, QPointF(150 - dx, 110), 1), head);
     QCOMPARE(darkNear(image, QPointF(150 - dx, 90), 1), head);
-    // The painted extent lies inside the bounding rectangle.
-    QVERIFY(line->boundingRect().contains(QRectF(50 - 41, 100 - 41, 100 + 82, 82)));
+    // The painted extent lies inside the bounding rectangles of the item and its parts (the
+    // handgrips and the drawn segment), and the item's own rectangle holds little more than what
+    // it paints and its picking band, 4 pixels either side at this zoom.
+    QRect painted;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 250)
+                painted |= QRect(x, y, 1, 1);
+    const QRectF bounds = line->sceneBoundingRect() | line->mapRectToScene(line->childrenBoundingRect());
+    QVERIFY2(bounds.adjusted(-1, -1, 1, 1).contains(QRectF(painted)),
+             qPrintable(QStringLiteral("painted %1,%2 %3x%4").arg(painted.x()).arg(painted.y()).arg(painted.width()).arg(painted.height())));
+    const QRectF own = line->sceneBoundingRect();
+    const QRectF band = QRectF(QPointF(50, 100), QPointF(150, 100)).adjusted(-4, -4, 4, 4);
+    QVERIFY2((QRectF(painted) | band).adjusted(-4, -4, 4, 4).contains(own),
+             qPrintable(QStringLiteral("own %1,%2 %3x%4").arg(own.x()).arg(own.y()).arg(own.width()).arg(own.height())));
     delete line;
 }
 

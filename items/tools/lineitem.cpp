@@ -122,7 +122,7 @@ LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
         m_points[1] = QPointF(record->rect.x() + record->rect.width(), record->rect.y() + record->rect.height());
     }
     // Made complete: no drawing phase, so no guide bar.
-    m_editing = false;
+    setEditing(false);
     applyPoints();
     computeMesures(nullptr);
 }
@@ -174,7 +174,7 @@ void LineItem::mouseMove(QGraphicsSceneMouseEvent* event)
 {
     if (!event)
         return;
-    m_editing = true;
+    setEditing(true);
     const QPointF mouse = event->scenePos();
     if (m_constrained) {
         // Snap to the dominant axis, compared in whole pixels; a tie goes vertical.
@@ -195,7 +195,7 @@ void LineItem::mouseMove(QGraphicsSceneMouseEvent* event)
 
 AbstractBaseItem::typModeEdition LineItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
-    m_editing = false;
+    setEditing(false);
     m_constrained = false;
     update();
     return modeEdition();
@@ -257,7 +257,7 @@ void LineItem::updatePoint(const QPointF& p)
     auto* h = qobject_cast<HoverEventItem*>(sender());
     if (!h)
         return;
-    m_editing = true;
+    setEditing(true);
     m_points[0] = m_handgrips.at(0)->scenePos();
     m_points[1] = m_handgrips.at(1)->scenePos();
     const int index = h->getId();
@@ -269,7 +269,7 @@ void LineItem::updatePoint(const QPointF& p)
     computeMesures(nullptr);
     h->setTooltip(formatTextMesure(3));
     emit mesureChanged(this);
-    m_editing = false;
+    setEditing(false);
 }
 
 bool LineItem::toXml(QDomElement& e) const
@@ -299,7 +299,7 @@ bool LineItem::fromXml(const QDomElement& e)
     setBrush(QBrush());
     setFont(m_font);
     // A stored line is finished: no guide bar until it is edited.
-    m_editing = false;
+    setEditing(false);
     applyPoints();
     // The stored flag alone would leave the handgrips draggable.
     setLockstate(locked());
@@ -311,17 +311,87 @@ double LineItem::guideHalfLength() const
     return m_outline->line().length() / 24.0 * 4.0 + 24.0;
 }
 
+QLineF LineItem::guideBar() const
+{
+    const QLineF line = m_outline->line();
+    QLineF normal = line.normalVector();
+    normal.setLength(guideHalfLength());
+    const QPointF offset = normal.p2() - normal.p1();
+    return QLineF(line.p1() + offset, line.p1() - offset);
+}
+
+QList<QPolygonF> LineItem::arrowHeads() const
+{
+    const QLineF line = m_outline->line();
+    const QPointF start = line.p1();
+    const QPointF end = line.p2();
+    const double length = line.length();
+    QList<QPolygonF> heads;
+    if (!(m_arrowHead || m_arrowTail) || length <= 0.0)
+        return heads;
+    const double s = 10.0 * m_arrowFactor;
+    constexpr double pi = std::numbers::pi;
+    double theta = std::acos(std::clamp((end.x() - start.x()) / length, -1.0, 1.0));
+    if (end.y() - start.y() >= 0)
+        theta = 2 * pi - theta;
+    const auto corner = [s](const QPointF& at, double angle) {
+        return at + QPointF(s * std::sin(angle), s * std::cos(angle));
+    };
+    if (m_arrowTail)
+        heads << QPolygonF({start, corner(start, theta + pi / 3), corner(start, theta + pi - pi / 3)});
+    if (m_arrowHead)
+        heads << QPolygonF({end, corner(end, theta - pi / 3), corner(end, theta - pi + pi / 3)});
+    return heads;
+}
+
+void LineItem::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    prepareGeometryChange();
+    m_editing = editing;
+}
+
+QVariant LineItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // The guide bar shows with the selection.
+    if (change == ItemSelectedChange && value.toBool() != isSelected())
+        prepareGeometryChange();
+    return AbstractBaseItem::itemChange(change, value);
+}
+
+double LineItem::pickWidth() const
+{
+    const double scale = m_linkScene && m_linkScene->mainViewScale() > 0 ? m_linkScene->mainViewScale() : 1.0;
+    return std::max(m_outline->pen().widthF(), 2.0 * pickTolerance / scale);
+}
+
+// What paint() draws and the band shape() picks in, and no more: the segment with its pen, the
+// guide bar while it shows and the arrows. A report's picture is the items' bounding rectangle:
+// anything wider is blank paper.
 QRectF LineItem::boundingRect() const
 {
-    // Also covers the guide bar and the arrows, which are painted beyond the segment.
-    const double margin = std::max(guideHalfLength(), 10.0 * std::abs(m_arrowFactor)) + m_pen.widthF();
-    return m_outline->boundingRect().adjusted(-margin, -margin, margin, margin);
+    const QLineF segment = m_outline->line();
+    const double band = pickWidth() / 2;
+    QRectF painted = m_outline->boundingRect().united(
+        QRectF(segment.p1(), segment.p2()).normalized().adjusted(-band, -band, band, band));
+    QPolygonF extra;
+    if (guideShown()) {
+        const QLineF guide = guideBar();
+        extra << guide.p1() << guide.p2();
+    }
+    for (const QPolygonF& head : arrowHeads())
+        extra << head;
+    if (extra.isEmpty())
+        return painted;
+    // A whole pen width around: a mitred corner of an arrow reaches that far past its point.
+    const double pad = std::max(m_pen.widthF(), 1.0);
+    return painted.united(extra.boundingRect().adjusted(-pad, -pad, pad, pad));
 }
 
 QPainterPath LineItem::shape() const
 {
-    const double scale = m_linkScene && m_linkScene->mainViewScale() > 0 ? m_linkScene->mainViewScale() : 1.0;
-    const double width = std::max(m_outline->pen().widthF(), 2.0 * pickTolerance / scale);
+    const double width = pickWidth();
     const QLineF line(m_outline->mapToParent(m_outline->line().p1()), m_outline->mapToParent(m_outline->line().p2()));
     QPainterPath path;
     if (line.p1() == line.p2()) {
@@ -338,41 +408,20 @@ QPainterPath LineItem::shape() const
 
 void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QLineF line = m_outline->line();
-    const QPointF start = line.p1();
-    const QPointF end = line.p2();
     painter->save();
-    if (m_editing || isSelected()) {
+    if (guideShown()) {
         QPen guidePen = m_pen;
         guidePen.setStyle(Qt::DashLine);
         painter->setPen(guidePen);
-        const double a = guideHalfLength();
-        QLineF normal = line.normalVector();
-        normal.setLength(a);
-        const QPointF offset = normal.p2() - normal.p1();
-        painter->drawLine(start + offset, start - offset);
+        painter->drawLine(guideBar());
     }
-    const double length = line.length();
-    if ((m_arrowHead || m_arrowTail) && length > 0.0) {
+    const QList<QPolygonF> heads = arrowHeads();
+    if (!heads.isEmpty()) {
         QPen arrowPen = m_pen;
         arrowPen.setStyle(Qt::SolidLine);
         painter->setPen(arrowPen);
-        const double s = 10.0 * m_arrowFactor;
-        constexpr double pi = std::numbers::pi;
-        double theta = std::acos(std::clamp((end.x() - start.x()) / length, -1.0, 1.0));
-        if (end.y() - start.y() >= 0)
-            theta = 2 * pi - theta;
-        const auto corner = [s](const QPointF& at, double angle) {
-            return at + QPointF(s * std::sin(angle), s * std::cos(angle));
-        };
-        if (m_arrowTail) {
-            const QPointF tri[3] = {start, corner(start, theta + pi / 3), corner(start, theta + pi - pi / 3)};
-            painter->drawPolygon(tri, 3, Qt::OddEvenFill);
-        }
-        if (m_arrowHead) {
-            const QPointF tri[3] = {end, corner(end, theta - pi / 3), corner(end, theta - pi + pi / 3)};
-            painter->drawPolygon(tri, 3, Qt::OddEvenFill);
-        }
+        for (const QPolygonF& head : heads)
+            painter->drawPolygon(head, Qt::OddEvenFill);
     }
     painter->restore();
     commonPaintCentroidText(painter);

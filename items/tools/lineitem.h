@@ -35,6 +35,7 @@ public:
     // one-pixel line can be picked with the mouse at any zoom.
     QPainterPath shape() const override;
     static constexpr double pickTolerance = 4.0;
+    void mainViewScaleChanged() override { prepareGeometryChange(); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QPointF startPoint() const { return m_points.at(0); }
@@ -61,6 +62,7 @@ public Q_SLOTS:
     void selectfromPoint(const QPointF& pt);
 
 protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
@@ -69,6 +71,15 @@ private:
     void applyPoints();
     // Half length of the guide bar painted across the start point.
     double guideHalfLength() const;
+    // The guide bar across the start point, shown while the line is drawn or selected.
+    QLineF guideBar() const;
+    bool guideShown() const { return m_editing || isSelected(); }
+    // Width of the band shape() picks in, in item units.
+    double pickWidth() const;
+    // The arrow triangles the item's flags ask for, in item coordinates.
+    QList<QPolygonF> arrowHeads() const;
+    // The guide bar comes and goes with this: the painted extent changes.
+    void setEditing(bool editing);
 
     QGraphicsLineItem* m_outline = nullptr;
     int m_arrowFactor = 2;
