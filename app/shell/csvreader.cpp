@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 
 #include "excelexport.h"
+#include "regularfile.h"
 #include "safesave.h"
 #include "scene/askoperator.h"
 
@@ -60,16 +61,19 @@ void CsvReader::attachModel()
     connect(m_model, &QStandardItemModel::rowsInserted, this, edited);
 }
 
-bool CsvReader::readCsvFile(QString path)
+bool CsvReader::readCsvFile(QString path, QString *reason)
 {
     // Filled before the view sees it: a model filled with its signals blocked leaves the view's
     // headers without sections, so the view shows nothing.
     m_model = new QStandardItemModel(this);
     // Cells of a last line that ended inside quotes or on the delimiter belong to no later file.
     m_pendingRow.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why)) {
         attachModel();
+        if (reason)
+            *reason = why;
         return false;
     }
     const QList<QStringList> rows = CsvText::parse(QString::fromUtf8(file.readAll()), m_delimiter);
@@ -137,7 +141,11 @@ void CsvReader::openFile(const QString &name)
     m_currentFile = name;
     m_isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
     if (m_isCsv) {
-        readCsvFile(m_currentFile);
+        QString reason;
+        if (!readCsvFile(m_currentFile, &reason))
+            askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
+                         tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(name), reason),
+                         QMessageBox::Ok, QMessageBox::NoButton});
     } else {
         newModel();
         if (!readExcel(m_form->tableView, m_currentFile, nullptr, 0))

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "fileutils.h"
+#include "regularfile.h"
 #include "safesave.h"
 #include "videointerface.h"
 #include "dockpages/toolbarcalib.h"
@@ -188,7 +189,13 @@ void MainWindow::askExistingItems()
 bool MainWindow::loadBackgroundImage(QString name)
 {
     // Read before anything is asked or changed: a file that is no picture leaves the work alone.
-    QImageReader reader(name);
+    QFile opened;
+    QString reason;
+    if (!RegularFile::openForReading(opened, name, &reason)) {
+        warnLoading(name, reason);
+        return false;
+    }
+    QImageReader reader(&opened);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull()) {

@@ -1,5 +1,6 @@
 #include "calibration.h"
 #include "excelexport.h"
+#include "fifowatch.h"
 #include "officecells.h"
 #include "questionlog.h"
 #include "shell/csvreader.h"
@@ -17,6 +18,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -59,6 +63,8 @@ private slots:
     void plainTableWrittenUnquoted();
     void formulaCellsStayText();
     void writeIntoMissingFolderWarns();
+    void fifoOrDeviceRefused_data();
+    void fifoOrDeviceRefused();
     void quitWithEditsAsks();
     void workbooksShowTheirTexts_data();
     void workbooksShowTheirTexts();
@@ -242,6 +248,31 @@ void tst_CsvReader::plainTableWrittenUnquoted()
     cmp.start(QStringLiteral("cmp"), {in, out});
     QVERIFY(cmp.waitForFinished(10000));
     QCOMPARE(cmp.exitCode(), 0);
+}
+
+void tst_CsvReader::fifoOrDeviceRefused_data()
+{
+    QTest::addColumn<QString>("target"); // empty: a FIFO; else what the name links to
+    QTest::newRow("FIFO") << "";
+    QTest::newRow("/dev/zero") << "/dev/zero";
+}
+
+// Open never waits on a FIFO nor reads a device: it says why and shows an empty table.
+void tst_CsvReader::fifoOrDeviceRefused()
+{
+    QFETCH(QString, target);
+    const QString path = m_dir->filePath("table.csv");
+    if (target.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target, path));
+    std::unique_ptr<FifoWatch> watch(target.isEmpty() ? new FifoWatch(path) : nullptr);
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(path);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions.first().text.contains("not a regular file"), qPrintable(m_questions.first().text));
+    QVERIFY(!watch || !watch->opened());
+    QCOMPARE(editor.model()->rowCount(), 0);
 }
 
 void tst_CsvReader::writeIntoMissingFolderWarns()

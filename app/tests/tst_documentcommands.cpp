@@ -3,6 +3,7 @@
 // saves and snapshots, recent files, the file dialogs' side bar and files dropped on the view.
 
 #include "calibration.h"
+#include "fifowatch.h"
 #include "videointerfacestub.h"
 #include "dockpages/toolbarprocess.h"
 #include "results/tableview.h"
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +102,8 @@ private slots:
     void readPictures();
     void unreadablePicturesChangeNothing_data();
     void unreadablePicturesChangeNothing();
+    void fifosAndDevicesRefused_data();
+    void fifosAndDevicesRefused();
     void documentRoundTrip();
     void openingEmptiesTheUndeleteList_data();
     void openingEmptiesTheUndeleteList();
@@ -254,6 +258,71 @@ void tst_DocumentCommands::unreadablePicturesChangeNothing()
     QCOMPARE(window->recentFileList(), recentBefore);
     QCOMPARE(window->currentFilePath(), fixtureDocument);
     QVERIFY(!window->documentModified());
+}
+
+void tst_DocumentCommands::fifosAndDevicesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target"); // empty: a FIFO; else what the name links to
+    QTest::addColumn<QString>("way");
+    QTest::newRow("FIFO .cvn, Read Doc") << "pipe.cvn" << "" << "read";
+    QTest::newRow("FIFO .png, Read Doc") << "pipe.png" << "" << "read";
+    QTest::newRow("FIFO .cvn, recent file") << "pipe.cvn" << "" << "recent";
+    QTest::newRow("FIFO .png, dropped") << "pipe.png" << "" << "drop";
+    QTest::newRow("/dev/null .cvn") << "null.cvn" << "/dev/null" << "read";
+    QTest::newRow("/dev/zero .cvn") << "zero.cvn" << "/dev/zero" << "read";
+    QTest::newRow("/dev/zero .png, recent file") << "zero.png" << "/dev/zero" << "recent";
+    QTest::newRow("folder .cvn") << "folder.cvn" << "." << "read";
+}
+
+// A FIFO would hold the window in its open for ever, a device never ends: neither is opened, the
+// operator is told why, and the work stays as it was.
+void tst_DocumentCommands::fifosAndDevicesRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(QString, way);
+    auto window = logIn(QStringLiteral("Dora"));
+    window->readDoc(fixtureDocument);
+    const QImage before = window->scene()->getUnderlayImage();
+    const QStringList rowsBefore = rowTexts();
+    const QString path = home() + QLatin1Char('/') + name;
+    if (target.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target == QLatin1String(".") ? home() : target, path));
+    std::unique_ptr<FifoWatch> watch(target.isEmpty() ? new FifoWatch(path) : nullptr);
+    m_questions.clear();
+
+    if (way == QLatin1String("read")) {
+        window->readDoc(path);
+    } else if (way == QLatin1String("recent")) {
+        window->recentFileAction(0)->setData(path);
+        window->recentFileAction(0)->trigger();
+    } else {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QWidget* viewport = window->mainView()->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(viewport, &enter);
+        // The view takes no drop of it: nothing is opened, nothing asked.
+        QVERIFY(!enter.isAccepted());
+        QTest::qWait(50);
+        QVERIFY(m_questions.isEmpty());
+        QVERIFY(!watch || !watch->opened());
+        QCOMPARE(window->currentFilePath(), fixtureDocument);
+        return;
+    }
+    QTRY_COMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().title, QStringLiteral("Loading file"));
+    QVERIFY2(m_questions.first().text.contains(QStringLiteral("not a regular file")),
+             qPrintable(m_questions.first().text));
+    if (watch)
+        QVERIFY(!watch->opened());
+    QCOMPARE(window->scene()->getUnderlayImage(), before);
+    QCOMPARE(rowTexts(), rowsBefore);
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
 }
 
 // A document read and saved again holds the same items, and opens with the same rows.
