@@ -148,10 +148,18 @@ void CsvReader::openFile(const QString &name)
                          QMessageBox::Ok, QMessageBox::NoButton});
     } else {
         newModel();
-        if (!readExcel(m_form->tableView, m_currentFile, nullptr, 0))
-            askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
-                         tr("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(name)),
-                         QMessageBox::Ok, QMessageBox::NoButton});
+        const QString shown = QDir::toNativeSeparators(name);
+        const QString notRegular = RegularFile::refusal(name);
+        ExcelExport::ReadRefusal refusal = ExcelExport::ReadRefusal::None;
+        QString text;
+        if (!notRegular.isEmpty())
+            text = tr("%1 cannot be opened: %2").arg(shown, notRegular);
+        else if (!ExcelExport::readExcel(m_form->tableView, m_currentFile, &refusal))
+            text = refusal == ExcelExport::ReadRefusal::Damaged && QFileInfo::exists(name)
+                ? tr("%1 is damaged or is no workbook: no sheet could be read from it").arg(shown)
+                : tr("No sheet \"Sheet1\" could be read from %1").arg(shown);
+        if (!text.isEmpty())
+            askOperator({QMessageBox::Warning, tr("csv-xls Editor"), text, QMessageBox::Ok, QMessageBox::NoButton});
         m_modified = false;
     }
     if (m_saveEnabling) {

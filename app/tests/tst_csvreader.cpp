@@ -381,13 +381,23 @@ void tst_CsvReader::workbooksShowTheirTexts()
 void tst_CsvReader::unreadableWorkbookWarns_data()
 {
     QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("damaged");
     // 16.7 million slots for two cells: refused, not allocated.
     QTest::newRow("cell at (65535, 255)")
         << QByteArray("import sys, xlwt\n"
                       "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
                       "s.write(0, 0, 'first'); s.write(65535, 255, 1.5)\n"
-                      "b.save(sys.argv[1])\n");
-    QTest::newRow("not a workbook") << QByteArray("import sys\nopen(sys.argv[1], 'w').write('a;b\\n')\n");
+                      "b.save(sys.argv[1])\n")
+        << false;
+    QTest::newRow("not a workbook") << QByteArray("import sys\nopen(sys.argv[1], 'w').write('a;b\\n')\n") << true;
+    QTest::newRow("cut short")
+        << QByteArray("import sys, xlwt\n"
+                      "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+                      "s.write(0, 0, 'first')\n"
+                      "b.save(sys.argv[1])\n"
+                      "data = open(sys.argv[1], 'rb').read()\n"
+                      "open(sys.argv[1], 'wb').write(data[:len(data) // 2])\n")
+        << true;
     // The first number cell (RK or NUMBER) becomes a FORMULA of no data and a record of no kind.
     QTest::newRow("formula of no data")
         << QByteArray("import struct, sys, olefile, xlwt\n"
@@ -404,12 +414,14 @@ void tst_CsvReader::unreadableWorkbookWarns_data()
                       "    pos += 4 + length\n"
                       "data[pos:pos + 8 + length - 4] = struct.pack('<HHHH', 0x0006, 0, 0x0000, length - 4) + bytes(length - 4)\n"
                       "ole.write_stream('Workbook', bytes(data))\n"
-                      "ole.close()\n");
+                      "ole.close()\n")
+        << true;
 }
 
 void tst_CsvReader::unreadableWorkbookWarns()
 {
     QFETCH(QByteArray, script);
+    QFETCH(bool, damaged);
     const QString path = m_dir->filePath("bad.xls");
     QProcess python;
     python.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), path});
@@ -419,8 +431,11 @@ void tst_CsvReader::unreadableWorkbookWarns()
     editor.openFile(path);
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+    // A damaged file is said to be damaged, not merely to lack a sheet.
     QCOMPARE(m_questions.first().text,
-             QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
+             damaged ? QString("%1 is damaged or is no workbook: no sheet could be read from it")
+                           .arg(QDir::toNativeSeparators(path))
+                     : QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(editor.model()->rowCount(), 0);
     QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
 }
