@@ -14,6 +14,10 @@
 #include "views/graphicsview.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QDataStream>
+#include <QImageReader>
+#include <QLabel>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -104,6 +108,8 @@ private slots:
     void unreadablePicturesChangeNothing();
     void fifosAndDevicesRefused_data();
     void fifosAndDevicesRefused();
+    void pictureMessagesSayWhy_data();
+    void pictureMessagesSayWhy();
     void documentRoundTrip();
     void openingEmptiesTheUndeleteList_data();
     void openingEmptiesTheUndeleteList();
@@ -323,6 +329,87 @@ void tst_DocumentCommands::fifosAndDevicesRefused()
     QCOMPARE(window->scene()->getUnderlayImage(), before);
     QCOMPARE(rowTexts(), rowsBefore);
     QCOMPARE(window->currentFilePath(), fixtureDocument);
+}
+
+void tst_DocumentCommands::pictureMessagesSayWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content"); // "huge png", "jpeg", "cut jpeg" or "svg"
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("question"); // a part of the one warning; empty: none
+    QTest::addColumn<QString>("status");   // a part of the status text; empty: no word on the format
+    const QString limit = QStringLiteral("is larger than the %1 MB limit").arg(QImageReader::allocationLimit());
+    QTest::newRow("over the size limit") << "huge.png" << "huge png" << false << limit << "";
+    QTest::newRow("whole JPEG") << "whole.jpg" << "jpeg" << true << "" << "";
+    QTest::newRow("JPEG cut short") << "cut.jpg" << "cut jpeg" << true << "cut.jpg is incomplete" << "";
+    QTest::newRow("SVG named .png") << "drawing.png" << "svg" << true << ""
+                                    << "drawing.png is in the SVG format, not PNG as its name says";
+    QTest::newRow("JPEG named .png") << "photo.png" << "jpeg" << true << ""
+                                     << "photo.png is in the JPEG format, not PNG as its name says";
+}
+
+// A picture that is refused, incomplete or not what its name says is said to be so.
+void tst_DocumentCommands::pictureMessagesSayWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(bool, opens);
+    QFETCH(QString, question);
+    QFETCH(QString, status);
+    QByteArray bytes;
+    if (content == QLatin1String("huge png")) {
+        // A header of 30,000 x 30,000 RGB pixels, and a few bytes of data.
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.writeRawData("\x89PNG\r\n\x1a\n", 8);
+        const auto chunk = [&out](const QByteArray& typeAndData) {
+            quint32 crc = 0xFFFFFFFFu;
+            for (const char c : typeAndData) {
+                crc ^= quint8(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            out << quint32(typeAndData.size() - 4);
+            out.writeRawData(typeAndData.constData(), int(typeAndData.size()));
+            out << (crc ^ 0xFFFFFFFFu);
+        };
+        QByteArray header("IHDR");
+        QDataStream fields(&header, QIODevice::Append);
+        fields << quint32(30000) << quint32(30000) << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+        chunk(header);
+        chunk(QByteArray("IDAT\x78\x9c\x03\x00", 8));
+        chunk(QByteArray("IEND"));
+    } else if (content == QLatin1String("svg")) {
+        bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>\n";
+    } else {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "JPEG", 90));
+        if (content == QLatin1String("cut jpeg"))
+            bytes.truncate(bytes.size() * 6 / 10);
+    }
+    auto window = logIn(QStringLiteral("Dora"));
+    const QString path = home() + QLatin1Char('/') + name;
+    QVERIFY(writeAll(path, bytes));
+    m_questions.clear();
+    window->readDoc(path);
+    QCOMPARE(window->currentFilePath() == path, opens);
+    if (question.isEmpty()) {
+        QVERIFY(m_questions.isEmpty());
+    } else {
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+        QVERIFY2(m_questions.first().text.contains(question), qPrintable(m_questions.first().text));
+    }
+    const QString shown = window->findChild<QLabel*>(QStringLiteral("statusMessageLabel"))->text();
+    if (status.isEmpty())
+        QVERIFY2(!shown.contains(QStringLiteral("as its name says")), qPrintable(shown));
+    else
+        QVERIFY2(shown.contains(status), qPrintable(shown));
 }
 
 // A document read and saved again holds the same items, and opens with the same rows.
