@@ -178,15 +178,26 @@ bool generateExcel(QTableWidget* table, Calibration* calibration, QString path, 
 
 bool readExcel(QTableView* view, QString path, void*, quint32)
 {
+    ExcelExport::ReadRefusal refusal = ExcelExport::ReadRefusal::None;
+    return ExcelExport::readExcel(view, path, &refusal);
+}
+
+bool ExcelExport::readExcel(QTableView* view, const QString& path, ReadRefusal* refusal)
+{
+    *refusal = ReadRefusal::None;
     auto* model = view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
     if (!model)
         return false;
     XlsBook::XlsDocument document;
-    if (!document.load(ExcelExport::toPath(path)))
+    if (!document.load(ExcelExport::toPath(path))) {
+        *refusal = ReadRefusal::Damaged;
         return false;
+    }
     const XlsBook::XlsSheet* sheet = ExcelExport::importSheet(document);
-    if (!sheet)
+    if (!sheet) {
+        *refusal = ReadRefusal::NoSheet;
         return false;
+    }
     // An attached view answers every new item with work over all its rows, which makes a large
     // import quadratic: the model is filled alone and given back to the view, with the
     // selection model the caller knows.

@@ -26,6 +26,12 @@ bool readExcel(QTableView* view, QString path, void* reserved = nullptr, quint32
 
 namespace ExcelExport {
 
+// Why readExcel refused a file, so the operator can be told.
+enum class ReadRefusal { None, Damaged, NoSheet };
+// readExcel, saying why it refused: Damaged for a file that is no readable workbook (not one, cut
+// short, a damaged sheet or an encrypted one), NoSheet for a workbook without a sheet to show.
+bool readExcel(QTableView* view, const QString& path, ReadRefusal* refusal);
+
 // Largest results table the format holds below the unit and heading rows.
 constexpr int maxResultRows = 65534;
 // Longest text a cell holds.

@@ -38,9 +38,10 @@ tests() {
 tsan_tests=(capturestress grabdex v4l2device colorspaceconverter videoencoders videodecoders
             videofileplayer threadedhost vuvo)
 # The codecs, the video-file player, the image filters and splines, the VISCA replies and the
-# camera SDK with the properties window under AddressSanitizer, leaks included, and the
+# camera SDK with the properties window, the workbook stream read and written back, under
+# AddressSanitizer, leaks included, and the
 # undefined-behaviour checks.
-asan_tests=(videoencoders videodecoders videofileplayer imagefilters imginterpolator bspline splines
+asan_tests=(videoencoders videodecoders videofileplayer imagefilters imginterpolator bspline splines xlsdocument
             curveedit visca vuvo aravis aravislevels camlinq proplex cpropertiesdlg)
 
 sanitizer_build() { # sanitizer_build <folder> <build type> <cmake options> <tests...>

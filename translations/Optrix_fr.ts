@@ -566,6 +566,14 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
         <translation>Ouvrir un fichier CSV - XLS</translation>
     </message>
     <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 ne peut pas être ouvert : %2</translation>
+    </message>
+    <message>
+        <source>%1 is damaged or is no workbook: no sheet could be read from it</source>
+        <translation>%1 est endommagé ou n&apos;est pas un classeur : aucune feuille n&apos;a pu en être lue</translation>
+    </message>
+    <message>
         <source>No sheet &quot;Sheet1&quot; could be read from %1</source>
         <translation>Aucune feuille « Sheet1 » n&apos;a pu être lue dans %1</translation>
     </message>
@@ -1365,6 +1373,18 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>update image</source>
         <translation>mettre à jour l&apos;image</translation>
+    </message>
+    <message>
+        <source>The picture (%1 x %2 pixels) is larger than the %3 MB limit</source>
+        <translation>L&apos;image (%1 x %2 pixels) dépasse la limite de %3 Mo</translation>
+    </message>
+    <message>
+        <source>%1 is in the %2 format, not %3 as its name says: opened as %2</source>
+        <translation>%1 est au format %2, et non %3 comme l&apos;indique son nom : ouvert en %2</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: the end of the picture is missing, and its lower part is made up by the decoder</source>
+        <translation>%1 est incomplet : la fin de l&apos;image manque, et sa partie basse est inventée par le décodeur</translation>
     </message>
     <message>
         <source>Select Doc</source>
@@ -2574,6 +2594,14 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>Settings file %1 is damaged: kept as %2, defaults in use</source>
         <translation>Le fichier de réglages %1 est endommagé : conservé sous %2, réglages par défaut utilisés</translation>
+    </message>
+    <message>
+        <source>Settings file %1 cannot be opened (%2): it stays as it is, defaults in use, and the settings of this session are not saved in it</source>
+        <translation>Le fichier de réglages %1 ne peut pas être ouvert (%2) : il reste tel quel, les réglages par défaut sont utilisés, et les réglages de cette session n&apos;y sont pas enregistrés</translation>
+    </message>
+    <message>
+        <source>The Settings folder %1 cannot be written (%2): the settings of this session will not be saved</source>
+        <translation>Le dossier Settings %1 n&apos;est pas accessible en écriture (%2) : les réglages de cette session ne seront pas enregistrés</translation>
     </message>
 </context>
 <context>

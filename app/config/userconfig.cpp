@@ -5,6 +5,7 @@
 #include "guardedxml.h"
 #include "ioqdom.h"
 #include "programfolders.h"
+#include "regularfile.h"
 #include "safesave.h"
 #include "variantcodec.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTranslator>
 
 #include <functional>
@@ -449,16 +451,20 @@ QByteArray markIllegalCharacters(const QByteArray &bytes, QString &marker)
     return result.toUtf8();
 }
 
-enum class UserFileState { Missing, Read, Damaged };
+enum class UserFileState { Missing, Read, Damaged, Unopenable };
 
 // Hands the settings element of a file to the reader. A damaged file, or one of another program,
 // is passed over whole and said to be damaged, except for values holding characters XML cannot
-// carry: only those are left out.
-UserFileState readUserFile(const QString &path, const std::function<void(const QDomElement &)> &reader)
+// carry: only those are left out. A file that is there but cannot be opened (no permission,
+// another account's, a folder) is no missing file: why goes to `why`.
+UserFileState readUserFile(const QString &path, const std::function<void(const QDomElement &)> &reader,
+                           QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return UserFileState::Missing;
+    QFile file;
+    if (!RegularFile::openForReading(file, path, why))
+        return UserFileState::Unopenable;
     QByteArray bytes;
     QDomDocument doc;
     QString error;
@@ -568,11 +574,15 @@ bool UserConfig::loadUserSettings(QString userName)
     // True when the file was there, whole or not.
     const auto readOne = [&](const QString &suffix, const std::function<void(const QDomElement &)> &reader) {
         const QString path = userFile(userName, suffix);
-        const UserFileState state = readUserFile(path, reader);
+        QString why;
+        const UserFileState state = readUserFile(path, reader, &why);
         if (state == UserFileState::Damaged)
             keepDamaged(path);
+        else if (state == UserFileState::Unopenable)
+            holdUnopenable(path, why);
         return state != UserFileState::Missing;
     };
+    noteUnwritableFolder();
     bool ok = readOne(QStringLiteral(".xml"), [this](const QDomElement &e) { readSettings(e); });
     ok = readOne(QStringLiteral("_Keys.xml"), [this](const QDomElement &e) { readShortcuts(e); }) && ok;
     if (!readOne(QStringLiteral("_Functors.xml"), [this](const QDomElement &e) { readFunctors(e); }))
@@ -595,6 +605,30 @@ void UserConfig::keepDamaged(const QString &path)
     }
     m_loadNotes << tr("Settings file %1 is damaged: kept as %2, defaults in use")
                        .arg(name, QDir::toNativeSeparators(kept));
+}
+
+void UserConfig::holdUnopenable(const QString &path, const QString &why)
+{
+    // Defaults in use must not replace the operator's file at exit.
+    m_heldFiles.insert(path);
+    m_loadNotes << tr("Settings file %1 cannot be opened (%2): it stays as it is, defaults in use, "
+                      "and the settings of this session are not saved in it")
+                       .arg(QFileInfo(path).fileName(), why);
+}
+
+void UserConfig::noteUnwritableFolder()
+{
+    // Tried rather than foreseen from permissions: a read-only mount, or an owner's rights that
+    // the account lacks, both show here.
+    const QString folder = ConfigFiles::settingsFolder();
+    if (!QFileInfo(folder).isDir())
+        return;
+    QTemporaryFile probe(folder + QStringLiteral("/.write-check-XXXXXX"));
+    if (probe.open())
+        return;
+    m_loadNotes << tr("The Settings folder %1 cannot be written (%2): the settings of this session "
+                      "will not be saved")
+                       .arg(QDir::toNativeSeparators(folder), probe.errorString());
 }
 
 QStringList UserConfig::takeLoadNotes()

@@ -34,7 +34,8 @@ public:
     bool writeUserConfig();
 
     // A damaged file is kept beside the new one ("<name>.damaged-<date>") and said once in the
-    // notes; one that could not be kept is not written over.
+    // notes; one that could not be kept, or one that is there but cannot be opened, is not
+    // written over. A Settings folder that cannot be written is said in the notes too.
     bool loadUserSettings(QString userName);
     // What the last loads found to tell the operator; emptied by the call.
     QStringList takeLoadNotes();
@@ -62,11 +63,13 @@ public slots:
 private:
     QString textFileHeader() const;
     void keepDamaged(const QString &path);
+    void holdUnopenable(const QString &path, const QString &why);
+    void noteUnwritableFolder();
 
     SettingsContext *m_context;
     QString m_headerLine;
     QList<QTranslator *> m_pluginTranslators;
     QStringList m_loadNotes;
-    // Damaged files that could not be kept aside.
+    // Damaged files that could not be kept aside, and files that could not be opened.
     QSet<QString> m_heldFiles;
 };

@@ -2,6 +2,7 @@
 
 #include "ctkpopupwidget.h"
 #include "processhost.h"
+#include "regularfile.h"
 #include "scene/askoperator.h"
 #include "scene/mesurescene.h"
 #include "views/graphicsview.h"
@@ -201,6 +202,8 @@ void ToolBarMultiFocus::warnMismatch()
 // Decodes the file for its size and thumbnail and keeps neither the decoded image.
 ToolBarMultiFocus::Added ToolBarMultiFocus::addFile(const QString& path, bool appendMismatch)
 {
+    if (!RegularFile::refusal(path).isEmpty())
+        return Added::Unreadable;
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())
@@ -374,7 +377,7 @@ QImage ToolBarMultiFocus::decode(const Entry& entry)
 {
     const QFileInfo info(entry.path);
     QImage image;
-    if (info.exists() && info.size() == entry.bytes && info.lastModified() == entry.modified)
+    if (info.isFile() && info.size() == entry.bytes && info.lastModified() == entry.modified)
         image = QImageReader(entry.path).read();
     if (image.isNull() || image.size() != entry.size) {
         tellOperator(tr("%1 has changed or cannot be read since it was loaded").arg(info.fileName()));

@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as the editor's CSV text with ";" and ",": what it reads, written back,
-// reads as the same rows, and nothing is left unfinished.
+// reads as the same rows (a formula-like cell with its leading apostrophe), and nothing is left
+// unfinished.
+#include "csvfield.h"
 #include "shell/csvtext.h"
 
 #include <cstddef>
@@ -11,10 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QChar delimiter : {QLatin1Char(';'), QLatin1Char(',')}) {
         const QList<QStringList> rows = CsvText::parse(text, delimiter);
         QString written;
-        for (const QStringList &row : rows)
+        QList<QStringList> expected;
+        for (const QStringList &row : rows) {
             written += CsvText::line(row, delimiter) + QLatin1Char('\n');
+            QStringList cells;
+            for (const QString &cell : row)
+                cells << (CsvField::formulaLike(cell) ? QLatin1Char('\'') + cell : cell);
+            expected << cells;
+        }
         QStringList unfinished;
-        if (CsvText::parse(written, delimiter, &unfinished) != rows || !unfinished.isEmpty())
+        if (CsvText::parse(written, delimiter, &unfinished) != expected || !unfinished.isEmpty())
             __builtin_trap();
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "tableview.h"
 
 #include "abstractbaseitem.h"
+#include "csvfield.h"
 #include "excelexport.h"
 #include "safesave.h"
 #include "scene/askoperator.h"
@@ -640,18 +641,6 @@ QString beforeStar(const QTableWidgetItem* cell)
     return star < 0 ? text : text.left(star);
 }
 
-// A field that holds the separator, a quote or a line break is quoted, its quotes doubled, so a
-// reader keeps it whole; every other field is written as it is.
-QString csvField(const QString& text, const QString& separator)
-{
-    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
-        && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 QString tableview::csvText(const QString& separator) const
@@ -672,7 +661,7 @@ QString tableview::csvText(const QString& separator) const
             // Angles and area carry no unit: their whole text is written.
             const bool whole = column == ColName || column == 4 || column == 5 || column == 6;
             const QString value = whole ? (cell ? cell->text() : QString()) : beforeStar(cell);
-            text += csvField(value, separator) + separator;
+            text += CsvField::field(value, separator) + separator;
         }
         text += QLatin1Char('\n');
     }
@@ -689,8 +678,12 @@ QString tableview::clipboardText() const
         text += QLatin1String(name) + QLatin1Char('\t');
     text += QLatin1Char('\n');
     for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column)
-            text += beforeStar(table->item(row, column)) + QLatin1Char('\t');
+        for (int column = 0; column < table->columnCount(); ++column) {
+            // Only a formula-like text changes: the rest is pasted as it is shown.
+            const QString value = beforeStar(table->item(row, column));
+            text += (CsvField::formulaLike(value) ? CsvField::field(value, QStringLiteral("\t")) : value)
+                    + QLatin1Char('\t');
+        }
         text += QLatin1Char('\n');
     }
     text += QLatin1Char('\n');

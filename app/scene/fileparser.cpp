@@ -10,6 +10,7 @@
 #include "itemidcounter.h"
 #include "largeblock.h"
 #include "mesurescene.h"
+#include "regularfile.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
 
@@ -400,13 +401,13 @@ bool FileParser::checkDocument(const QString& path)
     m_error.clear();
     file.close();
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_error = tr("%1 cannot be opened: %2").arg(path, file.errorString());
+    QFile opened;
+    QString reason;
+    if (!RegularFile::openForReading(opened, path, &reason, QIODevice::Text)) {
+        m_error = tr("%1 cannot be opened: %2").arg(path, reason);
         return false;
     }
-    const bool ok = checkDevice(&file);
-    file.close();
-    return ok;
+    return checkDevice(&opened);
 }
 
 bool FileParser::checkDevice(QIODevice* device)
@@ -560,12 +561,13 @@ bool FileParser::loadDocument(QString path, MesureScene* scene)
     m_warnings.clear();
     file.close();
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_error = tr("%1 cannot be opened: %2").arg(path, file.errorString());
+    QFile opened;
+    QString reason;
+    if (!RegularFile::openForReading(opened, path, &reason, QIODevice::Text)) {
+        m_error = tr("%1 cannot be opened: %2").arg(path, reason);
         return false;
     }
-    const bool ok = parseDocument(&file, scene);
-    file.close();
+    const bool ok = parseDocument(&opened, scene);
     if (scene)
         scene->setMode(QStringLiteral("Select"));
     return ok;

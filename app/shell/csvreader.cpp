@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 
 #include "excelexport.h"
+#include "regularfile.h"
 #include "safesave.h"
 #include "scene/askoperator.h"
 
@@ -60,16 +61,19 @@ void CsvReader::attachModel()
     connect(m_model, &QStandardItemModel::rowsInserted, this, edited);
 }
 
-bool CsvReader::readCsvFile(QString path)
+bool CsvReader::readCsvFile(QString path, QString *reason)
 {
     // Filled before the view sees it: a model filled with its signals blocked leaves the view's
     // headers without sections, so the view shows nothing.
     m_model = new QStandardItemModel(this);
     // Cells of a last line that ended inside quotes or on the delimiter belong to no later file.
     m_pendingRow.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why)) {
         attachModel();
+        if (reason)
+            *reason = why;
         return false;
     }
     const QList<QStringList> rows = CsvText::parse(QString::fromUtf8(file.readAll()), m_delimiter);
@@ -137,13 +141,25 @@ void CsvReader::openFile(const QString &name)
     m_currentFile = name;
     m_isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
     if (m_isCsv) {
-        readCsvFile(m_currentFile);
+        QString reason;
+        if (!readCsvFile(m_currentFile, &reason))
+            askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
+                         tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(name), reason),
+                         QMessageBox::Ok, QMessageBox::NoButton});
     } else {
         newModel();
-        if (!readExcel(m_form->tableView, m_currentFile, nullptr, 0))
-            askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
-                         tr("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(name)),
-                         QMessageBox::Ok, QMessageBox::NoButton});
+        const QString shown = QDir::toNativeSeparators(name);
+        const QString notRegular = RegularFile::refusal(name);
+        ExcelExport::ReadRefusal refusal = ExcelExport::ReadRefusal::None;
+        QString text;
+        if (!notRegular.isEmpty())
+            text = tr("%1 cannot be opened: %2").arg(shown, notRegular);
+        else if (!ExcelExport::readExcel(m_form->tableView, m_currentFile, &refusal))
+            text = refusal == ExcelExport::ReadRefusal::Damaged && QFileInfo::exists(name)
+                ? tr("%1 is damaged or is no workbook: no sheet could be read from it").arg(shown)
+                : tr("No sheet \"Sheet1\" could be read from %1").arg(shown);
+        if (!text.isEmpty())
+            askOperator({QMessageBox::Warning, tr("csv-xls Editor"), text, QMessageBox::Ok, QMessageBox::NoButton});
         m_modified = false;
     }
     if (m_saveEnabling) {

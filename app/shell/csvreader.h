@@ -24,10 +24,11 @@ public:
     CsvReader(QWidget *parent, QString startPath, QChar delimiter);
     ~CsvReader() override;
 
-    // Loads a CSV file into a new table; the current file and Save stay as they are.
-    bool readCsvFile(QString path);
+    // Loads a CSV file into a new table; the current file and Save stay as they are. A file that
+    // cannot be opened, or is no regular file, leaves the table empty and says why in reason.
+    bool readCsvFile(QString path, QString *reason = nullptr);
     // What Open does once a file is chosen: a .csv file through readCsvFile, any other as a
-    // workbook (a warning when no sheet could be read); it becomes the current file.
+    // workbook; a warning when it could not be read; it becomes the current file.
     void openFile(const QString &name);
     // Writes the view's table (this window's when null) to path (the current file when empty);
     // false, after a warning, when the file could not be written.

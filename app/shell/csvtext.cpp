@@ -1,5 +1,7 @@
 #include "csvtext.h"
 
+#include "csvfield.h"
+
 namespace CsvText {
 
 bool endCell(QString &cell, QChar ended, QChar delimiter, QStringList &row, QList<QStringList> &rows)
@@ -49,15 +51,9 @@ QString line(const QStringList &cells, QChar delimiter)
 {
     QStringList out;
     out.reserve(cells.size());
-    for (const QString &cell : cells) {
-        const bool quote = cell.contains(delimiter) || cell.contains(QLatin1Char('"'))
-            || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-        if (quote)
-            out << QLatin1Char('"') + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\""))
-                    + QLatin1Char('"');
-        else
-            out << cell;
-    }
+    const QString separator(delimiter);
+    for (const QString &cell : cells)
+        out << CsvField::field(cell, separator);
     return out.join(delimiter);
 }
 

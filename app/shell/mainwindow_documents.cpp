@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "fileutils.h"
+#include "regularfile.h"
 #include "safesave.h"
 #include "videointerface.h"
 #include "dockpages/toolbarcalib.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QStandardPaths>
@@ -39,6 +41,55 @@ const char liveReadFilter[] = "Overlay-Image ( (*.dxf )";
 QString lowerSuffix(const QString& path)
 {
     return QFileInfo(path).suffix().toLower();
+}
+
+// A format name for a file name's suffix or a reader's format, so that "jpg" and "jpeg" match.
+QString formatName(const QString& name)
+{
+    static const QHash<QString, QString> aliases{{QStringLiteral("jpg"), QStringLiteral("jpeg")},
+                                                 {QStringLiteral("jpe"), QStringLiteral("jpeg")},
+                                                 {QStringLiteral("jfif"), QStringLiteral("jpeg")},
+                                                 {QStringLiteral("tif"), QStringLiteral("tiff")},
+                                                 {QStringLiteral("svgz"), QStringLiteral("svg")}};
+    const QString lower = name.toLower();
+    return aliases.value(lower, lower);
+}
+
+// Whether the bytes of a picture the reader would allocate pass its allocation limit.
+bool overAllocationLimit(const QSize& size, QImage::Format format)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit <= 0 || !size.isValid())
+        return false;
+    const int depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return (qint64(size.width()) * depth + 31) / 32 * 4 * size.height() > limit;
+}
+
+// A JPEG cut short decodes without an error, its missing rows made up: it is whole when an end
+// marker follows the start of its last scan. Inside a scan a 0xFF byte is followed only by 0x00
+// or a restart marker, so neither marker appears there by chance.
+bool jpegCutShort(QIODevice* device)
+{
+    if (!device->seek(0))
+        return false;
+    bool afterFF = false;
+    bool scanStarted = false;
+    bool ended = false;
+    char buffer[1 << 16];
+    qint64 n = 0;
+    while ((n = device->read(buffer, sizeof buffer)) > 0) {
+        for (qint64 i = 0; i < n; ++i) {
+            const auto byte = static_cast<unsigned char>(buffer[i]);
+            if (afterFF && byte == 0xDA) {
+                scanStarted = true;
+                ended = false;
+            } else if (afterFF && byte == 0xD9) {
+                ended = true;
+            }
+            afterFF = byte == 0xFF;
+        }
+    }
+    return scanStarted && !ended;
 }
 
 bool sameFolder(const QString& a, const QString& b)
@@ -188,14 +239,32 @@ void MainWindow::askExistingItems()
 bool MainWindow::loadBackgroundImage(QString name)
 {
     // Read before anything is asked or changed: a file that is no picture leaves the work alone.
-    QImageReader reader(name);
+    QFile opened;
+    QString reason;
+    if (!RegularFile::openForReading(opened, name, &reason)) {
+        warnLoading(name, reason);
+        return false;
+    }
+    QImageReader reader(&opened);
     reader.setDecideFormatFromContent(true);
+    // Asked before reading: afterwards the reader no longer knows them.
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    const QString content = formatName(QString::fromLatin1(reader.format()));
     QImage image = reader.read();
     if (image.isNull()) {
-        warnLoading(name, reader.errorString());
+        // The reader says a picture over its limit is damaged: the operator is told the size.
+        warnLoading(name, overAllocationLimit(size, format)
+                              ? tr("The picture (%1 x %2 pixels) is larger than the %3 MB limit")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(QImageReader::allocationLimit())
+                              : reader.errorString());
         return false;
     }
     image = image.convertToFormat(QImage::Format_RGB32);
+    const QString named = formatName(lowerSuffix(name));
+    const bool cutShort = content == QLatin1String("jpeg") && jpegCutShort(&opened);
 
     askExistingItems();
     if (m_processBar)
@@ -207,6 +276,17 @@ bool MainWindow::loadBackgroundImage(QString name)
         m_mainView->resetScale();
     if (m_alternateViewWindow)
         m_alternateViewWindow->resetScale();
+    if (!content.isEmpty() && content != named
+        && QImageReader::supportedImageFormats().contains(named.toLatin1()))
+        showStatus(tr("%1 is in the %2 format, not %3 as its name says: opened as %2")
+                       .arg(QFileInfo(name).fileName(), content.toUpper(), named.toUpper()));
+    // Its made-up rows look like picture: a measure on them would be wrong.
+    if (cutShort)
+        askOperator({QMessageBox::Warning, tr("Loading file"),
+                     tr("%1 is incomplete: the end of the picture is missing, and its lower part is "
+                        "made up by the decoder")
+                         .arg(name),
+                     QMessageBox::Ok, QMessageBox::NoButton});
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "calibration.h"
 #include "excelexport.h"
+#include "fifowatch.h"
+#include "officecells.h"
 #include "questionlog.h"
 #include "shell/csvreader.h"
 
@@ -16,6 +18,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -56,7 +61,10 @@ private slots:
     void writesReadBackByPython_data();
     void writesReadBackByPython();
     void plainTableWrittenUnquoted();
+    void formulaCellsStayText();
     void writeIntoMissingFolderWarns();
+    void fifoOrDeviceRefused_data();
+    void fifoOrDeviceRefused();
     void quitWithEditsAsks();
     void workbooksShowTheirTexts_data();
     void workbooksShowTheirTexts();
@@ -192,6 +200,41 @@ void tst_CsvReader::writesReadBackByPython()
     QCOMPARE(rowsOf(again.model()), expected);
 }
 
+// A spreadsheet opening the saved file shows formula-like texts as text and keeps numbers numbers.
+void tst_CsvReader::formulaCellsStayText()
+{
+    const QStringList texts{"=1+1", "=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")",
+                            "=cmd|' /C calc'!A0", "+1+2", "-2+3", "@SUM(1,2)", "\t=1+1"};
+    QStandardItemModel model;
+    for (const QString &text : texts)
+        model.appendRow({new QStandardItem(text), new QStandardItem("-4.5")});
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    QTableView view;
+    view.setModel(&model);
+    const QString path = m_dir->filePath("formulas.csv");
+    QVERIFY(editor.writeCsvFile(path, &view));
+    QString why;
+    const QList<QList<OfficeCell>> rows = officeCells(path, QLatin1Char(';'), m_dir->path(), &why);
+    QVERIFY2(rows.size() >= texts.size(), qPrintable(why));
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY(rows.at(i).size() >= 2);
+        QVERIFY2(rows.at(i).at(0).formula.isEmpty(), qPrintable(texts.at(i)));
+        QCOMPARE(rows.at(i).at(0).type, QStringLiteral("string"));
+        QVERIFY2(rows.at(i).at(0).text.endsWith(texts.at(i).trimmed()), qPrintable(rows.at(i).at(0).text));
+        QCOMPARE(rows.at(i).at(1).type, QStringLiteral("float"));
+    }
+
+    // Opened and saved again in the editor, a text keeps one apostrophe.
+    CsvReader again(nullptr, m_dir->path(), QLatin1Char(';'));
+    QVERIFY(again.readCsvFile(path));
+    const QString second = m_dir->filePath("again.csv");
+    QVERIFY(again.writeCsvFile(second));
+    CsvReader third(nullptr, m_dir->path(), QLatin1Char(';'));
+    QVERIFY(third.readCsvFile(second));
+    QCOMPARE(rowsOf(third.model()), rowsOf(again.model()));
+    QCOMPARE(again.model()->item(0, 0)->text(), QStringLiteral("'=1+1"));
+}
+
 void tst_CsvReader::plainTableWrittenUnquoted()
 {
     const QByteArray plain("Name;Guid;Dist1\nLineItem1;1;12.50*mm\n;;\n");
@@ -205,6 +248,31 @@ void tst_CsvReader::plainTableWrittenUnquoted()
     cmp.start(QStringLiteral("cmp"), {in, out});
     QVERIFY(cmp.waitForFinished(10000));
     QCOMPARE(cmp.exitCode(), 0);
+}
+
+void tst_CsvReader::fifoOrDeviceRefused_data()
+{
+    QTest::addColumn<QString>("target"); // empty: a FIFO; else what the name links to
+    QTest::newRow("FIFO") << "";
+    QTest::newRow("/dev/zero") << "/dev/zero";
+}
+
+// Open never waits on a FIFO nor reads a device: it says why and shows an empty table.
+void tst_CsvReader::fifoOrDeviceRefused()
+{
+    QFETCH(QString, target);
+    const QString path = m_dir->filePath("table.csv");
+    if (target.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target, path));
+    std::unique_ptr<FifoWatch> watch(target.isEmpty() ? new FifoWatch(path) : nullptr);
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(path);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions.first().text.contains("not a regular file"), qPrintable(m_questions.first().text));
+    QVERIFY(!watch || !watch->opened());
+    QCOMPARE(editor.model()->rowCount(), 0);
 }
 
 void tst_CsvReader::writeIntoMissingFolderWarns()
@@ -313,13 +381,23 @@ void tst_CsvReader::workbooksShowTheirTexts()
 void tst_CsvReader::unreadableWorkbookWarns_data()
 {
     QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("damaged");
     // 16.7 million slots for two cells: refused, not allocated.
     QTest::newRow("cell at (65535, 255)")
         << QByteArray("import sys, xlwt\n"
                       "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
                       "s.write(0, 0, 'first'); s.write(65535, 255, 1.5)\n"
-                      "b.save(sys.argv[1])\n");
-    QTest::newRow("not a workbook") << QByteArray("import sys\nopen(sys.argv[1], 'w').write('a;b\\n')\n");
+                      "b.save(sys.argv[1])\n")
+        << false;
+    QTest::newRow("not a workbook") << QByteArray("import sys\nopen(sys.argv[1], 'w').write('a;b\\n')\n") << true;
+    QTest::newRow("cut short")
+        << QByteArray("import sys, xlwt\n"
+                      "b = xlwt.Workbook(); s = b.add_sheet('Sheet1')\n"
+                      "s.write(0, 0, 'first')\n"
+                      "b.save(sys.argv[1])\n"
+                      "data = open(sys.argv[1], 'rb').read()\n"
+                      "open(sys.argv[1], 'wb').write(data[:len(data) // 2])\n")
+        << true;
     // The first number cell (RK or NUMBER) becomes a FORMULA of no data and a record of no kind.
     QTest::newRow("formula of no data")
         << QByteArray("import struct, sys, olefile, xlwt\n"
@@ -336,12 +414,14 @@ void tst_CsvReader::unreadableWorkbookWarns_data()
                       "    pos += 4 + length\n"
                       "data[pos:pos + 8 + length - 4] = struct.pack('<HHHH', 0x0006, 0, 0x0000, length - 4) + bytes(length - 4)\n"
                       "ole.write_stream('Workbook', bytes(data))\n"
-                      "ole.close()\n");
+                      "ole.close()\n")
+        << true;
 }
 
 void tst_CsvReader::unreadableWorkbookWarns()
 {
     QFETCH(QByteArray, script);
+    QFETCH(bool, damaged);
     const QString path = m_dir->filePath("bad.xls");
     QProcess python;
     python.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), path});
@@ -351,8 +431,11 @@ void tst_CsvReader::unreadableWorkbookWarns()
     editor.openFile(path);
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+    // A damaged file is said to be damaged, not merely to lack a sheet.
     QCOMPARE(m_questions.first().text,
-             QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
+             damaged ? QString("%1 is damaged or is no workbook: no sheet could be read from it")
+                           .arg(QDir::toNativeSeparators(path))
+                     : QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(editor.model()->rowCount(), 0);
     QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
 }

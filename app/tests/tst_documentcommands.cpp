@@ -3,6 +3,7 @@
 // saves and snapshots, recent files, the file dialogs' side bar and files dropped on the view.
 
 #include "calibration.h"
+#include "fifowatch.h"
 #include "videointerfacestub.h"
 #include "dockpages/toolbarprocess.h"
 #include "results/tableview.h"
@@ -13,6 +14,10 @@
 #include "views/graphicsview.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QDataStream>
+#include <QImageReader>
+#include <QLabel>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -31,6 +36,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +106,10 @@ private slots:
     void readPictures();
     void unreadablePicturesChangeNothing_data();
     void unreadablePicturesChangeNothing();
+    void fifosAndDevicesRefused_data();
+    void fifosAndDevicesRefused();
+    void pictureMessagesSayWhy_data();
+    void pictureMessagesSayWhy();
     void documentRoundTrip();
     void openingEmptiesTheUndeleteList_data();
     void openingEmptiesTheUndeleteList();
@@ -254,6 +264,152 @@ void tst_DocumentCommands::unreadablePicturesChangeNothing()
     QCOMPARE(window->recentFileList(), recentBefore);
     QCOMPARE(window->currentFilePath(), fixtureDocument);
     QVERIFY(!window->documentModified());
+}
+
+void tst_DocumentCommands::fifosAndDevicesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target"); // empty: a FIFO; else what the name links to
+    QTest::addColumn<QString>("way");
+    QTest::newRow("FIFO .cvn, Read Doc") << "pipe.cvn" << "" << "read";
+    QTest::newRow("FIFO .png, Read Doc") << "pipe.png" << "" << "read";
+    QTest::newRow("FIFO .cvn, recent file") << "pipe.cvn" << "" << "recent";
+    QTest::newRow("FIFO .png, dropped") << "pipe.png" << "" << "drop";
+    QTest::newRow("/dev/null .cvn") << "null.cvn" << "/dev/null" << "read";
+    QTest::newRow("/dev/zero .cvn") << "zero.cvn" << "/dev/zero" << "read";
+    QTest::newRow("/dev/zero .png, recent file") << "zero.png" << "/dev/zero" << "recent";
+    QTest::newRow("folder .cvn") << "folder.cvn" << "." << "read";
+}
+
+// A FIFO would hold the window in its open for ever, a device never ends: neither is opened, the
+// operator is told why, and the work stays as it was.
+void tst_DocumentCommands::fifosAndDevicesRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(QString, way);
+    auto window = logIn(QStringLiteral("Dora"));
+    window->readDoc(fixtureDocument);
+    const QImage before = window->scene()->getUnderlayImage();
+    const QStringList rowsBefore = rowTexts();
+    const QString path = home() + QLatin1Char('/') + name;
+    if (target.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target == QLatin1String(".") ? home() : target, path));
+    std::unique_ptr<FifoWatch> watch(target.isEmpty() ? new FifoWatch(path) : nullptr);
+    m_questions.clear();
+
+    if (way == QLatin1String("read")) {
+        window->readDoc(path);
+    } else if (way == QLatin1String("recent")) {
+        window->recentFileAction(0)->setData(path);
+        window->recentFileAction(0)->trigger();
+    } else {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QWidget* viewport = window->mainView()->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(viewport, &enter);
+        // The view takes no drop of it: nothing is opened, nothing asked.
+        QVERIFY(!enter.isAccepted());
+        QTest::qWait(50);
+        QVERIFY(m_questions.isEmpty());
+        QVERIFY(!watch || !watch->opened());
+        QCOMPARE(window->currentFilePath(), fixtureDocument);
+        return;
+    }
+    QTRY_COMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().title, QStringLiteral("Loading file"));
+    QVERIFY2(m_questions.first().text.contains(QStringLiteral("not a regular file")),
+             qPrintable(m_questions.first().text));
+    if (watch)
+        QVERIFY(!watch->opened());
+    QCOMPARE(window->scene()->getUnderlayImage(), before);
+    QCOMPARE(rowTexts(), rowsBefore);
+    QCOMPARE(window->currentFilePath(), fixtureDocument);
+}
+
+void tst_DocumentCommands::pictureMessagesSayWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content"); // "huge png", "jpeg", "cut jpeg" or "svg"
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("question"); // a part of the one warning; empty: none
+    QTest::addColumn<QString>("status");   // a part of the status text; empty: no word on the format
+    const QString limit = QStringLiteral("is larger than the %1 MB limit").arg(QImageReader::allocationLimit());
+    QTest::newRow("over the size limit") << "huge.png" << "huge png" << false << limit << "";
+    QTest::newRow("whole JPEG") << "whole.jpg" << "jpeg" << true << "" << "";
+    QTest::newRow("JPEG cut short") << "cut.jpg" << "cut jpeg" << true << "cut.jpg is incomplete" << "";
+    QTest::newRow("SVG named .png") << "drawing.png" << "svg" << true << ""
+                                    << "drawing.png is in the SVG format, not PNG as its name says";
+    QTest::newRow("JPEG named .png") << "photo.png" << "jpeg" << true << ""
+                                     << "photo.png is in the JPEG format, not PNG as its name says";
+}
+
+// A picture that is refused, incomplete or not what its name says is said to be so.
+void tst_DocumentCommands::pictureMessagesSayWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(bool, opens);
+    QFETCH(QString, question);
+    QFETCH(QString, status);
+    QByteArray bytes;
+    if (content == QLatin1String("huge png")) {
+        // A header of 30,000 x 30,000 RGB pixels, and a few bytes of data.
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.writeRawData("\x89PNG\r\n\x1a\n", 8);
+        const auto chunk = [&out](const QByteArray& typeAndData) {
+            quint32 crc = 0xFFFFFFFFu;
+            for (const char c : typeAndData) {
+                crc ^= quint8(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            out << quint32(typeAndData.size() - 4);
+            out.writeRawData(typeAndData.constData(), int(typeAndData.size()));
+            out << (crc ^ 0xFFFFFFFFu);
+        };
+        QByteArray header("IHDR");
+        QDataStream fields(&header, QIODevice::Append);
+        fields << quint32(30000) << quint32(30000) << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+        chunk(header);
+        chunk(QByteArray("IDAT\x78\x9c\x03\x00", 8));
+        chunk(QByteArray("IEND"));
+    } else if (content == QLatin1String("svg")) {
+        bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>\n";
+    } else {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "JPEG", 90));
+        if (content == QLatin1String("cut jpeg"))
+            bytes.truncate(bytes.size() * 6 / 10);
+    }
+    auto window = logIn(QStringLiteral("Dora"));
+    const QString path = home() + QLatin1Char('/') + name;
+    QVERIFY(writeAll(path, bytes));
+    m_questions.clear();
+    window->readDoc(path);
+    QCOMPARE(window->currentFilePath() == path, opens);
+    if (question.isEmpty()) {
+        QVERIFY(m_questions.isEmpty());
+    } else {
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+        QVERIFY2(m_questions.first().text.contains(question), qPrintable(m_questions.first().text));
+    }
+    const QString shown = window->findChild<QLabel*>(QStringLiteral("statusMessageLabel"))->text();
+    if (status.isEmpty())
+        QVERIFY2(!shown.contains(QStringLiteral("as its name says")), qPrintable(shown));
+    else
+        QVERIFY2(shown.contains(status), qPrintable(shown));
 }
 
 // A document read and saved again holds the same items, and opens with the same rows.

@@ -1,9 +1,12 @@
+#include "fifowatch.h"
 #include "views/previewfiledialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class tst_PreviewFileDialog : public QObject
 {
@@ -41,6 +44,8 @@ void tst_PreviewFileDialog::initTestCase()
     QVERIFY(dxf.open(QIODevice::WriteOnly));
     dxf.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n1.0\n21\n1.0\n0\nENDSEC\n0\nEOF\n");
     dxf.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.png")).constData(), 0600), 0);
+    QVERIFY(QFile::link("/dev/zero", m_dir.filePath("zero.png")));
 }
 
 void tst_PreviewFileDialog::construction()
@@ -67,6 +72,8 @@ void tst_PreviewFileDialog::preview_data()
     QTest::newRow("document") << "doc.cvn" << QSize();
     QTest::newRow("dxf") << "plan.dxf" << QSize();
     QTest::newRow("missing file") << "gone.png" << QSize();
+    QTest::newRow("FIFO") << "pipe.png" << QSize();
+    QTest::newRow("/dev/zero") << "zero.png" << QSize();
     QTest::newRow("4000 x 1000 shrunk") << "wide.png" << QSize(512, 128);
     QTest::newRow("100 x 50 enlarged") << "small.jpg" << QSize(512, 256);
 }
@@ -76,7 +83,10 @@ void tst_PreviewFileDialog::preview()
     QFETCH(QString, name);
     QFETCH(QSize, size);
     PreviewFileDialog dialog(nullptr, "Select file", m_dir.path(), QString());
+    // Selecting a FIFO in the dialog must not hold it in the FIFO's open.
+    const FifoWatch watch(m_dir.filePath("pipe.png"));
     show(dialog, m_dir.filePath(name));
+    QVERIFY(!watch.opened());
     QLabel* label = dialog.previewLabel();
     if (!size.isValid()) {
         QCOMPARE(label->text(), QStringLiteral("not an image"));

@@ -1,4 +1,5 @@
 #include "calibration.h"
+#include "officecells.h"
 #include "results/tablehost.h"
 #include "results/tableview.h"
 #include "questionlog.h"
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void csvBytes_data();
     void csvBytes();
     void csvNamesReadBack();
+    void formulaNamesStayText_data();
+    void formulaNamesStayText();
     void clipboardText_data();
     void clipboardText();
     void clipboardReadByXclip();
@@ -199,6 +202,62 @@ void tst_TableExport::csvNamesReadBack()
         for (const QJsonValue& v : read)
             readNames << v.toString();
         QCOMPARE(readNames, names);
+    }
+}
+
+void tst_TableExport::formulaNamesStayText_data()
+{
+    QTest::addColumn<bool>("clipboard");
+    QTest::addColumn<int>("delimiter");
+    QTest::newRow("Save CSV, semicolon") << false << 0;
+    QTest::newRow("Save CSV, comma") << false << 1;
+    QTest::newRow("Copy CSV") << true << 0;
+}
+
+// Names come from documents: a spreadsheet opening the export must show every one as text, never
+// run it as a formula; negative measures stay numbers.
+void tst_TableExport::formulaNamesStayText()
+{
+    QFETCH(bool, clipboard);
+    QFETCH(int, delimiter);
+    const QStringList names{QStringLiteral("=1+1"),
+                            QStringLiteral("=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")"),
+                            QStringLiteral("=cmd|' /C calc'!A0"),
+                            QStringLiteral("+1+2"),
+                            QStringLiteral("-2+3"),
+                            QStringLiteral("@SUM(1,2)"),
+                            QStringLiteral("\t=1+1"),
+                            QStringLiteral("\r=1+1"),
+                            QStringLiteral("plain")};
+    for (const QString& name : names)
+        addRow(name, {-4.5, 2}, true);
+    QChar separator = QLatin1Char('\t');
+    m_answer = m_dir->filePath(QStringLiteral("names.csv"));
+    if (clipboard) {
+        m_table->onCopy();
+        QFile file(m_answer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QGuiApplication::clipboard()->text(QClipboard::Clipboard).toUtf8());
+    } else {
+        m_table->findChild<QComboBox*>(QStringLiteral("comboBoxDelimiter"))->setCurrentIndex(delimiter);
+        separator = m_table->getCSVchar().at(0);
+        m_table->Save();
+    }
+    QVERIFY(m_asked.isEmpty());
+    QString why;
+    const QList<QList<OfficeCell>> rows = officeCells(m_answer, separator, m_dir->path(), &why);
+    QVERIFY2(rows.size() > names.size(), qPrintable(why));
+    // The copy has the GUID column after the name.
+    const int distance = clipboard ? 2 : 1;
+    for (int i = 0; i < names.size(); ++i) {
+        const QList<OfficeCell>& row = rows.at(i + 1);
+        QVERIFY(row.size() > distance);
+        const OfficeCell& name = row.at(0);
+        QVERIFY2(name.formula.isEmpty(), qPrintable(names.at(i) + QStringLiteral(" became ") + name.formula));
+        QCOMPARE(name.type, QStringLiteral("string"));
+        QVERIFY2(name.text.endsWith(names.at(i).trimmed()), qPrintable(name.text));
+        QCOMPARE(row.at(distance).type, QStringLiteral("float"));
+        QCOMPARE(row.at(distance).text, QStringLiteral("-4.5"));
     }
 }
 

@@ -5,13 +5,17 @@
 #include "config/configfiles.h"
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
+#include "fifowatch.h"
 #include "programfolders.h"
+#include "withoutfileoverride.h"
 
 #include <QDomDocument>
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Attributes = QMap<QString, QString>;
 
@@ -54,6 +58,9 @@ private slots:
     void damagedFilesIgnoredWhole_data();
     void damagedFilesIgnoredWhole();
     void damagedFileThatCannotBeKeptStays();
+    void unopenableFileStays_data();
+    void unopenableFileStays();
+    void readOnlySettingsFolderSaid();
     void functorFileMissingOrDamaged();
     void readOnlyFileReplaced();
     void failedWriteKeepsPreviousFile();
@@ -498,6 +505,82 @@ void tst_UserSettings::damagedFileThatCannotBeKeptStays()
     QCOMPARE(file.readAll(), damaged);
     // The other files are written as usual.
     QVERIFY(wellFormed(settings + "/anna_Keys.xml"));
+}
+
+void tst_UserSettings::unopenableFileStays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("mode 000") << "mode 000";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+// A settings file that is there but cannot be opened is no missing file: the session runs on
+// defaults, says so, and never writes them over the operator's file.
+void tst_UserSettings::unopenableFileStays()
+{
+    QFETCH(QString, kind);
+    const QString path = settings + "/anna.xml";
+    const QByteArray own = "<?xml version=\"1.0\"?>\n<Optrix><application><settings GridX=\"7\"/></application></Optrix>\n";
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QVERIFY(QDir().mkpath(settings));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkpath(settings));
+        writeFile(path, own);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    // The FIFO is never opened for reading: a reader would wait in its open for ever.
+    std::unique_ptr<FifoWatch> watch(kind == "fifo" ? new FifoWatch(path) : nullptr);
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    QStringList notes;
+    {
+        const WithoutFileOverride asAnyAccount;
+        config.loadUserSettings("anna");
+        notes = config.takeLoadNotes();
+        config.userSettings.GridX = 9;
+        QVERIFY(!config.saveUserSettings("anna"));
+    }
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().startsWith("Settings file anna.xml cannot be opened ("), qPrintable(notes.first()));
+    QVERIFY2(notes.first().contains("defaults in use"), qPrintable(notes.first()));
+    if (kind == "folder") {
+        QVERIFY(QFileInfo(path).isDir());
+    } else if (kind == "fifo") {
+        QVERIFY(!QFileInfo(path).isFile() && QFileInfo::exists(path));
+        QVERIFY(!watch->opened());
+    } else {
+        QVERIFY(!(QFileInfo(path).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner)));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), own);
+    }
+    // The other files are written as usual.
+    QVERIFY(wellFormed(settings + "/anna_Keys.xml"));
+}
+
+// A Settings folder that cannot be written is said at the start, not found out at exit.
+void tst_UserSettings::readOnlySettingsFolderSaid()
+{
+    QVERIFY(QDir().mkpath(settings));
+    QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    QStringList notes;
+    {
+        const WithoutFileOverride asAnyAccount;
+        config.loadUserSettings("anna");
+        notes = config.takeLoadNotes();
+    }
+    QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().startsWith("The Settings folder " + QDir::toNativeSeparators(settings) + " cannot be written ("),
+             qPrintable(notes.first()));
+    QCOMPARE(QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_UserSettings::functorFileMissingOrDamaged()

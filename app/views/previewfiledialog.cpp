@@ -1,5 +1,7 @@
 #include "previewfiledialog.h"
 
+#include "regularfile.h"
+
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -27,6 +29,11 @@ PreviewFileDialog::PreviewFileDialog(QWidget* parent, QString caption, QString d
 
 void PreviewFileDialog::OnCurrentChanged(QString path)
 {
+    // A FIFO or a device would hold the dialog: only regular files are shown.
+    if (!RegularFile::refusal(path).isEmpty()) {
+        labelPreview->setText(tr("not an image"));
+        return;
+    }
     // Decoded at the size shown: a camera picture of many megapixels is not decoded whole.
     QImageReader reader(path);
     const QSize full = reader.size();

@@ -70,6 +70,8 @@ private slots:
     void formatRegistry();
     void readsRecordsOfOtherWriters();
     void truncatedStreamsLoad();
+    void truncatedStreamsWriteBack_data();
+    void truncatedStreamsWriteBack();
     void damagedStreams_data();
     void damagedStreams();
     void shortCellRecordsRefused_data();
@@ -495,6 +497,45 @@ void TestXlsDocument::truncatedStreamsLoad()
         XlsDocument back;
         QVERIFY(back.loadStream(prefix));
         QVERIFY(back.sheetCount() <= 2);
+    }
+}
+
+void TestXlsDocument::truncatedStreamsWriteBack_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("globals BOF of three bytes") << QByteArray("09 08 03 00 00 06 05");
+    QTest::newRow("empty globals BOF") << QByteArray("09 08 00 00");
+    QTest::newRow("sheet BOF of three bytes") << QByteArray("09 08 03 00 00 06 10");
+    QTest::newRow("globals, then a sheet BOF of three bytes")
+        << QByteArray("09 08 03 00 00 06 05 0a 00 00 00 09 08 03 00 00 06 10");
+    // 9,000 bytes in one record, past the 8,224 a record may hold: written as a record and a CONTINUE.
+    QTest::newRow("globals, a WINDOW1 longer than a record may be")
+        << QByteArray("09 08 03 00 00 06 05 3d 00 28 23") + QByteArray(2 * 9000, '0');
+}
+
+// A stream cut anywhere, here after a short BOF and one byte of whatever value, loads; what it
+// loaded is written back whole: every record the writer writes is counted in the written size,
+// a record cut inside its header and an EOF that was never read among them.
+void TestXlsDocument::truncatedStreamsWriteBack()
+{
+    QFETCH(QByteArray, head);
+    for (int last = -1; last < 256; ++last) {
+        QByteArray raw = QByteArray::fromHex(head);
+        if (last >= 0)
+            raw.append(char(last));
+        Bytes bytes(raw.begin(), raw.end());
+        bytes.shrink_to_fit();
+        XlsDocument doc;
+        // A lone 0x2F reads as the code of an encryption record: refused, rightly.
+        if (!doc.loadStream(bytes)) {
+            QCOMPARE(last, 0x2F);
+            continue;
+        }
+        const Bytes written = doc.buildStream();
+        XlsDocument back;
+        QVERIFY2(back.loadStream(written), qPrintable(QString::number(last)));
+        QCOMPARE(back.sheetCount(), doc.sheetCount());
+        QCOMPARE(back.buildStream(), written);
     }
 }
 

@@ -194,7 +194,9 @@ std::uint32_t Record::payloadSize()
 
 std::uint32_t Record::streamSize()
 {
-    return streamLength;
+    // What writeTo writes, not what was read: a record cut inside its header, or longer than a
+    // record may be without CONTINUE headers, is written with whole headers.
+    return continuedStreamSize();
 }
 
 std::uint32_t Record::continuedStreamSize()

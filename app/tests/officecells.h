@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QXmlStreamReader>
+
+// One cell as LibreOffice read it from a delimited text.
+struct OfficeCell
+{
+    QString type; // office:value-type: "string", "float", ...
+    QString text;
+    QString formula; // empty unless the cell became a formula
+};
+
+// Reads a delimited text with LibreOffice headless, formulas evaluated (as a spreadsheet that opens
+// the file would), and returns its cells row by row from the flat document it converts to. An
+// empty list, with why set, when LibreOffice is missing (scripts/setup.sh installs it) or failed.
+inline QList<QList<OfficeCell>> officeCells(const QString &textPath, QChar separator, const QString &workDir,
+                                            QString *why)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        *why = QStringLiteral("soffice is not installed (scripts/setup.sh installs it)");
+        return {};
+    }
+    // Separator, quote, UTF-8, from line 1, standard columns, default language, quoted fields as
+    // text off, special numbers detected, ..., evaluate formulas on.
+    const QString filter = QStringLiteral("CSV:%1,34,76,1,,0,false,true,false,false,false,-1,true")
+                               .arg(int(separator.unicode()));
+    QProcess p;
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
+                      QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
+                      QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
+                      workDir + QStringLiteral("/fods"), textPath});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *why = QStringLiteral("soffice failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    const QString base = textPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    QFile file(workDir + QStringLiteral("/fods/") + base + QStringLiteral(".fods"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("soffice wrote no ") + file.fileName();
+        return {};
+    }
+    QList<QList<OfficeCell>> rows;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.qualifiedName() == QLatin1String("table:table-row")) {
+            rows.append(QList<OfficeCell>());
+        } else if (xml.qualifiedName() == QLatin1String("table:table-cell") && !rows.isEmpty()) {
+            const QXmlStreamAttributes a = xml.attributes();
+            OfficeCell cell{a.value(QLatin1String("office:value-type")).toString(), QString(),
+                            a.value(QLatin1String("table:formula")).toString()};
+            cell.text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            const int repeated = qMax(1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
+            for (int i = 0; i < qMin(repeated, 64); ++i)
+                rows.last().append(cell);
+        }
+    }
+    return rows;
+}
