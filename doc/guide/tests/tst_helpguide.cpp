@@ -32,6 +32,8 @@ private slots:
     void init();
     void cleanup();
     void helpMenuListsAndOpensTheGuide();
+    void everyLocaleFindsTheGuide_data();
+    void everyLocaleFindsTheGuide();
     void guideHoldsEverySectionWithPictures();
 
 private:
@@ -122,6 +124,59 @@ void tst_HelpGuide::helpMenuListsAndOpensTheGuide()
 
     emit helpMenu->triggered(helpMenu->actions().first());
     QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(help + QStringLiteral("/_index.pdf"))}));
+}
+
+void tst_HelpGuide::everyLocaleFindsTheGuide_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("C") << "C" << "en";
+    QTest::newRow("POSIX") << "POSIX" << "en";
+    QTest::newRow("en_US") << "en_US" << "en";
+    QTest::newRow("fr_FR") << "fr_FR" << "fr";
+}
+
+// A locale that names no language is English; a language without documents of its own lists the
+// English guide; and a first start warns about no folder the operator did not ask for.
+void tst_HelpGuide::everyLocaleFindsTheGuide()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QList<OperatorQuestion> questions;
+    setAskOperatorHandler([&questions](const OperatorQuestion &q) {
+        questions << q;
+        return QMessageBox::Ok;
+    });
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Newcomer"));
+        dialog->slotAcceptLogin();
+    });
+    MainWindow window(locale, QString());
+    QCOMPARE(window.userSettings().langExt, language);
+    QStringList titles;
+    // No stamp pictures are shipped beside this test, so the stamps' folder is rightly said empty.
+    for (const OperatorQuestion &q : std::as_const(questions))
+        if (q.title != QLatin1String("Smiley"))
+            titles << q.title + QStringLiteral(": ") + q.text;
+    QCOMPARE(titles, QStringList());
+    QVERIFY(QDir(m_home->path() + QStringLiteral("/HelpDOC_") + language).exists());
+    QVERIFY(QDir(m_home->path() + QStringLiteral("/Translations")).exists());
+
+    QMenu *helpMenu = nullptr;
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Utils"))
+            for (QAction *action : top->menu()->actions())
+                if (action->menu() && action->text() == QLatin1String("Help"))
+                    helpMenu = action->menu();
+    QVERIFY(helpMenu);
+    QStringList entries;
+    for (QAction *action : helpMenu->actions())
+        entries << action->text();
+    QCOMPARE(entries, QStringList{QStringLiteral("_index.pdf")});
+    emit helpMenu->triggered(helpMenu->actions().first());
+    const QString guide = m_home->path() + QStringLiteral("/HelpDOC_en/_index.pdf");
+    QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(guide)}));
+    QCOMPARE(QFileInfo(guide).size(), QFileInfo(shippedGuide()).size());
 }
 
 void tst_HelpGuide::guideHoldsEverySectionWithPictures()
