@@ -808,8 +808,55 @@ Enregistrer le document maintenant les fait perdre.</translation>
 <context>
     <name>GammaAndLevels</name>
     <message>
+        <source>Luminosity</source>
+        <translation>Luminosité</translation>
+    </message>
+    <message>
+        <source>RedChannel</source>
+        <translation>Canal rouge</translation>
+    </message>
+    <message>
+        <source>GreenChannel</source>
+        <translation>Canal vert</translation>
+    </message>
+    <message>
+        <source>BlueChannel</source>
+        <translation>Canal bleu</translation>
+    </message>
+    <message>
+        <source>ColorChannel</source>
+        <translation>Canaux couleur</translation>
+    </message>
+    <message>
         <source>tresh_Levels</source>
         <translation>niveaux_seuil</translation>
+    </message>
+</context>
+<context>
+    <name>LengthUnits</name>
+    <message>
+        <source>Micron</source>
+        <translation>Micron</translation>
+    </message>
+    <message>
+        <source>Millimeter</source>
+        <translation>Millimètre</translation>
+    </message>
+    <message>
+        <source>Centimeter</source>
+        <translation>Centimètre</translation>
+    </message>
+    <message>
+        <source>Inch</source>
+        <translation>Pouce</translation>
+    </message>
+    <message>
+        <source>Feet</source>
+        <translation>Pied</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Points</translation>
     </message>
 </context>
 <context>
@@ -939,10 +986,6 @@ Enregistrer le document maintenant les fait perdre.</translation>
     <message>
         <source>Documentation</source>
         <translation>Documentation</translation>
-    </message>
-    <message>
-        <source>Translations</source>
-        <translation>Traductions</translation>
     </message>
     <message>
         <source>%1 could not be copied</source>
@@ -1883,6 +1926,14 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Outils</translation>
     </message>
     <message>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <source>MANUAL</source>
+        <translation>MANUEL</translation>
+    </message>
+    <message>
         <source>setup calibration : automatic on circle or manual</source>
         <translation>réglage de l&apos;étalonnage : automatique sur un cercle ou manuel</translation>
     </message>
@@ -2174,6 +2225,10 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>Wifi address: %1</source>
         <translation>Adresse Wi-Fi : %1</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Sélectionner</translation>
     </message>
     <message>
         <source>Mesures</source>
