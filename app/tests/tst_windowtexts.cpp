@@ -80,7 +80,14 @@ std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
     window->userSettings().BarMultifocus = 1;
     window->userSettings().BarHardness = 1;
     window->rebuildOptionalToolBars();
-    return shown(std::move(window));
+    window = shown(std::move(window));
+    if (window) {
+        // The size the window takes on a 1600 x 1000 screen, whatever the test platform's screen is.
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1600, 1000);
+        QCoreApplication::processEvents();
+    }
+    return window;
 }
 
 // The main window with each page of its dock shown in turn: Tools (with its server address),
@@ -192,7 +199,9 @@ void tst_WindowTexts::dialogs()
     windows.emplace_back(new recorderClass);
     windows.emplace_back(new alternateView(nullptr, main->mainView(), main->scene()));
     windows.emplace_back(new SecondWindow(main));
-    windows.emplace_back(new PreviewFileDialog(main, QStringLiteral("Select file"), folder, QString()));
+    auto* preview = new PreviewFileDialog(main, QStringLiteral("Select file"), folder, QString());
+    preview->resize(1024, 512); // as the open command sizes it
+    windows.emplace_back(preview);
 
     QList<QWidget*> shown;
     for (const auto& each : windows) {
