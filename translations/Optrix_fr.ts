@@ -216,7 +216,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Documents Path</source>
-        <translation>Dossier des documents</translation>
+        <translation>Documents</translation>
     </message>
     <message>
         <source>...</source>
@@ -228,7 +228,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Images Path</source>
-        <translation>Dossier des images</translation>
+        <translation>Images</translation>
     </message>
     <message>
         <source>where images should be saved/retrieved</source>
@@ -236,7 +236,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>User Path</source>
-        <translation>Dossier de l&apos;utilisateur</translation>
+        <translation>Utilisateur</translation>
     </message>
     <message>
         <source>per user specific folder</source>
@@ -244,7 +244,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Application Style</source>
-        <translation>Style de l&apos;application</translation>
+        <translation>Style général</translation>
     </message>
     <message>
         <source>default overall appearence</source>
@@ -252,7 +252,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>ToolBar Style</source>
-        <translation>Style de la barre d&apos;outils</translation>
+        <translation>Barres d&apos;outils</translation>
     </message>
     <message>
         <source>using regular clic-menu or auto-pop-up</source>
@@ -268,7 +268,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Report Model</source>
-        <translation>Modèle de rapport</translation>
+        <translation>Modèle rapport</translation>
     </message>
     <message>
         <source>model for print / pdf</source>
@@ -316,7 +316,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Grid Width</source>
-        <translation>Largeur de grille</translation>
+        <translation>Larg. grille</translation>
     </message>
     <message>
         <source>default grid size element width</source>
@@ -324,7 +324,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Grid Height</source>
-        <translation>Hauteur de grille</translation>
+        <translation>Haut. grille</translation>
     </message>
     <message>
         <source>default grid size element height</source>
@@ -380,7 +380,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Lock</source>
-        <translation>Verrouillé</translation>
+        <translation>Bloqué</translation>
     </message>
     <message>
         <source>default color for Unlock</source>
@@ -388,7 +388,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Unlock</source>
-        <translation>Déverrouillé</translation>
+        <translation>Libre</translation>
     </message>
     <message>
         <source>default mouse-cross color</source>
@@ -400,7 +400,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Mark Size</source>
-        <translation>Taille des repères</translation>
+        <translation>Repères</translation>
     </message>
     <message>
         <source>default Tool-Anchor size</source>
@@ -420,7 +420,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>JPEG Factor</source>
-        <translation>Facteur JPEG</translation>
+        <translation>Fact. JPEG</translation>
     </message>
     <message>
         <source>compression factor from 25 to 90. Baseline is 75</source>
@@ -488,7 +488,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Buffering Used</source>
-        <translation>Tampons utilisés</translation>
+        <translation>Tampons</translation>
     </message>
     <message>
         <source>Commit Total</source>
@@ -496,23 +496,23 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>CommitLimit</source>
-        <translation>Limite d&apos;engagement</translation>
+        <translation>Lim. engagée</translation>
     </message>
     <message>
         <source>CommitPeak</source>
-        <translation>Pic d&apos;engagement</translation>
+        <translation>Pic engagé</translation>
     </message>
     <message>
         <source>Handle Count</source>
-        <translation>Nombre de descripteurs</translation>
+        <translation>Descripteurs</translation>
     </message>
     <message>
         <source>Thread Count</source>
-        <translation>Nombre de fils d&apos;exécution</translation>
+        <translation>Fils d&apos;exéc.</translation>
     </message>
     <message>
         <source>Process Count</source>
-        <translation>Nombre de processus</translation>
+        <translation>Processus</translation>
     </message>
 </context>
 <context>

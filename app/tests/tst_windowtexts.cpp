@@ -37,10 +37,52 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The program's translations of a language installed for as long as it lives; none for English.
+class Language
+{
+public:
+    explicit Language(const QString& code)
+    {
+        if (code == QLatin1String("en"))
+            return;
+        const QString folder = QStringLiteral(OPTRIX_TRANSLATIONS_DIR);
+        for (const char* module : {"Optrix_", "Pixelor_", "Figuron_"}) {
+            auto translator = std::make_unique<QTranslator>();
+            if (!translator->load(QLatin1String(module) + code, folder))
+                continue;
+            QCoreApplication::installTranslator(translator.get());
+            m_translators.push_back(std::move(translator));
+        }
+        auto qt = std::make_unique<QTranslator>();
+        if (qt->load(QStringLiteral("qt_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt.get());
+            m_translators.push_back(std::move(qt));
+        }
+    }
+    ~Language()
+    {
+        for (const auto& translator : m_translators)
+            QCoreApplication::removeTranslator(translator.get());
+    }
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+    int loaded() const { return int(m_translators.size()); }
+
+private:
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+};
+
+} // namespace
 
 // Every window and dialog of the program, shown at the running platform's default font, shows its
 // labels', buttons' and group boxes' texts whole.
@@ -50,14 +92,26 @@ class tst_WindowTexts : public QObject, private WindowFixture
 private slots:
     void init();
     void cleanup();
+    void mainWindowPages_data() { languages(); }
     void mainWindowPages();
+    void pagePopUps_data() { languages(); }
     void pagePopUps();
     void serverAddressShowsWhole();
+    void dialogs_data() { languages(); }
     void dialogs();
 
 private:
+    static void languages();
     std::unique_ptr<MainWindow> makeWindow();
 };
+
+// Each window in every language the program ships.
+void tst_WindowTexts::languages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("French") << "fr";
+}
 
 void tst_WindowTexts::init()
 {
@@ -94,6 +148,9 @@ std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
 // Calib, LibImages, WShed, MFocus and Hardness.
 void tst_WindowTexts::mainWindowPages()
 {
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
     auto window = makeWindow();
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
@@ -112,6 +169,9 @@ void tst_WindowTexts::mainWindowPages()
 // each page's sliding ones (the item pickers, the calibration's, the multi-focus aperture's).
 void tst_WindowTexts::pagePopUps()
 {
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
     auto window = makeWindow();
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
@@ -164,6 +224,9 @@ void tst_WindowTexts::serverAddressShowsWhole()
 // shows it.
 void tst_WindowTexts::dialogs()
 {
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
     auto window = makeWindow();
     QVERIFY(window);
     MainWindow* main = window.get();
@@ -209,7 +272,9 @@ void tst_WindowTexts::dialogs()
         QVERIFY2(QTest::qWaitForWindowExposed(each.get()), each->metaObject()->className());
         shown << each.get();
     }
-    const QStringList clipped = clippedTexts(shown);
+    QStringList clipped = clippedTexts(shown);
+    // Qt's own file dialog shows the folder's path, which may be any length, in its folder list.
+    clipped.removeIf([](const QString& text) { return text.startsWith(QLatin1String("PreviewFileDialog > lookInCombo ")); });
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 
