@@ -131,6 +131,21 @@ void growToText(QWidget* root)
         if (hint.width() > widget->width() || hint.height() > widget->height())
             widget->resize(widget->size().expandedTo(hint).boundedTo(widget->maximumSize()));
     }
+    // A text that a later sibling (a separator line, a slider) overlaps is raised, so that the
+    // sibling no longer paints over its lower part or its end.
+    for (QWidget* widget : all) {
+        if (widget->isWindow() || placedByLayout(widget) || !showsText(widget) || !widget->parentWidget())
+            continue;
+        const QObjectList& siblings = widget->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(widget) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (sibling && !sibling->isWindow() && !sibling->isHidden()
+                && sibling->geometry().intersects(widget->geometry())) {
+                widget->raise();
+                break;
+            }
+        }
+    }
     // Deepest first, so a frame grows around what grew inside it before its own frame follows.
     for (auto it = all.crbegin(); it != all.crend(); ++it)
         if (!(*it)->isWindow())

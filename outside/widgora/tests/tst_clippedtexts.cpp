@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,8 @@ void tst_ClippedTexts::namesCutTexts_data()
     QTest::newRow("spin box's largest value") << "spin";
     // The label fits its own place and its parent, but the window cuts the parent's lower part.
     QTest::newRow("label's lower part cut by the window") << "window";
+    // A later sibling paints over the label's lower part.
+    QTest::newRow("label's lower part covered by a later sibling") << "covered";
 }
 
 void tst_ClippedTexts::namesCutTexts()
@@ -51,6 +54,8 @@ void tst_ClippedTexts::namesCutTexts()
         widget = new QDoubleSpinBox(&form);
     else if (kind == QLatin1String("window"))
         widget = new QLabel(text, holder = new QWidget(&form));
+    else if (kind == QLatin1String("covered"))
+        widget = new QLabel(text, &form);
     else if (kind == QLatin1String("push"))
         widget = new QPushButton(text, &form);
     else if (kind == QLatin1String("check"))
@@ -73,6 +78,11 @@ void tst_ClippedTexts::namesCutTexts()
         form.resize(400, 30);
         holder->setGeometry(10, 10, 380, 60);
         widget->setGeometry(0, 10, textWidth + 8, widget->sizeHint().height() + 4);
+    } else if (kind == QLatin1String("covered")) {
+        widget->setGeometry(10, 10, textWidth + 8, widget->sizeHint().height());
+        holder = new QFrame(&form);
+        holder->setObjectName(QStringLiteral("line"));
+        holder->setGeometry(0, 10 + widget->height() / 2, 400, 16);
     } else if (kind == QLatin1String("spin")) {
         widget->setGeometry(10, 10, textWidth / 2, widget->sizeHint().height());
     } else {
@@ -90,6 +100,8 @@ void tst_ClippedTexts::namesCutTexts()
     // it, it shows whole.
     widget->resize(widget->sizeHint().expandedTo(widget->minimumSizeHint()) + QSize(8, 0));
     form.resize(400, 200);
+    if (kind == QLatin1String("covered"))
+        holder->move(0, 100);
     QVERIFY2(clippedTexts(&form).isEmpty(), qPrintable(clippedTexts(&form).join(QStringLiteral("; "))));
 }
 

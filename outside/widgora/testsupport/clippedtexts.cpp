@@ -215,6 +215,28 @@ QRect visiblePart(const QWidget* widget, const QWidget* root)
     return visible;
 }
 
+// The first widget drawn over rect (in widget's coordinates): a sibling of the widget or of one of
+// its ancestors up to root that comes later, and so paints after it. Null when none does.
+const QWidget* coveredBy(const QWidget* widget, const QWidget* root, const QRect& rect)
+{
+    QPoint offset;
+    const QWidget* child = widget;
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        offset += child->pos();
+        const QObjectList& siblings = ancestor->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (sibling && !sibling->isWindow() && !sibling->isHidden()
+                && sibling->geometry().translated(-offset).intersects(rect))
+                return sibling;
+        }
+        if (ancestor == root || ancestor->isWindow())
+            break;
+        child = ancestor;
+    }
+    return nullptr;
+}
+
 // A group box's title (and its check box) must lie inside the box: the style places the title
 // at its full width, beyond the box's edge when the box is too narrow.
 void groupBoxTitle(const QGroupBox* box, QStringList* clipped)
@@ -276,7 +298,23 @@ QStringList clippedTexts(const QWidget* root)
         if (widget != root)
             shown.place &= visiblePart(widget, root);
         const QWidget* parent = widget->parentWidget();
-        if (widget != root && parent && !parent->rect().contains(widget->geometry()))
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            alignment = label->alignment();
+        else if (qobject_cast<const QPushButton*>(widget))
+            alignment = Qt::AlignCenter;
+        const QRect textRect = QStyle::alignedRect(widget->layoutDirection(), alignment,
+                                                   shown.needed.boundedTo(shown.place.size()), shown.place);
+        // Only the glyphs' own pixels matter: the line's space above and below may be covered.
+        const QFontMetrics metrics(widget->font());
+        const QRect ink = metrics.tightBoundingRect(shown.text);
+        const QRect glyphs(textRect.left(), textRect.top() + metrics.ascent() + ink.top(), textRect.width(),
+                           ink.height());
+        const QWidget* cover = widget != root ? coveredBy(widget, root, glyphs) : nullptr;
+        if (cover)
+            clipped << described(widget, shown.text + QStringLiteral(" [covered by ") + cover->objectName()
+                                             + QStringLiteral("]"));
+        else if (widget != root && parent && !parent->rect().contains(widget->geometry()))
             clipped << described(widget, shown.text + QStringLiteral(" [reaches out of ") + parent->objectName()
                                              + QStringLiteral("]"));
         else if (shown.needed.width() > shown.place.width() || shown.needed.height() > shown.place.height())
