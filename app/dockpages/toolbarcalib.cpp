@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -85,6 +86,9 @@ ToolBarCalib::ToolBarCalib(QWidget* parent, int tabIndex, QWidget* mainView, Mes
         w->setEnabled(false);
 
     Calibration::unitsAvailable(m_units);
+    // Drawn as list rows, which take the window's highlight colours: drawn as menu entries under
+    // the page's own style sheet, the highlighted one came out white on white.
+    comboBoxUnit->setItemDelegate(new QStyledItemDelegate(comboBoxUnit));
     // Shown in the operator's language; the calibration keeps the unit's stored name.
     for (const auto& unit : m_units)
         comboBoxUnit->addItem(QIcon(), LengthUnits::displayName(unit.first), unit.first);

@@ -12,6 +12,7 @@
 #include "ctkpopupwidget.h"
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/processhost.h"
+#include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarprocess.h"
 #include "grabdexasf.h"
 #include "lookuptables.h"
@@ -35,6 +36,8 @@
 #include "views/previewfiledialog.h"
 #include "widgetpopup.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLibraryInfo>
@@ -97,6 +100,8 @@ private slots:
     void pagePopUps_data() { languages(); }
     void pagePopUps();
     void serverAddressShowsWhole();
+    void highlightedUnitIsReadable_data() { languages(); }
+    void highlightedUnitIsReadable();
     void dialogs_data() { languages(); }
     void dialogs();
 
@@ -218,6 +223,39 @@ void tst_WindowTexts::serverAddressShowsWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QStringList clipped = clippedTexts(&page);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The calibration page's unit list, opened, draws the entry under the pointer with its text: the
+// window's white backgrounds once left it white on white.
+void tst_WindowTexts::highlightedUnitIsReadable()
+{
+    QFETCH(QString, language);
+    const Language translated(language);
+    auto window = makeWindow();
+    QVERIFY(window);
+    OxDockWidget* dock = window->cameraDock();
+    dock->setCurrentIndex(dock->indexOf(window->calibBar()));
+    auto* units = window->calibBar()->findChild<QComboBox*>(QStringLiteral("comboBoxUnit"));
+    QVERIFY(units);
+    units->showPopup();
+    QAbstractItemView* list = units->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    for (int row = 0; row < units->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect place = list->visualRect(index);
+        QTest::mouseMove(list->viewport(), place.center());
+        list->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        const QImage shown = list->viewport()->grab(place).toImage();
+        // The text's strokes differ from the row's background, wherever that background is.
+        const QRgb background = shown.pixel(shown.width() - 3, shown.height() / 2);
+        int strokes = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+            for (int x = 2; x < shown.width() / 2; ++x)
+                strokes += qAbs(qGray(shown.pixel(x, y)) - qGray(background)) > 80;
+        QVERIFY2(strokes > 20, qPrintable(units->itemText(row)));
+    }
+    units->hidePopup();
 }
 
 // The dialogs and windows the program opens besides its main window, each shown as the program
