@@ -1,5 +1,6 @@
 #include "config/numberentry.h"
 #include "config/terminalpassword.h"
+#include "config/usersettings.h"
 #include "programfolders.h"
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
@@ -67,10 +68,11 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(programFolder);
     QCoreApplication::addLibraryPath(programFolder + QStringLiteral("/plugins"));
 
-    QString language = QLocale::system().name().left(2);
+    QString language = UserSettings::languageOf(QLocale::system().name());
     QString style = QStringLiteral("standard");
     QString user;
     readStartupFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")), language, style, user);
+    language = UserSettings::languageOf(language);
 
     std::vector<std::unique_ptr<QTranslator>> translators = installTranslators(language);
     NumberEntry::use(language);

@@ -22,18 +22,18 @@ struct Row
 {
     Unit unit;
     const char *shortName;       // shown after item values ("mm")
-    const char *name;            // untranslated; Calibration::unitName translates it
+    const char *name;            // stored in calibrations as it is; displayName() translates it
     double mmPerUnit;            // for conversions
     double calibrationMMPerUnit; // what a calibration stores
 };
 
 inline constexpr Row table[count] = {
-    {Micron, "mi", QT_TRANSLATE_NOOP("Calibration", "Micron"), 0.001, 0.001},
-    {Millimeter, "mm", QT_TRANSLATE_NOOP("Calibration", "Millimeter"), 1.0, 1.0},
-    {Centimeter, "cm", QT_TRANSLATE_NOOP("Calibration", "Centimeter"), 10.0, 10.0},
-    {Inch, "in", QT_TRANSLATE_NOOP("Calibration", "Inch"), 25.4, 25.4},
-    {Feet, "ft", QT_TRANSLATE_NOOP("Calibration", "Feet"), footInMM, calibrationFootInMM},
-    {Points, "pt", QT_TRANSLATE_NOOP("Calibration", "Points"), pointInMM, calibrationPointInMM},
+    {Micron, "mi", QT_TRANSLATE_NOOP("LengthUnits", "Micron"), 0.001, 0.001},
+    {Millimeter, "mm", QT_TRANSLATE_NOOP("LengthUnits", "Millimeter"), 1.0, 1.0},
+    {Centimeter, "cm", QT_TRANSLATE_NOOP("LengthUnits", "Centimeter"), 10.0, 10.0},
+    {Inch, "in", QT_TRANSLATE_NOOP("LengthUnits", "Inch"), 25.4, 25.4},
+    {Feet, "ft", QT_TRANSLATE_NOOP("LengthUnits", "Feet"), footInMM, calibrationFootInMM},
+    {Points, "pt", QT_TRANSLATE_NOOP("LengthUnits", "Points"), pointInMM, calibrationPointInMM},
 };
 
 constexpr bool isUnit(int index)
@@ -55,6 +55,8 @@ constexpr double calibrationMMPerUnit(int index)
 
 // The short name ("mm"); empty for an index that is no unit.
 QString shortName(int index);
+// The unit's name in the operator's language, for lists; calibrations store the untranslated name.
+QString displayName(int index);
 // The unit whose short name is text, letter case included; Micron for any other text.
 Unit fromShortName(const QString &text);
 

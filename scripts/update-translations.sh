@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes translations/<module>_fr.ts anew from the sources with lupdate (every translatable text of
 # the program, the processing library and the items library; tests left out), fills in the French
-# texts of translations/fr/texts.txt and checks them. Run it after changing a translatable text,
+# texts of translations/fr/texts.txt and checks them (the program's also takes the units' names from
+# common/unitsoflength.h). Run it after changing a translatable text,
 # then complete the table where it names a text without translation.
 # Usage: update-translations.sh
 set -euo pipefail
@@ -14,6 +15,8 @@ for pair in Optrix:app Pixelor:processing Figuron:items; do
   module=${pair%%:*} folder=${pair#*:}
   ts=translations/${module}_fr.ts
   git ls-files "$folder" | grep -E '\.(cpp|h|ui)$' | grep -vE '/(tests|fuzz)/' >"$list"
+  # The units' names are shown by the program's lists; they live with the shared units table.
+  if [ "$module" = Optrix ]; then echo common/unitsoflength.h >>"$list"; fi
   rm -f "$ts"
   "$bin/lupdate" -silent -no-obsolete -locations none -source-language en -target-language fr_FR \
     @"$list" -ts "$ts"

@@ -40,7 +40,7 @@
     </message>
     <message>
         <source>File Size MB</source>
-        <translation>Taille fichier Mo</translation>
+        <translation>Taille Mo</translation>
     </message>
     <message>
         <source>Codec</source>

@@ -216,7 +216,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Documents Path</source>
-        <translation>Dossier des documents</translation>
+        <translation>Documents</translation>
     </message>
     <message>
         <source>...</source>
@@ -228,7 +228,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Images Path</source>
-        <translation>Dossier des images</translation>
+        <translation>Images</translation>
     </message>
     <message>
         <source>where images should be saved/retrieved</source>
@@ -236,7 +236,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>User Path</source>
-        <translation>Dossier de l&apos;utilisateur</translation>
+        <translation>Utilisateur</translation>
     </message>
     <message>
         <source>per user specific folder</source>
@@ -244,7 +244,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Application Style</source>
-        <translation>Style de l&apos;application</translation>
+        <translation>Style général</translation>
     </message>
     <message>
         <source>default overall appearence</source>
@@ -252,7 +252,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>ToolBar Style</source>
-        <translation>Style de la barre d&apos;outils</translation>
+        <translation>Barres d&apos;outils</translation>
     </message>
     <message>
         <source>using regular clic-menu or auto-pop-up</source>
@@ -268,7 +268,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Report Model</source>
-        <translation>Modèle de rapport</translation>
+        <translation>Modèle rapport</translation>
     </message>
     <message>
         <source>model for print / pdf</source>
@@ -316,7 +316,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Grid Width</source>
-        <translation>Largeur de grille</translation>
+        <translation>Larg. grille</translation>
     </message>
     <message>
         <source>default grid size element width</source>
@@ -324,7 +324,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Grid Height</source>
-        <translation>Hauteur de grille</translation>
+        <translation>Haut. grille</translation>
     </message>
     <message>
         <source>default grid size element height</source>
@@ -380,7 +380,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Lock</source>
-        <translation>Verrouillé</translation>
+        <translation>Bloqué</translation>
     </message>
     <message>
         <source>default color for Unlock</source>
@@ -388,7 +388,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Unlock</source>
-        <translation>Déverrouillé</translation>
+        <translation>Libre</translation>
     </message>
     <message>
         <source>default mouse-cross color</source>
@@ -400,7 +400,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Mark Size</source>
-        <translation>Taille des repères</translation>
+        <translation>Repères</translation>
     </message>
     <message>
         <source>default Tool-Anchor size</source>
@@ -420,7 +420,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>JPEG Factor</source>
-        <translation>Facteur JPEG</translation>
+        <translation>Fact. JPEG</translation>
     </message>
     <message>
         <source>compression factor from 25 to 90. Baseline is 75</source>
@@ -488,7 +488,7 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>Buffering Used</source>
-        <translation>Tampons utilisés</translation>
+        <translation>Tampons</translation>
     </message>
     <message>
         <source>Commit Total</source>
@@ -496,23 +496,23 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     </message>
     <message>
         <source>CommitLimit</source>
-        <translation>Limite d&apos;engagement</translation>
+        <translation>Lim. engagée</translation>
     </message>
     <message>
         <source>CommitPeak</source>
-        <translation>Pic d&apos;engagement</translation>
+        <translation>Pic engagé</translation>
     </message>
     <message>
         <source>Handle Count</source>
-        <translation>Nombre de descripteurs</translation>
+        <translation>Descripteurs</translation>
     </message>
     <message>
         <source>Thread Count</source>
-        <translation>Nombre de fils d&apos;exécution</translation>
+        <translation>Fils d&apos;exéc.</translation>
     </message>
     <message>
         <source>Process Count</source>
-        <translation>Nombre de processus</translation>
+        <translation>Processus</translation>
     </message>
 </context>
 <context>
@@ -816,8 +816,55 @@ Enregistrer le document maintenant les fait perdre.</translation>
 <context>
     <name>GammaAndLevels</name>
     <message>
+        <source>Luminosity</source>
+        <translation>Luminosité</translation>
+    </message>
+    <message>
+        <source>RedChannel</source>
+        <translation>Canal rouge</translation>
+    </message>
+    <message>
+        <source>GreenChannel</source>
+        <translation>Canal vert</translation>
+    </message>
+    <message>
+        <source>BlueChannel</source>
+        <translation>Canal bleu</translation>
+    </message>
+    <message>
+        <source>ColorChannel</source>
+        <translation>Canaux couleur</translation>
+    </message>
+    <message>
         <source>tresh_Levels</source>
         <translation>niveaux_seuil</translation>
+    </message>
+</context>
+<context>
+    <name>LengthUnits</name>
+    <message>
+        <source>Micron</source>
+        <translation>Micron</translation>
+    </message>
+    <message>
+        <source>Millimeter</source>
+        <translation>Millimètre</translation>
+    </message>
+    <message>
+        <source>Centimeter</source>
+        <translation>Centimètre</translation>
+    </message>
+    <message>
+        <source>Inch</source>
+        <translation>Pouce</translation>
+    </message>
+    <message>
+        <source>Feet</source>
+        <translation>Pied</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Points</translation>
     </message>
 </context>
 <context>
@@ -947,10 +994,6 @@ Enregistrer le document maintenant les fait perdre.</translation>
     <message>
         <source>Documentation</source>
         <translation>Documentation</translation>
-    </message>
-    <message>
-        <source>Translations</source>
-        <translation>Traductions</translation>
     </message>
     <message>
         <source>%1 could not be copied</source>
@@ -1903,6 +1946,14 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Outils</translation>
     </message>
     <message>
+        <source>AUTO</source>
+        <translation>AUTO</translation>
+    </message>
+    <message>
+        <source>MANUAL</source>
+        <translation>MANUEL</translation>
+    </message>
+    <message>
         <source>setup calibration : automatic on circle or manual</source>
         <translation>réglage de l&apos;étalonnage : automatique sur un cercle ou manuel</translation>
     </message>
@@ -2194,6 +2245,10 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>Wifi address: %1</source>
         <translation>Adresse Wi-Fi : %1</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Sélectionner</translation>
     </message>
     <message>
         <source>Mesures</source>

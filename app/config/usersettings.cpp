@@ -7,8 +7,18 @@
 #include <QLocale>
 
 UserSettings::UserSettings()
-    : UserSettings(QLocale::system().name().left(2))
+    : UserSettings(languageOf(QLocale::system().name()))
 {
+}
+
+QString UserSettings::languageOf(const QString &localeName)
+{
+    const QString name = localeName.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    const QString code = name.left(2).toLower();
+    const bool letters = code.size() == 2 && code.at(0).isLetter() && code.at(1).isLetter();
+    if (!letters || name == QLatin1String("POSIX"))
+        return QStringLiteral("en");
+    return code;
 }
 
 UserSettings::UserSettings(const QString &language)

@@ -14,6 +14,10 @@ struct UserSettings
     UserSettings();
     explicit UserSettings(const QString &language);
 
+    // The program's two-letter language for a locale name ("fr_FR", "fr"); a locale that names no
+    // language ("C", "POSIX", none) means English.
+    static QString languageOf(const QString &localeName);
+
     // Also what the scene uses when no main window hosts it.
     static QColor defaultGridColor() { return QColor(175, 175, 175, 127); }
     static QColor defaultCrossHairColor() { return QColor(255, 0, 0); }

@@ -44,9 +44,9 @@ GammaAndLevels::GammaAndLevels(QWidget* parent, ImageHistogram* histogram, int c
     m_channel = channel;
     m_mode = mode;
 
-    ChannelComboBox->addItems({QStringLiteral("Luminosity"), QStringLiteral("RedChannel"),
-                               QStringLiteral("GreenChannel"), QStringLiteral("BlueChannel"),
-                               QStringLiteral("ColorChannel")});
+    // Chosen by index: the texts are only shown.
+    ChannelComboBox->addItems({tr("Luminosity"), tr("RedChannel"), tr("GreenChannel"), tr("BlueChannel"),
+                               tr("ColorChannel")});
     ChannelComboBox->setCurrentIndex(channel);
     FrequenceSpinBox->setRange(1, 128);
     FrequenceSpinBox->setValue(frequency);

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -85,13 +86,21 @@ ToolBarCalib::ToolBarCalib(QWidget* parent, int tabIndex, QWidget* mainView, Mes
         w->setEnabled(false);
 
     Calibration::unitsAvailable(m_units);
+    // Drawn as list rows, which take the window's highlight colours: drawn as menu entries under
+    // the page's own style sheet, the highlighted one came out white on white.
+    comboBoxUnit->setItemDelegate(new QStyledItemDelegate(comboBoxUnit));
+    // Shown in the operator's language; the calibration keeps the unit's stored name.
     for (const auto& unit : m_units)
-        comboBoxUnit->addItem(QIcon(), unit.second, unit.first);
+        comboBoxUnit->addItem(QIcon(), LengthUnits::displayName(unit.first), unit.first);
     comboBoxUnit->setCurrentIndex(millimeterEntry);
 
     m_calibMenu = new QMenu;
-    m_calibMenu->addAction(new QAction(QIcon(QStringLiteral(":/calibration.png")), QStringLiteral("AUTO"), this));
-    m_calibMenu->addAction(new QAction(QIcon(QStringLiteral(":/calibration.png")), QStringLiteral("MANUAL"), this));
+    auto* automatic = new QAction(QIcon(QStringLiteral(":/calibration.png")), tr("AUTO"), this);
+    automatic->setData(0);
+    auto* manual = new QAction(QIcon(QStringLiteral(":/calibration.png")), tr("MANUAL"), this);
+    manual->setData(1);
+    m_calibMenu->addAction(automatic);
+    m_calibMenu->addAction(manual);
 
     m_popup = new ctkPopupWidget(toolButtonCalib);
     m_popupLayout = new QGridLayout(m_popup);
@@ -358,7 +367,7 @@ void ToolBarCalib::comboBoxUnitChanged(int index)
     Calibration& c = *globalCalibration;
     m_unitToRestore = index;
     c.calibrationType = index;
-    c.calibrationUnitName = comboBoxUnit->itemText(index);
+    c.calibrationUnitName = Calibration::unitName(index);
     c.factorToMM = Calibration::unitFactorToMM(index);
     if (usable(c.calibrationUnitBase)) {
         if (usable(c.circleRadiusInPixels)) {
@@ -384,7 +393,7 @@ void ToolBarCalib::opASK()
     Calibration& c = *globalCalibration;
     const int unit = c.calibrationType;
     const std::optional<double> answer =
-        m_valueQuestion(tr("Value"), c.calibrationUnitName, doubleSpinRADIUS->value());
+        m_valueQuestion(tr("Value"), LengthUnits::displayName(unit), doubleSpinRADIUS->value());
     if (!answer)
         return;
     const double mm = *answer * Calibration::unitFactorToMM(unit);
@@ -410,10 +419,10 @@ void ToolBarCalib::calibrationSupport(QAction* action)
 {
     if (!action)
         return;
-    if (action->text() == QLatin1String("AUTO"))
-        m_manual = 0;
-    else if (action->text() == QLatin1String("MANUAL"))
-        m_manual = 1;
+    // Told apart by their data: the texts are translated.
+    const QVariant mode = action->data();
+    if (mode.isValid())
+        m_manual = mode.toInt() == 1 ? 1 : 0;
     opCalib();
 }
 

@@ -73,6 +73,14 @@ const QString selectText()
     return QStringLiteral("Select");
 }
 
+// The "Select" entries show a translated text and carry the mode's name; the items' entries carry
+// their displayed name, which the scene knows.
+QString modeOf(const QAction* action)
+{
+    const QString mode = action->data().toString();
+    return mode.isEmpty() ? action->text() : mode;
+}
+
 } // namespace
 
 // The panel's pictures live in the static application library: registered on first use.
@@ -124,12 +132,14 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     m_itemNamesInv = getTools_NamesInvRef();
 
     // 7.-9. Item menus. The tools and measures menus share one "Select" action.
-    auto* select = new QAction(QIcon(QStringLiteral(":/cursor.png")), selectText(), this);
+    auto* select = new QAction(QIcon(QStringLiteral(":/cursor.png")), tr("Select"), this);
+    select->setData(selectText());
     m_toolsMenu = buildItemMenu(toolsAvailable(), select, true);
     m_toolsMenu->setStatusTip(tr("Tools"));
     m_mesuresMenu = buildItemMenu(mesuresAvailable(), select, false);
     m_mesuresMenu->setStatusTip(tr("Mesures"));
-    auto* selectNotes = new QAction(QIcon(QStringLiteral(":/cursor.png")), selectText(), this);
+    auto* selectNotes = new QAction(QIcon(QStringLiteral(":/cursor.png")), tr("Select"), this);
+    selectNotes->setData(selectText());
     m_annotationsMenu = buildItemMenu(annotationsAvailable(), selectNotes, true);
 
     // 11. Layers.
@@ -519,7 +529,7 @@ void ToolBarProcess::videoStopped(void*)
 
 void ToolBarProcess::maintoolSupport(QAction* action)
 {
-    const QString text = action->text();
+    const QString text = modeOf(action);
     emit setSelect(text, 0);
     toolButtonTOOLS->setIcon(text == selectText() ? QIcon(QStringLiteral(":/tools.png")) : QIcon(getIconFor(text)));
     m_host->showStatus(text);
@@ -527,7 +537,7 @@ void ToolBarProcess::maintoolSupport(QAction* action)
 
 void ToolBarProcess::annotationSupport(QAction* action)
 {
-    const QString text = action->text();
+    const QString text = modeOf(action);
     emit setSelect(text, 0);
     toolButtonNOTES->setIcon(text == selectText() ? QIcon(QStringLiteral(":/bold.png")) : QIcon(getIconFor(text)));
     m_host->showStatus(text);
@@ -535,7 +545,7 @@ void ToolBarProcess::annotationSupport(QAction* action)
 
 void ToolBarProcess::mesuresSupport(QAction* action)
 {
-    const QString text = action->text();
+    const QString text = modeOf(action);
     if (text != selectText())
         emit setMesure(text, 0);
     m_host->showStatus(text);

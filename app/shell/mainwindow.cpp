@@ -82,6 +82,9 @@
 
 MainWindow *theMainWindow = nullptr;
 
+// The guide is written in English; its folder serves every language without documents of its own.
+static const char englishHelp[] = "HelpDOC_en";
+
 static MainWindow::LoginScript &loginScript()
 {
     static MainWindow::LoginScript script;
@@ -108,12 +111,12 @@ QPageSize::PageSizeId MainWindow::defaultPageSize(QLocale::Territory territory)
 
 MainWindow::MainWindow(const QString &language, const QString &user, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
-    , m_settingsContext(std::make_unique<MainWindowSettingsContext>(*this, language))
+    , m_settingsContext(std::make_unique<MainWindowSettingsContext>(*this, UserSettings::languageOf(language)))
     , m_sceneHost(std::make_unique<MainWindowSceneHost>(*this))
     , m_tableHost(std::make_unique<MainWindowTableHost>(*this))
     , m_processHost(std::make_unique<MainWindowProcessHost>(*this))
     , m_imagesHost(std::make_unique<MainWindowImagesHost>(*this))
-    , m_config(new UserConfig(m_settingsContext.get(), language, this))
+    , m_config(new UserConfig(m_settingsContext.get(), UserSettings::languageOf(language), this))
     , m_userSettings(m_config->userSettings)
 {
     initShellResources();
@@ -124,7 +127,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
     m_userSettings.passwordList.clear();
     m_userSettings.userName = UserFolders::userName();
-    m_userSettings.langExt = language;
+    m_userSettings.langExt = UserSettings::languageOf(language);
 
     setCurrentFile(QString());
     m_config->functorMap.clear();
@@ -148,7 +151,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
     // Camera plug-ins (with their modules and translations) load after the first paint or at
     // their first use; a loader made beforehand, as tests make one, is taken at once.
-    m_pluginLanguage = language;
+    m_pluginLanguage = m_userSettings.langExt;
     m_pluginUser = user.isEmpty() ? QString() : m_userSettings.userName;
     const bool pluginsGiven = VideoPluginLoader::existingInstance() != nullptr;
     if (pluginsGiven)
@@ -223,8 +226,9 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     if (!settingsLoaded && !globalCalibration->operationName.contains(QLatin1Char('/'))) {
         QString path = ProgramFolders::path(QStringLiteral("Calibrations")) + QLatin1Char('/')
             + globalCalibration->operationName + QStringLiteral(".cal");
-        if (!QFileInfo::exists(path))
-            globalCalibration->saveCalibration(path);
+        // The menus were built before the file existed.
+        if (!QFileInfo::exists(path) && globalCalibration->saveCalibration(path))
+            calibMenuUpdate();
     }
 
     // Read whatever its name: a calibration saved under the built-in default's name is a real one.
@@ -410,10 +414,7 @@ void MainWindow::createWorkingFolders()
     for (const char *name : {"Calibrations", "Cameras", "Settings"})
         ProgramFolders::folder(QString::fromLatin1(name));
 
-    auto makeAndTell = [&](const QString &path, const QString &title) {
-        if (QFileInfo::exists(path))
-            return;
-        dir.mkpath(path);
+    auto tell = [&](const QString &title) {
         const QString text = tr("Folder created as empty");
         // An unattended start must not wait for anyone: the note goes to standard error and,
         // once it exists, to the status bar.
@@ -426,12 +427,37 @@ void MainWindow::createWorkingFolders()
     // The stamp's folder in the data root, when missing or empty, takes the pictures shipped
     // beside the program; only with nothing to take is it made empty.
     const QString smileys = ProgramFolders::path(QStringLiteral("Smileys"));
-    if (!fillPictureFolder(smileys, ProgramFolders::programFolder() + QStringLiteral("/Smileys")))
-        makeAndTell(smileys, tr("Smiley"));
+    if (!fillPictureFolder(smileys, ProgramFolders::programFolder() + QStringLiteral("/Smileys"))
+        && !QFileInfo::exists(smileys)) {
+        dir.mkpath(smileys);
+        tell(tr("Smiley"));
+    }
+    // A language without documents of its own is helped by the English guide, so that one is
+    // kept up to date as well. The help folder is said to be empty only when Help has nothing to list.
     const QString help = QDir::fromNativeSeparators(m_userSettings.helpPath);
+    const bool helpWasThere = QFileInfo::exists(help);
     refreshShippedDocuments(help, ProgramFolders::programFolder() + QLatin1Char('/') + QFileInfo(help).fileName());
-    makeAndTell(m_userSettings.helpPath, tr("Documentation"));
-    makeAndTell(ProgramFolders::path(QStringLiteral("Translations")), tr("Translations"));
+    if (QFileInfo(help).fileName() != QLatin1String(englishHelp) && helpDocuments(help).isEmpty())
+        refreshShippedDocuments(ProgramFolders::path(QLatin1String(englishHelp)),
+                                ProgramFolders::programPath(QLatin1String(englishHelp)));
+    dir.mkpath(help);
+    if (!helpWasThere && helpDocuments(helpFolder()).isEmpty())
+        tell(tr("Documentation"));
+    dir.mkpath(ProgramFolders::path(QStringLiteral("Translations")));
+}
+
+QStringList MainWindow::helpDocuments(const QString &folder)
+{
+    return listFilesWithSuffix({folder}, QStringLiteral("pdf"), false);
+}
+
+QString MainWindow::helpFolder() const
+{
+    const QString own = QDir::fromNativeSeparators(m_userSettings.helpPath);
+    const QString english = ProgramFolders::path(QLatin1String(englishHelp));
+    if (helpDocuments(own).isEmpty() && !helpDocuments(english).isEmpty())
+        return english;
+    return own;
 }
 
 bool MainWindow::fillPictureFolder(const QString &target, const QString &source)
@@ -1208,9 +1234,7 @@ void MainWindow::helpPdfMenuUpdate()
     if (!m_helpMenu)
         return;
     m_helpMenu->clear();
-    const QStringList names =
-        listFilesWithSuffix({QDir::fromNativeSeparators(m_userSettings.helpPath)}, QStringLiteral("pdf"), false);
-    for (const QString &name : names)
+    for (const QString &name : helpDocuments(helpFolder()))
         m_helpMenu->addAction(new QAction(name, this));
 }
 
@@ -1228,8 +1252,7 @@ void MainWindow::callPDFhelp()
     const QString name = QFileInfo(m_currentHelpDocument).fileName();
     if (name.isEmpty())
         return;
-    openWithDesktop(
-        QUrl::fromLocalFile(QDir::fromNativeSeparators(m_userSettings.helpPath) + QLatin1Char('/') + name));
+    openWithDesktop(QUrl::fromLocalFile(helpFolder() + QLatin1Char('/') + name));
 }
 
 void MainWindow::emailToSupport()

@@ -285,6 +285,9 @@ private:
     // where missing there or older than the shipped ones.
     void refreshShippedDocuments(const QString &target, const QString &source);
     bool copyShippedFile(const QFileInfo &source, const QString &target, const QString &title);
+    static QStringList helpDocuments(const QString &folder);
+    // The help folder of the language, or the English one when the language's holds no document.
+    QString helpFolder() const;
     void applyStyle();
     void publishCommonParams();
     // The login's outcome applied: the mode published and shown, a refused password said.

@@ -7,11 +7,13 @@
 #include "crossvitem.h"
 #include "custom1.h"
 #include "etextitem.h"
+#include "scene/fileparser.h"
 #include "handgrips.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "lineitem.h"
 #include "operatordialogs.h"
+#include "pixmapitem.h"
 #include "paintrecorder.h"
 #include "results/itemregistry.h"
 #include "ruleritem.h"
@@ -35,6 +37,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -147,6 +150,8 @@ private Q_SLOTS:
     void magnifierShowsLiveUnderlay();
 
     void rightClickOnANewStampOpensItsMenu();
+    void clickOnThePictureReachesTheItem_data();
+    void clickOnThePictureReachesTheItem();
     void textPlacedAndErased();
     void newTextIsTypedInPlace_data();
     void newTextIsTypedInPlace();
@@ -174,6 +179,7 @@ void TestAnnotations::cleanup()
 {
     setExecOperatorDialogHandler({});
     setOpenOperatorDialogHandler({});
+    setExecOperatorMenuHandler({});
     h.reset();
 }
 
@@ -655,6 +661,87 @@ void TestAnnotations::rightClickOnANewStampOpensItsMenu()
     driver.stop();
     QCOMPARE(chooser.last(), QStringLiteral("..."));
     QCOMPARE(menu, (QStringList{"1:1", "16x16", "32x32", "64x64", "128x128", "transparence"}));
+}
+
+void TestAnnotations::clickOnThePictureReachesTheItem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<QString>("opened");   // the first entry of the menu, or the dialog's class
+    for (const char* kind : {"SmileyItem", "PixmapItem"}) {
+        const bool stamp = QLatin1String(kind) == QLatin1String("SmileyItem");
+        const QString menu = stamp ? QStringLiteral("1:1") : QStringLiteral("100%");
+        const QString chooser = stamp ? QStringLiteral("menu ending in ...") : QStringLiteral("QFileDialog");
+        QTest::addRow("%s right-click after placing", kind) << kind << false << false << false << menu;
+        QTest::addRow("%s right-click when selected", kind) << kind << true << false << false << menu;
+        QTest::addRow("%s right-click when read", kind) << kind << false << true << false << menu;
+        QTest::addRow("%s double-click", kind) << kind << false << false << true << chooser;
+    }
+}
+
+// The operator clicks the picture itself, not the thin frame around it: an opaque picture, pressed
+// at its centre through the window system as the operator's buttons are.
+void TestAnnotations::clickOnThePictureReachesTheItem()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, selected);
+    QFETCH(bool, read);
+    QFETCH(bool, doubleClick);
+    QFETCH(QString, opened);
+    QTemporaryDir dir;
+    const QString picturePath = dir.filePath(QStringLiteral("opaque.png"));
+    QImage opaque(60, 40, QImage::Format_RGB32);
+    opaque.fill(QColor(30, 90, 160));
+    QVERIFY(opaque.save(picturePath));
+
+    QStringList seen;
+    setExecOperatorMenuHandler([&seen](QMenu& menu) -> QAction* {
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        seen << (texts.value(texts.size() - 1) == QLatin1String("...") ? QStringLiteral("menu ending in ...")
+                                                                       : texts.value(0));
+        return nullptr;
+    });
+    setExecOperatorDialogHandler([&seen](QDialog& dialog) {
+        seen << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    auto* item = dynamic_cast<PictureItem*>(drawn<AbstractBaseItem>(*h, kind, {QPointF(300, 200)}));
+    QVERIFY(item);
+    item->loadPicture(picturePath);
+    item->scaleToSize(QSizeF(120, 80));
+    h->setMode(QStringLiteral("select"));
+    if (read) {
+        const QString document = dir.filePath(QStringLiteral("stamp.cvn"));
+        QVERIFY(FileParser().saveDocument(document, h->scene.get()));
+        item->deleteLater();
+        DrawingHarness::settle();
+        FileParser parser;
+        QVERIFY2(parser.loadDocument(document, h->scene.get()), qPrintable(parser.errorString()));
+        item = h->items().isEmpty() ? nullptr : dynamic_cast<PictureItem*>(h->items().last());
+        QVERIFY(item);
+        QCOMPARE(item->naturalRect().size(), QSizeF(60, 40));
+    }
+    if (selected)
+        item->setSelected(true);
+    seen.clear();
+
+    const QPointF centre = item->mapToScene(item->boundingRect().center());
+    QVERIFY(item->sceneBoundingRect().contains(centre));
+    QWidget* top = h->view.window();
+    const QPoint at = h->view.viewport()->mapTo(top, h->toView(centre));
+    if (doubleClick) {
+        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    } else {
+        QTest::mousePress(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    }
+    setExecOperatorMenuHandler({});
+    QCOMPARE(seen, QStringList{opened});
 }
 
 void TestAnnotations::textPlacedAndErased()

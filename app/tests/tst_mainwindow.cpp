@@ -154,8 +154,9 @@ void tst_MainWindow::emptyHomeGetsFoldersAndDefaults()
         QCOMPARE(q.text, QStringLiteral("Folder created as empty"));
         titles << q.title;
     }
-    // The stamp folder is filled from the pictures beside the program, so only two stay empty.
-    QCOMPARE(titles, (QStringList{"Documentation", "Translations"}));
+    // The stamp folder is filled from the pictures beside the program; no guide is shipped beside
+    // this test, so Help has nothing to list. The translations' folder is made without a word.
+    QCOMPARE(titles, (QStringList{"Documentation"}));
     QVERIFY(QFile::exists(home() + QStringLiteral("/Smileys/nota.png")));
 
     OxDockWidget *dock = window->cameraDock();
@@ -607,7 +608,7 @@ void tst_MainWindow::newEntryEmptiesTheIdentifierBox()
     QCOMPARE(textAfterChoice, QString());
     QVERIFY(editable);
     QCOMPARE(window->userSettings().userName, QStringLiteral("Newbie"));
-    QVERIFY(m_questions.size() == 2); // the two folder notes of a fresh data root, no refusal
+    QVERIFY(m_questions.size() == 1); // the help folder's note of a fresh data root, no refusal
 }
 
 // A start without the dialog once hung on the fresh data root's three folder boxes.
@@ -619,7 +620,7 @@ void tst_MainWindow::unattendedStartNeverAsks()
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(window->userSettings().userName, QStringLiteral("Eve"));
     const QString status = window->findChild<QLabel *>(QStringLiteral("statusMessageLabel"))->text();
-    QCOMPARE(status.count(QStringLiteral("Folder created as empty")), 2);
+    QCOMPARE(status.count(QStringLiteral("Folder created as empty")), 1);
     QVERIFY(status.contains(QStringLiteral("Documentation")));
 }
 

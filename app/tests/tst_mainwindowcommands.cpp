@@ -197,7 +197,7 @@ void tst_MainWindowCommands::shownEntriesReachTheirSlots()
     }
     // Menus first, then their submenus.
     QCOMPARE(shown, (QStringList{"About", "Read Doc", "Import Doc", "GUI Read Doc", "GUI Import Doc", "GUI Read DXF", "Save Doc", "Save Image", "Instant Image", "Save PDF", "Print Doc", "Export CSV", "Export XLS", "table View", "alternate View", "MM-Fullscreen", "V-Workshop", "Exit",
-                                 "none", "none", "Rescan",
+                                 "none", "none", "Rescan", "Monitor.cal",
                                  "Reset Selection", "Select All", "Duplicate", "Create Template", "Create ShapeArea Template", "ShapeArea-Template to DXF", "Undelete Delete",
                                  "Show/Hide Text",
                                  "Create Notes",
@@ -499,9 +499,11 @@ void tst_MainWindowCommands::listFileNamesOrder()
 void tst_MainWindowCommands::calibrationMenuEntries_data()
 {
     QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("firstStart");
     QTest::addColumn<QStringList>("menu");
-    QTest::newRow("user") << "" << QStringList{"Rescan", "|", "A.cal", "b.cal", "Monitor.cal", "notes.txt"};
-    QTest::newRow("administrator") << "qorvt"
+    QTest::newRow("user") << "" << QStringList{"Rescan", "|", "Monitor.cal"}
+                          << QStringList{"Rescan", "|", "A.cal", "b.cal", "Monitor.cal", "notes.txt"};
+    QTest::newRow("administrator") << "qorvt" << QStringList{"Rescan", "|", "Delete", "|", "Monitor.cal"}
                                    << QStringList{"Rescan", "|", "Delete", "|", "A.cal", "b.cal", "Monitor.cal",
                                                   "notes.txt"};
 }
@@ -511,14 +513,15 @@ void tst_MainWindowCommands::calibrationMenuEntries()
     QFETCH(QString, password);
     auto window = logIn(QStringLiteral("Lou"), password);
     QMenu *calibrations = menu(window.get(), QStringLiteral("Calibration"));
-    // The first start lists the folder before it writes the default calibration.
-    QCOMPARE(entries(calibrations), QStringList{"Rescan"});
+    // The first start lists the default calibration it has just written.
+    QFETCH(QStringList, firstStart);
+    QCOMPARE(entries(calibrations), firstStart);
     for (const char *name : {"b.cal", "notes.txt", "A.cal"}) {
         QFile file(home() + QStringLiteral("/Calibrations/") + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     // The menu follows the folder only when asked.
-    QCOMPARE(calibrations->actions().size(), 1);
+    QCOMPARE(entries(calibrations), firstStart);
     emit calibrations->triggered(calibrations->actions().first());
     QTEST(entries(calibrations), "menu");
 }

@@ -1,6 +1,9 @@
 #include "abstractbaseitem.h"
 #include "config/userconfig.h"
+#include "dockpages/gammaandlevels.h"
+#include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarprocess.h"
+#include "scene/globalcalibration.h"
 #include "fakesettingscontext.h"
 #include "itemfactory.h"
 #include "programfolders.h"
@@ -88,6 +91,26 @@ static QHash<QString, QString> shownTexts(MainWindow &window)
     for (const QAction *action : processing->menu()->actions())
         processings << action->text();
     shown.insert(QStringLiteral("Tools page processings"), processings.join(QLatin1Char('|')));
+    shown.insert(QStringLiteral("Tools page TOOL first"), tools->toolsMenu()->actions().value(0)->text());
+    shown.insert(QStringLiteral("Tools page MES first"), tools->mesuresMenu()->actions().value(0)->text());
+    shown.insert(QStringLiteral("Tools page B first"), tools->annotationsMenu()->actions().value(0)->text());
+
+    ToolBarCalib *calib = window.calibBar();
+    auto *units = calib->findChild<QComboBox *>(QStringLiteral("comboBoxUnit"));
+    shown.insert(QStringLiteral("Calib page unit 1"), units->itemText(1));
+    QStringList modes;
+    for (const QAction *action : calib->calibrationMenu()->actions())
+        modes << action->text();
+    shown.insert(QStringLiteral("Calib page modes"), modes.join(QLatin1Char('|')));
+    // A unit's name is stored in calibration files: it stays the same in every language.
+    const int unitBefore = units->currentIndex();
+    units->setCurrentIndex(2);
+    shown.insert(QStringLiteral("Calib page stored unit"), globalCalibration->calibrationUnitName);
+    units->setCurrentIndex(unitBefore);
+
+    IPPLUTS luts;
+    GammaAndLevels levels(&window, nullptr, 0, 2, 0, &luts);
+    shown.insert(QStringLiteral("levels channel 0"), levels.ChannelComboBox->itemText(0));
 
     const QTableWidget *table = resultsTable()->tableWidget();
     for (int column : {0, 6, 7, 8})
@@ -187,6 +210,13 @@ void tst_ShippedTranslations::shownTexts_data()
         {"results column 7", "Perim", "Périm"},
         {"results column 8", "Radius1", "Rayon1"},
         {"Qt Cancel", "Cancel", "Annuler"},
+        {"Tools page TOOL first", "Select", "Sélectionner"},
+        {"Tools page MES first", "Select", "Sélectionner"},
+        {"Tools page B first", "Select", "Sélectionner"},
+        {"Calib page unit 1", "Millimeter", "Millimètre"},
+        {"Calib page modes", "AUTO|MANUAL", "AUTO|MANUEL"},
+        {"Calib page stored unit", "Centimeter", "Centimeter"},
+        {"levels channel 0", "Luminosity", "Luminosité"},
     };
     for (const auto &row : rows)
         QTest::newRow(row.place) << QString::fromUtf8(row.place) << QString::fromUtf8(row.english)

@@ -12,6 +12,7 @@
 #include "ctkpopupwidget.h"
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/processhost.h"
+#include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarprocess.h"
 #include "grabdexasf.h"
 #include "lookuptables.h"
@@ -35,12 +36,56 @@
 #include "views/previewfiledialog.h"
 #include "widgetpopup.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The program's translations of a language installed for as long as it lives; none for English.
+class Language
+{
+public:
+    explicit Language(const QString& code)
+    {
+        if (code == QLatin1String("en"))
+            return;
+        const QString folder = QStringLiteral(OPTRIX_TRANSLATIONS_DIR);
+        for (const char* module : {"Optrix_", "Pixelor_", "Figuron_"}) {
+            auto translator = std::make_unique<QTranslator>();
+            if (!translator->load(QLatin1String(module) + code, folder))
+                continue;
+            QCoreApplication::installTranslator(translator.get());
+            m_translators.push_back(std::move(translator));
+        }
+        auto qt = std::make_unique<QTranslator>();
+        if (qt->load(QStringLiteral("qt_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt.get());
+            m_translators.push_back(std::move(qt));
+        }
+    }
+    ~Language()
+    {
+        for (const auto& translator : m_translators)
+            QCoreApplication::removeTranslator(translator.get());
+    }
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+    int loaded() const { return int(m_translators.size()); }
+
+private:
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+};
+
+} // namespace
 
 // Every window and dialog of the program, shown at the running platform's default font, shows its
 // labels', buttons' and group boxes' texts whole.
@@ -50,14 +95,28 @@ class tst_WindowTexts : public QObject, private WindowFixture
 private slots:
     void init();
     void cleanup();
+    void mainWindowPages_data() { languages(); }
     void mainWindowPages();
+    void pagePopUps_data() { languages(); }
     void pagePopUps();
     void serverAddressShowsWhole();
+    void highlightedUnitIsReadable_data() { languages(); }
+    void highlightedUnitIsReadable();
+    void dialogs_data() { languages(); }
     void dialogs();
 
 private:
+    static void languages();
     std::unique_ptr<MainWindow> makeWindow();
 };
+
+// Each window in every language the program ships.
+void tst_WindowTexts::languages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("French") << "fr";
+}
 
 void tst_WindowTexts::init()
 {
@@ -80,13 +139,23 @@ std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
     window->userSettings().BarMultifocus = 1;
     window->userSettings().BarHardness = 1;
     window->rebuildOptionalToolBars();
-    return shown(std::move(window));
+    window = shown(std::move(window));
+    if (window) {
+        // The size the window takes on a 1600 x 1000 screen, whatever the test platform's screen is.
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1600, 1000);
+        QCoreApplication::processEvents();
+    }
+    return window;
 }
 
 // The main window with each page of its dock shown in turn: Tools (with its server address),
 // Calib, LibImages, WShed, MFocus and Hardness.
 void tst_WindowTexts::mainWindowPages()
 {
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
     auto window = makeWindow();
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
@@ -105,6 +174,9 @@ void tst_WindowTexts::mainWindowPages()
 // each page's sliding ones (the item pickers, the calibration's, the multi-focus aperture's).
 void tst_WindowTexts::pagePopUps()
 {
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
     auto window = makeWindow();
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
@@ -153,10 +225,46 @@ void tst_WindowTexts::serverAddressShowsWhole()
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 
+// The calibration page's unit list, opened, draws the entry under the pointer with its text: the
+// window's white backgrounds once left it white on white.
+void tst_WindowTexts::highlightedUnitIsReadable()
+{
+    QFETCH(QString, language);
+    const Language translated(language);
+    auto window = makeWindow();
+    QVERIFY(window);
+    OxDockWidget* dock = window->cameraDock();
+    dock->setCurrentIndex(dock->indexOf(window->calibBar()));
+    auto* units = window->calibBar()->findChild<QComboBox*>(QStringLiteral("comboBoxUnit"));
+    QVERIFY(units);
+    units->showPopup();
+    QAbstractItemView* list = units->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    for (int row = 0; row < units->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect place = list->visualRect(index);
+        QTest::mouseMove(list->viewport(), place.center());
+        list->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        const QImage shown = list->viewport()->grab(place).toImage();
+        // The text's strokes differ from the row's background, wherever that background is.
+        const QRgb background = shown.pixel(shown.width() - 3, shown.height() / 2);
+        int strokes = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+            for (int x = 2; x < shown.width() / 2; ++x)
+                strokes += qAbs(qGray(shown.pixel(x, y)) - qGray(background)) > 80;
+        QVERIFY2(strokes > 20, qPrintable(units->itemText(row)));
+    }
+    units->hidePopup();
+}
+
 // The dialogs and windows the program opens besides its main window, each shown as the program
 // shows it.
 void tst_WindowTexts::dialogs()
 {
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
     auto window = makeWindow();
     QVERIFY(window);
     MainWindow* main = window.get();
@@ -192,7 +300,9 @@ void tst_WindowTexts::dialogs()
     windows.emplace_back(new recorderClass);
     windows.emplace_back(new alternateView(nullptr, main->mainView(), main->scene()));
     windows.emplace_back(new SecondWindow(main));
-    windows.emplace_back(new PreviewFileDialog(main, QStringLiteral("Select file"), folder, QString()));
+    auto* preview = new PreviewFileDialog(main, QStringLiteral("Select file"), folder, QString());
+    preview->resize(1024, 512); // as the open command sizes it
+    windows.emplace_back(preview);
 
     QList<QWidget*> shown;
     for (const auto& each : windows) {
@@ -200,7 +310,9 @@ void tst_WindowTexts::dialogs()
         QVERIFY2(QTest::qWaitForWindowExposed(each.get()), each->metaObject()->className());
         shown << each.get();
     }
-    const QStringList clipped = clippedTexts(shown);
+    QStringList clipped = clippedTexts(shown);
+    // Qt's own file dialog shows the folder's path, which may be any length, in its folder list.
+    clipped.removeIf([](const QString& text) { return text.startsWith(QLatin1String("PreviewFileDialog > lookInCombo ")); });
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 

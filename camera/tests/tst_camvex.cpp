@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QWidgetAction>
 #include <QLibrary>
@@ -192,6 +193,7 @@ private slots:
     void failedRecordingStartTellsTheOperator();
     void frenchTexts();
     void pinPages();
+    void windowTextsShowWhole_data();
     void windowTextsShowWhole();
 
 private:
@@ -958,10 +960,25 @@ void tst_Camvex::pinPages()
     QCOMPARE(s_warnings, QStringList());
 }
 
+void tst_Camvex::windowTextsShowWhole_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("English") << QString();
+    QTest::newRow("French") << "Camvex_fr";
+}
+
 // The camera window with its tool bar, the recording settings and the capture's pin pages show
-// their texts whole at the default font.
+// their texts whole at the default font, in each language shipped.
 void tst_Camvex::windowTextsShowWhole()
 {
+    QFETCH(QString, translation);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation, QStringLiteral(CAMVEX_TRANSLATIONS)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto untranslate = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    delete plugin();
     newUserHome();
     SimulatedCamera::setCameras({camera("Cam T", {discrete(V4L2_PIX_FMT_BGR32, 640, 480), discrete(V4L2_PIX_FMT_BGR32, 320, 240)})});
     VideoInterface *p = plugin();

@@ -1,6 +1,7 @@
 #include "pictureitem.h"
 
 #include "hovereventitem.h"
+#include "simpletextitem.h"
 
 #include <QGraphicsSceneMouseEvent>
 
@@ -15,6 +16,10 @@ PictureItem::PictureItem(QGraphicsItem* parent, int id, const QMetaObject& type)
     updateHandgrips();
 
     m_points << QPointF(0, 0) << QPointF(0, 0);
+    // A picture shows no values; its empty label would sit on the picture's centre and take the
+    // clicks meant for the picture.
+    if (SimpleTextItem* label = labelItem())
+        label->setVisible(false);
 }
 
 PictureItem::~PictureItem() = default;

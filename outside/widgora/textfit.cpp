@@ -2,10 +2,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QWidget>
 
 namespace {
@@ -22,7 +28,44 @@ bool showsText(const QWidget* widget)
         return !label->text().isEmpty() && !label->wordWrap();
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
         return !button->text().isEmpty();
-    return qobject_cast<const QComboBox*>(widget) != nullptr;
+    return qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// How much wider a combo box must be for its current text: a combo box is as wide as the form
+// made it otherwise, since its longest entry may be any length.
+int comboShortfall(const QComboBox* combo)
+{
+    if (combo->currentText().isEmpty())
+        return 0;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.subControls = QStyle::SC_All;
+    int place = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    if (!combo->itemIcon(combo->currentIndex()).isNull())
+        place -= combo->iconSize().width() + 4;
+    return QFontMetrics(combo->font()).size(0, combo->currentText()).width() - place;
+}
+
+// How much wider a spin box must be for the widest text it may show; its line edit keeps a margin
+// of 2 pixels either side.
+int spinShortfall(const QAbstractSpinBox* spin)
+{
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.frame = spin->hasFrame();
+    option.buttonSymbols = spin->buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp
+        | QStyle::SC_SpinBoxDown;
+    const int place =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin).width() - 4;
+    const QFontMetrics metrics(spin->font());
+    int widest = 0;
+    for (const QString& text : spinBoxTexts(spin))
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest - place;
 }
 
 // Grows widget so that its children, as placed, lie inside its contents; the caller goes on to its
@@ -56,6 +99,20 @@ void growToChildren(QWidget* widget, QWidget* root)
 
 } // namespace
 
+QStringList spinBoxTexts(const QAbstractSpinBox* spin)
+{
+    QStringList texts{spin->text()};
+    const QLocale locale = spin->locale();
+    if (const auto* integer = qobject_cast<const QSpinBox*>(spin)) {
+        for (int limit : {integer->minimum(), integer->maximum()})
+            texts << integer->prefix() + locale.toString(limit) + integer->suffix();
+    } else if (const auto* real = qobject_cast<const QDoubleSpinBox*>(spin)) {
+        for (double limit : {real->minimum(), real->maximum()})
+            texts << real->prefix() + locale.toString(limit, 'f', real->decimals()) + real->suffix();
+    }
+    return texts;
+}
+
 void growToText(QWidget* root)
 {
     if (!root)
@@ -64,12 +121,30 @@ void growToText(QWidget* root)
     for (QWidget* widget : all) {
         if (widget->isWindow() || placedByLayout(widget) || !showsText(widget))
             continue;
+        // Measured at the font and style it will be shown with.
+        widget->ensurePolished();
         QSize hint = widget->sizeHint();
-        // A combo box is as wide as the form made it: its longest entry may be any length.
-        if (qobject_cast<QComboBox*>(widget))
-            hint.setWidth(widget->width());
+        if (const auto* combo = qobject_cast<QComboBox*>(widget))
+            hint.setWidth(widget->width() + qMax(0, comboShortfall(combo)));
+        else if (const auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            hint = QSize(widget->width() + qMax(0, spinShortfall(spin)), widget->height());
         if (hint.width() > widget->width() || hint.height() > widget->height())
             widget->resize(widget->size().expandedTo(hint).boundedTo(widget->maximumSize()));
+    }
+    // A text that a later sibling (a separator line, a slider) overlaps is raised, so that the
+    // sibling no longer paints over its lower part or its end.
+    for (QWidget* widget : all) {
+        if (widget->isWindow() || placedByLayout(widget) || !showsText(widget) || !widget->parentWidget())
+            continue;
+        const QObjectList& siblings = widget->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(widget) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (sibling && !sibling->isWindow() && !sibling->isHidden()
+                && sibling->geometry().intersects(widget->geometry())) {
+                widget->raise();
+                break;
+            }
+        }
     }
     // Deepest first, so a frame grows around what grew inside it before its own frame follows.
     for (auto it = all.crbegin(); it != all.crend(); ++it)

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +33,10 @@ private slots:
     void init();
     void cleanup();
     void helpMenuListsAndOpensTheGuide();
+    void everyLocaleFindsTheGuide_data();
+    void everyLocaleFindsTheGuide();
     void guideHoldsEverySectionWithPictures();
+    void guideNamesOnlyWhatTheMenusHold();
 
 private:
     QString shippedGuide() const
@@ -124,6 +128,59 @@ void tst_HelpGuide::helpMenuListsAndOpensTheGuide()
     QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(help + QStringLiteral("/_index.pdf"))}));
 }
 
+void tst_HelpGuide::everyLocaleFindsTheGuide_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("C") << "C" << "en";
+    QTest::newRow("POSIX") << "POSIX" << "en";
+    QTest::newRow("en_US") << "en_US" << "en";
+    QTest::newRow("fr_FR") << "fr_FR" << "fr";
+}
+
+// A locale that names no language is English; a language without documents of its own lists the
+// English guide; and a first start warns about no folder the operator did not ask for.
+void tst_HelpGuide::everyLocaleFindsTheGuide()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QList<OperatorQuestion> questions;
+    setAskOperatorHandler([&questions](const OperatorQuestion &q) {
+        questions << q;
+        return QMessageBox::Ok;
+    });
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Newcomer"));
+        dialog->slotAcceptLogin();
+    });
+    MainWindow window(locale, QString());
+    QCOMPARE(window.userSettings().langExt, language);
+    QStringList titles;
+    // No stamp pictures are shipped beside this test, so the stamps' folder is rightly said empty.
+    for (const OperatorQuestion &q : std::as_const(questions))
+        if (q.title != QLatin1String("Smiley"))
+            titles << q.title + QStringLiteral(": ") + q.text;
+    QCOMPARE(titles, QStringList());
+    QVERIFY(QDir(m_home->path() + QStringLiteral("/HelpDOC_") + language).exists());
+    QVERIFY(QDir(m_home->path() + QStringLiteral("/Translations")).exists());
+
+    QMenu *helpMenu = nullptr;
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Utils"))
+            for (QAction *action : top->menu()->actions())
+                if (action->menu() && action->text() == QLatin1String("Help"))
+                    helpMenu = action->menu();
+    QVERIFY(helpMenu);
+    QStringList entries;
+    for (QAction *action : helpMenu->actions())
+        entries << action->text();
+    QCOMPARE(entries, QStringList{QStringLiteral("_index.pdf")});
+    emit helpMenu->triggered(helpMenu->actions().first());
+    const QString guide = m_home->path() + QStringLiteral("/HelpDOC_en/_index.pdf");
+    QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(guide)}));
+    QCOMPARE(QFileInfo(guide).size(), QFileInfo(shippedGuide()).size());
+}
+
 void tst_HelpGuide::guideHoldsEverySectionWithPictures()
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -158,6 +215,93 @@ void tst_HelpGuide::guideHoldsEverySectionWithPictures()
         QVERIFY2(pictured, qPrintable(sections[i] + QStringLiteral(" has no picture")));
     }
     QVERIFY2(images.size() >= sections.size(), qPrintable(QString::number(images.size())));
+}
+
+namespace {
+
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// Every entry of menu and of its submenus, hidden ones included.
+QList<QAction *> allEntries(const QMenu *menu)
+{
+    QList<QAction *> entries;
+    for (QAction *action : menu->actions()) {
+        entries << action;
+        if (action->menu())
+            entries << allEntries(action->menu());
+    }
+    return entries;
+}
+
+} // namespace
+
+// Every menu path the guide's source writes in bold ("**File > Save Doc**") leads through the
+// real main window's menus, and every key it gives beside an entry ("**Zoom+** (Ctrl+J)") is that
+// entry's shortcut.
+void tst_HelpGuide::guideNamesOnlyWhatTheMenusHold()
+{
+    QFile source(QStringLiteral(OPTRIX_GUIDE_SOURCE));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(source.readAll()).simplified();
+
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Guide"));
+        dialog->passwordEdit->setText(QStringLiteral("qorvt"));
+        dialog->slotAcceptLogin();
+    });
+    MainWindow window(QStringLiteral("en"), QString());
+    QList<QAction *> everyEntry;
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu())
+            everyEntry << allEntries(top->menu());
+
+    QStringList wrong;
+    int paths = 0;
+    static const QRegularExpression bold(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
+    for (auto match = bold.globalMatch(guide); match.hasNext();) {
+        const QString path = match.next().captured(1);
+        if (!path.contains(QLatin1String(" > ")))
+            continue;
+        ++paths;
+        const QStringList steps = path.split(QStringLiteral(" > "));
+        QList<QAction *> level = window.menuBar()->actions();
+        bool found = true;
+        for (const QString &step : steps) {
+            QAction *entry = nullptr;
+            for (QAction *action : std::as_const(level))
+                if (plain(action->text()) == step)
+                    entry = action;
+            if (!entry) {
+                found = false;
+                break;
+            }
+            level = entry->menu() ? entry->menu()->actions() : QList<QAction *>();
+        }
+        if (!found)
+            wrong << QStringLiteral("no menu path ") + path;
+    }
+
+    int keys = 0;
+    static const QRegularExpression keyed(
+        QStringLiteral("\\*\\*([^*]+)\\*\\*,? \\(?((?:Ctrl\\+)?(?:F[0-9]{1,2}|[A-Z0-9]))\\)"));
+    for (auto match = keyed.globalMatch(guide); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        const QString name = m.captured(1).section(QStringLiteral(" > "), -1);
+        const QString key = m.captured(2);
+        ++keys;
+        const bool holds = std::any_of(everyEntry.cbegin(), everyEntry.cend(), [&](const QAction *action) {
+            return plain(action->text()) == name && action->shortcut().toString() == key;
+        });
+        if (!holds)
+            wrong << QStringLiteral("no entry %1 with the key %2").arg(name, key);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    // The guide names menus and keys at all: the patterns still find them.
+    QVERIFY2(paths >= 8, qPrintable(QString::number(paths)));
+    QVERIFY2(keys >= 8, qPrintable(QString::number(keys)));
 }
 
 QTEST_MAIN(tst_HelpGuide)

@@ -1,7 +1,13 @@
 #include "clippedtexts.h"
 
+#include "textfit.h"
+
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QSpinBox>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionToolButton>
 #include <QTextDocument>
@@ -141,6 +149,94 @@ bool toolButtonText(const QToolButton* button, Shown* shown)
     return true;
 }
 
+// The current text of a combo box in its edit field, less the item's icon.
+bool comboText(const QComboBox* combo, Shown* shown)
+{
+    if (combo->currentText().isEmpty())
+        return false;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.currentIcon = combo->itemIcon(combo->currentIndex());
+    option.iconSize = combo->iconSize();
+    option.subControls = QStyle::SC_All;
+    QRect rect = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    if (!option.currentIcon.isNull())
+        rect.setLeft(rect.left() + combo->iconSize().width() + 4);
+    shown->text = combo->currentText();
+    shown->needed = textSize(combo, shown->text, false);
+    shown->place = rect;
+    return true;
+}
+
+// A spin box's text in its line edit, for the value shown and for the widest of its limits:
+// the operator may reach either. The line edit keeps a margin of 2 pixels either side.
+bool spinText(const QAbstractSpinBox* spin, Shown* shown)
+{
+    const QLineEdit* edit = spin->findChild<QLineEdit*>();
+    if (!edit || !edit->isVisible())
+        return false;
+    const QStringList texts = spinBoxTexts(spin);
+    const QFontMetrics metrics(edit->font());
+    shown->text = texts.first();
+    shown->needed = QSize(0, metrics.height());
+    for (const QString& text : std::as_const(texts)) {
+        const int width = metrics.horizontalAdvance(text);
+        if (width > shown->needed.width()) {
+            shown->text = text;
+            shown->needed.setWidth(width);
+        }
+    }
+    const QMargins margins = edit->textMargins();
+    QRect rect = edit->contentsRect().marginsRemoved(margins).adjusted(2, 0, -2, 0);
+    shown->place = QRect(edit->mapTo(spin, rect.topLeft()), rect.size());
+    return true;
+}
+
+// The part of the widget that its ancestors up to root leave visible, in its own coordinates. A
+// scroll area's viewport scrolls what it holds instead of cutting it.
+QRect visiblePart(const QWidget* widget, const QWidget* root)
+{
+    QRect visible = widget->rect();
+    QPoint offset; // the widget's origin in the current ancestor's coordinates
+    const QWidget* child = widget;
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        offset += child->pos();
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(ancestor->parentWidget()))
+            if (area->viewport() == ancestor)
+                break;
+        visible &= ancestor->rect().translated(-offset);
+        if (ancestor == root || ancestor->isWindow())
+            break;
+        child = ancestor;
+    }
+    return visible;
+}
+
+// The first widget drawn over rect (in widget's coordinates): a sibling of the widget or of one of
+// its ancestors up to root that comes later, and so paints after it. Null when none does.
+const QWidget* coveredBy(const QWidget* widget, const QWidget* root, const QRect& rect)
+{
+    QPoint offset;
+    const QWidget* child = widget;
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        offset += child->pos();
+        const QObjectList& siblings = ancestor->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (sibling && !sibling->isWindow() && !sibling->isHidden()
+                && sibling->geometry().translated(-offset).intersects(rect))
+                return sibling;
+        }
+        if (ancestor == root || ancestor->isWindow())
+            break;
+        child = ancestor;
+    }
+    return nullptr;
+}
+
 // A group box's title (and its check box) must lie inside the box: the style places the title
 // at its full width, beyond the box's edge when the box is too narrow.
 void groupBoxTitle(const QGroupBox* box, QStringList* clipped)
@@ -190,12 +286,35 @@ QStringList clippedTexts(const QWidget* root)
             hasText = !toolButton->text().isEmpty() && toolButtonText(toolButton, &shown);
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             hasText = !button->text().isEmpty() && buttonText(button, &shown);
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            hasText = comboText(combo, &shown);
+        else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+            hasText = spinText(spin, &shown);
         else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
             groupBoxTitle(box, &clipped);
         if (!hasText)
             continue;
+        // What the widget's ancestors cut off (a lower part, a right edge) is lost as well.
+        if (widget != root)
+            shown.place &= visiblePart(widget, root);
         const QWidget* parent = widget->parentWidget();
-        if (widget != root && parent && !parent->rect().contains(widget->geometry()))
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            alignment = label->alignment();
+        else if (qobject_cast<const QPushButton*>(widget))
+            alignment = Qt::AlignCenter;
+        const QRect textRect = QStyle::alignedRect(widget->layoutDirection(), alignment,
+                                                   shown.needed.boundedTo(shown.place.size()), shown.place);
+        // Only the glyphs' own pixels matter: the line's space above and below may be covered.
+        const QFontMetrics metrics(widget->font());
+        const QRect ink = metrics.tightBoundingRect(shown.text);
+        const QRect glyphs(textRect.left(), textRect.top() + metrics.ascent() + ink.top(), textRect.width(),
+                           ink.height());
+        const QWidget* cover = widget != root ? coveredBy(widget, root, glyphs) : nullptr;
+        if (cover)
+            clipped << described(widget, shown.text + QStringLiteral(" [covered by ") + cover->objectName()
+                                             + QStringLiteral("]"));
+        else if (widget != root && parent && !parent->rect().contains(widget->geometry()))
             clipped << described(widget, shown.text + QStringLiteral(" [reaches out of ") + parent->objectName()
                                              + QStringLiteral("]"));
         else if (shown.needed.width() > shown.place.width() || shown.needed.height() > shown.place.height())

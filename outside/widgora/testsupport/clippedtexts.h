@@ -4,9 +4,10 @@
 
 class QWidget;
 
-// The texts of the labels, buttons (check box and radio button indicators included) and group box
-// titles shown below root (root included) that are wider or taller than the place their widget
-// gives them at its font, and the labels and buttons that reach out of their parent; each as
+// The texts of the labels, buttons (check box and radio button indicators included), combo boxes,
+// spin boxes (their value and their limits) and group box titles shown below root (root included)
+// that are wider or taller than the place their widget gives them at its font, less what the
+// widget's ancestors cut off, and the labels and buttons that reach out of their parent; each as
 // "objectName (Class): text". Empty when every text shows whole.
 QStringList clippedTexts(const QWidget* root);
 
