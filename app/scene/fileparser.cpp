@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
@@ -230,6 +231,36 @@ bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype*
     return true;
 }
 
+// Whether the document's items (the children of root / scene / items) are more than `limit`;
+// counted on the bytes, before any tree or item is built, and stopped as soon as they are.
+bool holdsMoreItemsThan(const QByteArray& bytes, qsizetype limit)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    bool inScene = false;
+    bool inItems = false;
+    qsizetype count = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2)
+                inScene = reader.name() == ioQDom::sceneTag;
+            else if (depth == 3)
+                inItems = inScene && reader.name() == ioQDom::itemsTag;
+            else if (depth == 4 && inItems && ++count > limit)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // Reads the children of the document's calibration into `calibration`, each into a copy, so a
 // refused one leaves the last good one. True when one was refused.
 bool readCalibrationChildren(const QDomElement& element, Calibration* calibration)
@@ -265,6 +296,15 @@ bool isNonFiniteNumberText(const QString& text)
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(?:(nan|inf|infinity)|(?:\\d+\\.?\\d*|\\.\\d+)(?:e([+-]?)\\d+)?)$"),
         QRegularExpression::CaseInsensitiveOption);
+    // Without the letters of "nan", "inf" or an exponent, only a literal of more digits than a
+    // double's range holds can overflow: plain short numbers need no closer look.
+    constexpr qsizetype longestPlainNumber = 300;
+    if (text.size() < longestPlainNumber
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+               const char16_t u = c.toLower().unicode();
+               return u == u'n' || u == u'i' || u == u'e';
+           }))
+        return false;
     bool nonFinite = false;
     const QStringList tokens = text.split(separators, Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
@@ -467,6 +507,17 @@ bool FileParser::checkDevice(QIODevice* device)
         return false;
     }
 
+    // A document of more items than memory holds is refused before its tree is built: the tree
+    // and the items would take several gigabytes and end the program half-way.
+    if (holdsMoreItemsThan(pending.valid() ? tree : raw, maxItems)) {
+        if (pending.valid())
+            pending.wait();
+        m_error = tr("%1 cannot be opened: it holds more than %L2 items, the most a document may hold.")
+                      .arg(fileLabel())
+                      .arg(maxItems);
+        return false;
+    }
+
     QString message;
     int line = 0;
     int column = 0;
@@ -631,8 +682,18 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     QMap<QString, int> leftOut;
     QMap<QString, int> nonFinite;
     tableview* table = resultsTable();
-    for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
+    // The scene's index is built once, after the items: kept up to date, it moves an item again
+    // for each handgrip or label that joins it in the scene, at a cost that grows with the items
+    // already read.
+    const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    QDomElement itemsElement = items;
+    QDomNode next;
+    for (QDomNode node = items.firstChild(); !node.isNull(); node = next) {
+        next = node.nextSibling();
+        // Each element leaves the tree once read: the tree of a large document takes several
+        // times the memory of its items, and both are not held at their whole size together.
+        const QDomElement element = itemsElement.removeChild(node).toElement();
         const QString tag = element.tagName();
         if (!element.isNull() && hasNonFiniteNumbers(element)) {
             ++nonFinite[tag];
@@ -669,6 +730,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
                 table->AddRow(item);
         }
     }
+    scene->setItemIndexMethod(indexMethod);
     reportLeftOut(leftOut);
     reportNonFinite(nonFinite);
     scene->associateTextItems();

@@ -28,6 +28,9 @@ class FileParser : public QObject
     Q_OBJECT
 
 public:
+    // The most items a document may hold; a document of more is refused before anything is built.
+    static constexpr qsizetype maxItems = 100000;
+
     FileParser();
     ~FileParser() override;
 
@@ -40,7 +43,8 @@ public:
     void buildDocument(QDomDocument& doc, QGraphicsScene* scene);
 
     // Parses and checks the file at the path into the parser without touching any scene; then
-    // readScene(parsedDocument().documentElement(), scene) reads what was checked.
+    // readScene(parsedDocument().documentElement(), scene) reads what was checked; the items it
+    // reads leave the parsed tree.
     bool checkDocument(const QString& path);
     bool checkDevice(QIODevice* device);
     const QDomDocument& parsedDocument() const { return document; }

@@ -232,6 +232,8 @@ private Q_SLOTS:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
+    void itemCountAboveLimitRefusedBeforeBuilding_data();
+    void itemCountAboveLimitRefusedBeforeBuilding();
     void nonFiniteItemsLeftOutWithOneWarning();
     void nestingADocumentNeedsIsRead();
     void drawingOfHugeAnglesReads_data();
@@ -815,6 +817,52 @@ void tst_FileParser::unknownTagsLoadTheRest()
     QVERIFY(text.contains(QStringLiteral("newer.cvn")));
     QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
     MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding_data()
+{
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<bool>("largeBackground");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the limit") << FileParser::maxItems << false << true;
+    QTest::newRow("one over") << FileParser::maxItems + 1 << false << false;
+    QTest::newRow("one over, underlay decoded apart") << FileParser::maxItems + 1 << true << false;
+    QTest::newRow("far over") << 4 * FileParser::maxItems << false << false;
+}
+
+// Items of a kind no factory builds cost nothing to leave out: a refusal shows in the answer
+// alone, and the document without the bound reads quickly as well.
+void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding()
+{
+    QFETCH(qsizetype, count);
+    QFETCH(bool, largeBackground);
+    QFETCH(bool, accepted);
+    populate(*m_scene, {"LineItem", "CircleItem"});
+    const QStringList before = itemTypes(*m_scene);
+    QByteArray background = QByteArray("&lt;no image&gt;");
+    if (largeBackground) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(noiseImage(64, 64, QImage::Format_RGB32).save(&buffer, "PNG"));
+        background = png.toBase64();
+    }
+    const QByteArray bytes = "<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><background pos=\"0 0\">"
+        + background + "</background><items>" + QByteArray("<FutureGauge/>").repeated(count)
+        + "</items></scene></QuantivueData>";
+    const QString path = m_dir->filePath(QStringLiteral("many.cvn"));
+    QVERIFY(writeAll(path, bytes));
+
+    FileParser parser;
+    QCOMPARE(parser.checkDocument(path), accepted);
+    if (accepted)
+        return;
+    QVERIFY2(parser.errorString().contains(QStringLiteral("many.cvn")), qPrintable(parser.errorString()));
+    QVERIFY2(parser.errorString().contains(QLocale().toString(FileParser::maxItems)), qPrintable(parser.errorString()));
+    QVERIFY(parser.parsedDocument().isNull());
+    QVERIFY(!parser.loadDocument(path, m_scene.get()));
+    QCOMPARE(itemTypes(*m_scene), before);
+    QVERIFY(m_asked.isEmpty());
 }
 
 // A damaged file's "nan" and "inf" never reach an item: the items that hold one are left out, the

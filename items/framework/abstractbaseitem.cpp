@@ -396,7 +396,10 @@ void AbstractBaseItem::commonUpdateText()
 {
     if (!m_label || !m_textUsage)
         return;
-    m_label->setPlainText(formatTextMesure(m_mesureIndex));
+    // Laying the text out again costs more than the measure: an unchanged text keeps its layout.
+    const QString text = formatTextMesure(m_mesureIndex);
+    if (m_label->toPlainText() != text)
+        m_label->setPlainText(text);
     m_label->setVisible(true);
 }
 
