@@ -9,6 +9,7 @@
 #include "itemfactory.h"
 #include "itemidcounter.h"
 #include "largeblock.h"
+#include "mesureindex.h"
 #include "mesurescene.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <future>
 #include <thread>
 #include <utility>
@@ -274,6 +276,17 @@ bool readCalibrationChildren(const QDomElement& element, Calibration* calibratio
             refused = true;
     }
     return refused;
+}
+
+// Values computed from finite coordinates can still overflow (a line from 1e308 to -1e308 is
+// "inf" long): such an item shows "inf" as a damaged file's would. Degenerate drawings give NaN,
+// which is kept as it always was.
+bool hasOverflowingValues(AbstractBaseItem* item)
+{
+    for (unsigned i = Mesure::Centroid; i <= unsigned(Mesure::Custom); ++i)
+        if (std::isinf(item->accessmesure(i)) || std::isinf(item->accessmesureP(i)))
+            return true;
+    return false;
 }
 
 // Attributes that hold the operator's words, names, paths or pictures, never a coordinate.
@@ -726,6 +739,13 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         }
         if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(nullptr);
+            if (tag != DxfItemTag && hasOverflowingValues(item)) {
+                // Not shown yet: it goes without a word to the scene.
+                QObject::disconnect(item, nullptr, scene, nullptr);
+                delete item;
+                ++nonFinite[tag];
+                continue;
+            }
             if (table)
                 table->AddRow(item);
         }
@@ -826,8 +846,14 @@ void FileParser::prepareItems(const QDomElement& root)
         item->setLinkScene(scene);
         scene->prepareReadItem(item, &prepared->calibration, prepared->sceneRect);
         item->fromXml(element);
-        if (item->getSubType() != ItemSubTypeAnnotation)
+        if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(nullptr);
+            if (tag != DxfItemTag && hasOverflowingValues(item)) {
+                prepared->entries.removeLast();
+                delete item;
+                ++prepared->nonFinite[tag];
+            }
+        }
     }
     prepared->endId = id;
     m_prepared = std::move(prepared);

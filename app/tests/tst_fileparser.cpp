@@ -235,11 +235,14 @@ private Q_SLOTS:
     void itemCountAboveLimitRefusedBeforeBuilding_data();
     void itemCountAboveLimitRefusedBeforeBuilding();
     void nonFiniteItemsLeftOutWithOneWarning();
+    void overflowingValuesLeftOut_data();
+    void overflowingValuesLeftOut();
     void nestingADocumentNeedsIsRead();
     void drawingOfHugeAnglesReads_data();
     void drawingOfHugeAnglesReads();
     void itemsMadeBetweenCheckAndRead_data();
     void itemsMadeBetweenCheckAndRead();
+    void refusedCalibrationIsKeptWithWarning_data();
     void refusedCalibrationIsKeptWithWarning();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
@@ -918,6 +921,61 @@ void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
     MesureScene::setMainScene(nullptr);
 }
 
+void tst_FileParser::overflowingValuesLeftOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("attributes"); // name, value, name, value...
+    QTest::addColumn<bool>("largeUnderlay");     // items built while the underlay decodes
+    QTest::addColumn<bool>("leftOut");
+    const QStringList line{"start", "1e308x0", "end", "-1e308x0"};
+    QTest::newRow("line from 1e308 to -1e308") << "LineItem" << line << false << true;
+    QTest::newRow("line from 1e308 to -1e308, underlay decoded apart") << "LineItem" << line << true << true;
+    QTest::newRow("circle of radius 1e200: its area overflows")
+        << "CircleItem" << QStringList{"radius1", "1e200"} << false << true;
+    QTest::newRow("line from 1e300 to -1e300: long, but finite")
+        << "LineItem" << QStringList{"start", "1e300x0", "end", "-1e300x0"} << false << false;
+}
+
+// Coordinates that are finite can still give values that are not: the item shows "inf" and is
+// left out with the warning of a damaged file's numbers.
+void tst_FileParser::overflowingValuesLeftOut()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, attributes);
+    QFETCH(bool, largeUnderlay);
+    QFETCH(bool, leftOut);
+    if (largeUnderlay) {
+        m_underlay = noiseImage(64, 64, QImage::Format_RGB32);
+        m_scene->setUnderlayImage(&m_underlay, QPointF(0, 0));
+    }
+    populate(*m_scene, {kind, "LineItem"});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement first = doc.documentElement().firstChildElement("scene").firstChildElement("items").firstChildElement();
+    QCOMPARE(first.tagName(), kind);
+    for (int i = 0; i + 1 < attributes.size(); i += 2)
+        first.setAttribute(attributes.at(i), attributes.at(i + 1));
+    const QString path = m_dir->filePath(QStringLiteral("overflow.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    other.setSceneRect(m_scene->sceneRect());
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    MesureScene::setMainScene(nullptr);
+    QCOMPARE(itemTypes(other), (leftOut ? QStringList{"LineItem"} : QStringList{kind, "LineItem"}));
+    QCOMPARE(resultsTable()->tableWidget()->rowCount(), leftOut ? 1 : 2);
+    if (!leftOut) {
+        QVERIFY(m_asked.isEmpty());
+        return;
+    }
+    QCOMPARE(m_asked.size(), 1);
+    const QString text = m_asked.first().text;
+    QVERIFY2(text.contains(kind + QStringLiteral(" (1)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("not finite")), qPrintable(text));
+}
+
 // The depth limit leaves room: a document nested as deep as it may be still opens.
 void tst_FileParser::nestingADocumentNeedsIsRead()
 {
@@ -975,21 +1033,43 @@ void tst_FileParser::drawingOfHugeAnglesReads()
     MesureScene::setMainScene(nullptr);
 }
 
+void tst_FileParser::refusedCalibrationIsKeptWithWarning_data()
+{
+    QTest::addColumn<QString>("factor");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("negative") << "-1" << true;
+    QTest::newRow("1e308: a 100-pixel line reads inf") << "1e308" << true;
+    QTest::newRow("smallest subnormal: every value reads 0") << "4.9e-324" << true;
+    QTest::newRow("just below a billionth") << "9.99e-10" << true;
+    QTest::newRow("just above a billion") << "1.001e9" << true;
+    QTest::newRow("a billionth") << "1e-9" << false;
+    QTest::newRow("a billion") << "1e9" << false;
+    QTest::newRow("usual microscope factor") << "0.34375" << false;
+}
+
 void tst_FileParser::refusedCalibrationIsKeptWithWarning()
 {
+    QFETCH(QString, factor);
+    QFETCH(bool, refused);
     QDomDocument doc;
     FileParser().buildDocument(doc, m_scene.get());
     QDomElement calib = doc.documentElement().firstChildElement("scene").firstChildElement("calibration").firstChildElement("calib");
-    calib.setAttribute(QStringLiteral("pixelsPerCalibrationUnit"), QStringLiteral("-1"));
+    calib.setAttribute(QStringLiteral("pixelsPerCalibrationUnit"), factor);
     const QString path = m_dir->filePath(QStringLiteral("badcalib.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(4)));
     Calibration calibration;
     calibration.pixelsPerCalibrationUnit = 5;
     *globalCalibration = calibration;
     QVERIFY(FileParser().loadDocument(path, m_scene.get()));
+    if (!refused) {
+        QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, factor.toDouble());
+        QVERIFY(m_asked.isEmpty());
+        return;
+    }
     QCOMPARE(*globalCalibration, calibration);
     QCOMPARE(m_asked.size(), 1);
     QVERIFY(m_asked.first().text.contains(QStringLiteral("badcalib.cvn")));
+    QVERIFY(m_asked.first().text.contains(QStringLiteral("the calibration in use is kept")));
 }
 
 void tst_FileParser::failedSaveKeepsOldFile_data()
