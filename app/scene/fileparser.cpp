@@ -3,6 +3,7 @@
 #include "abstractbaseitem.h"
 #include "askoperator.h"
 #include "calibration.h"
+#include "documentpicturereader.h"
 #include "globalcalibration.h"
 #include "guardedxml.h"
 #include "ioqdom.h"
@@ -15,6 +16,7 @@
 #include "variantcodec.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
@@ -288,6 +290,44 @@ bool hasOverflowingValues(AbstractBaseItem* item)
             return true;
     return false;
 }
+
+// The items that show a picture a document names by path or holds.
+bool isPictureTag(const QString& tag)
+{
+    return tag == QLatin1String("PixmapItem") || tag == QLatin1String("SmileyItem");
+}
+
+bool holdsPictureItems(const QDomElement& items)
+{
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (isPictureTag(e.tagName()))
+            return true;
+    return false;
+}
+
+// The pictures a read hands its items, on the scene the items link to, for the read alone.
+class PicturesOnScenes
+{
+public:
+    PicturesOnScenes(AbstractScene* scene, DocumentPictures* pictures)
+        : m_scenes{scene, MesureScene::mainScene()}
+    {
+        for (AbstractScene* s : m_scenes)
+            if (s)
+                s->setDocumentPictures(pictures);
+    }
+    ~PicturesOnScenes()
+    {
+        for (AbstractScene* s : m_scenes)
+            if (s)
+                s->setDocumentPictures(nullptr);
+    }
+    PicturesOnScenes(const PicturesOnScenes&) = delete;
+    PicturesOnScenes& operator=(const PicturesOnScenes&) = delete;
+
+private:
+    std::array<AbstractScene*, 2> m_scenes;
+};
 
 // Attributes that hold the operator's words, names, paths or pictures, never a coordinate.
 bool isTextAttribute(const QString& name)
@@ -660,6 +700,8 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     const QDomElement calibration = childElement(sceneElement, ioQDom::calibrationTag);
     const QDomElement items = childElement(sceneElement, ioQDom::itemsTag);
 
+    const qint64 underlayBytes =
+        m_hasBackground && !importMode ? qint64(m_background.width()) * m_background.height() * 4 : 0;
     if (!background.isNull() && m_hasBackground && !importMode) {
         bool ok = true;
         const QVariant pos = stringToVariant(background.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok);
@@ -700,6 +742,10 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     // already read.
     const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    DocumentPictureReader pictures(documentFolder(), qint64(QImageReader::allocationLimit()) * 1024 * 1024);
+    pictures.take(underlayBytes);
+    askAboutOutsidePictures(items, &pictures);
+    auto picturesShown = std::make_unique<PicturesOnScenes>(scene, &pictures);
     QDomElement itemsElement = items;
     QDomNode next;
     for (QDomNode node = items.firstChild(); !node.isNull(); node = next) {
@@ -750,9 +796,11 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
                 table->AddRow(item);
         }
     }
+    picturesShown.reset();
     scene->setItemIndexMethod(indexMethod);
     reportLeftOut(leftOut);
     reportNonFinite(nonFinite);
+    reportPictures(pictures);
     scene->associateTextItems();
     return true;
 }
@@ -769,6 +817,44 @@ QString kindsWithCounts(const QMap<QString, int>& counts)
 }
 
 } // namespace
+
+QString FileParser::documentFolder() const
+{
+    return file.fileName().isEmpty() ? QString() : QFileInfo(file.fileName()).absolutePath();
+}
+
+void FileParser::askAboutOutsidePictures(const QDomElement& items, DocumentPictureReader* pictures)
+{
+    QStringList outside;
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString stored = e.attribute(QStringLiteral("path"));
+        if (!isPictureTag(e.tagName()) || stored.isEmpty() || stored.startsWith(QLatin1Char(':')))
+            continue;
+        const QString path = pictures->resolve(stored);
+        if (QFileInfo(path).isFile() && !pictures->isInsideAllowedFolders(path) && !outside.contains(path))
+            outside << QDir::toNativeSeparators(path);
+    }
+    if (outside.isEmpty())
+        return;
+    const QMessageBox::StandardButton answer =
+        askOperator({QMessageBox::Question, tr("Loading file"),
+                     tr("This document names pictures outside its folder: %1. Load them?").arg(outside.join(QStringLiteral(", "))),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+    pictures->setOutsideAllowed(answer == QMessageBox::Yes);
+}
+
+void FileParser::reportPictures(const DocumentPictureReader& pictures)
+{
+    if (!pictures.notFound().isEmpty())
+        warn(tr("Pictures named by %1 were not found: %2.")
+                 .arg(fileLabel(), pictures.notFound().join(QStringLiteral(", "))));
+    if (!pictures.overBudget().isEmpty())
+        warn(tr("The pictures of %1 take more than the %2 MB a document's pictures may take together; "
+                "these are shown as placeholders: %3.")
+                 .arg(fileLabel())
+                 .arg(pictures.budgetBytes() / (1024 * 1024))
+                 .arg(pictures.overBudget().join(QStringLiteral(", "))));
+}
 
 void FileParser::reportLeftOut(const QMap<QString, int>& leftOut)
 {
@@ -824,6 +910,9 @@ void FileParser::prepareItems(const QDomElement& root)
     prepared->firstId = currentItemId();
     int id = prepared->firstId;
     const QDomElement items = childElement(sceneElement, ioQDom::itemsTag);
+    // Pictures are read once the operator has been asked about them, in the read itself.
+    if (holdsPictureItems(items))
+        return;
     for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         const QString tag = element.tagName();

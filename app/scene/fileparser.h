@@ -13,6 +13,7 @@
 
 class AbstractBaseItem;
 class Calibration;
+class DocumentPictureReader;
 class MesureScene;
 class QGraphicsScene;
 struct DecodedPicture;
@@ -65,6 +66,12 @@ private:
     bool adoptPreparedItems(const QDomNode& root, MesureScene* scene);
     void reportLeftOut(const QMap<QString, int>& leftOut);
     void reportNonFinite(const QMap<QString, int>& refused);
+    // The folder of the file read, empty for a device.
+    QString documentFolder() const;
+    // Asks once, before any item is read, whether pictures outside the folders a document reads
+    // from may be read.
+    void askAboutOutsidePictures(const QDomElement& items, DocumentPictureReader* pictures);
+    void reportPictures(const DocumentPictureReader& pictures);
     void warn(const QString& text);
     QString fileLabel() const;
 
