@@ -300,7 +300,7 @@ bool isPictureTag(const QString& tag)
 bool holdsPictureItems(const QDomElement& items)
 {
     for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (isPictureTag(e.tagName()))
+        if (isPictureTag(e.tagName()) || e.tagName() == DxfItemTag)
             return true;
     return false;
 }
@@ -827,8 +827,9 @@ void FileParser::askAboutOutsidePictures(const QDomElement& items, DocumentPictu
 {
     QStringList outside;
     for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString stored = e.attribute(QStringLiteral("path"));
-        if (!isPictureTag(e.tagName()) || stored.isEmpty() || stored.startsWith(QLatin1Char(':')))
+        const bool drawing = e.tagName() == DxfItemTag;
+        const QString stored = e.attribute(drawing ? QStringLiteral("DXFfilename") : QStringLiteral("path"));
+        if (!(drawing || isPictureTag(e.tagName())) || stored.isEmpty() || stored.startsWith(QLatin1Char(':')))
             continue;
         const QString path = pictures->resolve(stored);
         if (QFileInfo(path).isFile() && !pictures->isInsideAllowedFolders(path) && !outside.contains(path))

@@ -240,6 +240,7 @@ private Q_SLOTS:
     void overflowingValuesLeftOut();
     void documentPicturePaths_data();
     void documentPicturePaths();
+    void drawingOutsideFolderAsked();
     void picturesShareOneBudget_data();
     void picturesShareOneBudget();
     void nestingADocumentNeedsIsRead();
@@ -1125,6 +1126,30 @@ void tst_FileParser::documentPicturePaths()
         QVERIFY2(warnings.first().contains(warned.replace(QLatin1Char('@'), root)), qPrintable(warnings.first()));
         QVERIFY(warnings.first().contains(QStringLiteral("doc.cvn")));
     }
+}
+
+// A drawing overlay's file is read as the pictures are.
+void tst_FileParser::drawingOutsideFolderAsked()
+{
+    const QString root = QFileInfo(m_dir->path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/docs/sub")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/outside")));
+    QVERIFY(writeAll(root + QStringLiteral("/outside/plan.dxf"),
+                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"));
+    const QString path = root + QStringLiteral("/docs/sub/doc.cvn");
+    QVERIFY(writeAll(path, "<QuantivueData version=\"0.1\"><scene rect=\"0x0 400x300\"><background pos=\"0 0\">"
+                           "&lt;no image&gt;</background><items><DXFItem rect=\"0x0 100x100\" "
+                           "DXFfilename=\"../../outside/plan.dxf\"/></items></scene></QuantivueData>"));
+    QList<QMessageBox::StandardButton> answers{QMessageBox::No};
+    recordQuestions(m_asked, &answers);
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    const bool loaded = parser.loadDocument(path, &other);
+    MesureScene::setMainScene(nullptr);
+    QVERIFY2(loaded, qPrintable(parser.errorString()));
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(m_asked.first().text.contains(root + QStringLiteral("/outside/plan.dxf")), qPrintable(m_asked.first().text));
 }
 
 void tst_FileParser::picturesShareOneBudget_data()
