@@ -1,9 +1,10 @@
 // Opening a document of 1,000, 5,000 and 20,000 lines the way Read Doc does (check, clear, read,
 // calibration applied to every item), each size in a process of its own so that one size's heap
-// does not flatter the next; beside it, the same file read by a plain XML stream (the reference
-// for "linear"). Without arguments the program runs itself once per size and prints time, peak
-// memory added by the open and the scaling from 1,000 to 20,000 items (goals: 20,000 items in at
-// most 2 s on one core, twenty times the items in at most 25 times the time).
+// does not flatter the next; the clearing of such a document (what Read Doc does over it first);
+// beside them, the same file read by a plain XML stream (the reference for "linear"). Without
+// arguments the program runs itself once per size and prints the times, the peak memory added by
+// the open and the scaling from 1,000 to 20,000 items (goals: 20,000 items in at most 2 s on one
+// core, twenty times the items in at most 25 times the time).
 // Run with QT_QPA_PLATFORM=offscreen, on one core: taskset -c 0 bench_itemcount.
 #include "abstractbaseitem.h"
 #include "autopointparams.h"
@@ -35,6 +36,7 @@ QString documentPath;
 int itemCount = 0;
 double openSeconds = 0;
 double streamSeconds = 0;
+double clearSeconds = 0;
 qint64 openPeakBytes = 0;
 
 qint64 statusKilobytes(const char* key)
@@ -105,6 +107,38 @@ void openDocument(benchmark::State& state)
     openSeconds = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
+// Read Doc over an open document first clears it: timed alone, after an open the window has
+// answered.
+void clearDocument(benchmark::State& state)
+{
+    FakeSceneHost host;
+    double total = 0;
+    for (auto _ : state) {
+        auto scene = std::make_unique<MesureScene>(&host);
+        MesureScene::setMainScene(scene.get());
+        FileParser parser;
+        if (!parser.loadDocument(documentPath, scene.get())) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        scene->SceneSetCalibration();
+        QCoreApplication::processEvents();
+        const auto start = Clock::now();
+        scene->clearScene();
+        scene->selection().clearUndeleteList();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+        if (scene->hasItems())
+            state.SkipWithError("items left");
+        MesureScene::setMainScene(nullptr);
+        scene.reset();
+    }
+    clearSeconds = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
 void streamDocument(benchmark::State& state)
 {
     QFile file(documentPath);
@@ -152,13 +186,15 @@ int runSize(int argc, char** argv, int count, const QString& path)
     const std::string suffix = "/" + std::to_string(count);
     benchmark::RegisterBenchmark(("open" + suffix).c_str(), openDocument)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark(("clear" + suffix).c_str(), clearDocument)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark(("reference/xml stream" + suffix).c_str(), streamDocument)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("RESULT %d %.4f %lld %.5f %lld\n", count, openSeconds, static_cast<long long>(openPeakBytes),
-                streamSeconds, static_cast<long long>(QFileInfo(documentPath).size()));
+    std::printf("RESULT %d %.4f %lld %.5f %lld %.4f\n", count, openSeconds, static_cast<long long>(openPeakBytes),
+                streamSeconds, static_cast<long long>(QFileInfo(documentPath).size()), clearSeconds);
     deleteGlobalCalibration();
     return 0;
 }
@@ -178,7 +214,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     double first = 0;
     double last = 0;
-    std::printf("%8s %10s %12s %12s %10s\n", "items", "open s", "peak MB", "stream s", "file kB");
+    std::printf("%8s %10s %12s %12s %10s %10s\n", "items", "open s", "peak MB", "stream s", "file kB", "clear s");
     for (int count : sizes) {
         const QString path = dir.filePath(QStringLiteral("items%1.cvn").arg(count));
         QProcess writer;
@@ -195,8 +231,8 @@ int main(int argc, char** argv)
                 continue;
             const QList<QByteArray> f = line.split(' ');
             const double seconds = f.value(2).toDouble();
-            std::printf("%8d %10.3f %12.1f %12.4f %10.0f\n", count, seconds, f.value(3).toDouble() / 1048576.0,
-                        f.value(4).toDouble(), f.value(5).toDouble() / 1024.0);
+            std::printf("%8d %10.3f %12.1f %12.4f %10.0f %10.3f\n", count, seconds, f.value(3).toDouble() / 1048576.0,
+                        f.value(4).toDouble(), f.value(5).toDouble() / 1024.0, f.value(6).toDouble());
             if (count == sizes[0])
                 first = seconds;
             last = seconds;
