@@ -786,7 +786,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(nullptr);
             if (tag != DxfItemTag && hasOverflowingValues(item)) {
-                // Not shown yet: it goes without a word to the scene.
+                // Never shown: disconnected first, so that its deletion reports nothing.
                 QObject::disconnect(item, nullptr, scene, nullptr);
                 delete item;
                 ++nonFinite[tag];
