@@ -45,7 +45,10 @@ AbstractBaseItem::AbstractBaseItem(QGraphicsItem* parent, int, void*)
 }
 
 // Handgrips and the label are child items and go with the item.
-AbstractBaseItem::~AbstractBaseItem() = default;
+AbstractBaseItem::~AbstractBaseItem()
+{
+    deleteChildItemsLastFirst(this);
+}
 
 void AbstractBaseItem::copyCommonData(AbstractBaseItem* to, AbstractBaseItem* from)
 {

@@ -118,7 +118,17 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     }
 }
 
-HoverEventItem::~HoverEventItem() = default;
+HoverEventItem::~HoverEventItem()
+{
+    deleteChildItemsLastFirst(this);
+}
+
+void deleteChildItemsLastFirst(QGraphicsItem* item)
+{
+    // Read again after each deletion: a child may take a sibling with it.
+    while (!item->childItems().isEmpty())
+        delete item->childItems().constLast();
+}
 
 void HoverEventItem::setTooltip(QString text, QPointF*)
 {
