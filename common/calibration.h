@@ -157,6 +157,10 @@ public:
     double factorToMM = 1.0;
     double calibrationUnitBase = 0;
     double pixelsPerCalibrationUnit = 0;
+    // The factors a stored calibration may hold: a pixel of a billionth to a billion units. Beyond
+    // them every measure reads 0 or overflows to "inf".
+    static constexpr double smallestFactor = 1e-9;
+    static constexpr double largestFactor = 1e9;
     double pixelsPerMM = 0;
     qint32 calibrationType = 1;
     QString calibrationUnitName;

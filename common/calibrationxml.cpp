@@ -107,13 +107,14 @@ bool Calibration::toXml(QDomElement &e) const
 }
 
 // Lenient like every reader of ours (missing attributes give empty texts and zeros), except that
-// a calibration without a usable factor would zero every measure: it is refused and nothing changes.
+// a calibration without a plausible factor would zero or overflow every measure: it is refused and
+// nothing changes.
 bool Calibration::fromXml(const QDomElement &e)
 {
     if (e.isNull())
         return false;
     const double factor = numberValue(e.attribute(QStringLiteral("pixelsPerCalibrationUnit")), QMetaType::Double).toDouble();
-    if (!std::isfinite(factor) || factor <= 0)
+    if (!std::isfinite(factor) || factor < smallestFactor || factor > largestFactor)
         return false;
     // A unit outside the table would label every value wrongly: refused as well (an absent one
     // reads as 0, like every absent number).

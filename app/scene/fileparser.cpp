@@ -3,18 +3,21 @@
 #include "abstractbaseitem.h"
 #include "askoperator.h"
 #include "calibration.h"
+#include "documentpicturereader.h"
 #include "globalcalibration.h"
 #include "guardedxml.h"
 #include "ioqdom.h"
 #include "itemfactory.h"
 #include "itemidcounter.h"
 #include "largeblock.h"
+#include "mesureindex.h"
 #include "mesurescene.h"
 #include "regularfile.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
@@ -22,9 +25,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <future>
 #include <thread>
 #include <utility>
@@ -231,6 +236,36 @@ bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype*
     return true;
 }
 
+// Whether the document's items (the children of root / scene / items) are more than `limit`;
+// counted on the bytes, before any tree or item is built, and stopped as soon as they are.
+bool holdsMoreItemsThan(const QByteArray& bytes, qsizetype limit)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    bool inScene = false;
+    bool inItems = false;
+    qsizetype count = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2)
+                inScene = reader.name() == ioQDom::sceneTag;
+            else if (depth == 3)
+                inItems = inScene && reader.name() == ioQDom::itemsTag;
+            else if (depth == 4 && inItems && ++count > limit)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // Reads the children of the document's calibration into `calibration`, each into a copy, so a
 // refused one leaves the last good one. True when one was refused.
 bool readCalibrationChildren(const QDomElement& element, Calibration* calibration)
@@ -245,6 +280,55 @@ bool readCalibrationChildren(const QDomElement& element, Calibration* calibratio
     }
     return refused;
 }
+
+// Values computed from finite coordinates can still overflow (a line from 1e308 to -1e308 is
+// "inf" long): such an item shows "inf" as a damaged file's would. Degenerate drawings give NaN,
+// which is kept as it always was.
+bool hasOverflowingValues(AbstractBaseItem* item)
+{
+    for (unsigned i = Mesure::Centroid; i <= unsigned(Mesure::Custom); ++i)
+        if (std::isinf(item->accessmesure(i)) || std::isinf(item->accessmesureP(i)))
+            return true;
+    return false;
+}
+
+// The items that show a picture a document names by path or holds.
+bool isPictureTag(const QString& tag)
+{
+    return tag == QLatin1String("PixmapItem") || tag == QLatin1String("SmileyItem");
+}
+
+bool holdsPictureItems(const QDomElement& items)
+{
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (isPictureTag(e.tagName()) || e.tagName() == DxfItemTag)
+            return true;
+    return false;
+}
+
+// The pictures a read hands its items, on the scene the items link to, for the read alone.
+class PicturesOnScenes
+{
+public:
+    PicturesOnScenes(AbstractScene* scene, DocumentPictures* pictures)
+        : m_scenes{scene, MesureScene::mainScene()}
+    {
+        for (AbstractScene* s : m_scenes)
+            if (s)
+                s->setDocumentPictures(pictures);
+    }
+    ~PicturesOnScenes()
+    {
+        for (AbstractScene* s : m_scenes)
+            if (s)
+                s->setDocumentPictures(nullptr);
+    }
+    PicturesOnScenes(const PicturesOnScenes&) = delete;
+    PicturesOnScenes& operator=(const PicturesOnScenes&) = delete;
+
+private:
+    std::array<AbstractScene*, 2> m_scenes;
+};
 
 // Attributes that hold the operator's words, names, paths or pictures, never a coordinate.
 bool isTextAttribute(const QString& name)
@@ -266,6 +350,15 @@ bool isNonFiniteNumberText(const QString& text)
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(?:(nan|inf|infinity)|(?:\\d+\\.?\\d*|\\.\\d+)(?:e([+-]?)\\d+)?)$"),
         QRegularExpression::CaseInsensitiveOption);
+    // Without the letters of "nan", "inf" or an exponent, only a literal of more digits than a
+    // double's range holds can overflow: plain short numbers need no closer look.
+    constexpr qsizetype longestPlainNumber = 300;
+    if (text.size() < longestPlainNumber
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+               const char16_t u = c.toLower().unicode();
+               return u == u'n' || u == u'i' || u == u'e';
+           }))
+        return false;
     bool nonFinite = false;
     const QStringList tokens = text.split(separators, Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
@@ -468,6 +561,17 @@ bool FileParser::checkDevice(QIODevice* device)
         return false;
     }
 
+    // A document of more items than memory holds is refused before its tree is built: the tree
+    // and the items would take several gigabytes and end the program half-way.
+    if (holdsMoreItemsThan(pending.valid() ? tree : raw, maxItems)) {
+        if (pending.valid())
+            pending.wait();
+        m_error = tr("%1 cannot be opened: it holds more than %L2 items, the most a document may hold.")
+                      .arg(fileLabel())
+                      .arg(maxItems);
+        return false;
+    }
+
     QString message;
     int line = 0;
     int column = 0;
@@ -598,6 +702,8 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     const QDomElement calibration = childElement(sceneElement, ioQDom::calibrationTag);
     const QDomElement items = childElement(sceneElement, ioQDom::itemsTag);
 
+    const qint64 underlayBytes =
+        m_hasBackground && !importMode ? qint64(m_background.width()) * m_background.height() * 4 : 0;
     if (!background.isNull() && m_hasBackground && !importMode) {
         bool ok = true;
         const QVariant pos = stringToVariant(background.attribute(QStringLiteral("pos")), QMetaType::QPointF, &ok);
@@ -633,8 +739,22 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     QMap<QString, int> leftOut;
     QMap<QString, int> nonFinite;
     tableview* table = resultsTable();
-    for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
+    // The scene's index is built once, after the items: kept up to date, it moves an item again
+    // for each handgrip or label that joins it in the scene, at a cost that grows with the items
+    // already read.
+    const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    DocumentPictureReader pictures(documentFolder(), qint64(QImageReader::allocationLimit()) * 1024 * 1024);
+    pictures.take(underlayBytes);
+    askAboutOutsidePictures(items, &pictures);
+    auto picturesShown = std::make_unique<PicturesOnScenes>(scene, &pictures);
+    QDomElement itemsElement = items;
+    QDomNode next;
+    for (QDomNode node = items.firstChild(); !node.isNull(); node = next) {
+        next = node.nextSibling();
+        // Each element leaves the tree once read: the tree of a large document takes several
+        // times the memory of its items, and both are not held at their whole size together.
+        const QDomElement element = itemsElement.removeChild(node).toElement();
         const QString tag = element.tagName();
         if (!element.isNull() && hasNonFiniteNumbers(element)) {
             ++nonFinite[tag];
@@ -667,12 +787,22 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         }
         if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(nullptr);
+            if (tag != DxfItemTag && hasOverflowingValues(item)) {
+                // Never shown: disconnected first, so that its deletion reports nothing.
+                QObject::disconnect(item, nullptr, scene, nullptr);
+                delete item;
+                ++nonFinite[tag];
+                continue;
+            }
             if (table)
                 table->AddRow(item);
         }
     }
+    picturesShown.reset();
+    scene->setItemIndexMethod(indexMethod);
     reportLeftOut(leftOut);
     reportNonFinite(nonFinite);
+    reportPictures(pictures);
     scene->associateTextItems();
     return true;
 }
@@ -689,6 +819,45 @@ QString kindsWithCounts(const QMap<QString, int>& counts)
 }
 
 } // namespace
+
+QString FileParser::documentFolder() const
+{
+    return file.fileName().isEmpty() ? QString() : QFileInfo(file.fileName()).absolutePath();
+}
+
+void FileParser::askAboutOutsidePictures(const QDomElement& items, DocumentPictureReader* pictures)
+{
+    QStringList outside;
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const bool drawing = e.tagName() == DxfItemTag;
+        const QString stored = e.attribute(drawing ? QStringLiteral("DXFfilename") : QStringLiteral("path"));
+        if (!(drawing || isPictureTag(e.tagName())) || stored.isEmpty() || stored.startsWith(QLatin1Char(':')))
+            continue;
+        const QString path = pictures->resolve(stored);
+        if (QFileInfo(path).isFile() && !pictures->isInsideAllowedFolders(path) && !outside.contains(path))
+            outside << QDir::toNativeSeparators(path);
+    }
+    if (outside.isEmpty())
+        return;
+    const QMessageBox::StandardButton answer =
+        askOperator({QMessageBox::Question, tr("Loading file"),
+                     tr("This document names pictures outside its folder: %1. Load them?").arg(outside.join(QStringLiteral(", "))),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+    pictures->setOutsideAllowed(answer == QMessageBox::Yes);
+}
+
+void FileParser::reportPictures(const DocumentPictureReader& pictures)
+{
+    if (!pictures.notFound().isEmpty())
+        warn(tr("Pictures named by %1 were not found: %2.")
+                 .arg(fileLabel(), pictures.notFound().join(QStringLiteral(", "))));
+    if (!pictures.overBudget().isEmpty())
+        warn(tr("The pictures of %1 take more than the %2 MB a document's pictures may take together; "
+                "these are shown as placeholders: %3.")
+                 .arg(fileLabel())
+                 .arg(pictures.budgetBytes() / (1024 * 1024))
+                 .arg(pictures.overBudget().join(QStringLiteral(", "))));
+}
 
 void FileParser::reportLeftOut(const QMap<QString, int>& leftOut)
 {
@@ -744,6 +913,9 @@ void FileParser::prepareItems(const QDomElement& root)
     prepared->firstId = currentItemId();
     int id = prepared->firstId;
     const QDomElement items = childElement(sceneElement, ioQDom::itemsTag);
+    // Pictures are read once the operator has been asked about them, in the read itself.
+    if (holdsPictureItems(items))
+        return;
     for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         const QString tag = element.tagName();
@@ -766,8 +938,14 @@ void FileParser::prepareItems(const QDomElement& root)
         item->setLinkScene(scene);
         scene->prepareReadItem(item, &prepared->calibration, prepared->sceneRect);
         item->fromXml(element);
-        if (item->getSubType() != ItemSubTypeAnnotation)
+        if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(nullptr);
+            if (tag != DxfItemTag && hasOverflowingValues(item)) {
+                prepared->entries.removeLast();
+                delete item;
+                ++prepared->nonFinite[tag];
+            }
+        }
     }
     prepared->endId = id;
     m_prepared = std::move(prepared);

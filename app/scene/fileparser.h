@@ -13,6 +13,7 @@
 
 class AbstractBaseItem;
 class Calibration;
+class DocumentPictureReader;
 class MesureScene;
 class QGraphicsScene;
 struct DecodedPicture;
@@ -28,6 +29,9 @@ class FileParser : public QObject
     Q_OBJECT
 
 public:
+    // The most items a document may hold; a document of more is refused before anything is built.
+    static constexpr qsizetype maxItems = 100000;
+
     FileParser();
     ~FileParser() override;
 
@@ -40,7 +44,8 @@ public:
     void buildDocument(QDomDocument& doc, QGraphicsScene* scene);
 
     // Parses and checks the file at the path into the parser without touching any scene; then
-    // readScene(parsedDocument().documentElement(), scene) reads what was checked.
+    // readScene(parsedDocument().documentElement(), scene) reads what was checked; the items it
+    // reads leave the parsed tree.
     bool checkDocument(const QString& path);
     bool checkDevice(QIODevice* device);
     const QDomDocument& parsedDocument() const { return document; }
@@ -61,6 +66,12 @@ private:
     bool adoptPreparedItems(const QDomNode& root, MesureScene* scene);
     void reportLeftOut(const QMap<QString, int>& leftOut);
     void reportNonFinite(const QMap<QString, int>& refused);
+    // The folder of the file read, empty for a device.
+    QString documentFolder() const;
+    // Asks once, before any item is read, whether pictures outside the folders a document reads
+    // from may be read.
+    void askAboutOutsidePictures(const QDomElement& items, DocumentPictureReader* pictures);
+    void reportPictures(const DocumentPictureReader& pictures);
     void warn(const QString& text);
     QString fileLabel() const;
 

@@ -405,16 +405,23 @@ void MesureScene::SceneSetCalibration()
         return;
     }
     clearSelection();
+    // Each item is made selectable as a selection would make it, but none is selected: selecting
+    // them one by one makes every change look at all that are selected so far, which grows with
+    // the square of the items' number, and the pass ends with nothing selected anyway.
+    AbstractBaseItem* last = nullptr;
     for (QGraphicsItem* child : children) {
         AbstractBaseItem* item = asBaseItem(child);
         if (!item)
             continue;
-        item->forceSelection();
+        item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         copyFromCalibration(item);
         item->computeMesures(nullptr);
         emit editRow(item, item->getGUID());
+        last = item;
     }
-    clearSelection();
+    if (last)
+        last->setFocus();
     rebuildGrid();
     setModified();
 }

@@ -9,6 +9,8 @@
 #include "sceneitems.h"
 
 #include <QGraphicsItem>
+#include <QHash>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <functional>
@@ -39,15 +41,24 @@ void SceneSelection::selectWhere(const std::function<bool(const AbstractBaseItem
 {
     m_scene.clearSelection();
     const QList<QGraphicsItem*> children = m_scene.getOverlayItems();
-    for (QGraphicsItem* child : children) {
-        AbstractBaseItem* item = asBaseItem(child);
-        if (!item || !wanted(item))
-            continue;
-        if (movable)
-            item->forceSelection();
-        else
-            item->forceSelectionNoMove();
+    bool selected = false;
+    {
+        // One selection change for the pass: each change looks at everything selected so far,
+        // which item by item grows with the square of the items' number.
+        const QSignalBlocker quiet(m_scene);
+        for (QGraphicsItem* child : children) {
+            AbstractBaseItem* item = asBaseItem(child);
+            if (!item || !wanted(item))
+                continue;
+            if (movable)
+                item->forceSelection();
+            else
+                item->forceSelectionNoMove();
+            selected = true;
+        }
     }
+    if (selected)
+        emit m_scene.selectionChanged();
 }
 
 void SceneSelection::selectAll()
@@ -146,8 +157,14 @@ void SceneSelection::deleteSelection()
     // In stacking order, so that an undelete restores the items in the order they were drawn.
     QList<QGraphicsItem*> selected = m_scene.selectedItems();
     const QList<QGraphicsItem*> layer = m_scene.getOverlayItems();
-    std::stable_sort(selected.begin(), selected.end(),
-                     [&layer](QGraphicsItem* a, QGraphicsItem* b) { return layer.indexOf(a) < layer.indexOf(b); });
+    QHash<const QGraphicsItem*, qsizetype> position;
+    position.reserve(layer.size());
+    for (qsizetype i = 0; i < layer.size(); ++i)
+        position.insert(layer.at(i), i);
+    // Not on the layer: first, as a search that finds nothing placed them.
+    std::stable_sort(selected.begin(), selected.end(), [&position](QGraphicsItem* a, QGraphicsItem* b) {
+        return position.value(a, -1) < position.value(b, -1);
+    });
     QList<QGraphicsItem*> others;
     for (QGraphicsItem* graphics : selected) {
         AbstractBaseItem* item = asBaseItem(graphics);
@@ -231,10 +248,19 @@ void SceneSelection::clearItems()
     m_scene.setModified();
     selectAll();
     deleteSelection();
+    // The scene's index drops an item that ignores the view's zoom (a handgrip, a label) from a
+    // list it searches from the front. Built anew, the index lists the items topmost first; they
+    // go topmost first, so that each is found at once and not after all the others.
+    if (m_scene.itemIndexMethod() == QGraphicsScene::BspTreeIndex) {
+        m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+        // Asking for the items brings the index up to date now.
+        m_scene.items(QRectF(0, 0, 1, 1));
+    }
     // What is still there goes now, the items just left for deferred deletion among them.
     // One at a time from the layer itself, in case a destructor takes a sibling with it.
     while (m_scene.hasItems()) {
-        QGraphicsItem* child = m_scene.getOverlayItems().constFirst();
+        QGraphicsItem* child = m_scene.getOverlayItems().constLast();
         if (AbstractBaseItem* item = asBaseItem(child)) {
             emit m_scene.removeRow(item);
             removeLinkedText(item);

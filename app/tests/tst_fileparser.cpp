@@ -21,6 +21,7 @@
 #include "hovereventitem.h"
 #include "programfolders.h"
 #include "simpletextitem.h"
+#include "pixmapitem.h"
 #include "smileyitem.h"
 #include "testfiles.h"
 
@@ -232,12 +233,22 @@ private Q_SLOTS:
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
+    void itemCountAboveLimitRefusedBeforeBuilding_data();
+    void itemCountAboveLimitRefusedBeforeBuilding();
     void nonFiniteItemsLeftOutWithOneWarning();
+    void overflowingValuesLeftOut_data();
+    void overflowingValuesLeftOut();
+    void documentPicturePaths_data();
+    void documentPicturePaths();
+    void drawingOutsideFolderAsked();
+    void picturesShareOneBudget_data();
+    void picturesShareOneBudget();
     void nestingADocumentNeedsIsRead();
     void drawingOfHugeAnglesReads_data();
     void drawingOfHugeAnglesReads();
     void itemsMadeBetweenCheckAndRead_data();
     void itemsMadeBetweenCheckAndRead();
+    void refusedCalibrationIsKeptWithWarning_data();
     void refusedCalibrationIsKeptWithWarning();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
@@ -817,6 +828,52 @@ void tst_FileParser::unknownTagsLoadTheRest()
     MesureScene::setMainScene(nullptr);
 }
 
+void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding_data()
+{
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<bool>("largeBackground");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the limit") << FileParser::maxItems << false << true;
+    QTest::newRow("one over") << FileParser::maxItems + 1 << false << false;
+    QTest::newRow("one over, underlay decoded apart") << FileParser::maxItems + 1 << true << false;
+    QTest::newRow("far over") << 4 * FileParser::maxItems << false << false;
+}
+
+// Items of a kind no factory builds cost nothing to leave out: a refusal shows in the answer
+// alone, and the document without the bound reads quickly as well.
+void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding()
+{
+    QFETCH(qsizetype, count);
+    QFETCH(bool, largeBackground);
+    QFETCH(bool, accepted);
+    populate(*m_scene, {"LineItem", "CircleItem"});
+    const QStringList before = itemTypes(*m_scene);
+    QByteArray background = QByteArray("&lt;no image&gt;");
+    if (largeBackground) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(noiseImage(64, 64, QImage::Format_RGB32).save(&buffer, "PNG"));
+        background = png.toBase64();
+    }
+    const QByteArray bytes = "<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><background pos=\"0 0\">"
+        + background + "</background><items>" + QByteArray("<FutureGauge/>").repeated(count)
+        + "</items></scene></QuantivueData>";
+    const QString path = m_dir->filePath(QStringLiteral("many.cvn"));
+    QVERIFY(writeAll(path, bytes));
+
+    FileParser parser;
+    QCOMPARE(parser.checkDocument(path), accepted);
+    if (accepted)
+        return;
+    QVERIFY2(parser.errorString().contains(QStringLiteral("many.cvn")), qPrintable(parser.errorString()));
+    QVERIFY2(parser.errorString().contains(QLocale().toString(FileParser::maxItems)), qPrintable(parser.errorString()));
+    QVERIFY(parser.parsedDocument().isNull());
+    QVERIFY(!parser.loadDocument(path, m_scene.get()));
+    QCOMPARE(itemTypes(*m_scene), before);
+    QVERIFY(m_asked.isEmpty());
+}
+
 // A damaged file's "nan" and "inf" never reach an item: the items that hold one are left out, the
 // others read, and one warning names the kinds and counts.
 void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
@@ -868,6 +925,289 @@ void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
             QVERIFY2(!cell.contains(QStringLiteral("inf")) && !cell.contains(QStringLiteral("nan")), qPrintable(cell));
         }
     MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::overflowingValuesLeftOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("attributes"); // name, value, name, value...
+    QTest::addColumn<bool>("largeUnderlay");     // items built while the underlay decodes
+    QTest::addColumn<bool>("leftOut");
+    const QStringList line{"start", "1e308x0", "end", "-1e308x0"};
+    QTest::newRow("line from 1e308 to -1e308") << "LineItem" << line << false << true;
+    QTest::newRow("line from 1e308 to -1e308, underlay decoded apart") << "LineItem" << line << true << true;
+    QTest::newRow("circle of radius 1e200: its area overflows")
+        << "CircleItem" << QStringList{"radius1", "1e200"} << false << true;
+    QTest::newRow("line from 1e300 to -1e300: long, but finite")
+        << "LineItem" << QStringList{"start", "1e300x0", "end", "-1e300x0"} << false << false;
+}
+
+// Coordinates that are finite can still give values that are not: the item shows "inf" and is
+// left out with the warning of a damaged file's numbers.
+void tst_FileParser::overflowingValuesLeftOut()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, attributes);
+    QFETCH(bool, largeUnderlay);
+    QFETCH(bool, leftOut);
+    if (largeUnderlay) {
+        m_underlay = noiseImage(64, 64, QImage::Format_RGB32);
+        m_scene->setUnderlayImage(&m_underlay, QPointF(0, 0));
+    }
+    populate(*m_scene, {kind, "LineItem"});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement first = doc.documentElement().firstChildElement("scene").firstChildElement("items").firstChildElement();
+    QCOMPARE(first.tagName(), kind);
+    for (int i = 0; i + 1 < attributes.size(); i += 2)
+        first.setAttribute(attributes.at(i), attributes.at(i + 1));
+    const QString path = m_dir->filePath(QStringLiteral("overflow.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    other.setSceneRect(m_scene->sceneRect());
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    MesureScene::setMainScene(nullptr);
+    QCOMPARE(itemTypes(other), (leftOut ? QStringList{"LineItem"} : QStringList{kind, "LineItem"}));
+    QCOMPARE(resultsTable()->tableWidget()->rowCount(), leftOut ? 1 : 2);
+    if (!leftOut) {
+        QVERIFY(m_asked.isEmpty());
+        return;
+    }
+    QCOMPARE(m_asked.size(), 1);
+    const QString text = m_asked.first().text;
+    QVERIFY2(text.contains(kind + QStringLiteral(" (1)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("not finite")), qPrintable(text));
+}
+
+namespace {
+
+bool savePicture(const QString& path, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path, "PNG");
+}
+
+QByteArray pngText(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
+// A document of picture items: each names a path or holds its picture.
+QByteArray pictureDocument(const QList<QPair<QString, QByteArray>>& pictures, const QString& kind = "PixmapItem")
+{
+    QByteArray items;
+    for (const auto& picture : pictures)
+        items += "<" + kind.toLatin1() + " start=\"0x0\" end=\"10x10\" path=\""
+            + picture.first.toHtmlEscaped().toUtf8() + "\" pixmap=\"" + picture.second + "\"/>";
+    return "<QuantivueData version=\"0.1\"><scene rect=\"0x0 400x300\"><background pos=\"0 0\">&lt;no image&gt;"
+           "</background><items>" + items + "</items></scene></QuantivueData>";
+}
+
+QList<QSizeF> pictureSizes(MesureScene& scene)
+{
+    QList<QSizeF> sizes;
+    for (AbstractBaseItem* item : itemsOf(scene))
+        if (auto* picture = dynamic_cast<PictureItem*>(item))
+            sizes << picture->naturalRect().size();
+    return sizes;
+}
+
+} // namespace
+
+void tst_FileParser::documentPicturePaths_data()
+{
+    QTest::addColumn<QStringList>("paths"); // "@" stands for the folder holding the document's folder
+    QTest::addColumn<int>("answer");        // to the question about pictures outside, if asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QList<QSizeF>>("shown"); // empty size: the placeholder
+    QTest::addColumn<QString>("warned");      // a text of the one warning, or none
+
+    const QSizeF inside(30, 20);
+    const QSizeF outside(50, 40);
+    const QSizeF none;
+    const int no = QMessageBox::No;
+    const int yes = QMessageBox::Yes;
+    QTest::newRow("relative: the document's folder, not the working one")
+        << QStringList{"pics/inside.png"} << no << false << QList<QSizeF>{inside} << QString();
+    QTest::newRow("../../ outside, refused")
+        << QStringList{"../../outside/secret.png"} << no << true << QList<QSizeF>{none} << QString();
+    QTest::newRow("../../ outside, agreed")
+        << QStringList{"../../outside/secret.png"} << yes << true << QList<QSizeF>{outside} << QString();
+    QTest::newRow("absolute outside, refused")
+        << QStringList{"@/outside/secret.png"} << no << true << QList<QSizeF>{none} << QString();
+    QTest::newRow("two outside and one inside: asked once")
+        << QStringList{"@/outside/secret.png", "pics/inside.png", "../../outside/secret.png"} << no << true
+        << QList<QSizeF>{none, inside, none} << QString();
+    QTest::newRow("link inside pointing outside, refused")
+        << QStringList{"pics/link.png"} << no << true << QList<QSizeF>{none} << QString();
+    QTest::newRow("missing pictures are named")
+        << QStringList{"pics/gone.png", "pics/inside.png", "@/elsewhere/lost.png"} << no << false
+        << QList<QSizeF>{none, inside, none} << QString("pics/gone.png, @/elsewhere/lost.png");
+    QTest::newRow("embedded") << QStringList{"#embedded"} << no << false << QList<QSizeF>{QSizeF(40, 30)}
+                              << QString();
+}
+
+// A document's pictures are its folder's: a relative path does not depend on where the program
+// started, and a picture elsewhere (which a save would carry out inside the new file) is read
+// only when the operator agrees, asked once for the document.
+void tst_FileParser::documentPicturePaths()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QList<QSizeF>, shown);
+    QFETCH(QString, warned);
+    const QString root = QFileInfo(m_dir->path()).canonicalFilePath();
+    const QString folder = root + QStringLiteral("/docs/sub");
+    QVERIFY(savePicture(folder + QStringLiteral("/pics/inside.png"), QSize(30, 20), Qt::red));
+    QVERIFY(savePicture(root + QStringLiteral("/outside/secret.png"), QSize(50, 40), Qt::blue));
+    QVERIFY(QFile::link(root + QStringLiteral("/outside/secret.png"), folder + QStringLiteral("/pics/link.png")));
+    // The working folder holds a picture of the same relative name.
+    const QString working = root + QStringLiteral("/working");
+    QVERIFY(savePicture(working + QStringLiteral("/pics/inside.png"), QSize(70, 60), Qt::yellow));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+
+    QList<QPair<QString, QByteArray>> pictures;
+    for (QString path : paths) {
+        if (path == QLatin1String("#embedded"))
+            pictures.append({QString(), pngText(QSize(40, 30))});
+        else
+            pictures.append({path.replace(QLatin1Char('@'), root), QByteArray()});
+    }
+    const QString path = folder + QStringLiteral("/doc.cvn");
+    QVERIFY(writeAll(path, pictureDocument(pictures)));
+    QList<QMessageBox::StandardButton> answers{QMessageBox::StandardButton(answer)};
+    recordQuestions(m_asked, &answers);
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    const bool loaded = parser.loadDocument(path, &other);
+    MesureScene::setMainScene(nullptr);
+    QDir::setCurrent(previous);
+    QVERIFY2(loaded, qPrintable(parser.errorString()));
+
+    const QSizeF placeholder = QPixmap(PictureCore::builtInPicture()).size();
+    for (QSizeF& size : shown)
+        if (size.isEmpty())
+            size = placeholder;
+    QCOMPARE(pictureSizes(other), shown);
+    QList<OperatorQuestion> questions;
+    QStringList warnings;
+    for (const OperatorQuestion& q : std::as_const(m_asked)) {
+        if (q.buttons & QMessageBox::Yes)
+            questions << q;
+        else
+            warnings << q.text;
+    }
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked) {
+        QVERIFY2(questions.first().text.startsWith(QStringLiteral("This document names pictures outside its folder: ")),
+                 qPrintable(questions.first().text));
+        // The paths as the document names them, made absolute.
+        const QString text = questions.first().text;
+        QVERIFY2(text.contains(root + QStringLiteral("/outside/secret.png")) || text.contains(folder + QStringLiteral("/pics/link.png")),
+                 qPrintable(text));
+        QVERIFY(questions.first().text.endsWith(QStringLiteral("Load them?")));
+    }
+    QCOMPARE(warnings.size(), warned.isEmpty() ? 0 : 1);
+    if (!warned.isEmpty()) {
+        QVERIFY2(warnings.first().contains(warned.replace(QLatin1Char('@'), root)), qPrintable(warnings.first()));
+        QVERIFY(warnings.first().contains(QStringLiteral("doc.cvn")));
+    }
+}
+
+// A drawing overlay's file is read as the pictures are.
+void tst_FileParser::drawingOutsideFolderAsked()
+{
+    const QString root = QFileInfo(m_dir->path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/docs/sub")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/outside")));
+    QVERIFY(writeAll(root + QStringLiteral("/outside/plan.dxf"),
+                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"));
+    const QString path = root + QStringLiteral("/docs/sub/doc.cvn");
+    QVERIFY(writeAll(path, "<QuantivueData version=\"0.1\"><scene rect=\"0x0 400x300\"><background pos=\"0 0\">"
+                           "&lt;no image&gt;</background><items><DXFItem rect=\"0x0 100x100\" "
+                           "DXFfilename=\"../../outside/plan.dxf\"/></items></scene></QuantivueData>"));
+    QList<QMessageBox::StandardButton> answers{QMessageBox::No};
+    recordQuestions(m_asked, &answers);
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    const bool loaded = parser.loadDocument(path, &other);
+    MesureScene::setMainScene(nullptr);
+    QVERIFY2(loaded, qPrintable(parser.errorString()));
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(m_asked.first().text.contains(root + QStringLiteral("/outside/plan.dxf")), qPrintable(m_asked.first().text));
+}
+
+void tst_FileParser::picturesShareOneBudget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("shownWhole"); // the rest get the placeholder
+    // Each picture 1000 x 1000 (4 MB decoded) under a budget of 10 MB for the document.
+    QTest::newRow("two by path fit") << "PixmapItem" << false << 2 << 2;
+    QTest::newRow("five by path: two fit") << "PixmapItem" << false << 5 << 2;
+    QTest::newRow("five embedded: two fit") << "PixmapItem" << true << 5 << 2;
+    QTest::newRow("five stamps: two fit") << "SmileyItem" << false << 5 << 2;
+}
+
+// Each picture alone fits the allocation limit; the document's pictures together get one budget
+// of that size, and those beyond it show the placeholder, named in one message.
+void tst_FileParser::picturesShareOneBudget()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, embedded);
+    QFETCH(int, pictures);
+    QFETCH(int, shownWhole);
+    const QString folder = m_dir->filePath(QStringLiteral("budget"));
+    QList<QPair<QString, QByteArray>> named;
+    for (int i = 0; i < pictures; ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        QVERIFY(savePicture(folder + QLatin1Char('/') + name, QSize(1000, 1000), Qt::gray));
+        named.append({embedded ? QString() : name, embedded ? pngText(QSize(1000, 1000)) : QByteArray()});
+    }
+    const QString path = folder + QStringLiteral("/doc.cvn");
+    QVERIFY(writeAll(path, pictureDocument(named, kind)));
+
+    const int oldLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(10);
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    const bool loaded = parser.loadDocument(path, &other);
+    MesureScene::setMainScene(nullptr);
+    QImageReader::setAllocationLimit(oldLimit);
+    QVERIFY2(loaded, qPrintable(parser.errorString()));
+
+    const QList<QSizeF> sizes = pictureSizes(other);
+    QCOMPARE(sizes.size(), pictures);
+    const QSizeF placeholder = QPixmap(PictureCore::builtInPicture()).size();
+    for (int i = 0; i < pictures; ++i)
+        QCOMPARE(sizes.at(i), i < shownWhole ? QSizeF(1000, 1000) : placeholder);
+    QCOMPARE(m_asked.size(), shownWhole < pictures ? 1 : 0);
+    if (shownWhole < pictures) {
+        const QString text = m_asked.first().text;
+        QVERIFY2(text.contains(QStringLiteral("10 MB")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("doc.cvn")));
+        if (!embedded)
+            for (int i = shownWhole; i < pictures; ++i)
+                QVERIFY2(text.contains(QStringLiteral("p%1.png").arg(i)), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("p0.png")));
+    }
 }
 
 // The depth limit leaves room: a document nested as deep as it may be still opens.
@@ -927,21 +1267,43 @@ void tst_FileParser::drawingOfHugeAnglesReads()
     MesureScene::setMainScene(nullptr);
 }
 
+void tst_FileParser::refusedCalibrationIsKeptWithWarning_data()
+{
+    QTest::addColumn<QString>("factor");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("negative") << "-1" << true;
+    QTest::newRow("1e308: a 100-pixel line reads inf") << "1e308" << true;
+    QTest::newRow("smallest subnormal: every value reads 0") << "4.9e-324" << true;
+    QTest::newRow("just below a billionth") << "9.99e-10" << true;
+    QTest::newRow("just above a billion") << "1.001e9" << true;
+    QTest::newRow("a billionth") << "1e-9" << false;
+    QTest::newRow("a billion") << "1e9" << false;
+    QTest::newRow("usual microscope factor") << "0.34375" << false;
+}
+
 void tst_FileParser::refusedCalibrationIsKeptWithWarning()
 {
+    QFETCH(QString, factor);
+    QFETCH(bool, refused);
     QDomDocument doc;
     FileParser().buildDocument(doc, m_scene.get());
     QDomElement calib = doc.documentElement().firstChildElement("scene").firstChildElement("calibration").firstChildElement("calib");
-    calib.setAttribute(QStringLiteral("pixelsPerCalibrationUnit"), QStringLiteral("-1"));
+    calib.setAttribute(QStringLiteral("pixelsPerCalibrationUnit"), factor);
     const QString path = m_dir->filePath(QStringLiteral("badcalib.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(4)));
     Calibration calibration;
     calibration.pixelsPerCalibrationUnit = 5;
     *globalCalibration = calibration;
     QVERIFY(FileParser().loadDocument(path, m_scene.get()));
+    if (!refused) {
+        QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, factor.toDouble());
+        QVERIFY(m_asked.isEmpty());
+        return;
+    }
     QCOMPARE(*globalCalibration, calibration);
     QCOMPARE(m_asked.size(), 1);
     QVERIFY(m_asked.first().text.contains(QStringLiteral("badcalib.cvn")));
+    QVERIFY(m_asked.first().text.contains(QStringLiteral("the calibration in use is kept")));
 }
 
 void tst_FileParser::failedSaveKeepsOldFile_data()

@@ -9,6 +9,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -164,8 +165,12 @@ void TestSceneSelection::selectionSlots()
     h.items().first()->forceSelection();
     h.host.modified = false;
 
+    QSignalSpy changes(h.scene.get(), &QGraphicsScene::selectionChanged);
     QVERIFY(QMetaObject::invokeMethod(h.scene.get(), slot.toLatin1().constData()));
     QCOMPARE(selectedTypes(h), types);
+    // One change for the selection left from before, one for the whole new selection: item by
+    // item, each change looks at all selected so far.
+    QCOMPARE(changes.size(), types.isEmpty() ? 1 : 2);
     for (AbstractBaseItem* item : h.items())
         if (item->isSelected())
             QCOMPARE(bool(item->flags() & QGraphicsItem::ItemIsMovable), movable);

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void objectTextStatusWithoutSelectionAsks();
     void calibrationEditsEveryRow();
     void calibrationOfEmptySceneRebuildsGridOnly();
+    void calibrationDoesNotSelectItemByItem_data();
+    void calibrationDoesNotSelectItemByItem();
     void measureChangeEndEditsRow();
     void objectDeleteNotifications_data();
     void objectDeleteNotifications();
@@ -359,6 +361,59 @@ void TestSceneStyle::calibrationOfEmptySceneRebuildsGridOnly()
     scene.SetGridCommand(true);
     scene.SceneSetCalibration();
     QCOMPARE(scene.gridGroup(), nullptr);
+}
+
+void TestSceneStyle::calibrationDoesNotSelectItemByItem_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("lockedIndex"); // -1: none
+    QTest::addColumn<int>("selectedIndex"); // selected before the pass, -1: none
+    QTest::newRow("one item") << 1 << -1 << -1;
+    QTest::newRow("three items, one locked") << 3 << 1 << -1;
+    QTest::newRow("three items, one selected") << 3 << -1 << 2;
+    QTest::newRow("four hundred items") << 400 << 7 << 0;
+}
+
+// A selection change looks at everything selected so far: selecting the items one by one made
+// the pass grow with the square of their number. The items end as a selection leaves them
+// (selectable, movable unless locked), none selected, each row edited once.
+void TestSceneStyle::calibrationDoesNotSelectItemByItem()
+{
+    QFETCH(int, count);
+    QFETCH(int, lockedIndex);
+    QFETCH(int, selectedIndex);
+    FakeSceneHost host;
+    WatchedScene scene(host);
+    scene.setSceneRect(0, 0, 640, 480);
+    QList<AbstractBaseItem*> items;
+    for (int i = 0; i < count; ++i) {
+        auto* item = new BoxItem(QRectF(i, 0, 10, 10), Qt::black);
+        item->setGUID(quint32(5000 + i));
+        scene.addPrimitive(item);
+        item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+        item->setFlag(QGraphicsItem::ItemIsMovable, false);
+        items << item;
+    }
+    if (lockedIndex >= 0)
+        items.at(lockedIndex)->setLockstate(true);
+    if (selectedIndex >= 0) {
+        items.at(selectedIndex)->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        items.at(selectedIndex)->setSelected(true);
+    }
+    QSignalSpy selectionChanges(&scene, &QGraphicsScene::selectionChanged);
+    QSignalSpy edits(&scene, &MesureScene::editRow);
+
+    scene.SceneSetCalibration();
+
+    // At most the one change that clears a selection made before.
+    QCOMPARE(selectionChanges.size(), selectedIndex >= 0 ? 1 : 0);
+    QVERIFY(scene.selectedItems().isEmpty());
+    QCOMPARE(edits.size(), count);
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(edits.at(i).at(0).value<AbstractBaseItem*>(), items.at(i));
+        QVERIFY(items.at(i)->flags() & QGraphicsItem::ItemIsSelectable);
+        QCOMPARE(bool(items.at(i)->flags() & QGraphicsItem::ItemIsMovable), i != lockedIndex);
+    }
 }
 
 void TestSceneStyle::measureChangeEndEditsRow()

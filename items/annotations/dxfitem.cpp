@@ -1,9 +1,11 @@
 #include "dxfitem.h"
 
+#include "abstractscene.h"
 #include "attributevalue.h"
 #include "commonparams.h"
 #include "drawingfield.h"
 #include "drawingimage.h"
+#include "documentpictures.h"
 #include "dxf.h"
 #include "dxfsettings.h"
 #include "dxfsetupparams.h"
@@ -472,12 +474,15 @@ bool DXFItem::fromXml(const QDomElement& e)
     placeFrame(rect);
     bool result = true;
     if (!m_fileName.isEmpty()) {
-        if (!QFileInfo::exists(m_fileName)) {
+        // Read as the document's pictures are: its folder's, elsewhere only when agreed.
+        DocumentPictures* files = LinkScene() ? LinkScene()->documentPictures() : nullptr;
+        const QString path = files ? files->admittedPath(m_fileName) : m_fileName;
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
             result = false;
         } else {
             DXFSetupParams record;
             record.mode = 0;
-            record.path = m_fileName;
+            record.path = path;
             // The frame is a pixel smaller than its drawing image: ask for the image's size, so
             // that a save and a read give back the same frame.
             record.width = rect.width() + 1;

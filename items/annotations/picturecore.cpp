@@ -1,13 +1,16 @@
 #include "picturecore.h"
 
 #include "attributevalue.h"
+#include "documentpictures.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 
+#include <QBuffer>
 #include <QDomElement>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
@@ -37,6 +40,24 @@ QPixmap PictureCore::readPicture(const QString& path)
     const QFileInfo info(path);
     if (!path.isEmpty() && (path.startsWith(QLatin1Char(':')) || (info.isFile() && info.isReadable())))
         pixmap.load(path);
+    return pixmap;
+}
+
+QPixmap PictureCore::readDocumentPicture(const QString& stored, DocumentPictures* pictures)
+{
+    if (!pictures)
+        return readPicture(stored);
+    const QString path = pictures->admittedPath(stored);
+    if (path.isEmpty())
+        return QPixmap();
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() && !pictures->admitPixels(stored, size))
+        return QPixmap();
+    QPixmap pixmap = readPicture(path);
+    // A format that does not tell its size before decoding is counted once decoded.
+    if (!size.isValid() && !pixmap.isNull() && !pictures->admitPixels(stored, pixmap.size()))
+        return QPixmap();
     return pixmap;
 }
 
@@ -167,6 +188,28 @@ QImage PictureCore::storedImage(const QDomElement& e)
 {
     bool read = false;
     return stringToVariant(e.attribute(QStringLiteral("pixmap")), QMetaType::QImage, &read).value<QImage>();
+}
+
+QImage PictureCore::storedImage(const QDomElement& e, DocumentPictures* pictures)
+{
+    if (!pictures)
+        return storedImage(e);
+    QByteArray bytes = QByteArray::fromBase64(e.attribute(QStringLiteral("pixmap")).toLatin1());
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    QString name = e.attribute(QStringLiteral("guidname"));
+    if (name.isEmpty())
+        name = e.tagName();
+    if (size.isValid() && !pictures->admitPixels(name, size))
+        return QImage();
+    QImage image = reader.read();
+    if (!size.isValid() && !image.isNull() && !pictures->admitPixels(name, image.size()))
+        return QImage();
+    return image;
 }
 
 void PictureCore::finishRead()

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class DocumentPictures;
 class HoverEventItem;
 class QDomElement;
 class QGraphicsItem;
@@ -34,6 +35,9 @@ public:
     // document would block the window. Null when nothing was read.
     static QPixmap readPicture(const QString& path);
     static QString builtInPicture() { return QStringLiteral(":/image.png"); }
+    // A picture a document names, through the document's reader when there is one (null when it
+    // is not admitted, not found or beyond the document's budget); without one, as readPicture.
+    static QPixmap readDocumentPicture(const QString& stored, DocumentPictures* pictures);
 
     // Shows the pixmap, or the built-in picture when it is null.
     void show(const QPixmap& pixmap);
@@ -70,6 +74,8 @@ public:
     QString pictureText() const;
     // The picture a "pixmap" attribute holds; null when it holds none.
     static QImage storedImage(const QDomElement& e);
+    // The same, counted against the document's budget when a reader is given: null beyond it.
+    static QImage storedImage(const QDomElement& e, DocumentPictures* pictures);
 
 private:
     QGraphicsItem* m_owner;

@@ -2,6 +2,7 @@
 
 #include "abstractscene.h"
 #include "commonparams.h"
+#include "documentpictures.h"
 #include "comparison.h"
 #include "hovereventitem.h"
 #include "matching.h"
@@ -169,13 +170,14 @@ bool PixmapItem::fromXml(const QDomElement& e)
 {
     readPictureGeometry(e);
 
+    DocumentPictures* pictures = LinkScene() ? LinkScene()->documentPictures() : nullptr;
     const QString path = e.attribute(QStringLiteral("path"));
-    const QPixmap fromFile = path.isEmpty() ? QPixmap() : PictureCore::readPicture(path);
+    const QPixmap fromFile = path.isEmpty() ? QPixmap() : PictureCore::readDocumentPicture(path, pictures);
     if (!fromFile.isNull()) {
         m_core.setPath(path);
         m_core.show(fromFile);
     } else {
-        const QImage stored = PictureCore::storedImage(e);
+        const QImage stored = PictureCore::storedImage(e, pictures);
         if (!stored.isNull())
             setPictureImage(stored);
         else

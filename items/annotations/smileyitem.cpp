@@ -1,5 +1,8 @@
 #include "smileyitem.h"
 
+#include "abstractscene.h"
+#include "documentpictures.h"
+
 #include "commonparams.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
@@ -208,9 +211,10 @@ bool SmileyItem::fromXml(const QDomElement& e)
 {
     readPictureGeometry(e);
 
+    DocumentPictures* pictures = LinkScene() ? LinkScene()->documentPictures() : nullptr;
     const QString path = e.attribute(QStringLiteral("path"));
     if (path.isEmpty()) {
-        const QImage stored = PictureCore::storedImage(e);
+        const QImage stored = PictureCore::storedImage(e, pictures);
         if (!stored.isNull()) {
             setPictureImage(stored);
         } else {
@@ -219,13 +223,17 @@ bool SmileyItem::fromXml(const QDomElement& e)
         }
     } else {
         m_embedded = false;
-        QPixmap pixmap = PictureCore::readPicture(path);
+        QPixmap pixmap = PictureCore::readDocumentPicture(path, pictures);
         QString shown = path;
-        if (pixmap.isNull()) {
+        // A stamp named by another computer's path is looked for in our stamps (one left out for
+        // the document's budget is not).
+        if (pixmap.isNull() && (!pictures || pictures->admittedPath(path).isEmpty())) {
             const QString local = localPicture(path);
             if (!local.isEmpty()) {
                 shown = local;
-                pixmap = PictureCore::readPicture(local);
+                pixmap = PictureCore::readDocumentPicture(local, pictures);
+                if (!pixmap.isNull() && pictures)
+                    pictures->foundElsewhere(path);
             }
         }
         m_core.setPath(shown);

@@ -45,7 +45,10 @@ AbstractBaseItem::AbstractBaseItem(QGraphicsItem* parent, int, void*)
 }
 
 // Handgrips and the label are child items and go with the item.
-AbstractBaseItem::~AbstractBaseItem() = default;
+AbstractBaseItem::~AbstractBaseItem()
+{
+    deleteChildItemsLastFirst(this);
+}
 
 void AbstractBaseItem::copyCommonData(AbstractBaseItem* to, AbstractBaseItem* from)
 {
@@ -396,7 +399,10 @@ void AbstractBaseItem::commonUpdateText()
 {
     if (!m_label || !m_textUsage)
         return;
-    m_label->setPlainText(formatTextMesure(m_mesureIndex));
+    // Laying the text out again costs more than the measure: an unchanged text keeps its layout.
+    const QString text = formatTextMesure(m_mesureIndex);
+    if (m_label->toPlainText() != text)
+        m_label->setPlainText(text);
     m_label->setVisible(true);
 }
 

@@ -16,6 +16,7 @@
 #include <cmath>
 
 class QGraphicsItem;
+class DocumentPictures;
 class QGraphicsPixmapItem;
 
 // Interface of the measurement document's scene: the operations on the underlay image, the
@@ -47,6 +48,10 @@ public:
     void setSecondViewScale(double scale) { m_secondViewScale = scale; }
     bool secondViewShown() const { return m_secondViewShown; }
     void setSecondViewShown(bool shown) { m_secondViewShown = shown; }
+    // Set while a document is read: the pictures its items name are read through it.
+    DocumentPictures* documentPictures() const { return m_documentPictures; }
+    void setDocumentPictures(DocumentPictures* pictures) { m_documentPictures = pictures; }
+
     bool videoRunning() const { return m_videoRunning; }
     void setVideoRunning(bool running) { m_videoRunning = running; }
 
@@ -98,6 +103,7 @@ public Q_SLOTS:
 
 protected:
     QPointer<AbstractBaseItem> m_activeItem;
+    DocumentPictures* m_documentPictures = nullptr;
     QPointer<AbstractBaseItem> m_currentItem;
     QGraphicsPixmapItem* m_underlayItem = nullptr; // not owned here: a child of the background layer
     double m_mainViewScale = 1.0;

@@ -31,6 +31,39 @@ HandgripSettings& settings()
     return s;
 }
 
+// What every handgrip of a size looks like, made once and shared (paths and brushes are
+// implicitly shared): a document of many items holds thousands of handgrips.
+struct HandgripLook
+{
+    qreal size = -1;
+    QPainterPath path;
+    QBrush rotation;
+    QBrush centroid;
+    QBrush plain;
+};
+
+QBrush gradientBrush(qreal size, const QColor& inner, const QColor& outer)
+{
+    QRadialGradient gradient(QPointF(0, 0), size, QPointF(0, 0));
+    gradient.setColorAt(0, inner);
+    gradient.setColorAt(1, outer);
+    return QBrush(gradient);
+}
+
+const HandgripLook& look(qreal size)
+{
+    static HandgripLook shared;
+    if (shared.size != size) {
+        shared.size = size;
+        shared.path = QPainterPath();
+        shared.path.addRoundedRect(QRectF(-size / 2, -size / 2, size, size), 2, 2, Qt::AbsoluteSize);
+        shared.rotation = gradientBrush(size, QColor(255, 50, 0, 255), QColor(255, 190, 0, 255));
+        shared.centroid = gradientBrush(size, QColor(200, 255, 255, 255), QColor(255, 190, 0, 255));
+        shared.plain = gradientBrush(size, QColor(200, 255, 255, 0), QColor(31, 197, 193, 0));
+    }
+    return shared;
+}
+
 QPen ringPen(const QColor& colour, int width)
 {
     QPen pen(QBrush(colour, Qt::SolidPattern), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -57,22 +90,7 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
 {
     const HandgripSettings& s = settings();
     const qreal size = s.size;
-
-    QRadialGradient gradient(QPointF(0, 0), size, QPointF(0, 0));
-    switch (type) {
-    case Rotation:
-        gradient.setColorAt(0, QColor(255, 50, 0, 255));
-        gradient.setColorAt(1, QColor(255, 190, 0, 255));
-        break;
-    case Centroid:
-        gradient.setColorAt(0, QColor(200, 255, 255, 255));
-        gradient.setColorAt(1, QColor(255, 190, 0, 255));
-        break;
-    default:
-        gradient.setColorAt(0, QColor(200, 255, 255, 0));
-        gradient.setColorAt(1, QColor(31, 197, 193, 0));
-        break;
-    }
+    const HandgripLook& shared = look(size);
 
     setAcceptHoverEvents(true);
     // The handle keeps its size on screen at every zoom.
@@ -81,11 +99,8 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 
     m_font = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
-
-    QPainterPath path;
-    path.addRoundedRect(QRectF(-size / 2, -size / 2, size, size), 2, 2, Qt::AbsoluteSize);
-    setPath(path);
-    setBrush(QBrush(gradient));
+    setPath(shared.path);
+    setBrush(type == Rotation ? shared.rotation : type == Centroid ? shared.centroid : shared.plain);
     setPen(QPen(s.outline));
 
     const int half = s.size / 2;
@@ -118,7 +133,17 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     }
 }
 
-HoverEventItem::~HoverEventItem() = default;
+HoverEventItem::~HoverEventItem()
+{
+    deleteChildItemsLastFirst(this);
+}
+
+void deleteChildItemsLastFirst(QGraphicsItem* item)
+{
+    // Read again after each deletion: a child may take a sibling with it.
+    while (!item->childItems().isEmpty())
+        delete item->childItems().constLast();
+}
 
 void HoverEventItem::setTooltip(QString text, QPointF*)
 {

@@ -16,6 +16,12 @@ class QGraphicsSimpleTextItem;
 // The host calls it once at start-up.
 void HoverEventItemSetup(QList<double> sizes, QList<QColor> colours);
 
+// Deletes the item's children, the last first. A scene drops an item that ignores the view's zoom
+// (a handgrip and what it carries) from a list it searches from the front, which a freshly built
+// index fills topmost first: deleted in that order, each is found at once, and a large document
+// clears in time that grows with its items, not their square.
+void deleteChildItemsLastFirst(QGraphicsItem* item);
+
 // Small square handle by which the operator drags a point, an edge, a corner, the
 // rotation or the centroid of an item. Reports drags in scene coordinates.
 class HoverEventItem : public QObject, public QGraphicsPathItem
