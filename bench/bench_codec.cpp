@@ -116,7 +116,10 @@ void BM_EncodeFfmpegCommand(benchmark::State &state)
                 p.waitForBytesWritten(-1);
         }
         p.closeWriteChannel();
-        p.waitForFinished(-1);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -153,7 +156,10 @@ void BM_DecodeFfmpegCommand(benchmark::State &state)
         QProcess p;
         p.start("ffmpeg", {"-v", "error", "-i", ourFile(), "-f", "rawvideo", "-pix_fmt", "bgra",
                            "-y", "/dev/null"});
-        p.waitForFinished(-1);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
