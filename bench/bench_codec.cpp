@@ -4,7 +4,8 @@
 // - video_decode with set_SLEEP(0) beside `ffmpeg -i f.mp4 -f rawvideo -pix_fmt bgra -y
 //   /dev/null` (goal: >= 0.8x; both with automatic threads);
 // - a threaded video_encodeWMF fed at 25, 30 and 60 fps: the 99th percentile of encode()'s
-//   latency and the drops;
+//   latency, the frames it refused and the frames ffprobe counts in its file (goal: none lost),
+//   summed up after the table;
 // - video_decode on ours.mp4 damaged (cut to 10, 50 or 90 %, or its header zeroed) beside the
 //   ffmpeg command reading the same file (goal: start refuses or the run ends within a second).
 // Frames are made on the fly for both sides (a gradient copied, a moving block), so making them
@@ -26,7 +27,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -113,7 +116,10 @@ void BM_EncodeFfmpegCommand(benchmark::State &state)
                 p.waitForBytesWritten(-1);
         }
         p.closeWriteChannel();
-        p.waitForFinished(-1);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -150,7 +156,10 @@ void BM_DecodeFfmpegCommand(benchmark::State &state)
         QProcess p;
         p.start("ffmpeg", {"-v", "error", "-i", ourFile(), "-f", "rawvideo", "-pix_fmt", "bgra",
                            "-y", "/dev/null"});
-        p.waitForFinished(-1);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
     }
     state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -206,18 +215,39 @@ void BM_DecodeDamagedFfmpegCommand(benchmark::State &state)
     }
 }
 
+// The video frames ffprobe counts in a file; -1 when it cannot read it.
+long framesInFile(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_packets", "-of", "csv=p=0", path});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const long n = p.readAllStandardOutput().trimmed().toLong(&ok);
+    return ok ? n : -1;
+}
+
+struct FeedCount
+{
+    long fed = 0;
+    long refused = 0;
+    long inFile = 0;
+};
+std::map<int, FeedCount> feedCounts; // by frame rate, for the summary after the table
+
 // Frames handed over at the given rate for 5 s, as the camera delivers them.
 void BM_ThreadedEncodeLatency(benchmark::State &state)
 {
     const int fps = int(state.range(0));
     FrameMaker maker;
     std::vector<double> latencies;
-    unsigned long dropped = 0;
+    FeedCount count;
+    const QString file = runFolder().filePath(QStringLiteral("threaded-%1.mp4").arg(fps));
     for (auto _ : state) {
         video_encodeWMF encoder;
         auto p = recordSettings(fps);
-        if (!encoder.start(nullptr, runFolder().filePath("threaded.mp4").toLocal8Bit().constData(), 0,
-                           &p, true)) {
+        if (!encoder.start(nullptr, file.toLocal8Bit().constData(), 0, &p, true)) {
             state.SkipWithError("start failed");
             break;
         }
@@ -226,15 +256,28 @@ void BM_ThreadedEncodeLatency(benchmark::State &state)
             std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1000000LL / fps));
             QImage &f = maker.make(i);
             const auto t0 = Clock::now();
-            encoder.encode(&f, false, nullptr);
+            if (!encoder.encode(&f, false, nullptr))
+                ++count.refused;
             latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            ++count.fed;
         }
-        encoder.stop();
-        dropped += encoder.get_THDropped();
+        if (!encoder.stop()) {
+            state.SkipWithError("stop failed");
+            break;
+        }
+        const long written = framesInFile(file);
+        if (written < 0) {
+            state.SkipWithError("ffprobe cannot read the recording");
+            break;
+        }
+        count.inFile += written;
     }
     std::sort(latencies.begin(), latencies.end());
     state.counters["p99 ms"] = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
-    state.counters["dropped"] = double(dropped);
+    state.counters["fed"] = double(count.fed);
+    state.counters["refused"] = double(count.refused);
+    state.counters["lost"] = double(count.fed - count.inFile);
+    feedCounts[fps] = count;
 }
 
 } // namespace
@@ -249,4 +292,17 @@ BENCHMARK(BM_DecodeDamagedFfmpegCommand)->Arg(10)->Arg(50)->Arg(90)->Arg(0)->Ite
     ->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadedEncodeLatency)->Arg(25)->Arg(30)->Arg(60)->Iterations(1)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!feedCounts.empty())
+        std::printf("\nthreaded encoder fed at the camera's rate (goal: no frame lost)\n");
+    for (const auto &[fps, count] : feedCounts)
+        std::printf("  %2d fps: %ld fed, %ld refused by encode, %ld in the file, %ld lost%s\n", fps, count.fed,
+                    count.refused, count.inFile, count.fed - count.inFile,
+                    count.fed != count.inFile ? "  <- DROPS" : "");
+    return 0;
+}

@@ -1,7 +1,7 @@
 // The image library's thumbnails: 64 JPEGs of 12 megapixels decoded at thumbnail size beside the
 // whole decode then a fast scale (goal: at least 3x faster). A rectangle's "imageMatching" of a
 // 256 x 256 box on a 20-megapixel underlay beside the template search called directly (goal:
-// within 1.2x).
+// within 1.2x). The JPEGs and the underlay are made before any clock starts.
 #include "benchsupport.h"
 #include "dockpages/imagelibrary.h"
 #include "matching.h"
@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <cstdio>
 
 namespace {
 
@@ -48,15 +50,17 @@ QImage& underlay()
 
 void scaledDecodeCase(benchmark::State& state)
 {
+    const QStringList& paths = jpegs();
     for (auto _ : state)
-        for (const QString& path : jpegs())
+        for (const QString& path : paths)
             benchmark::DoNotOptimize(imagelibrary::thumbnail(path));
 }
 
 void fullLoadThenScaleCase(benchmark::State& state)
 {
+    const QStringList& paths = jpegs();
     for (auto _ : state)
-        for (const QString& path : jpegs())
+        for (const QString& path : paths)
             benchmark::DoNotOptimize(QImage(path).scaled(200, 200, Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
@@ -96,5 +100,16 @@ BENCHMARK(templateFinderCase)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return runWithEventLoop<QApplication>(argc, argv);
+    RatioReporter reporter;
+    runWithEventLoop<QApplication>(argc, argv, &reporter);
+    const auto ratio = [&](const char* title, const char* a, const char* b) {
+        const auto x = reporter.times.find(a);
+        const auto y = reporter.times.find(b);
+        if (x != reporter.times.end() && y != reporter.times.end() && x->second > 0 && y->second > 0)
+            std::printf("%s %.2f\n", title, x->second / y->second);
+    };
+    std::printf("\n");
+    ratio("whole decode then scale / thumbnail decode (goal: >= 3):", "fullLoadThenScaleCase", "scaledDecodeCase");
+    ratio("imageMatching / template search (goal: <= 1.2):", "imageMatchingCase", "templateFinderCase");
+    return 0;
 }

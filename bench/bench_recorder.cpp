@@ -112,7 +112,10 @@ void BM_FfmpegThroughput(benchmark::State &state)
                 ffmpeg.waitForBytesWritten(-1);
         }
         ffmpeg.closeWriteChannel();
-        ffmpeg.waitForFinished(-1);
+        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
         seconds += std::chrono::duration<double>(Clock::now() - begin).count();
     }
     state.counters["frames/s"] = double(kFrames) * double(state.iterations()) / seconds;

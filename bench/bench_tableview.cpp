@@ -1,10 +1,12 @@
-// The results table shown on screen, at 1,000 and at 10,000 rows, each size in a process of its
-// own so that one size's heap and caches do not flatter the other:
+// The results table shown on screen, at 1,000, 10,000 and 20,000 rows, each size in a process of
+// its own so that one size's heap and caches do not flatter the other:
 // - a recalibration: every row's values change and every row is edited, then the table repaints;
 // - clearing: every row removed together (the scene's clearing paths) and one by one;
 // - every other row removed one by one, so that rows remain and no removed rows are neighbours;
-// - the reference for lookups: finding each row by comparing identifier texts from the top.
-// Without arguments the program runs itself once per size and prints the ratios at the end.
+// - the reference for lookups: finding each row by comparing identifier texts from the top (not at
+//   20,000 rows: it grows with the square of the rows).
+// Without arguments the program runs itself once per size and prints the ratios at the end, with
+// each removal's time per row at each size, so that a cost per row that grows shows where.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "results/tableview.h"
 #include "tableitems.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -168,10 +171,13 @@ void registerFor(int rows)
         ->Arg(rows)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ScanByIdentifierText", BM_ScanByIdentifierText)
-        ->Arg(rows)
-        ->Unit(benchmark::kMillisecond);
+    if (rows <= 10000)
+        benchmark::RegisterBenchmark("BM_ScanByIdentifierText", BM_ScanByIdentifierText)
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond);
 }
+
+constexpr int sizes[] = {1000, 10000, 20000};
 
 // Milliseconds of each benchmark in a Google Benchmark JSON report, by name.
 QHash<QString, double> readTimes(const QString& path)
@@ -194,7 +200,7 @@ int runEachSize(const QStringList& arguments)
 {
     QTemporaryDir dir;
     QHash<QString, double> times;
-    for (int rows : {1000, 10000}) {
+    for (int rows : sizes) {
         const QString report = dir.filePath(QStringLiteral("rows%1.json").arg(rows));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -217,8 +223,30 @@ int runEachSize(const QStringList& arguments)
          "linear: 10");
     show("every other row one by one, 10,000 / 1,000", "BM_RemoveScatteredOneByOne/10000",
          "BM_RemoveScatteredOneByOne/1000", "linear: 10");
+    show("clear together, 20,000 rows / 1,000 rows", "BM_ClearTogether/20000", "BM_ClearTogether/1000", "linear: 20");
+    show("clear one by one, 20,000 rows / 1,000 rows", "BM_ClearOneByOne/20000", "BM_ClearOneByOne/1000",
+         "linear: 20");
+    show("every other row one by one, 20,000 / 1,000", "BM_RemoveScatteredOneByOne/20000",
+         "BM_RemoveScatteredOneByOne/1000", "linear: 20");
     show("scan reference / recalibration, 10,000 rows", "BM_ScanByIdentifierText/10000", "BM_Recalibrate/10000",
          "lookups without an index");
+    std::printf("\nmicroseconds per removed row%13s", "");
+    for (int rows : sizes)
+        std::printf("%8d", rows);
+    std::printf("\n");
+    for (const auto& [what, name, removedShare] :
+         {std::tuple{"clear together", "BM_ClearTogether", 1.0}, std::tuple{"clear one by one", "BM_ClearOneByOne", 1.0},
+          std::tuple{"every other row one by one", "BM_RemoveScatteredOneByOne", 0.5}}) {
+        std::printf("  %-39s", what);
+        for (int rows : sizes) {
+            const QString key = QStringLiteral("%1/%2").arg(QLatin1String(name)).arg(rows);
+            if (times.contains(key))
+                std::printf("%8.2f", times.value(key) * 1000.0 / (rows * removedShare));
+            else
+                std::printf("%8s", "-");
+        }
+        std::printf("\n");
+    }
     if (times.contains("BM_ClearTogether/10000"))
         std::printf("%-44s %8.2f ms  (goal < 100 ms)\n", "clear together, 10,000 rows",
                     times.value("BM_ClearTogether/10000"));

@@ -100,24 +100,64 @@ void compactRows(QTableWidget* table, const QList<int>& removedDescending)
         selection->select(table->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-// A cell that sorts by the number kept beside its text.
+// A cell that sorts by the number kept beside its text. Both are members rather than entries of
+// the item's role list, which would be one more block per cell: a table of 10,000 rows holds
+// 100,000 of these, and once it outgrows the cache, sorting and clearing it wait on memory for
+// every block of every cell. A text set through the roles goes to the list as usual.
 class KeyedItem : public QTableWidgetItem
 {
 public:
+    static constexpr int Type = QTableWidgetItem::UserType + 1;
+
     KeyedItem(const QString& text, double key)
-        : QTableWidgetItem(text)
+        : QTableWidgetItem(Type)
+        , m_text(text)
+        , m_key(key)
     {
-        setData(SortKeyRole, key);
     }
+
+    // Only while the cell is out of its table: no view is told.
+    void set(const QString& text, double key)
+    {
+        Q_ASSERT(!tableWidget());
+        if (QTableWidgetItem::data(Qt::DisplayRole).isValid())
+            QTableWidgetItem::setData(Qt::DisplayRole, QVariant());
+        m_text = text;
+        m_key = key;
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == SortKeyRole)
+            return m_key;
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && !m_text.isNull())
+            return m_text;
+        return QTableWidgetItem::data(role);
+    }
+
+    void setData(int role, const QVariant& value) override
+    {
+        if (role == SortKeyRole) {
+            m_key = value.toDouble(); // shown nowhere
+            return;
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_text = QString();
+        QTableWidgetItem::setData(role, value);
+    }
+
+    QTableWidgetItem* clone() const override { return new KeyedItem(*this); }
 
     bool operator<(const QTableWidgetItem& other) const override
     {
-        const QVariant mine = data(SortKeyRole);
-        const QVariant theirs = other.data(SortKeyRole);
-        if (mine.isValid() && theirs.isValid())
-            return mine.toDouble() < theirs.toDouble();
+        if (other.type() == Type)
+            return m_key < static_cast<const KeyedItem&>(other).m_key;
         return QTableWidgetItem::operator<(other);
     }
+
+private:
+    QString m_text;
+    double m_key = 0;
 };
 
 quint32 guidOfCell(const QTableWidgetItem* cell, bool* ok)
@@ -224,8 +264,12 @@ void tableview::setValueCell(int row, int column, const QString& text, double ke
     // rows were sorted or removed, a scan of the whole table; a cell taken out, changed and put
     // back is found by its place.
     if (QTableWidgetItem* cell = table->takeItem(row, column)) {
-        cell->setText(text);
-        cell->setData(SortKeyRole, key);
+        if (cell->type() == KeyedItem::Type) {
+            static_cast<KeyedItem*>(cell)->set(text, key);
+        } else {
+            cell->setText(text);
+            cell->setData(SortKeyRole, key);
+        }
         table->setItem(row, column, cell);
         return;
     }

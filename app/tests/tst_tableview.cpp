@@ -92,6 +92,7 @@ private Q_SLOTS:
     void sortByRawValue_data();
     void sortByRawValue();
     void editFindsRowAfterSorting();
+    void valueTextSetInPlaceReachesTheView();
     void duplicateGuidUpperRowWins();
     void removeRow();
     void lookupsFollowRemovalsAndSorting();
@@ -365,6 +366,30 @@ void tst_TableView::editFindsRowAfterSorting()
     m_table->EditRow(a, a->getGUID());
     QCOMPARE(cell(rowOf(a->getGUID()), 2), QStringLiteral("42.00*mm"));
     QCOMPARE(cell(rowOf(c->getGUID()), 2), QStringLiteral("1.00*mm"));
+}
+
+// A value cell keeps its text and key itself; a text set through the cell while it is in the table
+// still reaches the view, and the rows still sort by the key.
+void tst_TableView::valueTextSetInPlaceReachesTheView()
+{
+    RowItem* a = makeItem(21, "a");
+    RowItem* b = makeItem(22, "b");
+    a->setValue(1, 2);
+    b->setValue(1, 10);
+    m_table->AddRow(a);
+    m_table->AddRow(b);
+    QTableWidget* table = m_table->tableWidget();
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    table->item(0, 2)->setText(QStringLiteral("99.00*mm"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(table->model()->data(table->model()->index(0, 2)).toString(), QStringLiteral("99.00*mm"));
+    QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, 2));
+    QCOMPARE(cell(0, 0), QStringLiteral("a"));
+    QCOMPARE(cell(0, 2), QStringLiteral("99.00*mm"));
+
+    a->setValue(1, 3);
+    m_table->EditRow(a, a->getGUID());
+    QCOMPARE(cell(rowOf(a->getGUID()), 2), QStringLiteral("3.00*mm"));
 }
 
 void tst_TableView::duplicateGuidUpperRowWins()

@@ -92,6 +92,8 @@ class TestExcelExport : public QObject
 
 private slots:
     void exportLayout();
+    void exportedNumbersAreTheShownValues_data();
+    void exportedNumbersAreTheShownValues();
     void generateExcelArguments();
     void exportRefusesWhatDoesNotFit_data();
     void exportRefusesWhatDoesNotFit();
@@ -154,6 +156,50 @@ void TestExcelExport::exportLayout()
     fillTable(empty, {});
     QVERIFY(ExcelExport::writeResultsWorkbook(empty, "mm", ExcelExport::toPath(path)));
     QCOMPARE(runPython(xlrdScript, {path}, errors)[0].toObject()["cells"].toArray().size(), 2);
+}
+
+void TestExcelExport::exportedNumbersAreTheShownValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two decimals") << "12.35";
+    QTest::newRow("negative") << "-0.07";
+    QTest::newRow("negative zero") << "-0";
+    QTest::newRow("integer") << "1250";
+    QTest::newRow("tie in binary") << "0.30000000000000004";
+    QTest::newRow("more digits than a double") << "123456789.98765432123456789";
+    QTest::newRow("tiny") << "0.000000000000000000000000000000000000000000000000000000012";
+    QTest::newRow("huge") << "98765432109876543210987654321098765432109876543210";
+    QTest::newRow("exponent") << "1.5e3";
+    QTest::newRow("leading point") << ".5";
+    QTest::newRow("trailing point") << "7.";
+    QTest::newRow("plus sign") << "+4.25";
+    QTest::newRow("spaces around") << " 2.5 ";
+    QTest::newRow("comma") << "12,5";
+    QTest::newRow("two points") << "1.2.3";
+    QTest::newRow("minus only") << "-";
+    QTest::newRow("empty") << "";
+}
+
+// The exported number is the value of the text shown, as the locale-free parse reads it,
+// checked by xlrd to the last bit.
+void TestExcelExport::exportedNumbersAreTheShownValues()
+{
+    QFETCH(QString, text);
+    QTableWidget table;
+    fillTable(table, {{"name", "id", text + "*mm", text, text, text, text, text, text, text, text}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("numbers.xls");
+    QVERIFY(ExcelExport::writeResultsWorkbook(table, "mm", ExcelExport::toPath(path)));
+    QString errors;
+    const QJsonArray sheets = runPython(xlrdScript, {path}, errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    const QJsonArray row = sheets[0].toObject()["cells"].toArray()[2].toArray();
+    const double expected = QStringView(text).toDouble();
+    for (int k = 0; k < 9; ++k) {
+        const double value = row[k + 1].toObject()["value"].toDouble();
+        QVERIFY2(value == expected,
+                 qPrintable(QString("column %1: %2, expected %3").arg(k + 1).arg(value, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    }
 }
 
 void TestExcelExport::generateExcelArguments()
