@@ -3,6 +3,7 @@
 #include "contourtrace.h"
 #include "imagebridge.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,26 +14,57 @@
 
 namespace {
 
-// Fills the 8-connected region of value `from` at seed with `to`, and answers its pixel count and
-// (in box) its bounding box. Tried within `reach` of the seed first, as filling the whole picture
-// costs a pass over it; a region that reaches that window's edge inside the picture is put back and
-// filled whole.
-int fillRegion(cv::Mat& mask, cv::Point seed, int reach, uchar from, uchar to, cv::Rect& box)
+// One row's stretch of a filled region: columns from..to inclusive.
+struct Run
 {
-    const cv::Rect all(0, 0, mask.cols, mask.rows);
-    const cv::Rect near = cv::Rect(seed.x - reach, seed.y - reach, 2 * reach + 1, 2 * reach + 1) & all;
-    cv::Mat part = mask(near);
-    cv::Rect local;
-    const int count = cv::floodFill(part, seed - near.tl(), to, &local, 0, 0, 8);
-    const bool cut = (local.x == 0 && near.x > 0) || (local.y == 0 && near.y > 0)
-                     || (local.br().x == near.width && near.br().x < all.width)
-                     || (local.br().y == near.height && near.br().y < all.height);
-    if (!cut) {
-        box = local + near.tl();
-        return count;
+    int y, from, to;
+};
+
+// Fills the 8-connected region of value `from` at seed with `to` (which must differ), row stretch
+// by row stretch, and answers its pixel count, its stretches and (in box) its bounding box. The
+// work follows the region alone, however large the picture.
+int fillRegion(cv::Mat& mask, cv::Point seed, uchar from, uchar to, std::vector<Run>& runs,
+               std::vector<cv::Point>& pending, cv::Rect& box)
+{
+    runs.clear();
+    pending.assign(1, seed);
+    int count = 0;
+    int left = seed.x, right = seed.x, top = seed.y, bottom = seed.y;
+    while (!pending.empty()) {
+        const cv::Point p = pending.back();
+        pending.pop_back();
+        uchar* row = mask.ptr<uchar>(p.y);
+        if (row[p.x] != from)
+            continue;
+        int l = p.x, r = p.x;
+        while (l > 0 && row[l - 1] == from)
+            --l;
+        while (r + 1 < mask.cols && row[r + 1] == from)
+            ++r;
+        std::fill(row + l, row + r + 1, to);
+        runs.push_back({p.y, l, r});
+        count += r - l + 1;
+        left = std::min(left, l);
+        right = std::max(right, r);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+        // Diagonal neighbours count: the rows above and below are looked at one column further.
+        const int lo = std::max(0, l - 1), hi = std::min(mask.cols - 1, r + 1);
+        for (const int y : {p.y - 1, p.y + 1}) {
+            if (y < 0 || y >= mask.rows)
+                continue;
+            const uchar* next = mask.ptr<uchar>(y);
+            for (int x = lo; x <= hi; ++x) {
+                if (next[x] != from)
+                    continue;
+                pending.emplace_back(x, y);
+                while (x < hi && next[x + 1] == from)
+                    ++x;
+            }
+        }
     }
-    cv::floodFill(part, seed - near.tl(), from, nullptr, 0, 0, 8);
-    return cv::floodFill(mask, seed, to, &box, 0, 0, 8);
+    box = cv::Rect(left, top, right - left + 1, bottom - top + 1);
+    return count;
 }
 
 // Whether a dark region of the given box and area-equivalent diameter is one disc under the blob
@@ -75,7 +107,7 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
             return false;
         // The dark regions as the area detections take them, before the blur widens them.
         cv::Mat dark = pictureIn(buffers.mask, grey.rows, grey.cols);
-        cv::threshold(grey, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        darkMask(grey, dark);
         cv::Mat blurred = pictureIn(buffers.blurred, grey.rows, grey.cols);
         cv::GaussianBlur(grey, blurred, cv::Size(9, 9), 2.0, 2.0);
 
@@ -107,27 +139,61 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         // it), where there is one and it is that blob, not one merged with its neighbours. Kept in
         // double: the key point's float would drop digits of the area's radius.
         // The dark region under a centre is filled to take its pixels and box: from 255 (not
-        // reached yet) or Done (the region of an earlier centre) to Reached, then to Done. Distinct
-        // regions never touch, so only the current one is Reached.
+        // reached yet) to Done, or from Done (the region of an earlier centre) back to Reached.
+        // The fills go in order, as a region's values depend on the fills before; the areas are
+        // then weighed side by side, each from its region's own stretches.
         constexpr uchar Reached = 128, Done = 64;
-        std::vector<double> radii;
-        radii.reserve(keyPoints.size());
-        for (const cv::KeyPoint& k : keyPoints) {
-            radii.push_back(k.size / 2.0);
+        struct Found
+        {
+            cv::Rect box;
+            double area = 0;
+            size_t firstRun = 0, endRun = 0;
+        };
+        std::vector<Found> found(keyPoints.size());
+        std::vector<Run> runs, regionRuns;
+        std::vector<cv::Point> pending;
+        for (size_t i = 0; i < keyPoints.size(); ++i) {
+            const cv::KeyPoint& k = keyPoints[i];
             const cv::Point centre(int(std::lround(k.pt.x)), int(std::lround(k.pt.y)));
             if (centre.x < 0 || centre.y < 0 || centre.x >= dark.cols || centre.y >= dark.rows
                 || dark.at<uchar>(centre) == 0)
                 continue;
             const uchar before = dark.at<uchar>(centre);
-            cv::Rect box;
-            const int reach = int(k.size) + 8;
-            double area = fillRegion(dark, centre, reach, before, Reached, box);
-            const cv::Rect window = darkAreaWindow(box, grey.size());
-            if (!window.empty())
-                area = darkArea(grey, dark(window) == Reached, window.tl(), area);
-            fillRegion(dark, centre, reach, Reached, Done, box);
-            const double diameter = 2 * std::sqrt(area / 3.141592653589793);
-            if (std::abs(diameter - k.size) <= 0.2 * k.size || isolatedDisc(box, k.pt, diameter))
+            Found& f = found[i];
+            const uchar to = before == Done ? Reached : Done;
+            f.area = fillRegion(dark, centre, before, to, regionRuns, pending, f.box);
+            f.firstRun = runs.size();
+            runs.insert(runs.end(), regionRuns.begin(), regionRuns.end());
+            f.endRun = runs.size();
+        }
+        cv::parallel_for_(cv::Range(0, int(found.size())), [&](const cv::Range& range) {
+            std::vector<uchar> bytes;
+            for (int i = range.start; i < range.end; ++i) {
+                Found& f = found[size_t(i)];
+                const bool filled = f.endRun > f.firstRun;
+                const cv::Rect window = filled ? darkAreaWindow(f.box, grey.size()) : cv::Rect();
+                if (window.empty())
+                    continue;
+                // The region alone, drawn from its stretches over its window.
+                bytes.assign(size_t(window.area()), 0);
+                for (size_t r = f.firstRun; r < f.endRun; ++r)
+                    std::fill_n(bytes.begin() + std::ptrdiff_t(runs[r].y - window.y) * window.width
+                                    + (runs[r].from - window.x),
+                                runs[r].to - runs[r].from + 1, uchar(255));
+                f.area = darkArea(grey, cv::Mat(window.height, window.width, CV_8UC1, bytes.data()),
+                                  window.tl(), f.area);
+            }
+        });
+        std::vector<double> radii;
+        radii.reserve(keyPoints.size());
+        for (size_t i = 0; i < keyPoints.size(); ++i) {
+            const cv::KeyPoint& k = keyPoints[i];
+            const Found& f = found[i];
+            radii.push_back(k.size / 2.0);
+            if (f.endRun == f.firstRun)
+                continue;
+            const double diameter = 2 * std::sqrt(f.area / 3.141592653589793);
+            if (std::abs(diameter - k.size) <= 0.2 * k.size || isolatedDisc(f.box, k.pt, diameter))
                 radii.back() = diameter / 2;
         }
         int chosen = -1;

@@ -3,9 +3,11 @@
 #include "imagebridge.h"
 #include "toequalize.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -77,23 +79,45 @@ int AutoAdjust::Operate(QImage& image, QImage& image8, QList<QColor>&, QList<QPo
     const int w = std::min(image.width(), image8.width());
     const int h = std::min(image.height(), image8.height());
 
-    // Four partial counts, so that runs of equal pixels do not wait on one counter.
-    qint64 partial[4][256] = {};
-    for (int y = 0; y < h; ++y) {
-        const uchar* src = image.constScanLine(y);
-        int x = 0;
-        for (; x + 4 <= w; x += 4) {
-            ++partial[0][src[4 * x]];
-            ++partial[1][src[4 * x + 4]];
-            ++partial[2][src[4 * x + 8]];
-            ++partial[3][src[4 * x + 12]];
+    // The blue bytes go to image8 as they are counted, in bands of rows side by side, each with
+    // four partial counts so that runs of equal pixels do not wait on one counter; the table then
+    // maps image8 in place, so the frame is read once.
+    constexpr int bandCount = 16;
+    // Detached here, once: the bands only write through these.
+    uchar* const grey = image8.bits();
+    const qsizetype greyStep = image8.bytesPerLine();
+    const uchar* const colour = image.constBits();
+    const qsizetype colourStep = image.bytesPerLine();
+    std::vector<std::array<qint64, 256>> bands(bandCount, std::array<qint64, 256>{});
+    cv::parallel_for_(cv::Range(0, bandCount), [&](const cv::Range& range) {
+        for (int b = range.start; b < range.end; ++b) {
+            qint64 partial[4][256] = {};
+            for (int y = h * b / bandCount; y < h * (b + 1) / bandCount; ++y) {
+                const uchar* src = colour + qsizetype(y) * colourStep;
+                uchar* dst = grey + qsizetype(y) * greyStep;
+                int x = 0;
+                for (; x + 4 <= w; x += 4) {
+                    const uchar v0 = src[4 * x], v1 = src[4 * x + 4], v2 = src[4 * x + 8], v3 = src[4 * x + 12];
+                    dst[x] = v0;
+                    dst[x + 1] = v1;
+                    dst[x + 2] = v2;
+                    dst[x + 3] = v3;
+                    ++partial[0][v0];
+                    ++partial[1][v1];
+                    ++partial[2][v2];
+                    ++partial[3][v3];
+                }
+                for (; x < w; ++x)
+                    ++partial[0][dst[x] = src[4 * x]];
+            }
+            for (int v = 0; v < 256; ++v)
+                bands[size_t(b)][size_t(v)] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
         }
-        for (; x < w; ++x)
-            ++partial[0][src[4 * x]];
-    }
-    qint64 histogram[256];
-    for (int v = 0; v < 256; ++v)
-        histogram[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
+    });
+    qint64 histogram[256] = {};
+    for (const auto& band : bands)
+        for (int v = 0; v < 256; ++v)
+            histogram[v] += band[size_t(v)];
     int lo = 255;
     for (int v = 0; v < 256; ++v) {
         if (histogram[v]) {
@@ -117,12 +141,13 @@ int AutoAdjust::Operate(QImage& image, QImage& image8, QList<QColor>&, QList<QPo
     uchar bytes[256];
     for (int v = 0; v < 256; ++v)
         bytes[v] = uchar(table[v]);
-    for (int y = 0; y < h; ++y) {
-        const uchar* src = image.constScanLine(y);
-        uchar* dst = image8.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            dst[x] = bytes[src[4 * x]];
-    }
+    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            uchar* dst = grey + qsizetype(y) * greyStep;
+            for (int x = 0; x < w; ++x)
+                dst[x] = bytes[dst[x]];
+        }
+    });
     return 0;
 }
 

@@ -392,6 +392,14 @@ void fillSmallHoles(cv::Mat& mask)
     fillHoles(mask, none);
 }
 
+int darkMask(const cv::Mat& grey, cv::Mat& mask)
+{
+    CV_Assert(grey.type() == CV_8UC1 && grey.dims == 2);
+    const int t = otsuThreshold(grey);
+    cv::threshold(grey, mask, t, 255, cv::THRESH_BINARY_INV);
+    return t;
+}
+
 int darkMaskFilled(const cv::Mat& grey, cv::Mat& mask)
 {
     CV_Assert(grey.type() == CV_8UC1 && grey.dims == 2);

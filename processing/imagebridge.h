@@ -29,6 +29,11 @@ QImage Mat2QImage(const cv::Mat& mat);
 // whose outer ring is all set gets its 3 x 3 block set to 255.
 void fillSmallHoles(cv::Mat& mask);
 
+// The two-level mask of the dark pixels of a CV_8UC1 grey picture: exactly what
+// cv::threshold(grey, mask, 0, 255, THRESH_BINARY_INV | THRESH_OTSU) makes, the histogram counted
+// in stripes side by side. Returns the Otsu threshold.
+int darkMask(const cv::Mat& grey, cv::Mat& mask);
+
 // The two-level mask of the dark pixels of a CV_8UC1 grey picture with its pin holes closed:
 // exactly what cv::threshold(grey, mask, 0, 255, THRESH_BINARY_INV | THRESH_OTSU) followed by
 // fillSmallHoles(mask) make, in fewer passes over the picture. mask may be grey itself; a matrix

@@ -1,6 +1,10 @@
 #include "lookuptables.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 void LUTreset(IPPLUTS* luts)
 {
@@ -14,26 +18,38 @@ void LUTreset(IPPLUTS* luts)
 
 void LUTapply32(QImage& image, IPPLUTS* luts)
 {
-    if (!luts || image.isNull() || image.depth() != 32)
+    if (luts)
+        LUTapply32(image, *luts);
+}
+
+void LUTapply32(QImage& image, const IPPLUTS& luts)
+{
+    if (image.isNull() || image.depth() != 32)
         return;
+    static_assert(std::endian::native == std::endian::little, "blue is the pixel word's low byte");
+    // Each colour's entry already at its byte of the pixel: one word read and written per pixel.
     // Entries outside 0..255 wrap: only the low byte is stored.
-    uchar blue[256], green[256], red[256];
+    quint32 blue[256], green[256], red[256];
     for (int i = 0; i < 256; ++i) {
-        blue[i] = uchar(luts->tables[0][i]);
-        green[i] = uchar(luts->tables[2][i]);
-        red[i] = uchar(luts->tables[4][i]);
+        blue[i] = quint32(uchar(luts.tables[0][i]));
+        green[i] = quint32(uchar(luts.tables[2][i])) << 8;
+        red[i] = quint32(uchar(luts.tables[4][i])) << 16;
     }
     const int width = image.width();
     const qsizetype step = image.bytesPerLine();
-    uchar* row = image.bits();
-    for (int y = 0; y < image.height(); ++y, row += step) {
-        uchar* p = row;
-        for (int x = 0; x < width; ++x, p += 4) {
-            p[0] = blue[p[0]];
-            p[1] = green[p[1]];
-            p[2] = red[p[2]];
+    uchar* const first = image.bits();
+    // Bands of rows side by side: a 20-megapixel frame is a live step of the levels dialog.
+    cv::parallel_for_(cv::Range(0, image.height()), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            uchar* p = first + qsizetype(y) * step;
+            for (int x = 0; x < width; ++x, p += 4) {
+                quint32 v;
+                std::memcpy(&v, p, 4);
+                v = (v & 0xff000000u) | blue[v & 0xff] | green[(v >> 8) & 0xff] | red[(v >> 16) & 0xff];
+                std::memcpy(p, &v, 4);
+            }
         }
-    }
+    });
 }
 
 void sGrayHisto(uchar* plane, int width, int height, int step, GRAYHISTO& histo)

@@ -27,6 +27,8 @@ PIXELOR_EXPORT void LUTreset(IPPLUTS* luts);
 // Bytes 0, 1, 2 of every pixel through tables 0, 2, 4 (low byte of the entry); byte 3 stays.
 // Images that are not 32 bits per pixel are left unchanged.
 PIXELOR_EXPORT void LUTapply32(QImage& image, IPPLUTS* luts);
+// The same, the tables given by reference.
+PIXELOR_EXPORT void LUTapply32(QImage& image, const IPPLUTS& luts);
 
 PIXELOR_EXPORT void sGrayHisto(uchar* plane, int width, int height, int step, GRAYHISTO& histo);
 

@@ -13,23 +13,7 @@ namespace LevelSteps {
 // Blue, green and red through tables 0, 2 and 4 (the low byte of each entry).
 inline void applyLevels(QImage& image, const IPPLUTS& luts)
 {
-    if (image.isNull() || image.depth() != 32)
-        return;
-    std::array<uchar, 256> blue{}, green{}, red{};
-    for (int i = 0; i < 256; ++i) {
-        blue[size_t(i)] = uchar(luts.tables[0][i]);
-        green[size_t(i)] = uchar(luts.tables[2][i]);
-        red[size_t(i)] = uchar(luts.tables[4][i]);
-    }
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* p = image.scanLine(y);
-        for (int x = 0; x < width; ++x, p += 4) {
-            p[0] = blue[p[0]];
-            p[1] = green[p[1]];
-            p[2] = red[p[2]];
-        }
-    }
+    LUTapply32(image, luts);
 }
 
 // White where the integer mean of blue, green and red lies in [low, high], black elsewhere.

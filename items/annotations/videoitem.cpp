@@ -12,6 +12,7 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -120,15 +121,21 @@ void VideoItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 {
     const QRectF r = window();
     if (scene() && r.width() > 0 && r.height() > 0 && m_active && m_linkScene) {
-        // The pixmap shares the underlay's pixels: only the source rectangle is copied out.
-        const QPixmap underlay = m_linkScene->getUnderlayPixmap();
+        // The image shares the underlay pixmap's pixels; a 32-bit one is scaled from the source
+        // rectangle where it lies, without copying it out first.
+        const QImage underlay = m_linkScene->getUnderlayPixmap().toImage();
         const QRect part = sourceRect(m_linkScene->getUnderlayOffset())
                                .intersected(QRectF(QPointF(0, 0), QSizeF(underlay.size())))
                                .toRect();
         if (!underlay.isNull() && part.width() > 0 && part.height() > 0) {
-            const QPixmap enlarged = underlay.copy(part).scaled(r.size().toSize(), Qt::KeepAspectRatio,
-                                                                 Qt::SmoothTransformation);
-            painter->drawPixmap(r, enlarged, QRectF(enlarged.rect()));
+            const QImage source = underlay.depth() == 32
+                                      ? QImage(underlay.constScanLine(part.y()) + 4 * qsizetype(part.x()),
+                                               part.width(), part.height(), underlay.bytesPerLine(),
+                                               underlay.format())
+                                      : underlay.copy(part);
+            const QImage enlarged
+                = source.scaled(r.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            painter->drawImage(r, enlarged, QRectF(enlarged.rect()));
         }
     }
     if (isSelected()) {

@@ -7,6 +7,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,6 +59,7 @@ private slots:
     void circleLargestFirst();
     void circleAreaLimitFromMap();
     void circleJoinedToALongBar();
+    void circleTwoDiscsOfOneRegion();
     void nothingFound_data();
     void nothingFound();
     void circleRefusesOtherPixelSizes();
@@ -128,6 +130,29 @@ void TestCircleDetections::circleJoinedToALongBar()
     QCOMPARE(plain.operate(circle, alone), 0);
     QCOMPARE(plain.sizes.size(), 1);
     QVERIFY(plain.sizes[0].x() != double(disc[0].size / 2));
+}
+
+// Two discs joined by a thin bar: the detector finds both, and the dark region under the second
+// centre is the one already taken for the first. Each keeps the detector's radius, as the region
+// is far larger than either disc.
+void TestCircleDetections::circleTwoDiscsOfOneRegion()
+{
+    QImage image = discs({{{60, 70}, 20}, {{200, 70}, 20}}, QSize(280, 140));
+    cv::Mat m(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    cv::rectangle(m, cv::Rect(75, 69, 110, 3), {0, 0, 0, 255}, cv::FILLED);
+    std::vector<cv::KeyPoint> reference = referenceBlobs(image);
+    QCOMPARE(int(reference.size()), 2);
+    Circle circle;
+    Run run;
+    QCOMPARE(run.operate(circle, image), 0);
+    QCOMPARE(run.sizes.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const auto k = std::find_if(reference.begin(), reference.end(), [&](const cv::KeyPoint& p) {
+            return run.points[i] == QPointF(p.pt.x, p.pt.y);
+        });
+        QVERIFY(k != reference.end());
+        QCOMPARE(run.sizes[i].x(), double(k->size / 2));
+    }
 }
 
 void TestCircleDetections::nothingFound_data()

@@ -216,8 +216,8 @@ void TestFillSmallHoles::darkMaskSameAsOtsuAndFill_data()
     QTest::newRow("one pixel") << 1 << 1 << 90 << 0 << 0;
 }
 
-// One pass fewer, the same mask: the threshold as OpenCV finds it, the holes as fillSmallHoles
-// closes them, into another matrix or in place.
+// One pass fewer, the same mask: the threshold as OpenCV finds it (the mask before the filling
+// too), the holes as fillSmallHoles closes them, into another matrix or in place.
 void TestFillSmallHoles::darkMaskSameAsOtsuAndFill()
 {
     QFETCH(int, rows);
@@ -235,6 +235,9 @@ void TestFillSmallHoles::darkMaskSameAsOtsuAndFill()
                        cv::Scalar(rng.uniform(0, 80)), cv::FILLED);
         cv::Mat expected;
         const double threshold = cv::threshold(grey, expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        cv::Mat unfilled;
+        QCOMPARE(darkMask(grey, unfilled), int(threshold));
+        QCOMPARE(cv::norm(unfilled, expected, cv::NORM_INF), 0.0);
         fillSmallHoles(expected);
 
         cv::Mat mask;

@@ -60,6 +60,8 @@ private slots:
     void autoAdjustStretch();
     void autoAdjustLevels_data();
     void autoAdjustLevels();
+    void autoAdjustEqualsOpenCV_data();
+    void autoAdjustEqualsOpenCV();
     void colorEdgesEqualsSobel();
     void refusedInputsWriteNothing_data();
     void refusedInputsWriteNothing();
@@ -168,6 +170,49 @@ void TestFilterProcessings::autoAdjustLevels()
     QCOMPARE(table[level], mapped);
     for (int v : table)
         QVERIFY(v >= 0 && v <= 255);
+}
+
+void TestFilterProcessings::autoAdjustEqualsOpenCV_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("odd width") << 97 << 61;
+    QTest::newRow("more rows than bands") << 1003 << 331;
+    QTest::newRow("fewer rows than bands") << 41 << 5;
+}
+
+// The blue plane's histogram by calcHist, its stretch through cv::LUT.
+void TestFilterProcessings::autoAdjustEqualsOpenCV()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QImage image = testPicture(width, height);
+    cv::Mat blue;
+    cv::extractChannel(cv::Mat(height, width, CV_8UC4, image.bits(), size_t(image.bytesPerLine())), blue, 0);
+    cv::Mat hist;
+    const int size[] = {256};
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    const int channel[] = {0};
+    cv::calcHist(&blue, 1, channel, cv::Mat(), hist, 1, size, ranges);
+    int lo = 0;
+    while (hist.at<float>(lo) == 0)
+        ++lo;
+    int hi = 255;
+    for (float above = hist.at<float>(255); above <= 16; above += hist.at<float>(hi))
+        --hi;
+    int table[256];
+    ::autoAdjustTable(lo, hi, table);
+    cv::Mat lut(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v)
+        lut.at<uchar>(v) = uchar(table[v]);
+    cv::Mat expected;
+    cv::LUT(blue, lut, expected);
+
+    QImage image8 = grey8Like(image);
+    AutoAdjust p;
+    QCOMPARE(Run().operate(p, image, image8), 0);
+    QCOMPARE(differing(grey8View(image8), expected), 0);
 }
 
 void TestFilterProcessings::colorEdgesEqualsSobel()

@@ -40,6 +40,7 @@ class TestLookupTables : public QObject
 private slots:
     void resetLeavesImageUnchanged();
     void entriesWrapToTheirLowByte();
+    void applyEqualsCvLut_data();
     void applyEqualsCvLut();
     void otherDepthsUnchanged();
     void grayHistoEqualsCalcHist();
@@ -77,8 +78,18 @@ void TestLookupTables::entriesWrapToTheirLowByte()
     QCOMPARE(image.pixel(0, 0), qRgba(30, 255, 44, 99));
 }
 
+void TestLookupTables::applyEqualsCvLut_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("small") << 37 << 11;
+    QTest::newRow("rows worked in bands") << 1001 << 777;
+}
+
 void TestLookupTables::applyEqualsCvLut()
 {
+    QFETCH(int, width);
+    QFETCH(int, height);
     IPPLUTS luts;
     LUTreset(&luts);
     cv::RNG rng(5);
@@ -89,7 +100,7 @@ void TestLookupTables::applyEqualsCvLut()
         table.at<cv::Vec4b>(0, i) = cv::Vec4b(uchar(luts.tables[0][i]), uchar(luts.tables[2][i]),
                                               uchar(luts.tables[4][i]), uchar(i));
     }
-    QImage image = noise(37, 11);
+    QImage image = noise(width, height);
     const cv::Mat in(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
                      size_t(image.bytesPerLine()));
     cv::Mat expected;
