@@ -36,8 +36,13 @@ Graduation planGraduation(double factor, double length, double visibleFrom, doub
         kLast -= 1;
     if (kLast < kFirst)
         return g;
+    // Unit indices stay exact doubles and fit a qint64 only below 2^53: farther along a (huge)
+    // line the ticks cannot be told apart, so none are drawn there.
+    constexpr double maxUnit = 9007199254740992.0;
+    if (kFirst * double(g.stride) >= maxUnit)
+        return g;
     g.first = qint64(kFirst) * g.stride;
-    g.count = std::min<qint64>(qint64(kLast - kFirst) + 1, Graduation::maxTicks);
+    g.count = qint64(std::min(kLast - kFirst + 1, double(Graduation::maxTicks)));
     return g;
 }
 

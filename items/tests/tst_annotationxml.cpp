@@ -81,6 +81,7 @@ private Q_SLOTS:
 
     void graduationPlan_data();
     void graduationPlan();
+    void graduationFarAlongAHugeLineDrawsNothing();
     void hugeFactorAndLongLinePaintBoundedly_data();
     void hugeFactorAndLongLinePaintBoundedly();
     void crossHairsKeepTheirOwnSlots_data();
@@ -235,6 +236,7 @@ void TestAnnotationXml::graduationPlan_data()
     QTest::newRow("0.25 px apart: every 10th") << 4.0 << 100.0 << 0.25 << qint64(10) << qint64(40);
     QTest::newRow("0.05 px apart: every 100th") << 20.0 << 100.0 << 0.05 << qint64(100) << qint64(20);
     QTest::newRow("long line: bounded") << 1.0 << 1e7 << 1.0 << qint64(10) << Graduation::maxTicks;
+    QTest::newRow("line beyond the integers: bounded") << 1.0 << 1e41 << 1.0 << qint64(10) << Graduation::maxTicks;
     QTest::newRow("units too small to show") << 1e12 << 1e7 << 1e-12 << qint64(1) << qint64(0);
     QTest::newRow("factor 0") << 0.0 << 1000.0 << 0.0 << qint64(1) << qint64(0);
     QTest::newRow("negative") << -0.5 << 1000.0 << 0.0 << qint64(1) << qint64(0);
@@ -259,6 +261,16 @@ void TestAnnotationXml::graduationPlan()
     QCOMPARE(g.first, qint64(0));
     // Tick n lies at n times the step, not at a sum of steps.
     QCOMPARE(g.offsetAt(g.count - 1), double((g.count - 1) * stride) * g.step);
+}
+
+void TestAnnotationXml::graduationFarAlongAHugeLineDrawsNothing()
+{
+    // Unit indices there no longer fit a qint64 (nor an exact double).
+    QVERIFY(planGraduation(1.0, 1e41, 1e40, 1e40 + 1000, 1.0).isEmpty());
+    // Just before that the ticks are still drawn.
+    const Graduation g = planGraduation(1.0, 1e41, 1e15, 1e15 + 1000, 1.0);
+    QCOMPARE(g.first, qint64(100000000000000) * 10);
+    QCOMPARE(g.count, qint64(101));
 }
 
 void TestAnnotationXml::hugeFactorAndLongLinePaintBoundedly_data()

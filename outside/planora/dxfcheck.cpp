@@ -81,6 +81,11 @@ bool isCountCode(std::string_view type, int code)
     return false;
 }
 
+bool hasCounts(std::string_view type)
+{
+    return type == "LWPOLYLINE" || type == "SPLINE" || type == "HATCH";
+}
+
 // The pairs that fill what a count announced: they must not outnumber it.
 int filledBy(std::string_view type, int countCode)
 {
@@ -163,7 +168,9 @@ public:
             m_inGeometry = false;
             return;
         }
-        if (!m_inGeometry)
+        // dxflib reads an entity wherever it stands and sizes its arrays from the counts: an
+        // entity with counts is checked in any section, or outside all of them.
+        if (!m_inGeometry && !hasCounts(v))
             return;
         m_open = true;
         m_entity.clear();

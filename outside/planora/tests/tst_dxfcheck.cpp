@@ -44,6 +44,12 @@ private slots:
         QTest::newRow("spline knots beyond the entity")
             << file("0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n100000\n73\n0\n74\n0\n")
             << "count 100000 in SPLINE";
+        QTest::newRow("spline control points beyond the entity, outside a section")
+            << QByteArray("0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n0\n73\n100000\n74\n0\n10\n0\n20\n0\n0\nEOF\n")
+            << "count 100000 in SPLINE";
+        QTest::newRow("vertex count beyond the entity, in the header")
+            << QByteArray("0\nSECTION\n2\nHEADER\n" + lwpolyline("100000") + "0\nENDSEC\n0\nEOF\n")
+            << "count 100000 in LWPOLYLINE";
         QTest::newRow("hatch loops beyond the entity")
             << file("0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n71\n0\n91\n65536\n") << "count 65536 in HATCH";
         QTest::newRow("code 99999999") << file("99999999\nx\n" + line("0")) << "not a group code";
@@ -129,7 +135,7 @@ private slots:
         QVERIFY(field.errorString().contains("2,000,000"));
     }
 
-    // Angles the check lets through (entities outside a section are not checked, an ellipse's
+    // Angles the check lets through (angles outside a section are not checked, an ellipse's
     // parameters are bounded as coordinates) come within one turn, and the drawing paints.
     void hugeAnglesStayWithinATurn_data()
     {
