@@ -33,6 +33,7 @@ public:
     int outlineStartAngle() const;
     int outlineSpanAngle() const;
 
+// Declared again on purpose: each tool's own meta-object lists these slots; do not fold them.
 public Q_SLOTS:
     QRectF itemRectF(void* params) override;
     bool computeMesures(void* params) override;

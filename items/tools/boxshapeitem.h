@@ -39,6 +39,7 @@ public:
     // the sizes stay positive.
     static QRectF keepOpposite(int gripId, const QRectF& before, QRectF after);
 
+// Declared again on purpose: each tool's own meta-object lists these slots; do not fold them.
 public Q_SLOTS:
     QRectF itemRectF(void* params) override;
     bool computeMesures(void* params) override = 0;

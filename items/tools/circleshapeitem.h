@@ -31,6 +31,7 @@ public:
     static constexpr int ExtractChoice = 254;
     static constexpr int RemoveAfterExtract = 0x10000;
 
+// Declared again on purpose: each tool's own meta-object lists these slots; do not fold them.
 public Q_SLOTS:
     QRectF itemRectF(void* params) override;
     bool computeMesures(void* params) override;

@@ -41,6 +41,7 @@ public:
 
     const Internals& internals() const { return *d; }
 
+// Declared again on purpose: each tool's own meta-object lists these slots; do not fold them.
 public Q_SLOTS:
     bool computeMesures(void* params) override;
 

@@ -26,6 +26,7 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+// Declared again on purpose: each tool's own meta-object lists these slots; do not fold them.
 public Q_SLOTS:
     QRectF itemRectF(void* params) override;
     bool computeMesures(void* params) override;

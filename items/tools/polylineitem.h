@@ -20,6 +20,7 @@ public:
 
     QPainterPath path() const;
 
+// Declared again on purpose: each tool's own meta-object lists these slots; do not fold them.
 public Q_SLOTS:
     QRectF itemRectF(void* params) override { return PointChainItem::itemRectF(params); }
     bool computeMesures(void* params) override;
