@@ -4,6 +4,7 @@
 #include "views/graphicsview.h"
 #include "scene/mesurescene.h"
 #include "fakescenehost.h"
+#include "../../items/tests/nearness.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,11 +64,6 @@ struct Fixture
     GraphicsView mainView;
     alternateView dialog;
 };
-
-bool near(const QPointF& a, const QPointF& b)
-{
-    return qAbs(a.x() - b.x()) <= 1.0 && qAbs(a.y() - b.y()) <= 1.0;
-}
 
 } // namespace
 
@@ -197,7 +193,7 @@ void TestAlternateView::follows()
     else
         emit f.mainView.viewMouseMoved(target);
 
-    QVERIFY(near(f.secondCentre(), followed ? target : before));
+    QVERIFY(nearPoint(f.secondCentre(), followed ? target : before, 1.0));
     QCOMPARE(f.view()->getFollowPoint(), target);
     // Following moves the picture only.
     QCOMPARE(f.view()->transform(), transform);
@@ -207,7 +203,7 @@ void TestAlternateView::follows()
     if (video && lock && !click) {
         f.setVideo(false);
         emit f.mainView.viewMouseMoved(QPointF(700, 600));
-        QVERIFY(near(f.secondCentre(), QPointF(700, 600)));
+        QVERIFY(nearPoint(f.secondCentre(), QPointF(700, 600), 1.0));
     }
 }
 
@@ -218,7 +214,7 @@ void TestAlternateView::followsRealClicksInTheMainView()
     f.mainView.setCenter(QPointF(450, 350));
     const QPoint at = f.mainView.mapFromScene(QPointF(400, 300));
     QTest::mouseClick(f.mainView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QVERIFY(near(f.secondCentre(), QPointF(400, 300)));
+    QVERIFY(nearPoint(f.secondCentre(), QPointF(400, 300), 1.0));
 }
 
 void TestAlternateView::zoomWritesSceneScale()

@@ -1,6 +1,7 @@
 #include "drawingharness.h"
 
 #include "../../items/tests/geometry_reference.h"
+#include "../../items/tests/nearness.h"
 #include "autopointparams.h"
 #include "circleshapeitem.h"
 #include "handgrips.h"
@@ -171,11 +172,6 @@ QList<QPointF> pointsOf(const QList<AbstractBaseItem*>& items)
 bool lessPoint(const QPointF& a, const QPointF& b)
 {
     return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
-}
-
-bool near(double a, double b, double tolerance)
-{
-    return std::fabs(a - b) <= tolerance;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "drawingharness.h"
 
+#include "../../items/tests/nearness.h"
 #include "arcitem.h"
 #include "autopointparams.h"
 #include "commonparams.h"
@@ -32,16 +33,6 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-bool near(double a, double b, double tolerance)
-{
-    return std::abs(a - b) <= tolerance;
-}
-
-bool nearPoint(const QPointF& a, const QPointF& b, double tolerance)
-{
-    return near(a.x(), b.x(), tolerance) && near(a.y(), b.y(), tolerance);
-}
 
 // The text a handgrip shows beside itself.
 QString hoverText(const HoverEventItem* h)
