@@ -8,11 +8,13 @@
 
 #include <opencv2/core.hpp>
 
+#include <QScopeGuard>
 #include <QString>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,8 +44,8 @@ public:
     bool OnFrame(double t, unsigned char *buffer, long length) override
     {
         entered = true;
-        if (sleepMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        if (hold)
+            hold->wait();
         std::lock_guard guard(lock);
         ++calls;
         lastLength = length;
@@ -72,7 +74,7 @@ public:
     std::vector<unsigned char> last;
     bool keep = false;
     bool accept = true;
-    int sleepMs = 0;
+    std::latch* hold = nullptr;   // when set, each call waits here until the test opens it
     std::atomic<bool> entered{false};
     std::chrono::steady_clock::time_point returned;
 };
@@ -276,14 +278,33 @@ void TestGrabdex::framesEqualTheGenerator()
 
 void TestGrabdex::stopWaitsForTheCallback()
 {
+    std::latch release{1};
+    bool released = false;
+    auto open = [&] {
+        if (!released)
+            release.count_down();
+        released = true;
+    };
     Recorder rec;
-    rec.sleepMs = 200;
+    rec.hold = &release;
     Grabdex g;
+    // Opened before g goes: a failed check must not leave its stream stuck in the call.
+    auto openOnExit = qScopeGuard(open);
     QVERIFY(g.OnInitGrabdex(&rec, nullptr, nullptr));
     QCOMPARE(g.Run(), S_OK);
-    QVERIFY(waitFor([&] { return rec.entered.load(); }));   // inside the first call
-    g.Stop();
-    const auto stopped = std::chrono::steady_clock::now();
+    QVERIFY(waitFor([&] { return rec.entered.load(); }));   // held inside the first call
+    std::atomic<bool> stopReturned{false};
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+        g.Stop();
+        stopped = std::chrono::steady_clock::now();
+        stopReturned = true;
+    });
+    // While the call is held Stop must not return; a Stop that does not wait returns at once.
+    const bool returnedWhileHeld = waitFor([&] { return stopReturned.load(); }, 200);
+    open();
+    stopper.join();
+    QVERIFY(!returnedWhileHeld);
     int calls;
     std::chrono::steady_clock::time_point returned;
     {
@@ -296,7 +317,7 @@ void TestGrabdex::stopWaitsForTheCallback()
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::lock_guard l(rec.lock);
     QCOMPARE(rec.calls, 1);
-    // Frames that fell due during the 200 ms call were dropped and counted.
+    // Frames that fell due while the call was held were dropped and counted.
     long notDropped = 0, dropped = 0;
     g.Get_Statistics(&notDropped, &dropped);
     QCOMPARE(notDropped, 1l);

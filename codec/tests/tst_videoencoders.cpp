@@ -421,9 +421,10 @@ private slots:
                 }
             });
             QTest::qWait(round % 5 * 3);
-            QVERIFY(encoder.stop());
+            const bool stopped = encoder.stop();
             go = false;
-            feeder.join();
+            feeder.join();   // before any check: a check that returns early must not leave it running
+            QVERIFY(stopped);
             const int counted = int(encoder.get_framesCounter());
             QCOMPARE(counted, taken.load());
             if (counted > 0) {
