@@ -236,11 +236,16 @@ bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype*
     return true;
 }
 
-// Whether the document's items (the children of root / scene / items) are more than `limit`;
-// counted on the bytes, before any tree or item is built, and stopped as soon as they are.
-bool holdsMoreItemsThan(const QByteArray& bytes, qsizetype limit)
+// What one pass over the bytes finds before any tree or item is built: an element nested deeper
+// than GuardedXml allows, or more items (the children of root / scene / items) than `limit`. One
+// pass, as each costs about as much as the tree's own parse; text that is not well-formed ends it
+// and is left to the parse.
+enum class ShapeFault { None, TooDeep, TooManyItems };
+
+ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit)
 {
     QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
     int depth = 0;
     bool inScene = false;
     bool inItems = false;
@@ -248,13 +253,14 @@ bool holdsMoreItemsThan(const QByteArray& bytes, qsizetype limit)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            ++depth;
+            if (++depth > GuardedXml::maxDepth)
+                return ShapeFault::TooDeep;
             if (depth == 2)
-                inScene = reader.name() == ioQDom::sceneTag;
+                inScene = reader.qualifiedName() == ioQDom::sceneTag;
             else if (depth == 3)
-                inItems = inScene && reader.name() == ioQDom::itemsTag;
-            else if (depth == 4 && inItems && ++count > limit)
-                return true;
+                inItems = inScene && reader.qualifiedName() == ioQDom::itemsTag;
+            else if (depth == 4 && inItems)
+                ++count;
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -263,7 +269,7 @@ bool holdsMoreItemsThan(const QByteArray& bytes, qsizetype limit)
             break;
         }
     }
-    return false;
+    return count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
 }
 
 // Reads the children of the document's calibration into `calibration`, each into a copy, so a
@@ -383,8 +389,14 @@ bool isNonFiniteNumberText(const QString& text)
 // may have stored "nan" there itself.
 bool isMeasureAttribute(const QString& name)
 {
-    static const QRegularExpression measure(QStringLiteral("^mesureP?\\d+$"));
-    return measure.match(name).hasMatch();
+    // "mesure" or "mesureP", then one digit or more; asked of every attribute of every item.
+    const QLatin1String stem("mesure");
+    if (!name.startsWith(stem))
+        return false;
+    QStringView rest = QStringView(name).mid(stem.size());
+    if (rest.startsWith(u'P'))
+        rest = rest.mid(1);
+    return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // An item whose stored geometry or values hold a number that is not finite draws nowhere and
@@ -554,7 +566,8 @@ bool FileParser::checkDevice(QIODevice* device)
 
     // The tree's parser is given nothing nested deeper than our documents ever are (five levels:
     // root, scene, items, item; calibration, calib, field).
-    if (GuardedXml::nestedTooDeeply(pending.valid() ? tree : raw)) {
+    const ShapeFault shapeFault = documentShapeFault(pending.valid() ? tree : raw, maxItems);
+    if (shapeFault == ShapeFault::TooDeep) {
         if (pending.valid())
             pending.wait();
         m_error = tr("%1 is not a readable document: %2").arg(fileLabel(), GuardedXml::tooDeepReason());
@@ -563,7 +576,7 @@ bool FileParser::checkDevice(QIODevice* device)
 
     // A document of more items than memory holds is refused before its tree is built: the tree
     // and the items would take several gigabytes and end the program half-way.
-    if (holdsMoreItemsThan(pending.valid() ? tree : raw, maxItems)) {
+    if (shapeFault == ShapeFault::TooManyItems) {
         if (pending.valid())
             pending.wait();
         m_error = tr("%1 cannot be opened: it holds more than %L2 items, the most a document may hold.")

@@ -86,8 +86,10 @@ void HoverEventItemSetup(QList<double> sizes, QList<QColor> colours)
 }
 
 HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int id, int type)
-    : QObject(parent), QGraphicsPathItem(parentItem), m_id(id), m_type(type)
+    : QObject(parent), m_id(id), m_type(type)
 {
+    // Dressed before it joins its item: every pen, path and flag set on an item already in a
+    // scene marks it and its parents for repainting, and a document builds thousands of these.
     const HandgripSettings& s = settings();
     const qreal size = s.size;
     const HandgripLook& shared = look(size);
@@ -105,14 +107,15 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
 
     const int half = s.size / 2;
     m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half,
-                                             size + 2 * half),
-                                      this);
+                                             size + 2 * half));
     m_ring->setPen(ringPen(Qt::green, 1));
     m_ring->hide();
 
-    m_text = new QGraphicsSimpleTextItem(m_ring);
+    m_text = new QGraphicsSimpleTextItem;
     m_text->setFont(m_font);
     m_text->setPen(QPen(s.outline));
+    m_text->setParentItem(m_ring);
+    m_ring->setParentItem(this);
 
     switch (type) {
     case Point:
@@ -131,6 +134,7 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
         setCursor(QCursor(QPixmap(QStringLiteral(":/cursor_rotate.png"))));
         break;
     }
+    setParentItem(parentItem);
 }
 
 HoverEventItem::~HoverEventItem()

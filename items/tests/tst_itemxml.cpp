@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
+#include <cmath>
+
 namespace {
 
 // An item made without a label, as some annotations are.
@@ -89,6 +92,8 @@ private slots:
     void emptyElementGivesDefaults();
     void flagText_data();
     void flagText();
+    void measureTextReadAsQtReadsIt_data();
+    void measureTextReadAsQtReadsIt();
     void colourLosesAlpha();
     void itemWithoutLabel();
     void readByOtherTools();
@@ -221,6 +226,38 @@ void TestItemXml::flagText()
     QCOMPARE(item.locked(), set);
     QCOMPARE(item.generated(), set);
     QCOMPARE(item.textusage(), set);
+}
+
+// Stored measures are read on a quick path for plain decimals: whatever the text, the value is
+// the one QString::toDouble gives, to the bit (sign of zero included).
+void TestItemXml::measureTextReadAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    const char* texts[] = {"0", "-0", "0.0", "+2.5", " 3", "3 ", "12.5e-3", "1E5", "-7.25", ".5", "5.",
+                           "1e400", "-1e400", "1e-400", "4.9e-324", "2.2250738585072014e-308",
+                           "1.7976931348623157e308", "0.1", "326.30993247402023", "nan", "inf", "1e", "e5",
+                           "-", "1-2", "0x10", "1,5", "", "00012", "1.2.3",
+                           "123456789012345678901234567890123456789012345678901234567890123456789"};
+    for (const char* text : texts)
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestItemXml::measureTextReadAsQtReadsIt()
+{
+    QFETCH(QString, text);
+    const double expected = text.toDouble();
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("dummy"));
+    e.setAttribute(QStringLiteral("mesure3"), text);
+    e.setAttribute(QStringLiteral("mesureP11"), text);
+    TestItem item;
+    item.fromXml(e);
+    for (const double read : {item.accessmesure(3), item.accessmesureP(11)}) {
+        if (std::isnan(expected))
+            QVERIFY(std::isnan(read));
+        else
+            QCOMPARE(std::bit_cast<quint64>(read), std::bit_cast<quint64>(expected));
+    }
 }
 
 void TestItemXml::colourLosesAlpha()
