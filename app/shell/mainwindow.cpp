@@ -350,6 +350,10 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
                            .arg(QDir::toNativeSeparators(LoginPasswords::fileName())));
         return;
     }
+    // An empty password is the plain user login, never the administrator's (none can be set):
+    // no key is derived, which on a single core would hold the start up by a good part.
+    if (password.isEmpty())
+        return;
     // The key derivation takes a good part of a start: it runs beside the window's construction,
     // and the first reader of the mode waits for it.
     m_administratorCheck = std::async(std::launch::async, [typed = password.toLower(), stored = entries.first()] {
