@@ -207,9 +207,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
     const int width = qMax(1, int(globalCalibration->cameraState.imageWidth));
     const int height = qMax(1, int(globalCalibration->cameraState.imageHeight));
-    QImage white(width, height, QImage::Format_RGB32);
-    white.fill(QColor(255, 255, 255));
-    m_scene->setUnderlayImage(&white, QPointF(0, 0));
+    m_scene->setPlainUnderlay(QSize(width, height), QColor(255, 255, 255));
     m_scene->SetGridUpdateSize(m_userSettings.GridX, m_userSettings.GridY, 1.0);
     m_mainView->resetScale();
     if (m_alternateViewWindow)
