@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -118,6 +119,41 @@ void freshDataRootToFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(freshDataRootToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same start on an X server of its own (1600x1000, as an operator's screen), where the
+// window's backing store and the X libraries add to the peak; skipped without Xvfb.
+void startToFirstPaintUnderX(benchmark::State &state)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        state.SkipWithError("Xvfb is not installed");
+        return;
+    }
+    QProcess server;
+    // The server picks a free display and writes its number on our side of the pipe.
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1600x1000x24")});
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(10000))
+        display += server.readAllStandardOutput();
+    if (!display.contains('\n')) {
+        startFailed = true;
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString folder = makeProgramFolder(dir, 0);
+    QProcessEnvironment env = benchEnvironment(folder);
+    env.remove(QStringLiteral("OPTRIX_HOME"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    for (auto _ : state)
+        timeFirstPaint(state, folder, env);
+    server.terminate();
+    server.waitForFinished(5000);
+}
+BENCHMARK(startToFirstPaintUnderX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void referenceProcessStart(benchmark::State &state)
 {

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <sys/mman.h>
+
 namespace {
 MesureScene* g_mainScene = nullptr;
 }
@@ -239,9 +241,70 @@ void MesureScene::setUnderlayImage(const QImage* image, QPointF pos)
 
 void MesureScene::takeUnderlayImage(QImage&& image, QPointF pos)
 {
+    placeUnderlay(QPixmap::fromImage(std::move(image)), pos);
+}
+
+namespace {
+
+struct Mapping
+{
+    void* start;
+    size_t length;
+};
+
+void unmap(void* info)
+{
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
+}
+
+// Every pixel is index 0 of a one-colour table; the bytes are fresh anonymous pages, all zero and
+// resident only once written. Empty when the pages cannot be had.
+QImage plainPicture(QSize size, QColor colour)
+{
+    if (size.isEmpty())
+        return QImage();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) + 3) & ~qsizetype(3);
+    const size_t length = size_t(bytesPerLine) * size_t(size.height());
+    void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        return QImage();
+    QImage picture(static_cast<uchar*>(start), size.width(), size.height(), bytesPerLine, QImage::Format_Indexed8,
+                   unmap, new Mapping{start, length});
+    picture.setColorTable({colour.rgb()});
+    return picture;
+}
+
+// What the underlay's getters give: the 32-bit pixels every other underlay has.
+QImage usualPixels(const QPixmap& pixmap)
+{
+    QImage image = pixmap.toImage();
+    if (image.format() == QImage::Format_Indexed8)
+        image.convertTo(QImage::Format_RGB32);
+    return image;
+}
+
+} // namespace
+
+void MesureScene::setPlainUnderlay(QSize size, QColor colour)
+{
+    QImage picture = plainPicture(size, colour);
+    if (picture.isNull()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        takeUnderlayImage(std::move(picture), QPointF(0, 0));
+        return;
+    }
+    // Kept as it is: the usual conversion would write every pixel out at four bytes.
+    placeUnderlay(QPixmap::fromImage(picture, Qt::NoFormatConversion), QPointF(0, 0));
+}
+
+void MesureScene::placeUnderlay(const QPixmap& pixmap, QPointF pos)
+{
     qDeleteAll(m_backgroundLayer->childItems());
 
-    auto* underlay = new QGraphicsPixmapItem(QPixmap::fromImage(std::move(image)));
+    auto* underlay = new QGraphicsPixmapItem(pixmap);
     underlay->setTransformationMode(Qt::SmoothTransformation);
     underlay->setPos(pos);
     underlay->setParentItem(m_backgroundLayer);
@@ -344,7 +407,8 @@ void MesureScene::cropBackground(QRectF rect)
         // that the corner lands on its old place.
         const QTransform before = item->transform();
         const QPointF corner = before.map(QPointF(part.topLeft())) + item->pos();
-        item->setPixmap(pixmap.copy(part));
+        // A plain underlay's part goes through its picture: QPixmap::copy drops the colour table.
+        item->setPixmap(pixmap.depth() == 8 ? QPixmap::fromImage(pixmap.toImage().copy(part)) : pixmap.copy(part));
         const QTransform after = aboutCentre(before, item->boundingRect().center());
         item->setTransform(after);
         item->setPos(corner - after.map(QPointF(0, 0)));
@@ -356,13 +420,17 @@ void MesureScene::cropBackground(QRectF rect)
 QImage MesureScene::getUnderlayImage()
 {
     QGraphicsPixmapItem* underlay = currentUnderlay();
-    return underlay ? underlay->pixmap().toImage() : QImage();
+    return underlay ? usualPixels(underlay->pixmap()) : QImage();
 }
 
 QPixmap MesureScene::getUnderlayPixmap()
 {
     QGraphicsPixmapItem* underlay = currentUnderlay();
-    return underlay ? underlay->pixmap() : QPixmap();
+    if (!underlay)
+        return QPixmap();
+    if (underlay->pixmap().depth() == 8)
+        return QPixmap::fromImage(usualPixels(underlay->pixmap()));
+    return underlay->pixmap();
 }
 
 QPointF MesureScene::getUnderlayOffset()

@@ -121,6 +121,9 @@ public:
     // setUnderlayImage from a picture the caller gives up: its pixels become the underlay's
     // without a copy.
     void takeUnderlayImage(QImage&& image, QPointF pos = QPointF(0, 0));
+    // An underlay of one colour the size of a picture, as a new document shows: it costs no
+    // memory until its pixels are taken, which the getters hand over as any other underlay's.
+    void setPlainUnderlay(QSize size, QColor colour);
     // The two halves of attachPrimitive for a document being read: the calibration context (from
     // the document's calibration and rectangle, not yet the scene's) with the scene style, then
     // later, once the item is the scene's, the signal connections.
@@ -299,6 +302,7 @@ private:
     void ensureResultsTable();
     // The underlay pixmap item as the getters see it: the background layer's first child.
     QGraphicsPixmapItem* currentUnderlay() const;
+    void placeUnderlay(const QPixmap& pixmap, QPointF pos);
     void applyCrossHair(bool on);
     void rebuildGrid();
     // Clears the selection and answers the part of the scene that a rendering shows.

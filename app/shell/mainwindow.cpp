@@ -207,9 +207,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
 
     const int width = qMax(1, int(globalCalibration->cameraState.imageWidth));
     const int height = qMax(1, int(globalCalibration->cameraState.imageHeight));
-    QImage white(width, height, QImage::Format_RGB32);
-    white.fill(QColor(255, 255, 255));
-    m_scene->setUnderlayImage(&white, QPointF(0, 0));
+    m_scene->setPlainUnderlay(QSize(width, height), QColor(255, 255, 255));
     m_scene->SetGridUpdateSize(m_userSettings.GridX, m_userSettings.GridY, 1.0);
     m_mainView->resetScale();
     if (m_alternateViewWindow)
@@ -350,6 +348,10 @@ void MainWindow::slotAcceptUserLogin(QString &identifier, QString &password, int
                            .arg(QDir::toNativeSeparators(LoginPasswords::fileName())));
         return;
     }
+    // An empty password is the plain user login, never the administrator's (none can be set):
+    // no key is derived, which on a single core would hold the start up by a good part.
+    if (password.isEmpty())
+        return;
     // The key derivation takes a good part of a start: it runs beside the window's construction,
     // and the first reader of the mode waits for it.
     m_administratorCheck = std::async(std::launch::async, [typed = password.toLower(), stored = entries.first()] {

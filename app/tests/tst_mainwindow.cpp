@@ -59,6 +59,7 @@ private slots:
     void login_data();
     void login();
     void damagedAdministratorEntryOpensNothing();
+    void emptyPasswordIsThePlainUserLogin();
     void passwordFileWithoutValidEntryOpensUserModeOnly();
     void damagedSettingsKeptAndSaidOnce_data();
     void damagedSettingsKeptAndSaidOnce();
@@ -325,6 +326,20 @@ void tst_MainWindow::damagedAdministratorEntryOpensNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("entry 0 of .*logins.cfg is damaged"));
     auto window = makeWindow(QStringLiteral("Alice"), QStringLiteral("wexo"));
     QCOMPARE(window->applicationMode(), 2);
+}
+
+// The empty password opens the user mode whatever the file holds: no key is derived for it (the
+// derivation held a single-core start up by a good part).
+void tst_MainWindow::emptyPasswordIsThePlainUserLogin()
+{
+    QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
+    QFile logins(LoginPasswords::fileName());
+    QVERIFY(logins.open(QIODevice::WriteOnly));
+    logins.write("PASSWORD0=" + LoginPasswords::hash(QString(), 1000).toLatin1() + "\n");
+    logins.close();
+    auto window = makeWindow(QStringLiteral("Alice"), QString());
+    QCOMPARE(window->applicationMode(), 2);
+    QVERIFY(window->windowTitle().contains(QStringLiteral(" User Mode ")));
 }
 
 // A password file that holds no valid entry once opened the built-in passwords instead.

@@ -8,6 +8,7 @@
 
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void gridFollowsCalibration_data();
     void gridFollowsCalibration();
     void withoutUnderlay();
+    void plainUnderlayActsAsAPicture_data();
+    void plainUnderlayActsAsAPicture();
 };
 
 void TestSceneUnderlay::setUnderlay_data()
@@ -648,6 +651,62 @@ void TestSceneUnderlay::withoutUnderlay()
     QVERIFY(scene.backgroundLayer()->childItems().isEmpty());
     QVERIFY(scene.getFlattenQImage().isNull());
     QVERIFY(scene.getRenderToQImage(0, true).isNull());
+}
+
+void TestSceneUnderlay::plainUnderlayActsAsAPicture_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("white") << QSize(64, 48) << QColor(255, 255, 255);
+    QTest::newRow("grey, odd width") << QSize(33, 17) << QColor(90, 120, 150);
+    QTest::newRow("one pixel") << QSize(1, 1) << QColor(255, 255, 255);
+}
+
+// The plain underlay a new document starts with is seen, drawn, painted on and cropped as the
+// same picture set as 32-bit pixels.
+void TestSceneUnderlay::plainUnderlayActsAsAPicture()
+{
+    QFETCH(QSize, size);
+    QFETCH(QColor, colour);
+    const QImage solid = solidImage(size.width(), size.height(), colour);
+
+    FakeSceneHost host;
+    WatchedScene scene(host);
+    scene.setPlainUnderlay(size, colour);
+    QColor none;
+    scene.SetCrossHair(false, none);
+
+    QCOMPARE(scene.getUnderlayImage().format(), QImage::Format_RGB32);
+    QCOMPARE(scene.getUnderlayImage(), solid);
+    QCOMPARE(scene.getUnderlayPixmap().depth(), 32);
+    QCOMPARE(scene.getUnderlayPixmap().toImage(), solid);
+    QCOMPARE(scene.sceneRect(), QRectF(QPointF(0, 0), QSizeF(size)));
+    QCOMPARE(scene.getRenderToQImage(0), solid);
+
+    // Painted on through the getter, as the tools do.
+    QPixmap painted = scene.getUnderlayPixmap();
+    {
+        QPainter painter(&painted);
+        painter.fillRect(QRect(0, 0, 1, 1), Qt::blue);
+    }
+    QCOMPARE(painted.toImage().pixel(0, 0) & 0xffffff, qRgb(0, 0, 255) & 0xffffff);
+    QCOMPARE(scene.getUnderlayImage(), solid);
+
+    const QImage dot = solidImage(1, 1, Qt::red);
+    scene.copyToUnderlayImage(dot, 0, 0, 1, 1);
+    QImage expected = solid;
+    expected.setPixel(0, 0, qRgb(255, 0, 0));
+    QCOMPARE(scene.getUnderlayImage(), expected);
+
+    FakeSceneHost otherHost;
+    WatchedScene ordinary(otherHost);
+    ordinary.setUnderlayImage(&solid);
+    ordinary.cropBackground(QRectF(0, 0, 1, 1));
+    scene.setPlainUnderlay(size, colour);
+    scene.cropBackground(QRectF(0, 0, 1, 1));
+    QCOMPARE(scene.getUnderlayImage(), ordinary.getUnderlayImage());
+    QCOMPARE(scene.getUnderlayOffset(), ordinary.getUnderlayOffset());
 }
 
 QTEST_MAIN(TestSceneUnderlay)
