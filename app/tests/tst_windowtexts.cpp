@@ -40,7 +40,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -104,6 +106,8 @@ private slots:
     void highlightedUnitIsReadable();
     void dialogs_data() { languages(); }
     void dialogs();
+    void wrongPasswordNoteShowsWhole_data() { languages(); }
+    void wrongPasswordNoteShowsWhole();
 
 private:
     static void languages();
@@ -313,6 +317,26 @@ void tst_WindowTexts::dialogs()
     QStringList clipped = clippedTexts(shown);
     // Qt's own file dialog shows the folder's path, which may be any length, in its folder list.
     clipped.removeIf([](const QString& text) { return text.startsWith(QLatin1String("PreviewFileDialog > lookInCombo ")); });
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// After a password that opens only the user mode, the status bar says so whole in the window as
+// it opens on a 1600 x 1000 screen.
+void tst_WindowTexts::wrongPasswordNoteShowsWhole()
+{
+    QFETCH(QString, language);
+    const Language translated(language);
+    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
+    auto window = shown(logIn(QStringLiteral("Tester"), QStringLiteral("Administrator")));
+    QVERIFY(window);
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    const auto* status = window->findChild<QLabel*>(QStringLiteral("statusMessageLabel"));
+    QVERIFY(status);
+    const QString note = QCoreApplication::translate("MainWindow", "User mode opened: the password is not the administrator's");
+    QVERIFY2(status->text().contains(note), qPrintable(status->text()));
+    const QStringList clipped = clippedTexts(window->statusBar());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
 }
 

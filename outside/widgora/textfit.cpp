@@ -68,9 +68,22 @@ int spinShortfall(const QAbstractSpinBox* spin)
     return widest - place;
 }
 
-// Grows widget so that its children, as placed, lie inside its contents; the caller goes on to its
-// parent (deepest first).
-void growToChildren(QWidget* widget, QWidget* root)
+// The space the form left between what a widget holds and its right and bottom edges.
+QSize spareRoom(const QWidget* widget)
+{
+    QRect held;
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->isHidden())
+            held |= child->geometry();
+    if (held.isNull())
+        return {};
+    const QRect contents = widget->contentsRect();
+    return QSize(qMax(0, contents.right() - held.right()), qMax(0, contents.bottom() - held.bottom()));
+}
+
+// Grows widget so that its children, as placed, lie inside its contents, with the spare room its
+// form left at its edges; the caller goes on to its parent (deepest first).
+void growToChildren(QWidget* widget, QWidget* root, QSize spare = {})
 {
     if (widget->layout() || (widget != root && widget->isWindow()))
         return;
@@ -84,8 +97,8 @@ void growToChildren(QWidget* widget, QWidget* root)
         if (!child->isWindow() && !child->isHidden())
             needed |= child->geometry();
     const QRect contents = widget->contentsRect();
-    const int right = needed.right() - contents.right();
-    const int bottom = needed.bottom() - contents.bottom();
+    const int right = needed.right() + spare.width() - contents.right();
+    const int bottom = needed.bottom() + spare.height() - contents.bottom();
     if (needed.isNull() || (right <= 0 && bottom <= 0))
         return;
     const QSize grown = widget->size() + QSize(qMax(0, right), qMax(0, bottom));
@@ -118,6 +131,8 @@ void growToText(QWidget* root)
     if (!root)
         return;
     const QList<QWidget*> all = root->findChildren<QWidget*>();
+    // A window's controls must not come to lie against its edge, where their frame looks cut.
+    const QSize rootSpare = spareRoom(root);
     for (QWidget* widget : all) {
         if (widget->isWindow() || placedByLayout(widget) || !showsText(widget))
             continue;
@@ -150,5 +165,5 @@ void growToText(QWidget* root)
     for (auto it = all.crbegin(); it != all.crend(); ++it)
         if (!(*it)->isWindow())
             growToChildren(*it, root);
-    growToChildren(root, root);
+    growToChildren(root, root, rootSpare);
 }

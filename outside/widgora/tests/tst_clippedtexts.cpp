@@ -36,6 +36,8 @@ void tst_ClippedTexts::namesCutTexts_data()
     QTest::newRow("label's lower part cut by the window") << "window";
     // A later sibling paints over the label's lower part.
     QTest::newRow("label's lower part covered by a later sibling") << "covered";
+    // A button whose frame lies against the window's edge looks cut there.
+    QTest::newRow("push button against the window's edge") << "edge";
 }
 
 void tst_ClippedTexts::namesCutTexts()
@@ -56,7 +58,7 @@ void tst_ClippedTexts::namesCutTexts()
         widget = new QLabel(text, holder = new QWidget(&form));
     else if (kind == QLatin1String("covered"))
         widget = new QLabel(text, &form);
-    else if (kind == QLatin1String("push"))
+    else if (kind == QLatin1String("push") || kind == QLatin1String("edge"))
         widget = new QPushButton(text, &form);
     else if (kind == QLatin1String("check"))
         widget = new QCheckBox(text, &form);
@@ -85,6 +87,9 @@ void tst_ClippedTexts::namesCutTexts()
         holder->setGeometry(0, 10 + widget->height() / 2, 400, 16);
     } else if (kind == QLatin1String("spin")) {
         widget->setGeometry(10, 10, textWidth / 2, widget->sizeHint().height());
+    } else if (kind == QLatin1String("edge")) {
+        widget->setGeometry(10, 10, widget->sizeHint().width() + 8, widget->sizeHint().height());
+        form.resize(widget->geometry().right() + 1, 200);
     } else {
         widget->setGeometry(10, 10, textWidth - 1, widget->sizeHint().height() + 4);
     }

@@ -237,6 +237,20 @@ const QWidget* coveredBy(const QWidget* widget, const QWidget* root, const QRect
     return nullptr;
 }
 
+// A button, combo box or spin box draws its frame at its own edge: one lying against its window's
+// right or bottom edge shows no border there and looks cut off.
+bool touchesWindowEdge(const QWidget* widget)
+{
+    if (!qobject_cast<const QPushButton*>(widget) && !qobject_cast<const QComboBox*>(widget)
+        && !qobject_cast<const QAbstractSpinBox*>(widget))
+        return false;
+    const QWidget* window = widget->window();
+    if (window == widget)
+        return false;
+    const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return place.right() >= window->width() - 1 || place.bottom() >= window->height() - 1;
+}
+
 // A group box's title (and its check box) must lie inside the box: the style places the title
 // at its full width, beyond the box's edge when the box is too narrow.
 void groupBoxTitle(const QGroupBox* box, QStringList* clipped)
@@ -317,6 +331,8 @@ QStringList clippedTexts(const QWidget* root)
         else if (widget != root && parent && !parent->rect().contains(widget->geometry()))
             clipped << described(widget, shown.text + QStringLiteral(" [reaches out of ") + parent->objectName()
                                              + QStringLiteral("]"));
+        else if (touchesWindowEdge(widget))
+            clipped << described(widget, shown.text + QStringLiteral(" [against the window's edge]"));
         else if (shown.needed.width() > shown.place.width() || shown.needed.height() > shown.place.height())
             clipped << described(widget, QStringLiteral("%1 [needs %2x%3, has %4x%5]")
                                              .arg(shown.text)
