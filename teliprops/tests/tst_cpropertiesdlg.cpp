@@ -336,9 +336,20 @@ private slots:
         QCOMPARE(m_dlg->form()->m_statTree->topLevelItemCount(), 12);
     }
 
-    // Each page of the properties window shows its texts whole at the default font.
+    // Each page of the properties window shows its texts whole at the default font, whichever
+    // visibility level the window opens with (the level's name is the combo's widest text).
+    void textsShowWhole_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("Beginner") << 0;
+        QTest::newRow("Expert") << 1;
+        QTest::newRow("Guru") << 2;
+    }
     void textsShowWhole()
     {
+        QFETCH(int, level);
+        m_dlg = std::make_unique<CPropertiesDlg>(level, 0);
+        m_dlg->connectCamera(&m_record, 0);
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         QTabWidget *pages = m_dlg->form()->m_paramsWidget;
