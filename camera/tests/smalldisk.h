@@ -39,18 +39,34 @@ inline bool runOnSmallDisk(const QString &function, QByteArray &output)
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OPTRIX_SMALL_DISK"), movies);
+    const QString mountThenRun =
+        QStringLiteral("mount -t tmpfs -o size=400k tmpfs \"$OPTRIX_SMALL_DISK\" && exec \"$0\" \"$1\"");
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("unshare"),
-              {geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-               QStringLiteral("mount -t tmpfs -o size=400k tmpfs \"$OPTRIX_SMALL_DISK\" && exec \"$0\" \"$1\""),
-               QCoreApplication::applicationFilePath(), function});
-    const bool finished = run.waitForFinished(180000);
+    const QString mode = geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm");
+    run.start(QStringLiteral("unshare"), {mode, QStringLiteral("sh"), QStringLiteral("-c"), mountThenRun,
+                                          QCoreApplication::applicationFilePath(), function});
+    bool finished = run.waitForFinished(180000);
+    QByteArray printed = run.readAll();
+    // In a chroot the root is no mount point, so unshare cannot make every mount private. The
+    // mounts are then taken as they are, as long as the one holding the folder shares nothing
+    // with the outside namespace, where the small disk would otherwise appear too.
+    if (printed.contains("cannot change root filesystem propagation")) {
+        run.start(QStringLiteral("unshare"),
+                  {mode, QStringLiteral("--propagation"), QStringLiteral("unchanged"), QStringLiteral("sh"),
+                   QStringLiteral("-c"),
+                   QStringLiteral("case \"$(findmnt -n -o PROPAGATION -T \"$OPTRIX_SMALL_DISK\")\" in "
+                                  "*shared*) echo 'the mount holding the movies folder is shared'; exit 1;; esac; ") +
+                       mountThenRun,
+                   QCoreApplication::applicationFilePath(), function});
+        finished = run.waitForFinished(180000);
+        printed = run.readAll();
+    }
     const QByteArray passed = "::" + function.toUtf8() + "()";
     bool passedLine = false;
     output.clear();
-    for (const QByteArray &line : run.readAll().split('\n')) {
+    for (const QByteArray &line : printed.split('\n')) {
         if (line.startsWith("[libx264"))
             continue;
         output += line + '\n';
