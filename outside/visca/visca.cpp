@@ -74,6 +74,8 @@ WaitResult waitForInput(ViscaLink *link, const QDeadlineTimer &deadline)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth early, which would end the wait before its deadline.
+    timer.setTimerType(Qt::PreciseTimer);
     bool timedOut = false;
     bool failed = false;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
