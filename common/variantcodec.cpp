@@ -24,6 +24,9 @@
 #include <QTransform>
 #include <QVector3D>
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 // Fixed so that the base64 of matrices and vectors does not change with the Qt in use. These types
@@ -255,4 +258,28 @@ QVariant stringToVariant(const QString &text, QMetaType::Type type, bool *ok)
 QVariant stringToVariant(const QString &text, QMetaType type, bool *ok)
 {
     return stringToVariant(text, QMetaType::Type(type.id()), ok);
+}
+
+double numberFromText(QStringView text)
+{
+    char buffer[64];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buffer))
+        return text.toDouble();
+    bool nonZeroDigit = false;
+    bool minus = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!digit && c != u'.' && c != u'-' && c != u'e' && c != u'E')
+            return text.toDouble();
+        nonZeroDigit = nonZeroDigit || (digit && c != u'0');
+        minus = minus || c == u'-';
+        buffer[i] = char(c);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + n, value);
+    if (error != std::errc() || end != buffer + n || !(std::isnormal(value) || (value == 0 && !nonZeroDigit && !minus)))
+        return text.toDouble();
+    return value;
 }

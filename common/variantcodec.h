@@ -12,6 +12,12 @@
 // open unchanged, and every reader of these files has always read any number text.
 QString exactNumberText(double value);
 
+// What QString::toDouble gives for `text` (0 when it is no number), read directly when the text is
+// a plain decimal literal such as the program writes: both round correctly, and the locale-aware
+// parse costs most of a large read. Anything else (spaces, "nan", out of range, subnormal, a
+// signed zero) takes Qt's path and gets Qt's answer.
+double numberFromText(QStringView text);
+
 // Byte arrays are written as hex pairs, images and pixmaps as base64 PNG, and read back so; the XPM
 // text of older files still reads as a pixmap.
 QString variantToString(const QVariant &value);

@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "mesureindex.h"
 #include "formatregistry.h"
+#include "variantcodec.h"
 #include "xlsdocument.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include <charconv>
 
 namespace ExcelExport {
 
@@ -35,39 +35,6 @@ QString itemText(const QTableWidget& table, int row, int column)
 {
     const QTableWidgetItem* item = table.item(row, column);
     return item ? item->text() : QString();
-}
-
-// The value a cell's text shows. The table writes plain decimals ("-12.35"): those are read here
-// directly, since the locale-aware parse costs most of an export's time; any other text goes
-// through that parse. Both round to the nearest double, so the value is the same either way.
-double shownNumber(QStringView text)
-{
-    char digits[64];
-    const qsizetype n = text.size();
-    if (n == 0 || n > qsizetype(sizeof digits))
-        return text.toDouble();
-    qsizetype i = 0;
-    if (text[0] == QLatin1Char('-'))
-        digits[i++] = '-';
-    const qsizetype integerStart = i;
-    qsizetype point = -1;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9')
-            digits[i] = char(c);
-        else if (c == u'.' && point < 0)
-            digits[point = i] = '.';
-        else
-            return text.toDouble();
-    }
-    // A digit before the point and, when there is a point, one after it.
-    if (point == integerStart || point == n - 1 || n == integerStart)
-        return text.toDouble();
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits, digits + n, value);
-    if (error != std::errc() || end != digits + n)
-        return text.toDouble();
-    return value;
 }
 
 // Texts that fit 8 bits are stored as such; others keep their 16-bit characters.
@@ -140,7 +107,7 @@ bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& tab
             if (cutAtStar(k))
                 text = text.left(text.indexOf(QLatin1Char('*')));
             XlsCell* cell = sheet->cell(r + 2, k + 1);
-            cell->setDouble(shownNumber(text));
+            cell->setDouble(numberFromText(text));
             styleB.applyTo(*cell);
         }
     }

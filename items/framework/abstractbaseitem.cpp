@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -503,33 +502,6 @@ void AbstractBaseItem::placeAsStored(const QDomElement& e)
 
 namespace {
 
-// What QString::toDouble gives, read directly when the text is a plain decimal literal: both
-// round correctly, and a document holds two dozen of these per item. Anything else (signs,
-// spaces, "nan", out of range, subnormal, a signed zero) takes Qt's path and gets Qt's answer.
-double measureValue(const QString& text)
-{
-    char buffer[64];
-    const qsizetype n = text.size();
-    if (n == 0 || n >= qsizetype(sizeof buffer))
-        return text.toDouble();
-    bool nonZeroDigit = false;
-    bool minus = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool digit = c >= u'0' && c <= u'9';
-        if (!digit && c != u'.' && c != u'-' && c != u'e' && c != u'E')
-            return text.toDouble();
-        nonZeroDigit = nonZeroDigit || (digit && c != u'0');
-        minus = minus || c == u'-';
-        buffer[i] = char(c);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + n, value);
-    if (error != std::errc() || end != buffer + n || !(std::isnormal(value) || (value == 0 && !nonZeroDigit && !minus)))
-        return text.toDouble();
-    return value;
-}
-
 template <std::size_t... I>
 std::array<QString, sizeof...(I)> measureNames(const char* stem, std::index_sequence<I...>)
 {
@@ -543,9 +515,9 @@ void AbstractBaseItem::commonMesuresReadXML(const QDomElement& e)
     static const auto names = measureNames("mesure", std::make_index_sequence<MesuresCount>());
     static const auto namesP = measureNames("mesureP", std::make_index_sequence<MesuresCount>());
     for (int i = 0; i < MesuresCount; ++i)
-        m_mesures[i] = measureValue(e.attribute(names[std::size_t(i)]));
+        m_mesures[i] = numberFromText(e.attribute(names[std::size_t(i)]));
     for (int i = 0; i < MesuresCount; ++i)
-        m_mesuresP[i] = measureValue(e.attribute(namesP[std::size_t(i)]));
+        m_mesuresP[i] = numberFromText(e.attribute(namesP[std::size_t(i)]));
 }
 
 void AbstractBaseItem::setupCentroidHandgrip()
