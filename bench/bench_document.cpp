@@ -79,17 +79,6 @@ void populate(MesureScene& scene)
     }
 }
 
-qint64 statusKilobytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 template<typename F>
 void timed(benchmark::State& state, const std::string& name, F work)
 {
@@ -117,12 +106,8 @@ void openDocument(benchmark::State& state)
     for (auto _ : state) {
         auto scene = std::make_unique<MesureScene>(&host);
         MesureScene::setMainScene(scene.get());
-        // Peak memory of the open alone: the high-water mark starts again here.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKilobytes("VmRSS:");
+        // Peak memory of the open alone.
+        const qint64 before = restartPeakMemory();
         // Only the open is timed: making and deleting the scene are not part of it.
         const auto start = Clock::now();
         if (!FileParser().loadDocument(file("doc.cvn"), scene.get()))

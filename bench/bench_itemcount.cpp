@@ -8,6 +8,7 @@
 // Run with QT_QPA_PLATFORM=offscreen, on one core: taskset -c 0 bench_itemcount.
 #include "abstractbaseitem.h"
 #include "autopointparams.h"
+#include "benchsupport.h"
 #include "fakescenehost.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
@@ -39,17 +40,6 @@ double streamSeconds = 0;
 double clearSeconds = 0;
 qint64 openPeakBytes = 0;
 
-qint64 statusKilobytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 bool writeDocument(const QString& path, int count)
 {
     FakeSceneHost host;
@@ -77,11 +67,7 @@ void openDocument(benchmark::State& state)
     for (auto _ : state) {
         auto scene = std::make_unique<MesureScene>(&host);
         MesureScene::setMainScene(scene.get());
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKilobytes("VmRSS:");
+        const qint64 before = restartPeakMemory();
         const auto start = Clock::now();
         FileParser parser;
         if (!parser.checkDocument(documentPath)) {
