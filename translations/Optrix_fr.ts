@@ -675,6 +675,10 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
         <translation>%1 n&apos;est pas un document lisible : %2</translation>
     </message>
     <message>
+        <source>%1 cannot be opened: it holds more than %L2 items, the most a document may hold.</source>
+        <translation>%1 ne peut pas être ouvert : il contient plus de %L2 objets, le maximum qu&apos;un document peut contenir.</translation>
+    </message>
+    <message>
         <source>%1 is not a readable document (line %2, column %3: %4)</source>
         <translation>%1 n&apos;est pas un document lisible (ligne %2, colonne %3 : %4)</translation>
     </message>
@@ -701,6 +705,18 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     <message>
         <source>The calibration in %1 cannot be used; the calibration in use is kept.</source>
         <translation>L&apos;étalonnage de %1 ne peut pas être utilisé ; l&apos;étalonnage en cours est conservé.</translation>
+    </message>
+    <message>
+        <source>This document names pictures outside its folder: %1. Load them?</source>
+        <translation>Ce document désigne des images hors de son dossier : %1. Les charger ?</translation>
+    </message>
+    <message>
+        <source>Pictures named by %1 were not found: %2.</source>
+        <translation>Des images désignées par %1 sont introuvables : %2.</translation>
+    </message>
+    <message>
+        <source>The pictures of %1 take more than the %2 MB a document&apos;s pictures may take together; these are shown as placeholders: %3.</source>
+        <translation>Les images de %1 occupent plus que les %2 Mo permis pour l&apos;ensemble des images d&apos;un document ; celles-ci sont remplacées par un espace réservé : %3.</translation>
     </message>
     <message>
         <source>Items of kinds this program does not know were left out of %1: %2.
@@ -2461,6 +2477,22 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>Reset</source>
         <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <source> (hole)</source>
+        <translation> (trou)</translation>
+    </message>
+    <message>
+        <source>%1 regions: %2 kept</source>
+        <translation>%1 régions : %2 conservées</translation>
+    </message>
+    <message>
+        <source>, %1 under the minimum area (Config: #area)</source>
+        <translation>, %1 sous l&apos;aire minimale (Config : #area)</translation>
+    </message>
+    <message>
+        <source>, %1 over the object limit (Config: #Objects)</source>
+        <translation>, %1 au-delà de la limite d&apos;objets (Config : #Objects)</translation>
     </message>
     <message>
         <source>Select Reference image</source>
