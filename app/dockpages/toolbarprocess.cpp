@@ -45,14 +45,6 @@
 
 QList<QRgb> grayColorTable;
 
-QStringList processAvailable()
-{
-    return {QStringLiteral("Gamma_Levels"), QStringLiteral("Tresh_Levels"), QStringLiteral("AutoSegment"),
-            QStringLiteral("Voronoi"),      QStringLiteral("Despekle"),     QStringLiteral("Invert"),
-            QStringLiteral("Blank"),        QStringLiteral("PROTANOPIA"),   QStringLiteral("DEUTERANOPIA"),
-            QStringLiteral("TRITANOPIA")};
-}
-
 namespace {
 
 ToolBarProcess::AskFontHandler& askFontHandler()
@@ -213,23 +205,14 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     };
     m_processingsMenu = new QMenu;
     addLibraries(m_processingsMenu, QStringLiteral(":/tools.png"), imageProcAvailable, imageProcXtAvailable, true);
-    auto addBuiltIn = [this](const char* name) {
-        if (shown(QString::fromLatin1(name)))
-            m_processingsMenu->addAction(new QAction(QIcon(QStringLiteral(":/tools.png")), tr(name), this));
-    };
-    for (const char* name : {QT_TR_NOOP("Gamma_Levels"), QT_TR_NOOP("Tresh_Levels"), QT_TR_NOOP("AutoSegment"),
-                             QT_TR_NOOP("Voronoi")}) {
-        if (shown(QString::fromLatin1(name)))
+    for (const BuiltInProcess& process : builtInProcesses()) {
+        const bool show = shown(QString::fromLatin1(process.name));
+        if (process.place == BuiltInPlace::FirstOfGroup || (process.place == BuiltInPlace::Apart && show))
             m_processingsMenu->addSeparator();
-        addBuiltIn(name);
+        if (show)
+            m_processingsMenu->addAction(
+                new QAction(QIcon(QString::fromLatin1(process.picture)), tr(process.name), this));
     }
-    m_processingsMenu->addSeparator();
-    addBuiltIn(QT_TR_NOOP("Despekle"));
-    addBuiltIn(QT_TR_NOOP("Invert"));
-    addBuiltIn(QT_TR_NOOP("Blank"));
-    m_processingsMenu->addSeparator();
-    for (const char* name : {QT_TR_NOOP("PROTANOPIA"), QT_TR_NOOP("DEUTERANOPIA"), QT_TR_NOOP("TRITANOPIA")})
-        addBuiltIn(name);
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "autopointparams.h"
+#include "builtinprocesses.h"
 #include "cvprocessing.h"
 #include "dockpage.h"
 #include "docktoolbar.h"
@@ -42,9 +43,6 @@ struct cameraInfos;
 // Opaque greys 0..255, carried by every 8-bit picture the program hands to a processing.
 extern QList<QRgb> grayColorTable;
 
-// Names of the panel's own image operations, in menu order; functor names as well.
-QStringList processAvailable();
-
 // The main tool bar, page 0 of the dock: the operator picks drawing tools, measures and
 // annotations for the scene, styles, stacks, locks and deletes items, and sets the limits of the
 // detections, and runs processings and detections on the scene's picture. It reaches the program
@@ -52,6 +50,8 @@ QStringList processAvailable();
 class ToolBarProcess : public DockToolBar, public Ui_Process, public DockPage
 {
     Q_OBJECT
+    // Its rows name the operations' slots.
+    friend std::span<const BuiltInProcess> builtInProcesses();
 
 public:
     // Without a host the panel keeps a new user's values to itself.

@@ -52,29 +52,44 @@ void ToolBarProcess::setAskReferenceHandler(AskReferenceHandler handler)
     askReferenceHandler() = std::move(handler);
 }
 
+std::span<const BuiltInProcess> builtInProcesses()
+{
+    using P = BuiltInPlace;
+    using T = ToolBarProcess;
+    // One line per operation, in menu order.
+    static const BuiltInProcess processes[] = {
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Gamma_Levels"), &T::opGammaLevels, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Tresh_Levels"), &T::opTreshLevels, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "AutoSegment"), &T::opPyrSeg, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Voronoi"), &T::opVoronoi, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Despekle"), &T::opDespekle, ":/tools.png", P::FirstOfGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Invert"), &T::opInvert, ":/tools.png", P::InGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Blank"), &T::opBlank, ":/tools.png", P::InGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "PROTANOPIA"), &T::opPROTANOPIA, ":/tools.png", P::FirstOfGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "DEUTERANOPIA"), &T::opDEUTERANOPIA, ":/tools.png", P::InGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "TRITANOPIA"), &T::opTRITANOPIA, ":/tools.png", P::InGroup},
+    };
+    return processes;
+}
+
+QStringList processAvailable()
+{
+    QStringList names;
+    for (const BuiltInProcess& process : builtInProcesses())
+        names << QString::fromLatin1(process.name);
+    return names;
+}
+
 bool ToolBarProcess::runBuiltIn(const QString& text)
 {
-    using Slot = void (ToolBarProcess::*)();
-    static const std::pair<const char*, Slot> operations[] = {
-        {QT_TR_NOOP("Invert"), &ToolBarProcess::opInvert},
-        {QT_TR_NOOP("Despekle"), &ToolBarProcess::opDespekle},
-        {QT_TR_NOOP("Blank"), &ToolBarProcess::opBlank},
-        {QT_TR_NOOP("Gamma_Levels"), &ToolBarProcess::opGammaLevels},
-        {QT_TR_NOOP("Tresh_Levels"), &ToolBarProcess::opTreshLevels},
-        {QT_TR_NOOP("AutoSegment"), &ToolBarProcess::opPyrSeg},
-        {QT_TR_NOOP("Voronoi"), &ToolBarProcess::opVoronoi},
-        {QT_TR_NOOP("PROTANOPIA"), &ToolBarProcess::opPROTANOPIA},
-        {QT_TR_NOOP("DEUTERANOPIA"), &ToolBarProcess::opDEUTERANOPIA},
-        {QT_TR_NOOP("TRITANOPIA"), &ToolBarProcess::opTRITANOPIA},
-    };
-    for (const auto& [name, slot] : operations) {
-        if (text != tr(name))
+    for (const BuiltInProcess& process : builtInProcesses()) {
+        if (text != tr(process.name))
             continue;
         if (m_currentProcessing) {
             m_currentProcessing->UnSettings(toolButtonRUN, nullptr);
             m_currentProcessing.clear();
         }
-        (this->*slot)();
+        (this->*process.run)();
         return true;
     }
     return false;
