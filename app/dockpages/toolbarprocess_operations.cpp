@@ -9,7 +9,6 @@
 
 #include "abstractbaseitem.h"
 #include "colorblind.h"
-#include "comparison.h"
 #include "imagehistogram.h"
 #include "itemfactory.h"
 #include "pixelfilters.h"
@@ -169,10 +168,9 @@ void ToolBarProcess::opVoronoi()
 {
     if (!scene())
         return;
-    objectSizes.clear();
-    objectPoints.clear();
-    referenceColours.clear();
-    objectMeasures.clear();
+    QList<QPointF> objectSizes;
+    QList<QPointF> objectPoints;
+    QList<QColor> referenceColours;
     auto selected = [this] {
         QList<AbstractBaseItem*> items;
         for (QGraphicsItem* graphics : scene()->selectedItems())
@@ -189,7 +187,7 @@ void ToolBarProcess::opVoronoi()
         objectPoints.append(item->mapToScene(item->centroid()));
     if (objectPoints.size() < 2)
         return;
-    simpleOperation([this](QImage& image) {
+    simpleOperation([&](QImage& image) {
         QRectF rect(image.rect());
         const QImage cells = DelaunayVoronoy(cancelImage, rect, {}, objectSizes, objectPoints, referenceColours, 0.5);
         // A refused picture keeps the copy.
@@ -344,14 +342,8 @@ void ToolBarProcess::opDifference()
     const QString path = askReference(this);
     if (path.isEmpty() || !scene())
         return;
-    creationParams = _AUTOPOINTPARAMS();
-    creationParams.size = _AUTOPOINTPARAMS::FilledSize;
-    objectSizes.clear();
-    objectPoints.clear();
-    QImage reference(path);
     cancelImage = scene()->getUnderlayImage();
-    if (reference.isNull() || reference.size() != cancelImage.size())
-        return;
-    ImageAbsDiff(cancelImage, reference, objectSizes, objectPoints, 192.0);
-    createDetectionItems(16388);
+    // A refused reference changes nothing more.
+    if (const std::optional<QString> told = m_run->placeDifference(cancelImage, QImage(path)))
+        detectionDone(told);
 }
