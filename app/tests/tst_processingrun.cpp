@@ -6,14 +6,11 @@
 #include "imagecheck.h"
 #include "itemfactory.h"
 #include "processingfactory.h"
+#include "runfixture.h"
 #include "scene/globalcalibration.h"
-#include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 
-#include <QPainter>
 #include <QTest>
-
-#include <opencv2/imgproc.hpp>
 
 #include <memory>
 
@@ -53,34 +50,12 @@ public slots:
     }
 };
 
-QList<AbstractBaseItem*> items(MesureScene* scene)
-{
-    QList<AbstractBaseItem*> list;
-    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-            list << item;
-    return list;
-}
-
 QStringList classesOf(const QList<AbstractBaseItem*>& list)
 {
     QStringList names;
     for (const AbstractBaseItem* item : list)
         names << QString::fromLatin1(item->metaObject()->className());
     return names;
-}
-
-// A light picture with two dark discs.
-QImage discsPicture()
-{
-    QImage image(240, 180, QImage::Format_RGB32);
-    image.fill(QColor(220, 215, 210));
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 35, 30));
-    p.drawEllipse(QPointF(70, 80), 40, 40);
-    p.drawEllipse(QPointF(170, 100), 30, 30);
-    return image;
 }
 
 } // namespace
@@ -100,7 +75,6 @@ private Q_SLOTS:
     void runValues();
     void filterReplacesPictureAndKeepsTheOld();
     void failedRunChangesNothing();
-    void otsuAsOpenCV();
     void noSceneRunsNothing();
     void cropToEvenSizes_data();
     void cropToEvenSizes();
@@ -123,7 +97,7 @@ void tst_ProcessingRun::init()
     newDataRoot();
     m_host = ProcessHost();
     m_scene = std::make_unique<MesureScene>();
-    m_picture = discsPicture();
+    m_picture = twoDiscs();
     m_scene->setUnderlayImage(&m_picture, QPointF(0, 0));
 }
 
@@ -234,27 +208,6 @@ void tst_ProcessingRun::failedRunChangesNothing()
     QCOMPARE(run.commonOperate(&processing, cancel, false).outcome, ProcessingRun::Outcome::Nothing);
     QVERIFY(items(m_scene.get()).isEmpty());
     QCOMPARE(m_scene->getUnderlayImage(), m_picture);
-}
-
-void tst_ProcessingRun::otsuAsOpenCV()
-{
-    // The library's filter through the run: the scene shows what OpenCV's Otsu threshold makes.
-    std::unique_ptr<cvProcessing> otsu(processingCreate(QStringLiteral("ThresholdOSTU"), nullptr, nullptr));
-    QVERIFY(otsu);
-    ProcessingRun run(m_scene.get(), &m_host);
-    QImage cancel;
-    QCOMPARE(run.commonOperate(otsu.get(), cancel, false).outcome, ProcessingRun::Outcome::Picture);
-
-    cv::Mat grey;
-    cv::cvtColor(toMat(m_picture), grey, cv::COLOR_BGRA2GRAY);
-    cv::Mat expected;
-    cv::threshold(grey, expected, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    const QImage shown = m_scene->getUnderlayImage().convertToFormat(QImage::Format_Grayscale8);
-    const cv::Mat got(shown.height(), shown.width(), CV_8UC1, const_cast<uchar*>(shown.constBits()),
-                      size_t(shown.bytesPerLine()));
-    QCOMPARE(maxDifference(got, expected), 0.0);
-    QVERIFY(cv::countNonZero(expected) > 1000);
-    QCOMPARE(cancel, m_picture);
 }
 
 void tst_ProcessingRun::noSceneRunsNothing()
