@@ -59,6 +59,8 @@ bool ProcessingRun::previewIsTheResult(cvProcessing& processing)
 
 void ProcessingRun::commonSettings(cvProcessing& processing, QToolButton* runButton, QImage& cancelPicture)
 {
+    if (!m_scene)
+        return;
     cancelPicture = m_scene->getUnderlayImage();
 
     // Lives for the call only: the processing copies what it keeps.

@@ -6,11 +6,13 @@
 #include "imagecheck.h"
 #include "itemfactory.h"
 #include "processingfactory.h"
+#include "processingparams.h"
 #include "runfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -26,6 +28,9 @@ public:
     QList<QPointF> sizes;
     QList<QPointF> points;
     QMap<QString, double> valuesSeen;
+    QToolButton* anchorSeen = nullptr;
+    QImage settingsPicture;
+    QImage settingsGrey;
 
     void* getParamPointer() override { return nullptr; }
     QObject* getInternal() override { return nullptr; }
@@ -36,7 +41,13 @@ public:
     bool hasParameters() override { return resultType != 0; }
 
 public slots:
-    void Settings(QToolButton*, void*) override {}
+    void Settings(QToolButton* anchor, void* params) override
+    {
+        anchorSeen = anchor;
+        const auto* record = static_cast<const processingParams*>(params);
+        settingsPicture = record->image;
+        settingsGrey = record->image8;
+    }
     void UnSettings(QToolButton*, void*) override {}
     int Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& foundSizes, QList<QPointF>& foundPoints,
                 QList<_mesuresObjet>&, QMap<QString, double>& values, void*) override
@@ -75,6 +86,7 @@ private Q_SLOTS:
     void runValues();
     void filterReplacesPictureAndKeepsTheOld();
     void failedRunChangesNothing();
+    void settingsSeeTheScenePicture();
     void noSceneRunsNothing();
     void cropToEvenSizes_data();
     void cropToEvenSizes();
@@ -210,6 +222,23 @@ void tst_ProcessingRun::failedRunChangesNothing()
     QCOMPARE(m_scene->getUnderlayImage(), m_picture);
 }
 
+void tst_ProcessingRun::settingsSeeTheScenePicture()
+{
+    FakeProcessing processing;
+    ProcessingRun run(m_scene.get(), &m_host);
+    QToolButton button;
+    QImage cancel;
+    run.commonSettings(processing, &button, cancel);
+    QCOMPARE(processing.anchorSeen, &button);
+    QCOMPARE(processing.settingsPicture, m_picture);
+    QCOMPARE(cancel, m_picture);
+    // The grey companion is of the picture's size, with the 256 greys.
+    QCOMPARE(processing.settingsGrey.size(), m_picture.size());
+    QCOMPARE(processing.settingsGrey.format(), QImage::Format_Indexed8);
+    QCOMPARE(processing.settingsGrey.colorTable().size(), 256);
+    QCOMPARE(processing.settingsGrey.colorTable().at(200), qRgb(200, 200, 200));
+}
+
 void tst_ProcessingRun::noSceneRunsNothing()
 {
     FakeProcessing processing;
@@ -219,6 +248,9 @@ void tst_ProcessingRun::noSceneRunsNothing()
     QImage cancel;
     QCOMPARE(run.commonOperate(&processing, cancel, false).outcome, ProcessingRun::Outcome::Nothing);
     QVERIFY(!run.createDetectionItems(1));
+    QToolButton button;
+    run.commonSettings(processing, &button, cancel);
+    QVERIFY(!processing.anchorSeen);
     QVERIFY(processing.valuesSeen.isEmpty());
 }
 
