@@ -19,53 +19,57 @@ commonGUI* g_panel = nullptr;
 QMap<QString, QString> g_names;     // key -> translated name
 QMap<QString, QString> g_namesInv;  // translated name -> key
 
-// Name keys in the order they are translated; three of them name no class.
-const char* const nameKeys[] = {
-    QT_TRANSLATE_NOOP("NAMES", "Circle"),        QT_TRANSLATE_NOOP("NAMES", "ShapeCircle"),
-    QT_TRANSLATE_NOOP("NAMES", "BlobArea"),      QT_TRANSLATE_NOOP("NAMES", "FormArea"),
-    QT_TRANSLATE_NOOP("NAMES", "FormAreaMargin"), QT_TRANSLATE_NOOP("NAMES", "ShapeArea"),
-    QT_TRANSLATE_NOOP("NAMES", "FormPolyArea"),  QT_TRANSLATE_NOOP("NAMES", "ShapePolyArea"),
-    QT_TRANSLATE_NOOP("NAMES", "ShapePolyArea2"), QT_TRANSLATE_NOOP("NAMES", "CircleArea"),
-    QT_TRANSLATE_NOOP("NAMES", "SquareArea"),    QT_TRANSLATE_NOOP("NAMES", "Threshold"),
-    QT_TRANSLATE_NOOP("NAMES", "ThresholdOSTU"), QT_TRANSLATE_NOOP("NAMES", "CannyEdge"),
-    QT_TRANSLATE_NOOP("NAMES", "Equalize"),      QT_TRANSLATE_NOOP("NAMES", "AutoAdjust"),
-    QT_TRANSLATE_NOOP("NAMES", "ColorEdges"),
-};
-
-const QStringList imageProcKeys = {
-    QStringLiteral("ThresholdOSTU"), QStringLiteral("Threshold"), QStringLiteral("CannyEdge"),
-    QStringLiteral("ColorEdges"),    QStringLiteral("Equalize"),  QStringLiteral("AutoAdjust"),
-};
-
-const QStringList detectionKeys = {
-    QStringLiteral("Circle"),         QStringLiteral("ShapeCircle"),  QStringLiteral("FormArea"),
-    QStringLiteral("FormAreaMargin"), QStringLiteral("ShapeArea"),    QStringLiteral("FormPolyArea"),
-    QStringLiteral("ShapePolyArea2"), QStringLiteral("ShapePolyArea"),
-};
-
 template <typename T>
 cvProcessing* make()
 {
     return new T();
 }
 
-// One line per class; the key is the class name.
-const std::pair<const char*, cvProcessing* (*)()> classTable[] = {
-    {"Circle", make<Circle>},
-    {"ShapeCircle", make<ShapeCircle>},
-    {"ShapeArea", make<ShapeArea>},
-    {"FormArea", make<FormArea>},
-    {"FormAreaMargin", make<FormAreaMargin>},
-    {"ShapePolyArea", make<ShapePolyArea>},
-    {"ShapePolyArea2", make<ShapePolyArea2>},
-    {"FormPolyArea", make<FormPolyArea>},
-    {"CannyEdge", make<CannyEdge>},
-    {"Threshold", make<Threshold>},
-    {"ThresholdOSTU", make<ThresholdOSTU>},
-    {"Equalize", make<Equalize>},
-    {"AutoAdjust", make<AutoAdjust>},
-    {"ColorEdges", make<ColorEdges>},
+using P = ProcessingMenu;
+
+// One line per key, within a menu in menu order; the key is the class name. Three keys name no
+// class: they only carry a translation and a picture.
+const ProcessingKind kinds[] = {
+    {QT_TRANSLATE_NOOP("NAMES", "ThresholdOSTU"), make<ThresholdOSTU>, nullptr, P::ImageProcs},
+    {QT_TRANSLATE_NOOP("NAMES", "Threshold"), make<Threshold>, ":/images/treshold.png", P::ImageProcs},
+    {QT_TRANSLATE_NOOP("NAMES", "CannyEdge"), make<CannyEdge>, ":/images/CannyEdge.png", P::ImageProcs},
+    {QT_TRANSLATE_NOOP("NAMES", "ColorEdges"), make<ColorEdges>, nullptr, P::ImageProcs},
+    {QT_TRANSLATE_NOOP("NAMES", "Equalize"), make<Equalize>, ":/images/equalize.png", P::ImageProcs},
+    {QT_TRANSLATE_NOOP("NAMES", "AutoAdjust"), make<AutoAdjust>, nullptr, P::ImageProcs},
+
+    {QT_TRANSLATE_NOOP("NAMES", "Circle"), make<Circle>, ":/images/circleP.png", P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "ShapeCircle"), make<ShapeCircle>, ":/images/circleP.png", P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "FormArea"), make<FormArea>, ":/images/SquareArea.png", P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "FormAreaMargin"), make<FormAreaMargin>, nullptr, P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "ShapeArea"), make<ShapeArea>, ":/images/SquareArea.png", P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "FormPolyArea"), make<FormPolyArea>, ":/images/SquareArea.png", P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "ShapePolyArea2"), make<ShapePolyArea2>, ":/images/SquareArea.png",
+     P::Detections},
+    {QT_TRANSLATE_NOOP("NAMES", "ShapePolyArea"), make<ShapePolyArea>, ":/images/SquareArea.png", P::Detections},
+
+    {QT_TRANSLATE_NOOP("NAMES", "BlobArea"), nullptr, nullptr, P::None},
+    {QT_TRANSLATE_NOOP("NAMES", "CircleArea"), nullptr, ":/images/CircleArea.png", P::None},
+    {QT_TRANSLATE_NOOP("NAMES", "SquareArea"), nullptr, ":/images/SquareArea.png", P::None},
 };
+
+QStringList keys(ProcessingMenu menu)
+{
+    QStringList list;
+    for (const ProcessingKind& kind : kinds) {
+        if (kind.menu == menu)
+            list << QString::fromLatin1(kind.key);
+    }
+    return list;
+}
+
+const ProcessingKind* kindOf(const QString& key)
+{
+    for (const ProcessingKind& kind : kinds) {
+        if (key == QLatin1String(kind.key))
+            return &kind;
+    }
+    return nullptr;
+}
 
 QString keyFor(const QString& name)
 {
@@ -91,20 +95,16 @@ commonGUI* processingPanel()
 
 cvProcessing* processingCreate(const QString& name, QWidget*, void*)
 {
-    const QString key = keyFor(name);
-    for (const auto& [className, create] : classTable) {
-        if (key == QLatin1String(className))
-            return create();
-    }
-    return nullptr;
+    const ProcessingKind* kind = kindOf(keyFor(name));
+    return kind && kind->make ? kind->make() : nullptr;
 }
 
 void InitProcessingNames()
 {
     g_names.clear();
     g_namesInv.clear();
-    for (const char* key : nameKeys)
-        g_names.insert(QString::fromLatin1(key), QCoreApplication::translate("NAMES", key));
+    for (const ProcessingKind& kind : kinds)
+        g_names.insert(QString::fromLatin1(kind.key), QCoreApplication::translate("NAMES", kind.key));
     // In key order, so of two keys sharing a translation the last one wins.
     for (auto it = g_names.cbegin(); it != g_names.cend(); ++it)
         g_namesInv.insert(it.value(), it.key());
@@ -122,22 +122,24 @@ QMap<QString, QString>* getProcessing_NamesInvRef()
 
 QStringList imageProcAvailable()
 {
-    return translated(imageProcKeys);
+    return translated(imageProcAvailableNoTr());
 }
 
 QStringList detectionAvailable()
 {
-    return translated(detectionKeys);
+    return translated(detectionAvailableNoTr());
 }
 
 QStringList imageProcAvailableNoTr()
 {
-    return imageProcKeys;
+    static const QStringList list = keys(ProcessingMenu::ImageProcs);
+    return list;
 }
 
 QStringList detectionAvailableNoTr()
 {
-    return detectionKeys;
+    static const QStringList list = keys(ProcessingMenu::Detections);
+    return list;
 }
 
 QStringList processingInterfaceVersion(void*)
@@ -157,30 +159,19 @@ void processingSetUserName(QString name)
 
 QString processingIconPath(const QString& name)
 {
-    const QString key = keyFor(name);
-    if (key == QLatin1String("Circle") || key == QLatin1String("ShapeCircle"))
-        return QStringLiteral(":/images/circleP.png");
-    if (key == QLatin1String("CircleArea"))
-        return QStringLiteral(":/images/CircleArea.png");
-    static const QStringList squares = {
-        QStringLiteral("SquareArea"),    QStringLiteral("ShapeArea"),      QStringLiteral("FormArea"),
-        QStringLiteral("ShapePolyArea"), QStringLiteral("ShapePolyArea2"), QStringLiteral("FormPolyArea"),
-    };
-    if (squares.contains(key))
-        return QStringLiteral(":/images/SquareArea.png");
-    if (key == QLatin1String("Threshold"))
-        return QStringLiteral(":/images/treshold.png");
-    if (key == QLatin1String("CannyEdge"))
-        return QStringLiteral(":/images/CannyEdge.png");
-    if (key == QLatin1String("Equalize"))
-        return QStringLiteral(":/images/equalize.png");
-    return {};
+    const ProcessingKind* kind = kindOf(keyFor(name));
+    return kind && kind->picture ? QString::fromLatin1(kind->picture) : QString();
 }
 
 QPixmap getProcessingIconFor(QString name)
 {
     const QString path = processingIconPath(name);
     return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+std::span<const ProcessingKind> processingKinds()
+{
+    return kinds;
 }
 
 void processingtoXML(QString)

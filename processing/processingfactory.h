@@ -7,8 +7,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 class cvProcessing;
 class QWidget;
+
+// The menu of the processing tool bar that offers a key; None keys only carry a name and a picture.
+enum class ProcessingMenu { ImageProcs, Detections, None };
+
+// One key of the library: everything the factory, the menus, the name maps and the pictures know of it.
+struct ProcessingKind
+{
+    const char* key;  // translated in the context "NAMES"
+    cvProcessing* (*make)();  // null for a key that names no class
+    const char* picture;  // resource path; null for none
+    ProcessingMenu menu;
+};
+
+// Every key of the library; within a menu in menu order.
+PIXELOR_EXPORT std::span<const ProcessingKind> processingKinds();
 
 // A new processing for a key or a translated name, owned by the caller; null for any other name.
 // parent and params are not used.

@@ -1,5 +1,9 @@
 #include "settingscontext.h"
 
+#include "dockpages/builtinprocesses.h"
+#include "itemfactory.h"
+#include "processingfactory.h"
+
 static QMap<QString, QString> identityMap(const QList<QStringList> &lists)
 {
     QMap<QString, QString> map;
@@ -12,17 +16,12 @@ static QMap<QString, QString> identityMap(const QList<QStringList> &lists)
 FunctorSources FunctorSources::standIn()
 {
     FunctorSources s;
-    s.tools = {"LineItem", "PointItem", "AnchorPointItem", "EllipseItem", "CircleItem", "CirclePItem",
-               "Circle3PointsItem", "Arc3PointsItem", "CurveItem", "RectangleItem", "PolygonItem",
-               "PolylineItem", "CrossItem"};
-    s.mesures = {"Distance", "Angle", "Circle3", "Projection", "Intersection", "Tangent"};
-    s.annotations = {"eTextItem", "ArrowItem", "Arrow2Item", "SmileyItem", "PixmapItem", "VideoItem",
-                     "RulerItem", "StampItem", "Custom1", "CrossHItem", "CrossVItem", "CircleNote"};
-    s.imageProcs = {"ThresholdOSTU", "Threshold", "CannyEdge", "ColorEdges", "Equalize", "AutoAdjust"};
-    s.detections = {"Circle", "ShapeCircle", "FormArea", "FormAreaMargin", "ShapeArea", "FormPolyArea",
-                    "ShapePolyArea2", "ShapePolyArea"};
-    s.processes = {"Gamma_Levels", "Tresh_Levels", "AutoSegment", "Voronoi", "Despekle", "Invert",
-                   "Blank", "PROTANOPIA", "DEUTERANOPIA", "TRITANOPIA"};
+    s.tools = toolsAvailableNoTr();
+    s.mesures = mesuresAvailableNoTr();
+    s.annotations = annotationsAvailableNoTr();
+    s.imageProcs = imageProcAvailableNoTr();
+    s.detections = detectionAvailableNoTr();
+    s.processes = processAvailable();
     static const QMap<QString, QString> items = identityMap({s.tools, s.mesures, s.annotations});
     static const QMap<QString, QString> processings = identityMap({s.imageProcs, s.detections});
     s.itemNamesInv = &items;

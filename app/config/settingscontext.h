@@ -20,7 +20,7 @@ struct FunctorSources
     const QMap<QString, QString> *itemNamesInv = nullptr;        // display name -> key
     const QMap<QString, QString> *processingNamesInv = nullptr;  // display name -> key
 
-    // Until the libraries publish their name lists: the documented keys, each its own name.
+    // The keys the libraries and the tool bar offer, each its own name.
     static FunctorSources standIn();
 };
 

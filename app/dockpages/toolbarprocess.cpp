@@ -21,11 +21,7 @@
 #include "itemfactory.h"
 #include "pixelext.h"
 #include "processingfactory.h"
-#include "processingparams.h"
-#include "results/tableview.h"
-#include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
-#include "simpletextitem.h"
 #include "views/graphicsview.h"
 
 #include <QAction>
@@ -39,19 +35,7 @@
 #include <QSpinBox>
 #include <QVariant>
 
-#include <cmath>
-#include <limits>
 #include <utility>
-
-QList<QRgb> grayColorTable;
-
-QStringList processAvailable()
-{
-    return {QStringLiteral("Gamma_Levels"), QStringLiteral("Tresh_Levels"), QStringLiteral("AutoSegment"),
-            QStringLiteral("Voronoi"),      QStringLiteral("Despekle"),     QStringLiteral("Invert"),
-            QStringLiteral("Blank"),        QStringLiteral("PROTANOPIA"),   QStringLiteral("DEUTERANOPIA"),
-            QStringLiteral("TRITANOPIA")};
-}
 
 namespace {
 
@@ -113,13 +97,8 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     m_lineWidthPicker = new WidgetLineWidth(this, QStringLiteral("wA"));
     m_dashStylePicker = new WidgetDashStyle(this, QStringLiteral("wB"));
 
-    // 3. The grey table.
-    if (grayColorTable.size() != 256) {
-        grayColorTable.clear();
-        grayColorTable.reserve(256);
-        for (int j = 0; j < 256; ++j)
-            grayColorTable.append(qRgb(j, j, j));
-    }
+    // 3. The grey table, with the runs that carry it.
+    m_run = std::make_unique<ProcessingRun>(scene, m_host);
 
     // 5. The image server's address; shown only by the saving modes.
     labelIP->setText(tr("Wifi address: %1").arg(m_host->serverAddressText()));
@@ -213,23 +192,14 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     };
     m_processingsMenu = new QMenu;
     addLibraries(m_processingsMenu, QStringLiteral(":/tools.png"), imageProcAvailable, imageProcXtAvailable, true);
-    auto addBuiltIn = [this](const char* name) {
-        if (shown(QString::fromLatin1(name)))
-            m_processingsMenu->addAction(new QAction(QIcon(QStringLiteral(":/tools.png")), tr(name), this));
-    };
-    for (const char* name : {QT_TR_NOOP("Gamma_Levels"), QT_TR_NOOP("Tresh_Levels"), QT_TR_NOOP("AutoSegment"),
-                             QT_TR_NOOP("Voronoi")}) {
-        if (shown(QString::fromLatin1(name)))
+    for (const BuiltInProcess& process : builtInProcesses()) {
+        const bool show = shown(QString::fromLatin1(process.name));
+        if (process.place == BuiltInPlace::FirstOfGroup || (process.place == BuiltInPlace::Apart && show))
             m_processingsMenu->addSeparator();
-        addBuiltIn(name);
+        if (show)
+            m_processingsMenu->addAction(
+                new QAction(QIcon(QString::fromLatin1(process.picture)), tr(process.name), this));
     }
-    m_processingsMenu->addSeparator();
-    addBuiltIn(QT_TR_NOOP("Despekle"));
-    addBuiltIn(QT_TR_NOOP("Invert"));
-    addBuiltIn(QT_TR_NOOP("Blank"));
-    m_processingsMenu->addSeparator();
-    for (const char* name : {QT_TR_NOOP("PROTANOPIA"), QT_TR_NOOP("DEUTERANOPIA"), QT_TR_NOOP("TRITANOPIA")})
-        addBuiltIn(name);
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;
@@ -928,239 +898,31 @@ void ToolBarProcess::commonSettings()
     onSetCancel(true);
     toolButtonTRESHOLD->setEnabled(false);
     toolButtonAUTOCIRCLE->setEnabled(false);
-    cancelImage = scene()->getUnderlayImage();
-
-    // Lives for the call only: the processing copies what it keeps.
-    processingParams params{};
-    params.host = scene();
-    params.image = cancelImage.copy();
-    params.image8 = QImage(cancelImage.size(), QImage::Format_Indexed8);
-    params.image8.setColorTable(grayColorTable);
-    m_currentProcessing->Settings(toolButtonRUN, &params);
-}
-
-void ToolBarProcess::fillRunValues()
-{
-    const ProcessHost::CalibrationValues calibration = m_host->calibrationValues();
-    const ProcessHost::DetectionLimits limits = m_host->detectionLimits();
-    QMap<QString, double>& values = creationParams.values;
-    values.clear();
-    values.insert(QStringLiteral("CALIBRATIONUNIT"), calibration.unit);
-    values.insert(QStringLiteral("CALIBRATIONPIXEL"), calibration.pixel);
-    values.insert(QStringLiteral("MINAREA"), limits.minArea);
-    values.insert(QStringLiteral("MAXAREA"), std::numeric_limits<double>::max());
-    values.insert(QStringLiteral("MAXOBJETS"), limits.maxObjects);
-    // Absent, not 0, while the grey choice is off: the processings test for the key.
-    if (m_grayFlag)
-        values.insert(QStringLiteral("DIRECTGRAY"), 1);
-    values.insert(QStringLiteral("MAXFORMLIMIT"), limits.maxFormLimit);
-    values.insert(QStringLiteral("MINFORMLIMIT"), limits.minFormLimit);
-    values.insert(QStringLiteral("MAXRADIUS"), limits.maxRadius);
-    values.insert(QStringLiteral("MINRADIUS"), limits.minRadius);
-    values.insert(QStringLiteral("SPRADIUS"), limits.meanSPColors);
-    values.insert(QStringLiteral("SRRADIUS"), limits.meanSRColors);
-    values.insert(QStringLiteral("PYRLEVEL"), limits.meanLVColors);
+    m_run->commonSettings(*m_currentProcessing, toolButtonRUN, cancelImage);
 }
 
 void ToolBarProcess::commonOperate()
 {
-    QPointer<cvProcessing> processing = m_currentProcessing;
+    cvProcessing* processing = m_currentProcessing;
     if (!processing)
         return;
-    // A filter with settings has shown its result as its preview: Run only ends the settings.
-    if (processing->hasSettings() && processing->hasParameters() && processing->getResultType() == 0) {
-        toolButtonRUN->setEnabled(false);
+    toolButtonRUN->setEnabled(false);
+    if (ProcessingRun::previewIsTheResult(*processing)) {
         m_currentProcessing.clear();
         return;
     }
-    toolButtonRUN->setEnabled(false);
-    if (!scene())
-        return;
-
-    objectSizes.clear();
-    objectPoints.clear();
-    objectMeasures.clear();
-    referenceColours.clear();
-    referenceColours << QColor(0, 0, 0, 0) << QColor(255, 255, 255, 0) << QColor(255, 0, 0, 0)
-                     << QColor(0, 255, 0, 0) << QColor(0, 0, 255, 0) << QColor(128, 128, 128, 0);
-    const QString text = creationParams.text;
-    creationParams = _AUTOPOINTPARAMS();
-    creationParams.size = _AUTOPOINTPARAMS::FilledSize;
-    creationParams.text = text;
-    fillRunValues();
-
-    cancelImage = scene()->getUnderlayImage();
-    QImage image8(cancelImage.size(), QImage::Format_Indexed8);
-    image8.setColorTable(grayColorTable);
-    image8.fill(0);
-
-    int status = 1;
-    try {
-        status = processing->Operate(cancelImage, image8, referenceColours, objectSizes, objectPoints, objectMeasures,
-                                     creationParams.values, &creationParams);
-    } catch (...) {
-        status = 1;
-    }
-    // A failure is not reported: the scene keeps its picture.
-    if (status != 0 || !processing)
-        return;
-
-    const int resultType = processing->getResultType();
-    if (resultType != 0) {
-        createDetectionItems(resultType);
-    } else if (processing->isGrayResult()) {
-        scene()->setUnderlayImage(&image8, QPointF(0, 0));
+    const ProcessingRun::Result result = m_run->commonOperate(processing, cancelImage, m_grayFlag);
+    if (result.outcome == ProcessingRun::Outcome::Items)
+        detectionDone(result.told);
+    else if (result.outcome == ProcessingRun::Outcome::Picture)
         onSetCancel(true);
-    } else {
-        // The processing changed cancelImage in place: it becomes the picture, and the picture
-        // from before the run what a cancel restores.
-        const QImage before = scene()->getUnderlayImage();
-        scene()->setUnderlayImage(&cancelImage, QPointF(0, 0));
-        cancelImage = before;
-        onSetCancel(true);
-    }
 }
 
-void ToolBarProcess::placeDetectionItem(AbstractBaseItem* item, bool measure)
+void ToolBarProcess::detectionDone(const std::optional<QString>& told)
 {
-    ++m_detectionItemsMade;
-    scene()->fixUpPrimitive(item);
-    scene()->addPrimitive(item);
-    if (measure)
-        item->computeMesures(static_cast<void*>(nullptr));
-    if (tableview* table = resultsTable())
-        table->AddRow(item);
-}
-
-void ToolBarProcess::createDetectionItems(int resultType)
-{
-    if (!scene())
-        return;
-    // The counter advances for every creation, made or not.
-    auto create = [this](const char* className) {
-        return sceneToolCreate(QString::fromLatin1(className), nullptr, nextItemId(), &creationParams);
-    };
-    // The lists come from the processing and need not agree: every block is bounded by the
-    // points there are, and the first block that does not fit ends the run.
-    qsizetype start = 0;
-    auto takeBlock = [this, &start](qsizetype object) {
-        const double count = std::trunc(objectSizes.at(object).y());
-        if (!(count >= 0) || count > double(objectPoints.size() - start))
-            return false;
-        creationParams.points = objectPoints.mid(start, qsizetype(count));
-        start += qsizetype(count);
-        return true;
-    };
-    const qsizetype objects = objectSizes.size();
-    const qsizetype capped = qMin<qsizetype>(objects, qMax(0, m_host->detectionLimits().maxObjects));
-    // What the operator is told afterwards: the regions found, those the minimum area dropped (the
-    // area detections count them) and those past the object limit.
-    qsizetype regions = objects;
-    qsizetype overLimit = objects - capped;
-    const double underMinimum = creationParams.values.value(QStringLiteral("UNDERMINAREA"), 0.0);
-    const qsizetype underArea = underMinimum >= 1 && underMinimum < 1e9 ? qsizetype(underMinimum) : 0;
-    m_detectionItemsMade = 0;
-    bool known = true;
-
-    switch (resultType & ~0x4000) {
-    case 1:
-    case 2:
-        regions = objectPoints.size();
-        overLimit = 0;
-        for (const QPointF& p : std::as_const(objectPoints)) {
-            creationParams.point = p;
-            creationParams.radius1 = 8;
-            if (AbstractBaseItem* item = create("PointItem"))
-                placeDetectionItem(item, false);
-        }
-        break;
-    case 4:
-        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
-            AbstractBaseItem* item = create("PolygonShapeItem");
-            if (!item)
-                continue;
-            // A missing value is "not given" (0): the shape then measures its outline.
-            item->setMesureP(5, creationParams.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
-            item->setMesureP(6, creationParams.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
-            // A hole's outline is a row of its own, named so; its label would lie over its region's.
-            const bool hole = creationParams.values.value(QString::asprintf("HOLE%lld", qint64(i)), 0.0) != 0;
-            if (hole) {
-                item->setGUIDname(item->getGUIDname() + tr(" (hole)"));
-                item->setTextUsage(false);
-            }
-            placeDetectionItem(item, true);
-            if (hole && item->labelItem())
-                item->labelItem()->hide();
-        }
-        creationParams.values.clear();
-        break;
-    case 8:
-        overLimit = 0;
-        for (qsizetype i = 0; i < objects && i < objectPoints.size(); ++i) {
-            creationParams.point = objectPoints.at(i);
-            creationParams.radius1 = objectSizes.at(i).x();
-            if (AbstractBaseItem* item = create("CirclePItem"))
-                placeDetectionItem(item, true);
-        }
-        break;
-    case 0x20:
-        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
-            // The block ends with centre, size, angle and one more entry.
-            const QList<QPointF>& block = creationParams.points;
-            if (block.size() < 4)
-                continue;
-            const QPointF c = block.at(block.size() - 4);
-            const QPointF z = block.at(block.size() - 3);
-            const QPointF a = block.at(block.size() - 2);
-            creationParams.sourceItem = nullptr;
-            creationParams.radius1 = z.x() / 2;
-            creationParams.radius2 = z.y() / 2;
-            creationParams.text = QString::number(a.x(), 'f', 3);
-            creationParams.rect = QRectF(c.x() - z.x() / 2, c.y() - z.y() / 2, z.x(), z.y());
-            if (AbstractBaseItem* item = create("RectangleItemFeret"))
-                placeDetectionItem(item, true);
-        }
-        break;
-    case 0x80:
-    case 0x100:
-        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
-            if (AbstractBaseItem* item = create((resultType & ~0x4000) == 0x80 ? "PolygonItem" : "PolylineItem"))
-                placeDetectionItem(item, true);
-        }
-        break;
-    case 0x400: {
-        const qsizetype n = qMin<qsizetype>(objectPoints.size(), qMax(0, m_host->detectionLimits().maxObjects));
-        regions = objectPoints.size() / 2;
-        overLimit = regions - n / 2;
-        for (qsizetype i = 0; i < n && i + 1 < objectPoints.size(); i += 2) {
-            creationParams.points = {objectPoints.at(i), objectPoints.at(i + 1)};
-            if (AbstractBaseItem* item = create("LineItem"))
-                placeDetectionItem(item, true);
-        }
-        break;
-    }
-    default:
-        known = false;
-        break;
-    }
-
-    scene()->resetSelection();
-    scene()->setMode(selectText());
     setSelect();
-    if (known)
-        m_host->tellResult(detectionCountsText(regions + underArea, m_detectionItemsMade, underArea, overLimit));
-}
-
-QString ToolBarProcess::detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea,
-                                            qsizetype overLimit)
-{
-    // The settings are named by their labels on the configuration page.
-    QString text = tr("%1 regions: %2 kept").arg(regions).arg(kept);
-    if (underArea > 0)
-        text += tr(", %1 under the minimum area (Config: #area)").arg(underArea);
-    if (overLimit > 0)
-        text += tr(", %1 over the object limit (Config: #Objects)").arg(overLimit);
-    return text;
+    if (told)
+        m_host->tellResult(*told);
 }
 
 void ToolBarProcess::opRun()
@@ -1180,18 +942,7 @@ void ToolBarProcess::opApply()
         const QRectF outline = frame ? frame->outlineRect() : m_cropFrame->boundingRect();
         const QRectF box = m_cropFrame->mapToScene(outline).boundingRect();
         dropCropFrame();
-        if (box.width() > 0 && box.height() > 0) {
-            // Whole pixels, even sizes.
-            auto even = [](double length) {
-                const int whole = int(length);
-                return whole % 2 ? whole + 1 : whole;
-            };
-            scene()->clearItems();
-            scene()->cropBackground(QRectF(box.topLeft(), QSizeF(even(box.width()), even(box.height()))));
-            const QImage cropped = scene()->getUnderlayImage();
-            scene()->setUnderlayImage(&cropped, QPointF(0, 0));
-            scene()->setMode(selectText());
-        }
+        m_run->applyCrop(box);
     }
     toolButtonVALID->setEnabled(false);
     toolButtonTRESHOLD->setEnabled(true);

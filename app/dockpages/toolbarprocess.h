@@ -1,11 +1,11 @@
 #pragma once
 
-#include "autopointparams.h"
+#include "builtinprocesses.h"
 #include "cvprocessing.h"
 #include "dockpage.h"
 #include "docktoolbar.h"
 #include "lookuptables.h"
-#include "mesuresobjet.h"
+#include "processingrun.h"
 #include "ui_process.h"
 
 #include <QFont>
@@ -13,7 +13,6 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
-#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -39,12 +38,6 @@ class WidgetLineWidth;
 class WidgetPopup;
 struct cameraInfos;
 
-// Opaque greys 0..255, carried by every 8-bit picture the program hands to a processing.
-extern QList<QRgb> grayColorTable;
-
-// Names of the panel's own image operations, in menu order; functor names as well.
-QStringList processAvailable();
-
 // The main tool bar, page 0 of the dock: the operator picks drawing tools, measures and
 // annotations for the scene, styles, stacks, locks and deletes items, and sets the limits of the
 // detections, and runs processings and detections on the scene's picture. It reaches the program
@@ -52,6 +45,8 @@ QStringList processAvailable();
 class ToolBarProcess : public DockToolBar, public Ui_Process, public DockPage
 {
     Q_OBJECT
+    // Its rows name the operations' slots.
+    friend std::span<const BuiltInProcess> builtInProcesses();
 
 public:
     // Without a host the panel keeps a new user's values to itself.
@@ -228,12 +223,8 @@ private:
     // Menu entry and object of one processing; previews connected when asked.
     void addProcessing(QMenu* menu, const QString& icon, const QString& name, cvProcessing* processing,
                        bool preview);
-    void fillRunValues();
-    void createDetectionItems(int resultType);
-    // Adds a created item to the scene, measured when asked, with its row.
-    void placeDetectionItem(AbstractBaseItem* item, bool measure);
-    // "200 regions: 128 kept, 72 over the object limit (Config: #Objects)"
-    static QString detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea, qsizetype overLimit);
+    // After a detection: back to "Select", then the counts for the operator.
+    void detectionDone(const std::optional<QString>& told);
 
     void buildSavingMenu();
     // The menu of calibration shortcut 1 or 2 from the current Calibrations folder, the file of
@@ -283,13 +274,7 @@ private:
 
     QMap<QString, cvProcessing*> processingMap;
     QPointer<cvProcessing> m_currentProcessing;
-    // Result lists of the last run.
-    QList<QPointF> objectSizes;
-    QList<QPointF> objectPoints;
-    QList<QColor> referenceColours;
-    QList<_mesuresObjet> objectMeasures;
-    // Creation record of the detection's items; its map holds the values of a run.
-    _AUTOPOINTPARAMS creationParams;
+    std::unique_ptr<ProcessingRun> m_run;
 
     QMenu* m_calibMenus[2] = {};
     QPointer<AbstractBaseItem> m_cropFrame;
@@ -301,6 +286,4 @@ private:
     int m_histogramMode = 2;
     QPointer<GammaAndLevels> m_levelsDialog;
     bool m_thresholdMode = false;
-    // Items the current detection run has made.
-    qsizetype m_detectionItemsMade = 0;
 };

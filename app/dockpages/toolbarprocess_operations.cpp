@@ -9,7 +9,6 @@
 
 #include "abstractbaseitem.h"
 #include "colorblind.h"
-#include "comparison.h"
 #include "imagehistogram.h"
 #include "itemfactory.h"
 #include "pixelfilters.h"
@@ -52,29 +51,44 @@ void ToolBarProcess::setAskReferenceHandler(AskReferenceHandler handler)
     askReferenceHandler() = std::move(handler);
 }
 
+std::span<const BuiltInProcess> builtInProcesses()
+{
+    using P = BuiltInPlace;
+    using T = ToolBarProcess;
+    // One line per operation, in menu order.
+    static const BuiltInProcess processes[] = {
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Gamma_Levels"), &T::opGammaLevels, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Tresh_Levels"), &T::opTreshLevels, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "AutoSegment"), &T::opPyrSeg, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Voronoi"), &T::opVoronoi, ":/tools.png", P::Apart},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Despekle"), &T::opDespekle, ":/tools.png", P::FirstOfGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Invert"), &T::opInvert, ":/tools.png", P::InGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "Blank"), &T::opBlank, ":/tools.png", P::InGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "PROTANOPIA"), &T::opPROTANOPIA, ":/tools.png", P::FirstOfGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "DEUTERANOPIA"), &T::opDEUTERANOPIA, ":/tools.png", P::InGroup},
+        {QT_TRANSLATE_NOOP("ToolBarProcess", "TRITANOPIA"), &T::opTRITANOPIA, ":/tools.png", P::InGroup},
+    };
+    return processes;
+}
+
+QStringList processAvailable()
+{
+    QStringList names;
+    for (const BuiltInProcess& process : builtInProcesses())
+        names << QString::fromLatin1(process.name);
+    return names;
+}
+
 bool ToolBarProcess::runBuiltIn(const QString& text)
 {
-    using Slot = void (ToolBarProcess::*)();
-    static const std::pair<const char*, Slot> operations[] = {
-        {QT_TR_NOOP("Invert"), &ToolBarProcess::opInvert},
-        {QT_TR_NOOP("Despekle"), &ToolBarProcess::opDespekle},
-        {QT_TR_NOOP("Blank"), &ToolBarProcess::opBlank},
-        {QT_TR_NOOP("Gamma_Levels"), &ToolBarProcess::opGammaLevels},
-        {QT_TR_NOOP("Tresh_Levels"), &ToolBarProcess::opTreshLevels},
-        {QT_TR_NOOP("AutoSegment"), &ToolBarProcess::opPyrSeg},
-        {QT_TR_NOOP("Voronoi"), &ToolBarProcess::opVoronoi},
-        {QT_TR_NOOP("PROTANOPIA"), &ToolBarProcess::opPROTANOPIA},
-        {QT_TR_NOOP("DEUTERANOPIA"), &ToolBarProcess::opDEUTERANOPIA},
-        {QT_TR_NOOP("TRITANOPIA"), &ToolBarProcess::opTRITANOPIA},
-    };
-    for (const auto& [name, slot] : operations) {
-        if (text != tr(name))
+    for (const BuiltInProcess& process : builtInProcesses()) {
+        if (text != tr(process.name))
             continue;
         if (m_currentProcessing) {
             m_currentProcessing->UnSettings(toolButtonRUN, nullptr);
             m_currentProcessing.clear();
         }
-        (this->*slot)();
+        (this->*process.run)();
         return true;
     }
     return false;
@@ -154,10 +168,9 @@ void ToolBarProcess::opVoronoi()
 {
     if (!scene())
         return;
-    objectSizes.clear();
-    objectPoints.clear();
-    referenceColours.clear();
-    objectMeasures.clear();
+    QList<QPointF> objectSizes;
+    QList<QPointF> objectPoints;
+    QList<QColor> referenceColours;
     auto selected = [this] {
         QList<AbstractBaseItem*> items;
         for (QGraphicsItem* graphics : scene()->selectedItems())
@@ -174,7 +187,7 @@ void ToolBarProcess::opVoronoi()
         objectPoints.append(item->mapToScene(item->centroid()));
     if (objectPoints.size() < 2)
         return;
-    simpleOperation([this](QImage& image) {
+    simpleOperation([&](QImage& image) {
         QRectF rect(image.rect());
         const QImage cells = DelaunayVoronoy(cancelImage, rect, {}, objectSizes, objectPoints, referenceColours, 0.5);
         // A refused picture keeps the copy.
@@ -329,14 +342,8 @@ void ToolBarProcess::opDifference()
     const QString path = askReference(this);
     if (path.isEmpty() || !scene())
         return;
-    creationParams = _AUTOPOINTPARAMS();
-    creationParams.size = _AUTOPOINTPARAMS::FilledSize;
-    objectSizes.clear();
-    objectPoints.clear();
-    QImage reference(path);
     cancelImage = scene()->getUnderlayImage();
-    if (reference.isNull() || reference.size() != cancelImage.size())
-        return;
-    ImageAbsDiff(cancelImage, reference, objectSizes, objectPoints, 192.0);
-    createDetectionItems(16388);
+    // A refused reference changes nothing more.
+    if (const std::optional<QString> told = m_run->placeDifference(cancelImage, QImage(path)))
+        detectionDone(told);
 }

@@ -10,6 +10,7 @@
 #include "pixelext.h"
 #include "processingfactory.h"
 #include "processingparams.h"
+#include "runfixture.h"
 #include "results/tableview.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
@@ -157,15 +158,6 @@ QStringList texts(const QMenu* menu)
     QStringList list;
     for (const QAction* action : menu->actions())
         list << action->text();
-    return list;
-}
-
-QList<AbstractBaseItem*> items(MesureScene* scene)
-{
-    QList<AbstractBaseItem*> list;
-    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-            list << item;
     return list;
 }
 

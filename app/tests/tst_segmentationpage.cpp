@@ -7,6 +7,7 @@
 #include "lassoitem.h"
 #include "lassostate.h"
 #include "processingfactory.h"
+#include "runfixture.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -108,19 +109,6 @@ LassoItem* drawLasso(MesureScene* scene, const QList<QPointF>& points)
 QList<QPointF> stroke(QPointF from, QPointF to)
 {
     return {from, (from + to) / 2, to};
-}
-
-// Two dark discs on a light ground.
-QImage discs()
-{
-    QImage image(240, 180, QImage::Format_RGB32);
-    image.fill(qRgb(220, 215, 210));
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 35, 30));
-    p.drawEllipse(QPointF(70, 80), 40, 40);
-    p.drawEllipse(QPointF(170, 100), 30, 30);
-    return image;
 }
 
 } // namespace
@@ -408,7 +396,7 @@ void tst_SegmentationPage::noDetection()
 
 void tst_SegmentationPage::lassoSeries()
 {
-    const QImage image = discs();
+    const QImage image = twoDiscs();
     m_scene->setUnderlayImage(&image, QPointF(0, 0));
     LassoItem* first = drawLasso(m_scene.get(), stroke({60, 70}, {80, 90}));
     QVERIFY(first);
@@ -427,7 +415,7 @@ void tst_SegmentationPage::lassoSeries()
 
 void tst_SegmentationPage::directRunKeepsTheFirstSeed()
 {
-    const QImage image = discs();
+    const QImage image = twoDiscs();
     m_scene->setUnderlayImage(&image, QPointF(0, 0));
     drawLasso(m_scene.get(), stroke({60, 70}, {80, 90}));
     const QList<QPointF> firstSeed = lassoSharedState().pointLists.first();
@@ -445,7 +433,7 @@ void tst_SegmentationPage::directRunKeepsTheFirstSeed()
 
 void tst_SegmentationPage::segmentationOnlyGrows()
 {
-    const QImage image = discs();
+    const QImage image = twoDiscs();
     m_scene->setUnderlayImage(&image, QPointF(0, 0));
     LassoItem::applyModeChoice(1);
     auto page = makePage();
@@ -497,7 +485,7 @@ void tst_SegmentationPage::modeMenuOnlyWithOneLasso()
     QCOMPARE(shown, (QStringList{"Direct Mode", "Segmentation Only"}));
 
     // With two lassos no menu opens; direct mode with objects converts at once.
-    const QImage image = discs();
+    const QImage image = twoDiscs();
     m_scene->setUnderlayImage(&image, QPointF(0, 0));
     LassoItem* second = drawLasso(m_scene.get(), stroke({160, 95}, {180, 105}));
     QVERIFY(second && !second->objectList().isEmpty());

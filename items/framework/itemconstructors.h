@@ -15,7 +15,6 @@ AbstractBaseItem* constructItem(QGraphicsItem* parent, int id, void* params)
     return new Item(parent, id, params);
 }
 
-// The classes each factory can build, by class name. Each table lives beside its classes; a name
-// of the vocabulary without a line there is answered like an unknown name.
+// The classes each factory can build, by class name, as the rows of itemKinds() list them.
 const QHash<QString, ItemConstructor>& toolConstructors();
 const QHash<QString, ItemConstructor>& mesureConstructors();

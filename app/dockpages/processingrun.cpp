@@ -1,0 +1,316 @@
+#include "processingrun.h"
+
+#include "processhost.h"
+
+#include "abstractbaseitem.h"
+#include "comparison.h"
+#include "cvprocessing.h"
+#include "processingparams.h"
+#include "results/tableview.h"
+#include "scene/itemidcounter.h"
+#include "scene/mesurescene.h"
+#include "simpletextitem.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+QList<QRgb> grayColorTable;
+
+void fillGrayColorTable()
+{
+    if (grayColorTable.size() == 256)
+        return;
+    grayColorTable.clear();
+    grayColorTable.reserve(256);
+    for (int j = 0; j < 256; ++j)
+        grayColorTable.append(qRgb(j, j, j));
+}
+
+namespace {
+
+QString sceneSelectMode()
+{
+    return QStringLiteral("Select");
+}
+
+// The operator's texts belong to the process panel.
+QString panelText(const char* text)
+{
+    return QCoreApplication::translate("ToolBarProcess", text);
+}
+
+} // namespace
+
+ProcessingRun::ProcessingRun(MesureScene* scene, ProcessHost* host)
+    : m_scene(scene)
+    , m_host(host)
+{
+    fillGrayColorTable();
+}
+
+bool ProcessingRun::previewIsTheResult(cvProcessing& processing)
+{
+    return processing.hasSettings() && processing.hasParameters() && processing.getResultType() == 0;
+}
+
+void ProcessingRun::commonSettings(cvProcessing& processing, QToolButton* runButton, QImage& cancelPicture)
+{
+    if (!m_scene)
+        return;
+    cancelPicture = m_scene->getUnderlayImage();
+
+    // Lives for the call only: the processing copies what it keeps.
+    processingParams params{};
+    params.host = m_scene;
+    params.image = cancelPicture.copy();
+    params.image8 = QImage(cancelPicture.size(), QImage::Format_Indexed8);
+    params.image8.setColorTable(grayColorTable);
+    processing.Settings(runButton, &params);
+}
+
+void ProcessingRun::fillRunValues(bool gray)
+{
+    const ProcessHost::CalibrationValues calibration = m_host->calibrationValues();
+    const ProcessHost::DetectionLimits limits = m_host->detectionLimits();
+    QMap<QString, double>& values = m_params.values;
+    values.clear();
+    values.insert(QStringLiteral("CALIBRATIONUNIT"), calibration.unit);
+    values.insert(QStringLiteral("CALIBRATIONPIXEL"), calibration.pixel);
+    values.insert(QStringLiteral("MINAREA"), limits.minArea);
+    values.insert(QStringLiteral("MAXAREA"), std::numeric_limits<double>::max());
+    values.insert(QStringLiteral("MAXOBJETS"), limits.maxObjects);
+    // Absent, not 0, while the grey choice is off: the processings test for the key.
+    if (gray)
+        values.insert(QStringLiteral("DIRECTGRAY"), 1);
+    values.insert(QStringLiteral("MAXFORMLIMIT"), limits.maxFormLimit);
+    values.insert(QStringLiteral("MINFORMLIMIT"), limits.minFormLimit);
+    values.insert(QStringLiteral("MAXRADIUS"), limits.maxRadius);
+    values.insert(QStringLiteral("MINRADIUS"), limits.minRadius);
+    values.insert(QStringLiteral("SPRADIUS"), limits.meanSPColors);
+    values.insert(QStringLiteral("SRRADIUS"), limits.meanSRColors);
+    values.insert(QStringLiteral("PYRLEVEL"), limits.meanLVColors);
+}
+
+ProcessingRun::Result ProcessingRun::commonOperate(cvProcessing* run, QImage& cancelPicture, bool gray)
+{
+    // The processing may go while it runs.
+    QPointer<cvProcessing> processing = run;
+    if (!processing || !m_scene)
+        return {};
+
+    m_sizes.clear();
+    m_points.clear();
+    m_measures.clear();
+    m_colours.clear();
+    m_colours << QColor(0, 0, 0, 0) << QColor(255, 255, 255, 0) << QColor(255, 0, 0, 0) << QColor(0, 255, 0, 0)
+              << QColor(0, 0, 255, 0) << QColor(128, 128, 128, 0);
+    const QString text = m_params.text;
+    m_params = _AUTOPOINTPARAMS();
+    m_params.size = _AUTOPOINTPARAMS::FilledSize;
+    m_params.text = text;
+    fillRunValues(gray);
+
+    cancelPicture = m_scene->getUnderlayImage();
+    QImage image8(cancelPicture.size(), QImage::Format_Indexed8);
+    image8.setColorTable(grayColorTable);
+    image8.fill(0);
+
+    int status = 1;
+    try {
+        status = processing->Operate(cancelPicture, image8, m_colours, m_sizes, m_points, m_measures, m_params.values,
+                                     &m_params);
+    } catch (...) {
+        status = 1;
+    }
+    // A failure is not reported: the scene keeps its picture.
+    if (status != 0 || !processing)
+        return {};
+
+    const int resultType = processing->getResultType();
+    if (resultType != 0)
+        return {Outcome::Items, createDetectionItems(resultType)};
+    if (processing->isGrayResult()) {
+        m_scene->setUnderlayImage(&image8, QPointF(0, 0));
+    } else {
+        // The processing changed cancelPicture in place: it becomes the picture, and the picture
+        // from before the run what a cancel restores.
+        const QImage before = m_scene->getUnderlayImage();
+        m_scene->setUnderlayImage(&cancelPicture, QPointF(0, 0));
+        cancelPicture = before;
+    }
+    return {Outcome::Picture, std::nullopt};
+}
+
+void ProcessingRun::placeDetectionItem(AbstractBaseItem* item, bool measure)
+{
+    ++m_itemsMade;
+    m_scene->fixUpPrimitive(item);
+    m_scene->addPrimitive(item);
+    if (measure)
+        item->computeMesures(static_cast<void*>(nullptr));
+    if (tableview* table = resultsTable())
+        table->AddRow(item);
+}
+
+std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
+{
+    if (!m_scene)
+        return std::nullopt;
+    // The counter advances for every creation, made or not.
+    auto create = [this](const char* className) {
+        return sceneToolCreate(QString::fromLatin1(className), nullptr, nextItemId(), &m_params);
+    };
+    // The lists come from the processing and need not agree: every block is bounded by the
+    // points there are, and the first block that does not fit ends the run.
+    qsizetype start = 0;
+    auto takeBlock = [this, &start](qsizetype object) {
+        const double count = std::trunc(m_sizes.at(object).y());
+        if (!(count >= 0) || count > double(m_points.size() - start))
+            return false;
+        m_params.points = m_points.mid(start, qsizetype(count));
+        start += qsizetype(count);
+        return true;
+    };
+    const qsizetype objects = m_sizes.size();
+    const qsizetype capped = qMin<qsizetype>(objects, qMax(0, m_host->detectionLimits().maxObjects));
+    // What the operator is told afterwards: the regions found, those the minimum area dropped (the
+    // area detections count them) and those past the object limit.
+    qsizetype regions = objects;
+    qsizetype overLimit = objects - capped;
+    const double underMinimum = m_params.values.value(QStringLiteral("UNDERMINAREA"), 0.0);
+    const qsizetype underArea = underMinimum >= 1 && underMinimum < 1e9 ? qsizetype(underMinimum) : 0;
+    m_itemsMade = 0;
+    bool known = true;
+
+    switch (resultType & ~0x4000) {
+    case 1:
+    case 2:
+        regions = m_points.size();
+        overLimit = 0;
+        for (const QPointF& p : std::as_const(m_points)) {
+            m_params.point = p;
+            m_params.radius1 = 8;
+            if (AbstractBaseItem* item = create("PointItem"))
+                placeDetectionItem(item, false);
+        }
+        break;
+    case 4:
+        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
+            AbstractBaseItem* item = create("PolygonShapeItem");
+            if (!item)
+                continue;
+            // A missing value is "not given" (0): the shape then measures its outline.
+            item->setMesureP(5, m_params.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
+            item->setMesureP(6, m_params.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
+            // A hole's outline is a row of its own, named so; its label would lie over its region's.
+            const bool hole = m_params.values.value(QString::asprintf("HOLE%lld", qint64(i)), 0.0) != 0;
+            if (hole) {
+                item->setGUIDname(item->getGUIDname() + panelText(QT_TRANSLATE_NOOP("ToolBarProcess", " (hole)")));
+                item->setTextUsage(false);
+            }
+            placeDetectionItem(item, true);
+            if (hole && item->labelItem())
+                item->labelItem()->hide();
+        }
+        m_params.values.clear();
+        break;
+    case 8:
+        overLimit = 0;
+        for (qsizetype i = 0; i < objects && i < m_points.size(); ++i) {
+            m_params.point = m_points.at(i);
+            m_params.radius1 = m_sizes.at(i).x();
+            if (AbstractBaseItem* item = create("CirclePItem"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    case 0x20:
+        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
+            // The block ends with centre, size, angle and one more entry.
+            const QList<QPointF>& block = m_params.points;
+            if (block.size() < 4)
+                continue;
+            const QPointF c = block.at(block.size() - 4);
+            const QPointF z = block.at(block.size() - 3);
+            const QPointF a = block.at(block.size() - 2);
+            m_params.sourceItem = nullptr;
+            m_params.radius1 = z.x() / 2;
+            m_params.radius2 = z.y() / 2;
+            m_params.text = QString::number(a.x(), 'f', 3);
+            m_params.rect = QRectF(c.x() - z.x() / 2, c.y() - z.y() / 2, z.x(), z.y());
+            if (AbstractBaseItem* item = create("RectangleItemFeret"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    case 0x80:
+    case 0x100:
+        for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
+            if (AbstractBaseItem* item = create((resultType & ~0x4000) == 0x80 ? "PolygonItem" : "PolylineItem"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    case 0x400: {
+        const qsizetype n = qMin<qsizetype>(m_points.size(), qMax(0, m_host->detectionLimits().maxObjects));
+        regions = m_points.size() / 2;
+        overLimit = regions - n / 2;
+        for (qsizetype i = 0; i < n && i + 1 < m_points.size(); i += 2) {
+            m_params.points = {m_points.at(i), m_points.at(i + 1)};
+            if (AbstractBaseItem* item = create("LineItem"))
+                placeDetectionItem(item, true);
+        }
+        break;
+    }
+    default:
+        known = false;
+        break;
+    }
+
+    m_scene->resetSelection();
+    m_scene->setMode(sceneSelectMode());
+    if (!known)
+        return std::nullopt;
+    return detectionCountsText(regions + underArea, m_itemsMade, underArea, overLimit);
+}
+
+QString ProcessingRun::detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea,
+                                           qsizetype overLimit)
+{
+    // The settings are named by their labels on the configuration page.
+    QString text = panelText(QT_TRANSLATE_NOOP("ToolBarProcess", "%1 regions: %2 kept")).arg(regions).arg(kept);
+    if (underArea > 0)
+        text += panelText(QT_TRANSLATE_NOOP("ToolBarProcess", ", %1 under the minimum area (Config: #area)")).arg(underArea);
+    if (overLimit > 0)
+        text += panelText(QT_TRANSLATE_NOOP("ToolBarProcess", ", %1 over the object limit (Config: #Objects)")).arg(overLimit);
+    return text;
+}
+
+std::optional<QString> ProcessingRun::placeDifference(QImage picture, QImage reference)
+{
+    m_params = _AUTOPOINTPARAMS();
+    m_params.size = _AUTOPOINTPARAMS::FilledSize;
+    m_sizes.clear();
+    m_points.clear();
+    if (reference.isNull() || reference.size() != picture.size())
+        return std::nullopt;
+    ImageAbsDiff(picture, reference, m_sizes, m_points, 192.0);
+    return createDetectionItems(0x4004);
+}
+
+void ProcessingRun::applyCrop(const QRectF& box)
+{
+    if (!m_scene || !(box.width() > 0 && box.height() > 0))
+        return;
+    // Whole pixels, even sizes.
+    auto even = [](double length) {
+        const int whole = int(length);
+        return whole % 2 ? whole + 1 : whole;
+    };
+    m_scene->clearItems();
+    m_scene->cropBackground(QRectF(box.topLeft(), QSizeF(even(box.width()), even(box.height()))));
+    const QImage cropped = m_scene->getUnderlayImage();
+    m_scene->setUnderlayImage(&cropped, QPointF(0, 0));
+    m_scene->setMode(sceneSelectMode());
+}
