@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header across a forbidden direction between layers:
-#   items -> app; processing -> items, app; report, platform, common, outside -> app;
+#   items -> app; processing -> items, app, processingpanels; processingpanels -> items, app;
+#   report, platform, common, outside -> app;
 #   common -> items; report -> items; network -> app, items;
 #   app/scene -> app/dockpages, app/shell.
 # Usage: check-layers.sh [--root DIR] [--allow FILE]
@@ -21,13 +22,16 @@ exec python3 - "$root" "$allow" <<'PY'
 import os, re, sys
 
 root, allow_path = sys.argv[1], sys.argv[2]
-TOPS = ("app", "items", "processing", "report", "platform", "common", "outside", "network")
+TOPS = ("app", "items", "processing", "processingpanels", "report", "platform", "common", "outside",
+        "network")
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
 # app/ is split where a rule names a subfolder; the rest of app/ is one layer.
 APP_SUB = ("scene", "dockpages", "shell")
 FORBIDDEN = {
     "items": {"app"},
-    "processing": {"items", "app"},
+    # The processing core stays free of widgets: its panels build on it, never the reverse.
+    "processing": {"items", "app", "processingpanels"},
+    "processingpanels": {"items", "app"},
     "report": {"app", "items"},
     "platform": {"app"},
     "common": {"app", "items"},

@@ -8,11 +8,13 @@ cd "$(dirname "$0")/.."
 out=${1:-build/tsan}
 mkdir -p "$out"
 moc=$(pkg-config --variable=libexecdir Qt6Core)/moc
-"$moc" processing/imagehistogram.h -o "$out/moc_imagehistogram.cpp"
+"$moc" processing/histogram/imagehistogram.h -o "$out/moc_imagehistogram.cpp"
 "$moc" processing/tests/tst_imagehistogram.cpp -o "$out/tst_imagehistogram.moc"
-g++ -std=c++20 -g -O1 -fsanitize=thread -fPIC -DPIXELOR_LIBRARY -Iprocessing -I"$out" \
+g++ -std=c++20 -g -O1 -fsanitize=thread -fPIC -DPIXELOR_LIBRARY -Iprocessing -Iprocessing/histogram \
+  -I"$out" \
   $(pkg-config --cflags Qt6Core Qt6Gui Qt6Test opencv4) -Wno-deprecated-enum-enum-conversion \
-  processing/imagehistogram.cpp processing/lookuptables.cpp "$out/moc_imagehistogram.cpp" \
+  processing/histogram/imagehistogram.cpp processing/histogram/lookuptables.cpp \
+  "$out/moc_imagehistogram.cpp" \
   processing/tests/tst_imagehistogram.cpp -o "$out/tst_imagehistogram_tsan" \
   $(pkg-config --libs Qt6Core Qt6Gui Qt6Test) -lopencv_core -lopencv_imgproc
 printf 'race:QWaitCondition::~QWaitCondition\nrace:QTest::qRun\n' >"$out/tsan.supp"

@@ -11,10 +11,11 @@ bin=/usr/lib/qt6/bin
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 status=0
-for pair in Optrix:app Pixelor:processing Figuron:items; do
-  module=${pair%%:*} folder=${pair#*:}
+# The processing library's texts include those of its panels.
+for pair in Optrix:app Pixelor:processing,processingpanels Figuron:items; do
+  module=${pair%%:*} folders=${pair#*:}
   ts=translations/${module}_fr.ts
-  git ls-files "$folder" | grep -E '\.(cpp|h|ui)$' | grep -vE '/(tests|fuzz)/' >"$list"
+  git ls-files ${folders//,/ } | grep -E '\.(cpp|h|ui)$' | grep -vE '/(tests|fuzz)/' >"$list"
   # The units' names are shown by the program's lists; they live with the shared units table.
   if [ "$module" = Optrix ]; then echo common/unitsoflength.h >>"$list"; fi
   rm -f "$ts"

@@ -22,6 +22,7 @@ const QMap<QString, QStringList>& picturesByFolder()
         {QStringLiteral("app"), {QStringLiteral("optrix_app"), QStringLiteral("Figuron"), QStringLiteral("Pixelor")}},
         {QStringLiteral("items"), {QStringLiteral("Figuron")}},
         {QStringLiteral("processing"), {QStringLiteral("Pixelor")}},
+        {QStringLiteral("processingpanels"), {QStringLiteral("Pixelor")}},
         {QStringLiteral("camera"), {QStringLiteral("Camvex")}},
         {QStringLiteral("camtool"), {QStringLiteral("zentracom_ui")}},
         {QStringLiteral("teliprops"), {QStringLiteral("gainmira_objects")}},

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 clean() {
   rm -rf "$work/t"; mkdir -p "$work/t"; cd "$work/t"
   mkdir -p app/scene app/dockpages app/shell app/config items/framework items/tools processing \
-           report common outside/widgora platform/storage
+           processingpanels report common outside/widgora platform/storage
   echo '#include "abstractscene.h"' > app/scene/scene.h
   printf '#include "scene.h"\n#include "config/userconfig.h"\n#include "ui_scene.h"\n' > app/scene/scene.cpp
   printf '#include "scene/scene.h"\n#include "toolbar.h"\n' > app/dockpages/toolbar.cpp
@@ -22,6 +22,7 @@ clean() {
   printf '#include "pixelor.h"\n#include "calibration.h"\n' > items/framework/abstractscene.h
   echo '#include "abstractscene.h"' > items/tools/lineitem.cpp
   echo '#include "calibration.h"' > processing/pixelor.h
+  echo '#include "pixelor.h"' > processingpanels/commongui.h
   printf '#include "calibration.h"\n#include "compoundfile.h"\n' > report/sheet.cpp
   echo '' > common/calibration.h
   echo '' > outside/widgora/panwidget.h
@@ -54,6 +55,9 @@ plant items/tools/lineitem.cpp scene/scene.h "from items to app/scene"
 plant items/framework/abstractscene.h config/userconfig.h "from items to app"
 plant processing/pixelor.h abstractscene.h "from processing to items"
 plant processing/pixelor.h dockpages/toolbar.h "from processing to app/dockpages"
+plant processing/pixelor.h commongui.h "from processing to processingpanels"
+plant processingpanels/commongui.h abstractscene.h "from processingpanels to items"
+plant processingpanels/commongui.h scene/scene.h "from processingpanels to app/scene"
 plant report/sheet.cpp lineitem.cpp "from report to items"
 plant report/sheet.cpp scene/scene.h "from report to app/scene"
 plant common/calibration.h abstractscene.h "from common to items"
@@ -67,6 +71,7 @@ plant app/scene/scene.cpp toolbar.h "from app/scene to app/dockpages"
 # Allowed directions stay quiet: app to libraries, items to processing, report to platform.
 clean
 sed -i '1a #include "panwidget.h"' app/scene/scene.cpp
+sed -i '1a #include "commongui.h"' app/dockpages/toolbar.cpp
 sed -i '1a #include "pixelor.h"' items/tools/lineitem.cpp
 expect_clean "allowed directions"
 
