@@ -7,11 +7,11 @@
 #include "framebufferpool.h"
 #include "programfolders.h"
 #include "safesave.h"
-#include "selector.h"
 #include "grabdex.h"
 #include "qtcallbackimpl.h"
 #include "record.h"
 #include "serialports.h"
+#include "viscaport.h"
 #include "zoomara.h"
 #include "zoomelle.h"
 
@@ -63,11 +63,13 @@ GrabdexCamera::AskFile s_askFile = fileDialog;
 
 bool askSelector(QWidget *, QString &name, int &number)
 {
-    bool chosen = false;
-    // The dialog deletes itself when it closes.
-    auto *dialog = new selector(&name, &number, &chosen);
-    dialog->exec();
-    return chosen;
+    PortChoice choice;
+    choice.location = name;
+    choice.portNumber = number;
+    viscaPortSelector(&choice, SerialPorts::availablePorts())->exec();
+    name = choice.location;
+    number = choice.portNumber;
+    return choice.confirmed;
 }
 
 GrabdexCamera::AskPort s_askPort = askSelector;
