@@ -5,6 +5,8 @@
 selector::Setup zentracomPortSetup()
 {
     return {QCoreApplication::translate("Dialog", "Zentra COM Config"),
-            {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("115200")}, 3,
+            {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+             QStringLiteral("115200")},
+            3,
             selector::Matching::ComNumber};
 }
