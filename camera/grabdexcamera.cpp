@@ -1,5 +1,6 @@
 #include "grabdexcamera.h"
 
+#include "blockcameracontroller.h"
 #include "camerapropertytable.h"
 #include "camerarecorder.h"
 #include "calibration.h"
@@ -7,13 +8,11 @@
 #include "framebufferpool.h"
 #include "programfolders.h"
 #include "safesave.h"
-#include "selector.h"
 #include "grabdex.h"
 #include "qtcallbackimpl.h"
 #include "record.h"
 #include "serialports.h"
-#include "zoomara.h"
-#include "zoomelle.h"
+#include "viscaport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,11 +62,13 @@ GrabdexCamera::AskFile s_askFile = fileDialog;
 
 bool askSelector(QWidget *, QString &name, int &number)
 {
-    bool chosen = false;
-    // The dialog deletes itself when it closes.
-    auto *dialog = new selector(&name, &number, &chosen);
-    dialog->exec();
-    return chosen;
+    PortChoice choice;
+    choice.location = name;
+    choice.portNumber = number;
+    viscaPortSelector(&choice, SerialPorts::availablePorts())->exec();
+    name = choice.location;
+    number = choice.portNumber;
+    return choice.confirmed;
 }
 
 GrabdexCamera::AskPort s_askPort = askSelector;
@@ -85,34 +86,8 @@ GrabdexCamera::Schedule s_schedule = timerSchedule;
 
 int s_splashTime = 5000;
 
-struct BlockCameraModel
-{
-    uint32_t number;
-    const char *name;
-    bool settings;
-};
+using namespace BlockCameraValues;
 
-// The block cameras this window knows; the four with settings have a settings dialog.
-constexpr BlockCameraModel kModels[] = {
-    {1127, "FCB-EV-7500", true}, {1135, "FCB-EV-7520", true}, {1801, "FCB-ER-8530", true},
-    {1802, "FCB-ER-8550", true}, {1098, "FCB-H10", false},    {1099, "FCB-H11", false},
-    {1119, "FCB-EV-6300", false},
-};
-
-const BlockCameraModel *findModel(uint32_t number)
-{
-    for (const BlockCameraModel &m : kModels)
-        if (m.number == number)
-            return &m;
-    return nullptr;
-}
-
-constexpr unsigned char kOn = 2;
-constexpr unsigned char kOff = 3;
-constexpr int kFlip = 7;
-constexpr int kMirror = 8;
-constexpr int kPictureEffect = 9;
-constexpr unsigned char kBinaryEffect = 4;
 constexpr int kFocusNear = 4096;
 constexpr int kFocusFar = 61440;
 
@@ -167,9 +142,9 @@ GrabdexCamera::GrabdexCamera()
     : m_camera(std::make_unique<cameraInfos>()), m_frames(std::make_unique<FrameBufferPool>()),
       m_engine(std::make_unique<Grabdex>()), m_callback(std::make_unique<QtCallBackImpl>()),
       m_recorder(std::make_unique<CameraRecorder>()),
+      m_blockCamera(std::make_unique<BlockCameraController>(*m_camera, [this](const QString &text) { warn(text); })),
       m_display(1920, 1080, QImage::Format_RGB32)
 {
-    m_iface.port_fd = -1;
     m_camera->focus = 53248.0;
     m_display.fill(Qt::black);
 
@@ -375,14 +350,13 @@ bool GrabdexCamera::openDevice(void *calibration, QString &imagePath, QString de
             warn(tr("Connexion Failed : No Camera !"));
             emit errored(this, 1);
         } else {
-            if (m_blockCameraConnected)
+            if (m_blockCamera->isConnected())
                 applyCameraSettings(calibration, false);
             m_announceDevice = true;
             result = true;
         }
     }
-    if (!m_blockCameraConnected) {
-        m_viscaStatus = 0;
+    if (!m_blockCamera->isConnected()) {
         // Only a port the operator confirmed from the list is tried; closing the choice is "none".
         QString name = m_comPortName;
         int number = m_comPortNumber;
@@ -432,12 +406,11 @@ bool GrabdexCamera::applyCameraSettings(void *calibration, bool skipLens)
         getCameraValues(&state);
         state.count = m_camera->count;
     }
-    if (m_blockCameraConnected && !skipLens) {
+    if (m_blockCamera->isConnected() && !skipLens) {
         {
             const QSignalBlocker zoomIn(m_zoomInButton);
             const QSignalBlocker zoomOut(m_zoomOutButton);
-            VISCA_set_zoom_value(&m_iface, &m_viscaCamera, uint32_t(m_camera->zoom));
-            VISCA_set_focus_value(&m_iface, &m_viscaCamera, uint32_t(m_camera->focus));
+            m_blockCamera->setLens(uint32_t(m_camera->zoom), uint32_t(m_camera->focus));
         }
         {
             const QSignalBlocker blocker(m_focusSlider);
@@ -445,8 +418,8 @@ bool GrabdexCamera::applyCameraSettings(void *calibration, bool skipLens)
         }
         // Values of a camera that is not a block camera start at 100 or more.
         const qint32 *v = m_camera->values;
-        if (applied && isSettingsModel() && v[0] < 100) {
-            if (!apply_infosSony(m_camera.get(), &m_iface, &m_viscaCamera))
+        if (applied && m_blockCamera->isSettingsModel() && v[0] < 100) {
+            if (!m_blockCamera->applySettings())
                 warn(tr("Some camera settings not applied"));
             int index = 0;
             if (v[kMirror] == kOn && v[kFlip] == kOn)
@@ -475,7 +448,7 @@ void GrabdexCamera::disableControls()
 
 void GrabdexCamera::enableControls()
 {
-    if (!m_blockCameraConnected)
+    if (!m_blockCamera->isConnected())
         return;
     m_zoomInButton->setEnabled(true);
     m_zoomOutButton->setEnabled(true);
@@ -518,7 +491,7 @@ QToolBar *GrabdexCamera::detachToolBar()
 QStringList GrabdexCamera::commandList()
 {
     // Flip, mirror and grey level exist only on an IDS device driving a block camera.
-    if (m_isIDS && m_blockCameraConnected)
+    if (m_isIDS && m_blockCamera->isConnected())
         return {QStringLiteral("Flip"), QStringLiteral("Mirror"), QStringLiteral("GrayLevel")};
     return {};
 }
@@ -532,7 +505,7 @@ bool GrabdexCamera::runCommand(QString command)
     }
     // Exposure and reset act on IDS devices only, which the engine does not offer; the
     // block-camera commands need the serial link.
-    if (!m_blockCameraConnected)
+    if (!m_blockCamera->isConnected())
         return false;
     if (command == QLatin1String("UP")) {
         if (m_zoomInButton->isEnabled())
@@ -561,7 +534,7 @@ bool GrabdexCamera::runCommand(QString command)
     } else if (command == QLatin1String("GrayLevel")) {
         sonyBinary();
     } else if (command == QLatin1String("OptimizeVideo")) {
-        if (check_REGISTER_VIDEO_SIGNAL(&m_iface, &m_viscaCamera) == 1)
+        if (m_blockCamera->optimizeVideoSignal())
             warn(tr("Restart Application & Camera !!!"));
     } else if (command == QLatin1String("Focus_Interpolate")) {
         m_focusInterpolate = true;
@@ -573,9 +546,9 @@ bool GrabdexCamera::getCameraInfos(cameraInfos *out)
 {
     // A block camera's settings use the same value slots as the capture device's properties:
     // while one is connected with its settings read, the record is the block camera's.
-    if (!(m_blockCameraConnected && isSettingsModel()))
+    if (!(m_blockCamera->isConnected() && m_blockCamera->isSettingsModel()))
         settingsFromCamera();
-    if (m_blockCameraConnected) {
+    if (m_blockCamera->isConnected()) {
         PostGetZoom();
         PostGetFocus();
     }
@@ -594,8 +567,8 @@ void GrabdexCamera::closeApp()
 {
     emit quitting(this);
     stopVideo();
-    if (m_blockCameraConnected)
-        VISCA_set_focus_auto(&m_iface, &m_viscaCamera, kOn);
+    if (m_blockCamera->isConnected())
+        m_blockCamera->setFocusAuto();
     closeViscaLink();
     close();
 }
@@ -730,51 +703,19 @@ void GrabdexCamera::toMesures()
 
 void GrabdexCamera::setMirror(int index)
 {
-    if (!m_blockCameraConnected) {
+    if (!m_blockCamera->isConnected()) {
         QtCallBackImpl::setMirrorAxis(index <= 0 ? -1 : index - 1);
         return;
     }
     // The camera mirrors instead of the frame path.
     QtCallBackImpl::setMirrorAxis(-1);
-    struct Step
-    {
-        uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char);
-        int value;
-        unsigned char mode;
-    };
-    static const Step pairs[4][2] = {
-        {{VISCA_set_flip, kFlip, kOff}, {VISCA_set_mirror, kMirror, kOff}},
-        {{VISCA_set_mirror, kMirror, kOn}, {VISCA_set_flip, kFlip, kOn}},
-        {{VISCA_set_mirror, kMirror, kOn}, {VISCA_set_flip, kFlip, kOff}},
-        {{VISCA_set_flip, kFlip, kOn}, {VISCA_set_mirror, kMirror, kOff}},
-    };
-    if (index < 0 || index > 3)
-        return;
-    for (const Step &step : pairs[index])
-        if (!sendMode(step.command, step.value, step.mode))
-            return;
-}
-
-bool GrabdexCamera::sendMode(uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char), int index,
-                             unsigned char mode)
-{
-    if (command(&m_iface, &m_viscaCamera, mode) != viscaOk) {
+    if (!m_blockCamera->setMirror(index))
         linkLost();
-        return false;
-    }
-    m_camera->values[index] = mode;
-    return true;
-}
-
-bool GrabdexCamera::isSettingsModel() const
-{
-    const BlockCameraModel *model = findModel(m_viscaCamera.model);
-    return model && model->settings;
 }
 
 void GrabdexCamera::sonyVisca()
 {
-    if (m_blockCameraConnected || VISCA_is_open(&m_iface))
+    if (m_blockCamera->isConnected() || m_blockCamera->isOpen())
         showSettingsDialog();
     else
         connectBlockCamera();
@@ -782,66 +723,8 @@ void GrabdexCamera::sonyVisca()
 
 void GrabdexCamera::connectBlockCamera()
 {
-    const auto finish = [this] { enableBlockCameraControls(m_blockCameraConnected); };
-    if (VISCA_open_serial(&m_iface, reinterpret_cast<const char16_t *>(m_comPortName.utf16())) != viscaOk) {
-        finish();
-        return;
-    }
-    m_viscaCamera.address = 1;
-    m_camera->comPort = SerialPorts::comPortNumber(m_comPortName);
-    bool answered = VISCA_clear(&m_iface, &m_viscaCamera) == viscaOk;
-    if (answered) {
-        m_viscaStatus = viscaFailed;
-        for (int attempt = 0; attempt < 10 && m_viscaStatus != viscaOk; ++attempt)
-            m_viscaStatus = VISCA_get_camera_info(&m_iface, &m_viscaCamera);
-        answered = m_viscaStatus != viscaFailed;
-    }
-    if (!answered) {
-        // A port without a camera is given back, so that the next try starts afresh.
-        closeViscaLink();
-        warn(tr("no camera answered on %1").arg(m_comPortName));
-        finish();
-        return;
-    }
-    const BlockCameraModel *model = findModel(m_viscaCamera.model);
-    m_blockCameraConnected = true;
-    m_viscaStatus = VISCA_set_dzoom_mode(&m_iface, &m_viscaCamera, 3);
-    m_viscaStatus = VISCA_set_ICR_OFF(&m_iface, &m_viscaCamera);
-    m_viscaStatus = VISCA_set_colorExtend_mode(&m_iface, &m_viscaCamera, 3);
-    m_camera->cameraModel = model ? QString::fromLatin1(model->name) : QStringLiteral("Unknown");
-    uint16_t position = 0;
-    m_viscaStatus = VISCA_get_zoom_value(&m_iface, &m_viscaCamera, &position);
-    m_camera->zoom = position;
-    m_viscaStatus = VISCA_set_focus_auto(&m_iface, &m_viscaCamera, kOff);
-    m_viscaStatus = VISCA_get_focus_value(&m_iface, &m_viscaCamera, &position);
-    m_camera->focus = position;
-    m_viscaStatus = VISCA_set_zoom_tele_speed(&m_iface, &m_viscaCamera, 6);
-    m_viscaStatus = VISCA_set_zoom_wide_speed(&m_iface, &m_viscaCamera, 6);
-    unsigned char mode = 0;
-    m_viscaStatus = VISCA_get_flip(&m_iface, &m_viscaCamera, &mode);
-    m_camera->values[kFlip] = mode;
-    m_viscaStatus = VISCA_get_mirror(&m_iface, &m_viscaCamera, &mode);
-    m_camera->values[kMirror] = mode;
-    m_viscaStatus = VISCA_get_picture_effect(&m_iface, &m_viscaCamera, &mode);
-    m_camera->values[kPictureEffect] = mode;
-    if (model && model->settings) {
-        get_infosSony(m_camera.get(), &m_iface, &m_viscaCamera);
-        m_camera->count = 27;
-    }
-    // Two settings this window needs that the library has no call for: the camera's own menu
-    // off the picture, and the shuttle off.
-    const auto sendFixed = [this](std::initializer_list<unsigned char> bytes, const QString &text) {
-        m_viscaCamera.address = 1;
-        _VISCA_packet packet{};
-        for (const unsigned char b : bytes)
-            packet.bytes[packet.length++] = b;
-        m_viscaStatus = _VISCA_write_packet_data(&m_iface, &m_viscaCamera, &packet);
-        m_viscaStatus = _VISCA_get_reply(&m_iface, &m_viscaCamera);
-        warn(text);
-    };
-    sendFixed({0x81, 0x01, 0x04, 0x74, 0x3F, 0xFF}, tr("OSD OFF"));
-    sendFixed({0x81, 0x01, 0x01, 0xEE, 0x03, 0xFF}, tr("Shuttle OFF"));
-    finish();
+    m_blockCamera->connectTo(m_comPortName);
+    enableBlockCameraControls(m_blockCamera->isConnected());
 }
 
 void GrabdexCamera::enableBlockCameraControls(bool on)
@@ -855,34 +738,12 @@ void GrabdexCamera::enableBlockCameraControls(bool on)
 
 void GrabdexCamera::showSettingsDialog()
 {
-    std::unique_ptr<QDialog> dialog;
-    const qint32 zoomEnabled = m_zoomInButton->isEnabled();
-    switch (m_viscaCamera.model) {
-    case 1127:
-    case 1135:
-        dialog = std::make_unique<Zoomelle>(this, m_camera.get(), &m_iface, &m_viscaCamera, zoomEnabled);
-        break;
-    case 1801:
-    case 1802:
-        dialog = std::make_unique<Zoomara>(this, m_camera.get(), &m_iface, &m_viscaCamera, zoomEnabled);
-        break;
-    default:
-        return;
-    }
-    s_runDialog(dialog.get());
+    const std::unique_ptr<QDialog> dialog = m_blockCamera->settingsDialog(this, m_zoomInButton->isEnabled());
+    if (dialog)
+        s_runDialog(dialog.get());
 }
 
-void GrabdexCamera::closeViscaLink()
-{
-    if (VISCA_is_open(&m_iface))
-        VISCA_close_serial(&m_iface);
-    m_iface = {};
-    m_iface.port_fd = -1;
-    m_viscaCamera = {};
-    m_blockCameraConnected = false;
-    m_zooming = false;
-    m_focusOnePush = false;
-}
+void GrabdexCamera::closeViscaLink() { m_blockCamera->close(); }
 
 void GrabdexCamera::linkLost()
 {
@@ -899,10 +760,10 @@ void GrabdexCamera::speedSpinBox(int speed) { m_zoomSpeed = speed; }
 
 void GrabdexCamera::setZoom(int position)
 {
-    if (!m_blockCameraConnected || m_zooming)
+    if (!m_blockCamera->isConnected() || m_blockCamera->isZooming())
         return;
     m_camera->zoom = position;
-    if (VISCA_set_zoom_value(&m_iface, &m_viscaCamera, uint32_t(position)) == viscaOk)
+    if (m_blockCamera->setZoom(uint32_t(position)))
         emit zoomchange(this, m_camera->zoom);
     else
         linkLost();
@@ -919,33 +780,23 @@ void GrabdexCamera::setZoom(int position)
 
 void GrabdexCamera::startZoom(uint32_t (*zoomCommand)(_VISCA_interface *, _VISCA_camera *, uint32_t))
 {
-    if (!m_blockCameraConnected || m_zooming)
-        return;
-    m_zooming = true;
-    if (zoomCommand(&m_iface, &m_viscaCamera, uint32_t(m_zoomSpeed)) != viscaOk)
+    if (!m_blockCamera->startZoom(zoomCommand, uint32_t(m_zoomSpeed)))
         linkLost();
 }
 
-void GrabdexCamera::afterMove(uint32_t result, int ms, void (GrabdexCamera::*settled)())
+void GrabdexCamera::afterMove(bool taken, int ms, void (GrabdexCamera::*settled)())
 {
-    if (result == viscaOk)
+    if (taken)
         s_schedule(ms, this, [this, settled] { (this->*settled)(); });
     else
         linkLost();
 }
 
-bool GrabdexCamera::settledPosition(uint32_t (*inquiry)(_VISCA_interface *, _VISCA_camera *, uint16_t *),
-                                    uint16_t &position)
-{
-    inquiry(&m_iface, &m_viscaCamera, &position);
-    return inquiry(&m_iface, &m_viscaCamera, &position) == viscaOk;
-}
-
 void GrabdexCamera::sendFocus(uint32_t position)
 {
-    if (!m_blockCameraConnected || m_focusOnePush)
+    if (!m_blockCamera->isConnected() || m_blockCamera->isFocusing())
         return;
-    if (VISCA_set_focus_value(&m_iface, &m_viscaCamera, position) == viscaOk)
+    if (m_blockCamera->setFocus(position))
         emit focuschange(this, m_camera->focus);
     else
         linkLost();
@@ -957,16 +808,15 @@ void GrabdexCamera::sonyZoomOut() { startZoom(VISCA_set_zoom_wide_speed); }
 
 void GrabdexCamera::sonyZoomStop()
 {
-    if (!m_blockCameraConnected)
+    if (!m_blockCamera->isConnected())
         return;
-    m_zooming = false;
-    afterMove(VISCA_set_zoom_stop(&m_iface, &m_viscaCamera), 1000, &GrabdexCamera::PostGetZoom);
+    afterMove(m_blockCamera->stopZoom(), 1000, &GrabdexCamera::PostGetZoom);
 }
 
 void GrabdexCamera::PostGetZoom()
 {
     uint16_t position = 0;
-    if (!settledPosition(VISCA_get_zoom_value, position))
+    if (!m_blockCamera->settledPosition(VISCA_get_zoom_value, position))
         return;
     m_camera->zoom = position;
     emit zoomchange(this, m_camera->zoom);
@@ -986,17 +836,15 @@ void GrabdexCamera::setRealFocus() { sendFocus(uint32_t(m_camera->focus)); }
 
 void GrabdexCamera::sonyFocusOnePush()
 {
-    if (!m_blockCameraConnected)
+    if (!m_blockCamera->isConnected())
         return;
-    m_focusOnePush = true;
-    afterMove(VISCA_set_focus_one_push(&m_iface, &m_viscaCamera), 10000, &GrabdexCamera::PostGetFocus);
+    afterMove(m_blockCamera->startFocusOnePush(), 10000, &GrabdexCamera::PostGetFocus);
 }
 
 void GrabdexCamera::PostGetFocus()
 {
-    m_focusOnePush = false;
     uint16_t position = 0;
-    if (!settledPosition(VISCA_get_focus_value, position))
+    if (!m_blockCamera->settledFocus(position))
         return;
     m_camera->focus = position;
     emit focuschange(this, m_camera->focus);
@@ -1006,25 +854,25 @@ void GrabdexCamera::PostGetFocus()
 
 void GrabdexCamera::sonyFlip()
 {
-    if (m_blockCameraConnected)
-        sendMode(VISCA_set_flip, kFlip, m_camera->values[kFlip] == kOff ? kOn : kOff);
+    if (m_blockCamera->isConnected() && !m_blockCamera->toggleFlip())
+        linkLost();
 }
 
 void GrabdexCamera::sonyMirror()
 {
-    if (m_blockCameraConnected)
-        sendMode(VISCA_set_mirror, kMirror, m_camera->values[kMirror] == kOn ? kOff : kOn);
+    if (m_blockCamera->isConnected() && !m_blockCamera->toggleMirror())
+        linkLost();
 }
 
 void GrabdexCamera::sonyBinary()
 {
-    if (m_blockCameraConnected)
-        sendMode(VISCA_set_picture_effect, kPictureEffect, m_camera->values[kPictureEffect] != kBinaryEffect ? kBinaryEffect : 0);
+    if (m_blockCamera->isConnected() && !m_blockCamera->toggleBinary())
+        linkLost();
 }
 
 void GrabdexCamera::sonyLowLatency()
 {
-    if (m_blockCameraConnected && VISCA_set_register(&m_iface, &m_viscaCamera, 0x75, 1) != viscaOk)
+    if (m_blockCamera->isConnected() && !m_blockCamera->setLowLatency())
         linkLost();
 }
 

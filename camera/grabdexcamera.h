@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BlockCameraController;
 class CameraRecorder;
 class FrameBufferPool;
 class Grabdex;
@@ -141,16 +142,11 @@ private:
     void showSettingsDialog();
     void closeViscaLink();
     void linkLost();
-    // Sends one on/off setting and stores it as a settings value only when the camera took it.
-    bool sendMode(uint32_t (*command)(_VISCA_interface *, _VISCA_camera *, unsigned char), int index,
-                  unsigned char mode);
-    bool isSettingsModel() const;
     // Starts a zoom at the window's speed, unless one runs.
     void startZoom(uint32_t (*zoomCommand)(_VISCA_interface *, _VISCA_camera *, uint32_t));
-    // A lens move's reply: on success `settled` runs once after `ms`, else the link is lost.
-    void afterMove(uint32_t result, int ms, void (GrabdexCamera::*settled)());
-    // A lens position after a move, asked twice: the first answer can still be on its way.
-    bool settledPosition(uint32_t (*inquiry)(_VISCA_interface *, _VISCA_camera *, uint16_t *), uint16_t &position);
+    // A lens move's reply: when the camera took it, `settled` runs once after `ms`, else the link
+    // is lost.
+    void afterMove(bool taken, int ms, void (GrabdexCamera::*settled)());
     void sendFocus(uint32_t position);
 
     QAction *m_recordAction = nullptr;
@@ -186,6 +182,8 @@ private:
     std::unique_ptr<Grabdex> m_engine;
     std::unique_ptr<QtCallBackImpl> m_callback;
     std::unique_ptr<CameraRecorder> m_recorder;
+    // The block camera on its serial link; reads into and writes from m_camera.
+    std::unique_ptr<BlockCameraController> m_blockCamera;
     // The camera's losses before the engine's last restart within this acquisition (its own count
     // starts again at each run).
     quint64 m_cameraLostEarlier = 0;
@@ -202,11 +200,5 @@ private:
     // The block camera's serial link (the port's file name or path, and its COM-style number).
     QString m_comPortName = QStringLiteral("ttyS3");
     int m_comPortNumber = 1;
-    _VISCA_interface m_iface{};
-    _VISCA_camera m_viscaCamera{};
-    uint32_t m_viscaStatus = 0;
-    bool m_blockCameraConnected = false;
-    bool m_zooming = false;
-    bool m_focusOnePush = false;
     bool m_focusInterpolate = false;
 };

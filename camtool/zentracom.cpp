@@ -6,6 +6,7 @@
 #include "replyparse.h"
 #include "serialports.h"
 #include "ui_zentracom.h"
+#include "zentracomport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -63,7 +64,7 @@ Zentracom::Zentracom(QWidget *parent, Qt::WindowFlags flags)
 {
     PortChoice choice;
     {
-        selector dialog(&choice, SerialPorts::availablePorts());
+        selector dialog(&choice, SerialPorts::availablePorts(), zentracomPortSetup());
         dialog.exec();
     }
     construct(choice);

@@ -2,6 +2,7 @@
 
 #include "abstractbaseitem.h"
 #include "comparison.h"
+#include "picturecomparison.h"
 #include "cvprocessing.h"
 #include "imagelibrary.h"
 #include "imagelibraryhost.h"
@@ -57,13 +58,6 @@ bool askName(const QString &title, const QString &label, const QString &text, QS
 void warn(const QString &title, const QString &text)
 {
     askOperator({QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton});
-}
-
-// The comparison analyses read 8, 24 or 32-bit pixels; Qt loads grey PNGs as Grayscale8 and
-// 16-bit ones as RGBA64.
-QImage comparable(const QImage &image)
-{
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 _AUTOPOINTPARAMS freshRecord()
@@ -445,13 +439,13 @@ QImage ToolbarImages::libraryImage() const
 {
     if (pathList.isEmpty())
         return QImage();
-    return comparable(QImage(pathList.value(currentEntry())));
+    return picturecomparison::comparable(QImage(pathList.value(currentEntry())));
 }
 
 QImage ToolbarImages::sceneImage() const
 {
     MesureScene *s = scene();
-    return s ? comparable(s->getUnderlayImage()) : QImage();
+    return s ? picturecomparison::comparable(s->getUnderlayImage()) : QImage();
 }
 
 // Results are in underlay pixels; the items lie in the scene.
@@ -584,30 +578,6 @@ void ToolbarImages::addSimilarityPolygon(_AUTOPOINTPARAMS &record) const
     s->setMode(QStringLiteral("Select"));
 }
 
-namespace {
-
-// The outline of object i of an object list and its point list, or empty past the data.
-QList<QPointF> objectPoints(const QList<QPointF> &objects, const QList<QPointF> &points, qsizetype i)
-{
-    qsizetype start = 0;
-    for (qsizetype j = 0; j < i; ++j)
-        start += qsizetype(objects.at(j).y());
-    const qsizetype count = qsizetype(objects.at(i).y());
-    if (start < 0 || count < 0 || start + count > points.size())
-        return {};
-    return points.mid(start, count);
-}
-
-QList<double> areas(const QList<QPointF> &objects, const QMap<QString, double> &values)
-{
-    QList<double> result;
-    for (qsizetype i = 0; i < objects.size(); ++i)
-        result << values.value(QStringLiteral("AREA%1").arg(i), 0.0);
-    return result;
-}
-
-} // namespace
-
 void ToolbarImages::onSimilarity(bool)
 {
     if (!scene())
@@ -627,12 +597,13 @@ void ToolbarImages::onSimilarity(bool)
     if (objects.isEmpty())
         return;
     const QList<int> paired
-        = imagelibrary::pairByArea(areas(modelObjects, modelRecord.values), areas(objects, record.values));
+        = imagelibrary::pairByArea(picturecomparison::areas(modelObjects, modelRecord.values),
+                                   picturecomparison::areas(objects, record.values));
     if (paired.isEmpty())
         return;
     const QPointF offset = sceneOffset();
     for (int m : paired) {
-        record.points = objectPoints(objects, points, m);
+        record.points = picturecomparison::objectPoints(objects, points, m);
         for (QPointF &p : record.points)
             p += offset;
         addSimilarityPolygon(record);
@@ -655,7 +626,7 @@ void ToolbarImages::onXSimilarity(bool)
     _AUTOPOINTPARAMS record = freshRecord();
     const QPointF offset = sceneOffset();
     for (qsizetype k = 0; k < objects.size(); ++k) {
-        record.points = objectPoints(objects, points, k);
+        record.points = picturecomparison::objectPoints(objects, points, k);
         for (QPointF &p : record.points)
             p += offset;
         addSimilarityPolygon(record);

@@ -3,7 +3,7 @@
 #include "calibration.h"
 #include "commonparams.h"
 #include "domundoobject.h"
-#include "geometry2.h"
+#include "geometry.h"
 #include "globalcalibration.h"
 #include "grouplayer.h"
 #include "scenehost.h"

@@ -6,7 +6,7 @@
 #include "commonparams.h"
 #include "crossitem.h"
 #include "ellipseitem.h"
-#include "geometry2.h"
+#include "geometry.h"
 #include "handgrips.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"

@@ -1,4 +1,4 @@
-#include "selector.h"
+#include "viscaport.h"
 #include "clippedtexts.h"
 
 #include <QDir>
@@ -12,13 +12,18 @@
 #include <QThread>
 #include <QTimer>
 
-// The window's fields as the plug-in holds them.
-struct WindowFields
+// The window's fields as the plug-in hands them to the question: its port's device and number.
+struct WindowFields : PortChoice
 {
-    QString comPortName = QStringLiteral("COM4");
-    int comPortNumber = 1;
-    bool portChosen = true; // a stale confirmation must not survive a new question
+    WindowFields()
+    {
+        location = QStringLiteral("COM4");
+        portNumber = 1;
+        confirmed = true; // a stale confirmation must not survive a new question
+    }
 };
+
+using PortList = std::function<QList<SerialPorts::Entry>()>;
 
 class tst_ViscaSelector : public QObject
 {
@@ -37,7 +42,7 @@ private:
     void writeStartupFile(const QByteArray &text);
     static QList<SerialPorts::Entry> ports(const QStringList &locations);
     // Runs the dialog as the plug-in does; `during` acts on it while exec() runs.
-    static QPointer<selector> run(WindowFields &w, const selector::PortList &list,
+    static QPointer<selector> run(WindowFields &w, const PortList &list,
                                   const std::function<void(selector *)> &during);
     QTemporaryDir home;
 };
@@ -64,10 +69,10 @@ QList<SerialPorts::Entry> tst_ViscaSelector::ports(const QStringList &locations)
     return list;
 }
 
-QPointer<selector> tst_ViscaSelector::run(WindowFields &w, const selector::PortList &list,
+QPointer<selector> tst_ViscaSelector::run(WindowFields &w, const PortList &list,
                                           const std::function<void(selector *)> &during)
 {
-    QPointer<selector> dialog = new selector(&w.comPortName, &w.comPortNumber, &w.portChosen, list);
+    QPointer<selector> dialog = viscaPortSelector(&w, list());
     QTimer::singleShot(0, dialog, [dialog, during] { during(dialog); });
     dialog->exec();
     return dialog;
@@ -76,8 +81,7 @@ QPointer<selector> tst_ViscaSelector::run(WindowFields &w, const selector::PortL
 void tst_ViscaSelector::form()
 {
     WindowFields w;
-    auto *dialog = new selector(&w.comPortName, &w.comPortNumber, &w.portChosen,
-                                [] { return ports({"/dev/ttyS0", "/dev/ttyUSB3"}); });
+    auto *dialog = viscaPortSelector(&w, ports({"/dev/ttyS0", "/dev/ttyUSB3"}));
     QCOMPARE(dialog->objectName(), QStringLiteral("Dialog"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Visca Config"));
     // The form's size, or larger where the font needs it.
@@ -135,9 +139,9 @@ void tst_ViscaSelector::startupFilePreselects()
             d->pushButtonOK->click();
         });
     QCOMPARE(shownText, shown);
-    QCOMPARE(w.comPortName, path);
-    QCOMPARE(w.comPortNumber, number);
-    QVERIFY(w.portChosen);
+    QCOMPARE(w.location, path);
+    QCOMPARE(w.portNumber, number);
+    QVERIFY(w.confirmed);
     QVERIFY(dialog.isNull());
 }
 
@@ -170,16 +174,16 @@ void tst_ViscaSelector::busyPortIsNotListed()
             if (d->comboBoxCOM->itemData(i, Qt::UserRole + 1).toString().startsWith(dir.path()))
                 ours << d->comboBoxCOM->itemText(i);
         }
-        nameWhileOpen = w.comPortName;
+        nameWhileOpen = w.location;
         d->comboBoxCOM->setCurrentIndex(d->comboBoxCOM->findText(QStringLiteral("ttyS9")));
         d->pushButtonOK->click();
     });
     qunsetenv("OPTRIX_SERIAL_PORTS");
     QCOMPARE(ours, QStringList{"ttyS9"});
     QCOMPARE(nameWhileOpen, QStringLiteral("/dev/ttyS6"));
-    QCOMPARE(w.comPortName, free);
-    QCOMPARE(w.comPortNumber, 10);
-    QVERIFY(w.portChosen);
+    QCOMPARE(w.location, free);
+    QCOMPARE(w.portNumber, 10);
+    QVERIFY(w.confirmed);
     holder.close();
     socat.kill();
     socat.waitForFinished();
@@ -190,9 +194,9 @@ void tst_ViscaSelector::closingWithoutOkChoosesNothing()
     WindowFields w;
     const QPointer<selector> dialog =
         run(w, [] { return ports({"/dev/ttyS0", "/dev/ttyUSB0"}); }, [](selector *d) { d->close(); });
-    QVERIFY(!w.portChosen);
-    QCOMPARE(w.comPortName, QStringLiteral("COM4"));
-    QCOMPARE(w.comPortNumber, 1);
+    QVERIFY(!w.confirmed);
+    QCOMPARE(w.location, QStringLiteral("COM4"));
+    QCOMPARE(w.portNumber, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog.isNull());
 }
@@ -202,13 +206,13 @@ void tst_ViscaSelector::emptyListChoosesNothing()
     WindowFields w;
     bool combosEnabled = true;
     const QPointer<selector> dialog = run(w, [] { return QList<SerialPorts::Entry>(); }, [&](selector *d) {
-        combosEnabled = d->comboBoxCOM->isEnabled() || d->labelCOM->isEnabled() || d->labelBAUD->isEnabled();
+        combosEnabled = d->comboBoxCOM->isEnabled() || d->label_4->isEnabled() || d->label_3->isEnabled();
         d->pushButtonOK->click();
     });
     QVERIFY(!combosEnabled);
-    QVERIFY(!w.portChosen);
-    QCOMPARE(w.comPortNumber, 0);
-    QVERIFY(w.comPortName.isEmpty());
+    QVERIFY(!w.confirmed);
+    QCOMPARE(w.portNumber, 0);
+    QVERIFY(w.location.isEmpty());
     QVERIFY(dialog.isNull());
 }
 

@@ -1,4 +1,4 @@
-#include "selector.h"
+#include "zentracomport.h"
 #include "clippedtexts.h"
 
 #include <QDir>
@@ -65,7 +65,7 @@ void tst_Selector::preselection()
     if (!startup.isEmpty())
         writeStartup(startup);
     PortChoice choice;
-    selector dialog(&choice, threePorts());
+    selector dialog(&choice, threePorts(), zentracomPortSetup());
     QCOMPARE(dialog.comboBoxCOM->count(), 3);
     QCOMPARE(dialog.comboBoxCOM->currentText(), current);
     QCOMPARE(dialog.comboBoxBAUD->currentText(), QStringLiteral("115200"));
@@ -81,7 +81,7 @@ void tst_Selector::noPorts()
 {
     writeStartup("COM=3\n");
     PortChoice choice;
-    selector dialog(&choice, {});
+    selector dialog(&choice, {}, zentracomPortSetup());
     QCOMPARE(dialog.comboBoxCOM->count(), 0);
     QVERIFY(!dialog.comboBoxCOM->isEnabled());
     QVERIFY(!dialog.comboBoxBAUD->isEnabled());
@@ -99,7 +99,7 @@ void tst_Selector::closedWithoutOk()
     writeStartup("COM=7\n");
     PortChoice choice;
     {
-        selector dialog(&choice, threePorts());
+        selector dialog(&choice, threePorts(), zentracomPortSetup());
         dialog.show();
         dialog.reject();
     }
@@ -112,7 +112,7 @@ void tst_Selector::closedWithoutOk()
 void tst_Selector::okOnFirstSerialPort()
 {
     PortChoice choice;
-    selector dialog(&choice, threePorts());
+    selector dialog(&choice, threePorts(), zentracomPortSetup());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zentra COM Config"));
     QTest::mouseClick(dialog.pushButtonOK, Qt::LeftButton);
     QVERIFY(choice.confirmed);
@@ -124,7 +124,7 @@ void tst_Selector::okOnFirstSerialPort()
 void tst_Selector::textsShowWhole()
 {
     PortChoice choice;
-    selector dialog(&choice, threePorts());
+    selector dialog(&choice, threePorts(), zentracomPortSetup());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY2(clippedTexts(&dialog).isEmpty(), qPrintable(clippedTexts(&dialog).join(QStringLiteral("; "))));

@@ -9,7 +9,7 @@
 #include "dxf.h"
 #include "dxfsettings.h"
 #include "dxfsetupparams.h"
-#include "geometry2.h"
+#include "geometry.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
 #include "userfolders.h"

@@ -2,7 +2,7 @@
 
 #include "abstractscene.h"
 #include "attributevalue.h"
-#include "geometry2.h"
+#include "geometry.h"
 #include "hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"

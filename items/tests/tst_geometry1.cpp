@@ -1,4 +1,4 @@
-#include "geometry1.h"
+#include "geometry.h"
 #include "nearness.h"
 
 #include <QTest>

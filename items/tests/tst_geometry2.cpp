@@ -1,5 +1,4 @@
-#include "geometry1.h"
-#include "geometry2.h"
+#include "geometry.h"
 #include "geometry_reference.h"
 #include "nearness.h"
 

@@ -2,7 +2,7 @@
 
 #include "boxshapeitem.h"
 #include "commonparams.h"
-#include "geometry2.h"
+#include "geometry.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 

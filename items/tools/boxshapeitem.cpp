@@ -1,6 +1,6 @@
 #include "boxshapeitem.h"
 
-#include "geometry2.h"
+#include "geometry.h"
 #include "hovereventitem.h"
 #include "variantcodec.h"
 

@@ -1,7 +1,7 @@
 #include "ellipseitem.h"
 
 #include "commonparams.h"
-#include "geometry1.h"
+#include "geometry.h"
 #include "hovereventitem.h"
 
 #include <QGraphicsSceneMouseEvent>

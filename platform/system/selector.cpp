@@ -4,28 +4,37 @@
 #include "programfolders.h"
 #include "textfit.h"
 
-selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports)
+selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports, const Setup &setup)
     : QDialog(nullptr), target(choice)
 {
     setupUi(this);
+    setWindowTitle(setup.title);
+    // A confirmation from an earlier question must not survive this one.
+    target->confirmed = false;
 
     const int stored = storedPortNumber();
-    if (stored >= 0)
+    const bool byDevice = setup.matching == Matching::Device;
+    const QString storedDevice = byDevice ? SerialPorts::deviceForComPortNumber(stored) : QString();
+    if (byDevice && !storedDevice.isEmpty())
+        target->location = storedDevice;
+    if (!byDevice && stored >= 0)
         target->portName = QStringLiteral("COM%1").arg(stored);
 
-    comboBoxBAUD->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
-                            QStringLiteral("115200")});
-    comboBoxBAUD->setCurrentIndex(3);
-    // the link always runs at 115200: the list only shows it
+    comboBoxBAUD->addItems(setup.baudRates);
+    comboBoxBAUD->setCurrentIndex(setup.baudIndex);
     comboBoxBAUD->setEnabled(false);
 
+    int current = -1;
     for (const SerialPorts::Entry &port : ports) {
         comboBoxCOM->addItem(port.name, port.number);
         comboBoxCOM->setItemData(comboBoxCOM->count() - 1, port.location, Qt::UserRole + 1);
+        if (byDevice && current < 0 && port.location == target->location)
+            current = comboBoxCOM->count() - 1;
     }
-    const int preselected = comboBoxCOM->findData(stored);
-    if (preselected >= 0)
-        comboBoxCOM->setCurrentIndex(preselected);
+    if (current < 0 && (!byDevice || !storedDevice.isEmpty()))
+        current = comboBoxCOM->findData(stored);
+    if (current >= 0)
+        comboBoxCOM->setCurrentIndex(current);
     if (ports.isEmpty()) {
         label_3->setEnabled(false);
         label_4->setEnabled(false);

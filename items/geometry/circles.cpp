@@ -1,441 +1,154 @@
-#include "geometry2.h"
-#include "geometry1.h"
+#include "circles.h"
+#include "angles.h"
+#include "polygons.h"
+#include "geometrysupport.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace geo {
 
-namespace {
+// ---------------------------------------------------------------- ellipses
 
-constexpr double kPi = 3.141592653589793;
-
-// Relative size below which a determinant or a spread is taken as rounding noise.
-constexpr double kSingular = 1e-12;
-
-bool finite(double v)
+double ellipsePerimeter(double a, double b)
 {
-    return std::isfinite(v);
-}
-
-// Truncation toward zero into a 32-bit int; out-of-range values saturate, a NaN gives 0.
-qint32 truncToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<qint32>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<qint32>::min();
-    return static_cast<qint32>(v);
-}
-
-// QLineF::setLength insists on finite lengths; a line that has none keeps its end point.
-void setLengthSafely(QLineF &l, double len)
-{
-    if (std::isfinite(len) && std::isfinite(l.length()))
-        l.setLength(len);
-}
-
-QPolygon arrowPolygon(QPointF p3, double theta)
-{
-    const double a = 0.3141592653589793;
-    QPolygon poly;
-    poly << p3.toPoint()
-         << (p3 + QPointF(10 * std::sin(theta + a), -10 * std::cos(theta + a))).toPoint()
-         << (p3 + QPointF(10 * std::sin(theta - a), -10 * std::cos(theta - a))).toPoint();
-    return poly;
-}
-
-// atan of dx / dy, where two equal points (0 / 0) give a direction of 0 instead of NaN.
-double arrowAtan(double dx, double dy)
-{
-    if (dx == 0 && dy == 0)
-        return 0;
-    return std::atan(dx / dy);
-}
-
-// The direction of an arrow head pointing along (dx, dy).
-double arrowTheta(double dx, double dy)
-{
-    double theta = kPi - arrowAtan(dx, dy);
-    if (dy >= 0)
-        theta += kPi;
-    return theta;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------- angles and arrow heads
-
-double GetAngle(double a, double b)
-{
-    return kPi - std::atan(a / b);
-}
-
-QPolygon computeTail(QPointF p1, QPointF p2, QPointF p3)
-{
-    return arrowPolygon(p3, arrowTheta(p1.x() - p2.x(), p1.y() - p2.y()) + kPi);
-}
-
-QPolygon computeHead(QPointF p1, QPointF p2, QPointF p3)
-{
-    return arrowPolygon(p3, arrowTheta(p2.x() - p1.x(), p2.y() - p1.y()));
-}
-
-void createArrowPoints(const QPointF &tip, double angle, double length, QPointF &left, QPointF &right)
-{
-    const double a = length / std::cos(0.165);
-    left = tip - a * QPointF(std::cos(angle + 0.165), std::sin(angle + 0.165));
-    right = tip - a * QPointF(std::cos(angle - 0.165), std::sin(angle - 0.165));
-}
-
-// ---------------------------------------------------------------- lines, rays and axes
-
-QPointF LineIntersectRect(const QRectF &r, const QLineF &line)
-{
-    const double L = r.x(), T = r.y(), R = L + r.width(), B = T + r.height();
-    const QLineF edges[4] = {QLineF(L, T, L, B), QLineF(L, T, R, T), QLineF(L, B, R, B), QLineF(R, T, R, B)};
-    QPointF result(0, 0);
-    for (const QLineF &e : edges) {
-        if (line.intersects(e, &result) == QLineF::BoundedIntersection)
-            break;
+    if (!std::isfinite(a) || !std::isfinite(b) || a < 0 || b < 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (a < b)
+        std::swap(a, b);
+    if (b == 0)
+        return 4 * a;
+    // P = 2*pi * (a^2 - sum 2^(n-1) c_n^2) / AGM(a, b), c_0^2 = a^2 - b^2, c_(n+1) = (a_n - b_n)/2.
+    // The means meet quadratically: six steps at b/a = 0.01.
+    const double aSquared = a * a;
+    double sum = (a * a - b * b) / 2;
+    double weight = 0.5;
+    for (int n = 0; n < 64 && a - b > a * 1e-16; ++n) {
+        const double c = (a - b) / 2;
+        const double nextB = std::sqrt(a * b);
+        a = (a + b) / 2;
+        b = nextB;
+        weight *= 2;
+        sum += weight * c * c;
     }
-    return result;
+    return kTwoPi * (aSquared - sum) / a;
 }
 
-QLineF BuildLine(const QPointF &p, const double &length, const double &angle)
-{
-    QLineF l(p, QPointF(0, 0));
-    if (finite(angle))
-        l.setAngle(angle);
-    setLengthSafely(l, length);
-    return l;
-}
+// ---------------------------------------------------------------- circles and tangents
 
-QPointF BuildRay(const QPointF &p, const double &angle, const QRectF &r)
+QPointF circleCenter(QPointF a, QPointF b, QPointF c)
 {
-    if (!(r.width() > 0) || !(r.height() > 0))
+    const double ma = (b.y() - a.y()) / (b.x() - a.x());
+    const double mb = (c.y() - b.y()) / (c.x() - b.x());
+    if (finite(ma) && finite(mb) && ma != 0 && mb != ma) {
+        const double x = ((a.y() - c.y()) * ma * mb + (a.x() + b.x()) * mb - (c.x() + b.x()) * ma)
+                         / ((mb - ma) * 2);
+        const double y = (a.y() + b.y()) * 0.5 - (x - (a.x() + b.x()) * 0.5) / ma;
+        if (finite(x) && finite(y))
+            return QPointF(x, y);
+    }
+    // A vertical or horizontal chord: the slope form divides by zero, the determinant form does not.
+    const double sa = a.x() * a.x() + a.y() * a.y();
+    const double sb = b.x() * b.x() + b.y() * b.y();
+    const double sc = c.x() * c.x() + c.y() * c.y();
+    const double d = 2 * (a.x() * (b.y() - c.y()) + b.x() * (c.y() - a.y()) + c.x() * (a.y() - b.y()));
+    if (d == 0)
         return QPointF(0, 0);
-    QRectF area = r;
-    if (!r.contains(p))
-        area = r.united(QRectF(p.x() - r.width() / 2, p.y() - r.height() / 2, r.width(), r.height()));
-    // A unit start rather than the line to the origin, which has no direction when p is the origin.
-    QLineF l(p, p + QPointF(1, 0));
-    if (finite(angle))
-        l.setAngle(angle);
-    const double diag = std::sqrt(area.width() * area.width() + area.height() * area.height());
-    setLengthSafely(l, diag);
-    return LineIntersectRect(area, l);
-}
-
-QLineF BuildAxis(const QPointF &p, const double &angle, const QRectF &r)
-{
-    return QLineF(BuildRay(p, angle + 180, r), BuildRay(p, angle, r));
-}
-
-QLineF BuildAxis(const QPointF &p1, const QPointF &p2, const QRectF &r)
-{
-    return BuildAxis(p1, QLineF(p1, p2).angle(), r);
-}
-
-void QLineFNormalVectors(QLineF line, QLineF &na, QLineF &nb, int length)
-{
-    const double dx = line.x2() - line.x1();
-    const double dy = line.y2() - line.y1();
-    na = QLineF(line.p1(), line.p1() + QPointF(dy, -dx));
-    nb = QLineF(line.p1(), line.p1() + QPointF(-dy, dx));
-    if (length > 0) {
-        setLengthSafely(na, length);
-        setLengthSafely(nb, length);
-    }
-}
-
-// ---------------------------------------------------------------- rectangles and sizes
-
-double KeepProportions(qint32 w, qint32 h, qint32 &pw, qint32 &ph)
-{
-    const double s = double(pw) / w > double(ph) / h ? double(w) / pw : double(h) / ph;
-    pw = truncToInt(pw * s + 0.5);
-    ph = truncToInt(ph * s + 0.5);
-    return s;
-}
-
-QRect LimitDragRect(const QRect *r, const QRect *b)
-{
-    auto axis = [](int r1, int r2, int b1, int b2, int &o1, int &o2) {
-        const qint64 S = qint64(r2) - r1;
-        const qint64 SB = qint64(b2) - b1;
-        if (S >= SB) {
-            o1 = b1;
-            o2 = b2;
-            return;
-        }
-        qint64 x1 = std::min<qint64>(r1, b2 - S);
-        if (x1 <= b1)
-            x1 = b1;
-        o1 = int(x1);
-        o2 = int(x1 + S);
-    };
-    int x1, x2, y1, y2;
-    axis(r->left(), r->right(), b->left(), b->right(), x1, x2);
-    axis(r->top(), r->bottom(), b->top(), b->bottom(), y1, y2);
-    QRect out;
-    out.setCoords(x1, y1, x2, y2);
-    return out;
-}
-
-void PositionRectInRect(QRect *outer, QRect *inner, double fx, double fy)
-{
-    const double W = double(inner->right()) - inner->left();
-    const double H = double(inner->bottom()) - inner->top();
-    const qint32 x1 = truncToInt(outer->left() + (double(outer->right()) - outer->left() - W) * fx);
-    const qint32 y1 = truncToInt(outer->top() + (double(outer->bottom()) - outer->top() - H) * fy);
-    inner->setCoords(x1, y1, truncToInt(x1 + W), truncToInt(y1 + H));
-}
-
-QPoint FixGridPoint(QPoint &p, qint32 grid, qint32 ox, qint32 oy)
-{
-    if (grid < 2)
-        return QPoint(int(qint64(p.x()) - ox), int(qint64(p.y()) - oy));
-    const qint64 half = grid / 2;
-    const qint64 x = ((qint64(p.x()) + half) / grid) * grid - ox;
-    const qint64 y = ((qint64(p.y()) + half) / grid) * grid - oy;
-    return QPoint(int(x), int(y));
-}
-
-QRect ConstrainedRect(QRect *r, QPoint a, QPoint b)
-{
-    const double side = std::max(std::fabs(double(r->right()) - r->left()), std::fabs(double(r->top()) - r->bottom()));
-    const qint32 nx = truncToInt(b.x() > a.x() ? a.x() + side : a.x() - side);
-    const qint32 ny = truncToInt(b.y() > a.y() ? a.y() + side : a.y() - side);
-    QRect out;
-    out.setCoords(std::min(a.x(), nx), std::min(a.y(), ny), std::max(a.x(), nx), std::max(a.y(), ny));
-    return out;
-}
-
-QPointF constraint_square(const QPointF &p0, const QPointF &p1)
-{
-    float dx = float(p1.x() - p0.x());
-    float dy = float(p1.y() - p0.y());
-    if (std::fabs(dx) > std::fabs(dy))
-        dy = dy >= 0 ? std::fabs(dx) : -std::fabs(dx);
-    else
-        dx = dx >= 0 ? std::fabs(dy) : -std::fabs(dy);
-    return QPointF(p0.x() + dx, p0.y() + dy);
-}
-
-QPointF pointConstrainedInRect(QPointF p, QRectF r)
-{
-    double x = p.x() > r.x() + r.width() ? r.x() + r.width() : p.x();
-    x = x > r.x() ? x : r.x();
-    double y = p.y() > r.y() + r.height() ? r.y() + r.height() : p.y();
-    y = y > r.y() ? y : r.y();
+    const double x = (sa * (b.y() - c.y()) + sb * (c.y() - a.y()) + sc * (a.y() - b.y())) / d;
+    const double y = (sa * (c.x() - b.x()) + sb * (a.x() - c.x()) + sc * (b.x() - a.x())) / d;
+    if (!finite(x) || !finite(y))
+        return QPointF(0, 0);
     return QPointF(x, y);
 }
 
-QPoint pointConstrainedInRect(QPoint p, QRect r)
+bool point_circle_tangent(QPointF c, double r, QPointF p, QPointF &t1, QPointF &t2)
 {
-    const qint64 x = std::max<qint64>(r.left(), std::min<qint64>(p.x(), qint64(r.right()) + 1));
-    const qint64 y = std::max<qint64>(r.top(), std::min<qint64>(p.y(), qint64(r.bottom()) + 1));
-    return QPoint(int(x), int(y));
+    const double d = std::hypot(c.x() - p.x(), c.y() - p.y());
+    if (!(d > 0))
+        return false;
+    double ratio = r / d;
+    if (!finite(ratio) || std::fabs(ratio) > 1 + kRoundingSlack)
+        return false; // the point lies inside the circle: no tangent
+    ratio = std::clamp(ratio, -1.0, 1.0);
+    const double theta = std::atan2(c.y() - p.y(), c.x() - p.x());
+    const double alpha = std::asin(ratio);
+    const QPointF a(c.x() + r * std::sin(theta - alpha), c.y() - r * std::cos(theta - alpha));
+    const QPointF b(c.x() - r * std::sin(theta + alpha), c.y() + r * std::cos(theta + alpha));
+    if (!finitePoint(a) || !finitePoint(b))
+        return false;
+    t1 = a;
+    t2 = b;
+    return true;
 }
 
-double distanceBetweenPointandRect(const QRectF &r, const QPointF &p)
+bool circle_circle_intersection(double x0, double y0, double r0, double x1, double y1, double r1,
+                                double *xi, double *yi, double *xi2, double *yi2)
 {
-    if (r.contains(p))
-        return 0;
-    const QPointF corners[4] = {QPointF(r.x(), r.y()), QPointF(r.x() + r.width(), r.y()),
-                                QPointF(r.x(), r.y() + r.height()),
-                                QPointF(r.x() + r.width(), r.y() + r.height())};
-    double best = std::numeric_limits<double>::infinity();
-    for (const QPointF &c : corners)
-        best = std::min(best, std::hypot(p.x() - c.x(), p.y() - c.y()));
-    return best;
-}
-
-double scaleToFit(double aw, double ah, double cw, double ch, double rotation)
-{
-    const double a = std::fabs(rotation);
-    if (a == 90 || a == 270)
-        std::swap(cw, ch);
-    const double s = cw / ch > aw / ah ? aw / cw : ah / ch;
-    if (!(s >= 0.05))
-        return s > 5.0 ? 5.0 : 0.05; // NaN too ends in the range
-    return std::min(s, 5.0);
-}
-
-double GetBestReduceRect(QRect *src, QRect *b, QRect *out)
-{
-    const double sw = double(src->right()) - src->left();
-    const double sh = double(src->bottom()) - src->top();
-    const double bw = double(b->right()) - b->left();
-    const double bh = double(b->bottom()) - b->top();
-    if (sw <= bw && sh <= bh) {
-        *out = *src;
-        return 1.0;
-    }
-    const double s = sw / bw > sh / bh ? bw / sw : bh / sh;
-    out->setCoords(b->left(), b->top(), truncToInt(b->left() + double(truncToInt(sw * s + 0.5))),
-                   truncToInt(b->top() + double(truncToInt(sh * s + 0.5))));
-    return s;
-}
-
-double getWidthByHeight(double a, double b, double c)
-{
-    return b / (a / c);
-}
-
-double getHeightByWidth(double a, double b, double c)
-{
-    return b / (a / c);
-}
-
-// ---------------------------------------------------------------- point lists and polygons
-
-QVector<QPointF> GetReversePoints(const QVector<QPointF> &v)
-{
-    QVector<QPointF> out(v.rbegin(), v.rend());
-    return out;
-}
-
-int GetLengthContour(const QVector<QPointF> &a, const QVector<QPointF> &b)
-{
-    QVector<QPointF> all = a;
-    all += b;
-    double sum = 0;
-    for (int i = 1; i < all.size(); ++i)
-        sum += QLineF(all[i - 1], all[i]).length();
-    return truncToInt(std::floor(sum));
-}
-
-QPolygonF MakePointsUnique(const QPolygonF &poly)
-{
-    QPolygonF out;
-    for (const QPointF &p : poly) {
-        if (!out.contains(p))
-            out << p;
-    }
-    return out;
-}
-
-int polyCentroid2(QList<QPointF> pts, double *cx, double *cy, double *area)
-{
-    const int n = pts.size();
-    if (n < 3)
-        return 1;
-    double s = 0, sx = 0, sy = 0;
-    for (int i = 0; i < n; ++i) {
-        const QPointF &prev = pts[i == 0 ? n - 1 : i - 1];
-        const QPointF &cur = pts[i];
-        const double c = prev.x() * cur.y() - cur.x() * prev.y();
-        s += c;
-        sx += (prev.x() + cur.x()) * c;
-        sy += (prev.y() + cur.y()) * c;
-    }
-    *area = s / 2;
-    if (s == 0)
-        return 2;
-    *cx = sx / (3 * s);
-    *cy = sy / (3 * s);
-    return 0;
-}
-
-qint64 Square(const QPolygonF &poly)
-{
-    const int n = poly.size();
-    if (n < 3)
-        return 0;
-    double s = 0;
-    for (int j = 0; j < n; ++j)
-        s += poly[j].x() * (poly[(j + n - 1) % n].y() - poly[(j + 1) % n].y());
-    const double v = std::floor(std::fabs(s / 2));
-    if (!(v < 9.2e18))
-        return std::isnan(v) ? 0 : std::numeric_limits<qint64>::max();
-    return static_cast<qint64>(v);
-}
-
-double PointListArea(QList<QPointF> pts, double scale)
-{
-    const int n = pts.size();
-    double s = 0;
-    for (int i = 0; i < n; ++i) {
-        const QPointF &a = pts[i];
-        const QPointF &b = pts[(i + 1) % n];
-        s += (a.x() * scale) * (b.y() * scale) - (b.x() * scale) * (a.y() * scale);
-    }
-    return std::fabs(s) / 2;
-}
-
-QRectF PolygonToRectF(QList<QPolygonF> polys)
-{
-    if (polys.isEmpty() || polys.first().isEmpty())
-        return QRectF(0, 0, 0, 0);
-    double minx = polys.first().first().x(), maxx = minx;
-    double miny = polys.first().first().y(), maxy = miny;
-    for (const QPolygonF &poly : polys) {
-        for (const QPointF &p : poly) {
-            minx = std::min(minx, p.x());
-            maxx = std::max(maxx, p.x());
-            miny = std::min(miny, p.y());
-            maxy = std::max(maxy, p.y());
-        }
-    }
-    return QRectF(minx, miny, maxx - minx, maxy - miny);
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double d = std::hypot(dx, dy);
+    if (d > r0 + r1 || d < std::fabs(r0 - r1))
+        return false;
+    // Same centre: identical circles share every point, concentric ones none.
+    if (!(d > 0))
+        return false;
+    const double a = (r0 * r0 - r1 * r1 + d * d) / (2 * d);
+    // The distance tests passed, so a negative square here is rounding; a square within rounding of
+    // zero either way is two circles that touch, in one point.
+    double h2 = r0 * r0 - a * a;
+    if (std::fabs(h2) <= kTouchSlack * r0 * r0)
+        h2 = 0;
+    const double h = std::sqrt(std::max(0.0, h2));
+    const double mx = x0 + a * dx / d;
+    const double my = y0 + a * dy / d;
+    const double rx = h * dy / d;
+    const double ry = h * dx / d;
+    const double ox = mx - rx, oy = my + ry, ox2 = mx + rx, oy2 = my - ry;
+    if (!finite(ox) || !finite(oy) || !finite(ox2) || !finite(oy2))
+        return false;
+    *xi = ox;
+    *yi = oy;
+    *xi2 = ox2;
+    *yi2 = oy2;
+    return true;
 }
 
 namespace {
 
-// Sum over A of the smallest squared whole-unit distance to B (each minimum starts at 10^6).
-qint64 directedHausdorffSum(const QList<QPointF> &A, const QList<QPointF> &B)
+bool inRange(const QPointF &p, qint32 W, qint32 H)
 {
-    // Differences saturate at 31 bits so that two squares still add up inside 63 bits.
-    auto diff = [](double v) {
-        const double t = std::trunc(v);
-        if (std::isnan(t))
-            return qint64(0);
-        return qint64(std::clamp(t, -2147483647.0, 2147483647.0));
-    };
-    qint64 sum = 0;
-    for (const QPointF &a : A) {
-        qint64 best = 1000000;
-        for (const QPointF &b : B) {
-            const qint64 dx = diff(a.x() - b.x());
-            const qint64 dy = diff(a.y() - b.y());
-            const qint64 d = dx * dx + dy * dy;
-            if (d < best)
-                best = d;
-            if (d == 0)
-                break;
-        }
-        sum += best;
-    }
-    return sum;
+    return !(p.x() < 0 || p.y() < 0 || p.x() > W || p.y() > H);
 }
 
 } // namespace
 
-double distance_hausdorff(const QList<QPointF> &A, const QList<QPointF> &B)
+qint32 CalculIntersectionCercles(QPointF c1, double r1, QPointF c2, double r2, QPointF &p1, QPointF &p2,
+                                 qint32 W, qint32 H)
 {
-    const qint64 h = std::max(directedHausdorffSum(A, B), directedHausdorffSum(B, A));
-    return std::sqrt(double(h));
-}
-
-// ---------------------------------------------------------------- text
-
-QString Double2Str(double x)
-{
-    if (x != 0 && std::fabs(x) <= 0.0001) {
-        QString s = QString::asprintf("%.16f", x);
-        while (s.size() > 1 && s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.size() > 1 && s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-        return s;
-    }
-    return QString::asprintf("%.16g", x);
+    p1 = QPointF(0, 0);
+    p2 = QPointF(0, 0);
+    const double d = std::hypot(c2.x() - c1.x(), c2.y() - c1.y());
+    if (d > r1 + r2 || d < std::fabs(r1 - r2))
+        return 0;
+    double x1, y1, x2, y2;
+    if (!circle_circle_intersection(c1.x(), c1.y(), r1, c2.x(), c2.y(), r2, &x1, &y1, &x2, &y2))
+        return 0;
+    // The code tells how many points there are, never their coordinates: a crossing may well lie
+    // at (0, 0). Circles that touch give one point, and p2 stays (0, 0).
+    p1 = QPointF(x1, y1);
+    if (x1 == x2 && y1 == y2)
+        return inRange(p1, W, H) ? 1 : 2;
+    p2 = QPointF(x2, y2);
+    return inRange(p1, W, H) && inRange(p2, W, H) ? 3 : 4;
 }
 
 // ---------------------------------------------------------------- circles and arcs
