@@ -329,9 +329,9 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
         return;
     const int wasBusy = m_busy.exchange(1);
     const VuvoCamera cam = handle();
-    const QByteArray name(info.name);
     if (info.type != VUVO_NODE_CATEGORY) {
-        property->setEnabled(vuvoWritable(info.access) && name != "AcquisitionStart" && name != "AcquisitionStop");
+        property->setEnabled(vuvoWritable(info.access) && std::strcmp(info.name, "AcquisitionStart") != 0
+                             && std::strcmp(info.name, "AcquisitionStop") != 0);
         if (vuvoStopOnly(info.name))
             property->setEnabled(vuvoWritable(info.access) && m_running == 0);
     }
@@ -394,6 +394,7 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
             char names[256][CAMLINQ_NAME_SIZE];
             const int count = retreiveFromEnum(m_camera, info.name, values, names, 256);
             QStringList choices;
+            choices.reserve(count);
             int current = -1;
             for (int i = 0; i < count; ++i) {
                 choices << QString::fromLatin1(names[i], qsizetype(strnlen(names[i], CAMLINQ_NAME_SIZE)));
