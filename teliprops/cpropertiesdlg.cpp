@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -211,14 +212,22 @@ void CPropertiesDlg::buildTree()
     if (vuvoChildCount(cam, m_rootNode, &count) != VUVO_OK)
         return;
     m_busy.exchange(1);
-    for (uint32_t i = 0; i < count; ++i) {
-        VuvoNode child = 0;
-        if (vuvoChildByIndex(cam, m_rootNode, i, &child) != VUVO_OK || child == 0)
-            continue;
-        NodeInfo info;
-        if (!readInfo(child, info) || info.visibility > m_visibilityLevel || info.visibility >= 3)
-            continue;
-        addCategory(nullptr, child, info);
+    {
+        // Each category is filled before it joins the window, which then shows it whole: what the
+        // managers announce meanwhile concerns no row and no editor, one signal per value, range
+        // and child.
+        const std::array<QSignalBlocker, 6> quiet{QSignalBlocker(m_groupManager), QSignalBlocker(m_boolManager),
+                                                  QSignalBlocker(m_intManager),   QSignalBlocker(m_doubleManager),
+                                                  QSignalBlocker(m_stringManager), QSignalBlocker(m_enumManager)};
+        for (uint32_t i = 0; i < count; ++i) {
+            VuvoNode child = 0;
+            if (vuvoChildByIndex(cam, m_rootNode, i, &child) != VUVO_OK || child == 0)
+                continue;
+            NodeInfo info;
+            if (!readInfo(child, info) || info.visibility > m_visibilityLevel || info.visibility >= 3)
+                continue;
+            addCategory(nullptr, child, info);
+        }
     }
     m_busy.exchange(0);
     SetExpandState(m_expandState);
