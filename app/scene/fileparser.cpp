@@ -704,7 +704,9 @@ bool FileParser::loadDocument(QString path, MesureScene* scene)
         return false;
     }
     const bool ok = parseDocument(&opened, scene);
-    if (scene)
+    // A whole read ends in the select mode already (associateTextItems); each change of mode
+    // visits every item.
+    if (scene && !ok)
         scene->setMode(QStringLiteral("Select"));
     return ok;
 }
