@@ -424,7 +424,9 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
 void CPropertiesDlg::loadAll(QtProperty *property)
 {
     loadProperty(property);
-    for (QtProperty *child : property->subProperties())
+    // A const copy: walking the returned list itself would copy it first.
+    const QList<QtProperty *> children = property->subProperties();
+    for (QtProperty *child : children)
         loadAll(child);
 }
 

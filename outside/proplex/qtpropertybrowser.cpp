@@ -303,7 +303,9 @@ QtBrowserItem *QtTreePropertyBrowser::createItem(QtProperty *property, QtBrowser
     m_items[property].append(item);
     m_byTree.insert(item->m_treeItem, item);
     QtBrowserItem *previous = nullptr;
-    for (QtProperty *child : property->subProperties())
+    // A const copy: walking the returned list itself would copy it first.
+    const QList<QtProperty *> children = property->subProperties();
+    for (QtProperty *child : children)
         previous = createItem(child, item, previous);
     QTreeWidgetItem *afterTree = after ? after->m_treeItem : nullptr;
     if (parent)
