@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -211,14 +212,22 @@ void CPropertiesDlg::buildTree()
     if (vuvoChildCount(cam, m_rootNode, &count) != VUVO_OK)
         return;
     m_busy.exchange(1);
-    for (uint32_t i = 0; i < count; ++i) {
-        VuvoNode child = 0;
-        if (vuvoChildByIndex(cam, m_rootNode, i, &child) != VUVO_OK || child == 0)
-            continue;
-        NodeInfo info;
-        if (!readInfo(child, info) || info.visibility > m_visibilityLevel || info.visibility >= 3)
-            continue;
-        addCategory(nullptr, child, info);
+    {
+        // Each category is filled before it joins the window, which then shows it whole: what the
+        // managers announce meanwhile concerns no row and no editor, one signal per value, range
+        // and child.
+        const std::array<QSignalBlocker, 6> quiet{QSignalBlocker(m_groupManager), QSignalBlocker(m_boolManager),
+                                                  QSignalBlocker(m_intManager),   QSignalBlocker(m_doubleManager),
+                                                  QSignalBlocker(m_stringManager), QSignalBlocker(m_enumManager)};
+        for (uint32_t i = 0; i < count; ++i) {
+            VuvoNode child = 0;
+            if (vuvoChildByIndex(cam, m_rootNode, i, &child) != VUVO_OK || child == 0)
+                continue;
+            NodeInfo info;
+            if (!readInfo(child, info) || info.visibility > m_visibilityLevel || info.visibility >= 3)
+                continue;
+            addCategory(nullptr, child, info);
+        }
     }
     m_busy.exchange(0);
     SetExpandState(m_expandState);
@@ -329,9 +338,9 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
         return;
     const int wasBusy = m_busy.exchange(1);
     const VuvoCamera cam = handle();
-    const QByteArray name(info.name);
     if (info.type != VUVO_NODE_CATEGORY) {
-        property->setEnabled(vuvoWritable(info.access) && name != "AcquisitionStart" && name != "AcquisitionStop");
+        property->setEnabled(vuvoWritable(info.access) && std::strcmp(info.name, "AcquisitionStart") != 0
+                             && std::strcmp(info.name, "AcquisitionStop") != 0);
         if (vuvoStopOnly(info.name))
             property->setEnabled(vuvoWritable(info.access) && m_running == 0);
     }
@@ -394,6 +403,7 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
             char names[256][CAMLINQ_NAME_SIZE];
             const int count = retreiveFromEnum(m_camera, info.name, values, names, 256);
             QStringList choices;
+            choices.reserve(count);
             int current = -1;
             for (int i = 0; i < count; ++i) {
                 choices << QString::fromLatin1(names[i], qsizetype(strnlen(names[i], CAMLINQ_NAME_SIZE)));
@@ -414,7 +424,9 @@ void CPropertiesDlg::loadProperty(QtProperty *property, VuvoNode node, const Nod
 void CPropertiesDlg::loadAll(QtProperty *property)
 {
     loadProperty(property);
-    for (QtProperty *child : property->subProperties())
+    // A const copy: walking the returned list itself would copy it first.
+    const QList<QtProperty *> children = property->subProperties();
+    for (QtProperty *child : children)
         loadAll(child);
 }
 

@@ -24,7 +24,6 @@
 #include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -242,25 +241,39 @@ bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype*
 // and is left to the parse.
 enum class ShapeFault { None, TooDeep, TooManyItems };
 
-ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit)
+bool isNonFiniteAttribute(QStringView name, QStringView value);
+
+// The same pass tells whether every item's attributes hold finite numbers only: the tree's
+// attributes are reached by index alone, at a cost that grows with the index, so each item's
+// own check would cost the square of its attribute count.
+ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit, bool* itemsFinite)
 {
+    *itemsFinite = false;
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     int depth = 0;
     bool inScene = false;
     bool inItems = false;
+    bool finite = true;
     qsizetype count = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > GuardedXml::maxDepth)
                 return ShapeFault::TooDeep;
-            if (depth == 2)
+            if (depth == 2) {
                 inScene = reader.qualifiedName() == ioQDom::sceneTag;
-            else if (depth == 3)
+            } else if (depth == 3) {
                 inItems = inScene && reader.qualifiedName() == ioQDom::itemsTag;
-            else if (depth == 4 && inItems)
+            } else if (depth == 4 && inItems) {
                 ++count;
+                if (finite) {
+                    const QXmlStreamAttributes attributes = reader.attributes();
+                    finite = std::none_of(attributes.cbegin(), attributes.cend(), [](const QXmlStreamAttribute& a) {
+                        return isNonFiniteAttribute(a.qualifiedName(), a.value());
+                    });
+                }
+            }
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -269,6 +282,7 @@ ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit)
             break;
         }
     }
+    *itemsFinite = finite && !reader.hasError();
     return count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
 }
 
@@ -337,20 +351,20 @@ private:
 };
 
 // Attributes that hold the operator's words, names, paths or pictures, never a coordinate.
-bool isTextAttribute(const QString& name)
+bool isTextAttribute(QStringView name)
 {
-    static const QSet<QString> names{
-        QStringLiteral("guidname"), QStringLiteral("note"),        QStringLiteral("text"),
-        QStringLiteral("html"),     QStringLiteral("linkname"),    QStringLiteral("font1"),
-        QStringLiteral("font2"),    QStringLiteral("font-family"), QStringLiteral("path"),
-        QStringLiteral("pixmap"),   QStringLiteral("DXFfilename"), QStringLiteral("calibUnit"),
+    static constexpr std::array<QLatin1String, 12> names{
+        QLatin1String("guidname"), QLatin1String("note"),        QLatin1String("text"),
+        QLatin1String("html"),     QLatin1String("linkname"),    QLatin1String("font1"),
+        QLatin1String("font2"),    QLatin1String("font-family"), QLatin1String("path"),
+        QLatin1String("pixmap"),   QLatin1String("DXFfilename"), QLatin1String("calibUnit"),
     };
-    return names.contains(name);
+    return std::any_of(names.cbegin(), names.cend(), [name](QLatin1String n) { return name == n; });
 }
 
 // A value written as numbers only ("12.5x-3", "1x2 3x4", "1x2;3x4;", "0.25") with one of them
 // not finite: "nan", "inf", or a literal beyond the range of a double.
-bool isNonFiniteNumberText(const QString& text)
+bool isNonFiniteNumberText(QStringView text)
 {
     static const QRegularExpression separators(QStringLiteral("(?:\\s|;|,|\\[|\\]|x|\\bat\\b)+"));
     static const QRegularExpression number(
@@ -366,7 +380,7 @@ bool isNonFiniteNumberText(const QString& text)
            }))
         return false;
     bool nonFinite = false;
-    const QStringList tokens = text.split(separators, Qt::SkipEmptyParts);
+    const QStringList tokens = text.toString().split(separators, Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
         const QRegularExpressionMatch match = number.match(token);
         if (!match.hasMatch())
@@ -387,16 +401,21 @@ bool isNonFiniteNumberText(const QString& text)
 
 // Measure values are results the read computes again from the geometry; a degenerate drawing
 // may have stored "nan" there itself.
-bool isMeasureAttribute(const QString& name)
+bool isMeasureAttribute(QStringView name)
 {
     // "mesure" or "mesureP", then one digit or more; asked of every attribute of every item.
     const QLatin1String stem("mesure");
     if (!name.startsWith(stem))
         return false;
-    QStringView rest = QStringView(name).mid(stem.size());
+    QStringView rest = name.mid(stem.size());
     if (rest.startsWith(u'P'))
         rest = rest.mid(1);
     return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isNonFiniteAttribute(QStringView name, QStringView value)
+{
+    return !isMeasureAttribute(name) && !isTextAttribute(name) && isNonFiniteNumberText(value);
 }
 
 // An item whose stored geometry or values hold a number that is not finite draws nowhere and
@@ -406,8 +425,7 @@ bool hasNonFiniteNumbers(const QDomElement& element)
     const QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.count(); ++i) {
         const QDomNode attribute = attributes.item(i);
-        const QString name = attribute.nodeName();
-        if (!isTextAttribute(name) && !isMeasureAttribute(name) && isNonFiniteNumberText(attribute.nodeValue()))
+        if (isNonFiniteAttribute(attribute.nodeName(), attribute.nodeValue()))
             return true;
     }
     return false;
@@ -566,7 +584,8 @@ bool FileParser::checkDevice(QIODevice* device)
 
     // The tree's parser is given nothing nested deeper than our documents ever are (five levels:
     // root, scene, items, item; calibration, calib, field).
-    const ShapeFault shapeFault = documentShapeFault(pending.valid() ? tree : raw, maxItems);
+    bool itemsFinite = false;
+    const ShapeFault shapeFault = documentShapeFault(pending.valid() ? tree : raw, maxItems, &itemsFinite);
     if (shapeFault == ShapeFault::TooDeep) {
         if (pending.valid())
             pending.wait();
@@ -596,7 +615,7 @@ bool FileParser::checkDevice(QIODevice* device)
             raw = QByteArray();
             fileBlock.reset();
             // The main thread builds the items while the picture decodes.
-            prepareItems(document.documentElement());
+            prepareItems(document.documentElement(), !itemsFinite);
             m_predecoded = std::make_shared<DecodedPicture>(pending.get());
         } else {
             // The element found first was not the scene's underlay: the whole file as it is.
@@ -685,7 +704,9 @@ bool FileParser::loadDocument(QString path, MesureScene* scene)
         return false;
     }
     const bool ok = parseDocument(&opened, scene);
-    if (scene)
+    // A whole read ends in the select mode already (associateTextItems); each change of mode
+    // visits every item.
+    if (scene && !ok)
         scene->setMode(QStringLiteral("Select"));
     return ok;
 }
@@ -896,7 +917,7 @@ void FileParser::reportNonFinite(const QMap<QString, int>& refused)
 // in place of the scene's, and touches neither the scene, nor the id counter, nor the calibration:
 // a check that fails afterwards leaves everything as it was. Ids are numbered as the read would
 // take them, from the counter's current value on.
-void FileParser::prepareItems(const QDomElement& root)
+void FileParser::prepareItems(const QDomElement& root, bool mayHoldNonFinite)
 {
     discardPreparedItems();
     MesureScene* scene = MesureScene::mainScene();
@@ -932,7 +953,7 @@ void FileParser::prepareItems(const QDomElement& root)
     for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         const QString tag = element.tagName();
-        if (!element.isNull() && hasNonFiniteNumbers(element)) {
+        if (!element.isNull() && mayHoldNonFinite && hasNonFiniteNumbers(element)) {
             ++prepared->nonFinite[tag];
             continue;
         }

@@ -61,7 +61,8 @@ public:
 private:
     bool checkRoot(const QDomNode& root);
     struct PreparedItems;
-    void prepareItems(const QDomElement& root);
+    // mayHoldNonFinite false: the pass before the tree found every item's numbers finite.
+    void prepareItems(const QDomElement& root, bool mayHoldNonFinite);
     void discardPreparedItems();
     bool adoptPreparedItems(const QDomNode& root, MesureScene* scene);
     void reportLeftOut(const QMap<QString, int>& leftOut);

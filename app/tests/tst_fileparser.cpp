@@ -235,6 +235,7 @@ private Q_SLOTS:
     void unknownTagsLoadTheRest();
     void itemCountAboveLimitRefusedBeforeBuilding_data();
     void itemCountAboveLimitRefusedBeforeBuilding();
+    void nonFiniteItemsLeftOutWithOneWarning_data();
     void nonFiniteItemsLeftOutWithOneWarning();
     void overflowingValuesLeftOut_data();
     void overflowingValuesLeftOut();
@@ -876,8 +877,20 @@ void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding()
 
 // A damaged file's "nan" and "inf" never reach an item: the items that hold one are left out, the
 // others read, and one warning names the kinds and counts.
+void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning_data()
+{
+    QTest::addColumn<bool>("largeUnderlay"); // items built while the underlay decodes
+    QTest::newRow("no underlay") << false;
+    QTest::newRow("underlay decoded apart") << true;
+}
+
 void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
 {
+    QFETCH(bool, largeUnderlay);
+    if (largeUnderlay) {
+        m_underlay = noiseImage(64, 64, QImage::Format_RGB32);
+        m_scene->setUnderlayImage(&m_underlay, QPointF(0, 0));
+    }
     const QStringList classes{"LineItem", "LineItem", "LineItem", "CircleItem", "PolygonItem",
                               "Distance", "ArcItem",  "LineItem", "LineItem",   "CircleItem"};
     populate(*m_scene, classes);

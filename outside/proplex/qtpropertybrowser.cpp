@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 // ---- QtProperty
 
 QtProperty::QtProperty(QtAbstractPropertyManager *manager) : m_manager(manager) {}
@@ -54,13 +56,15 @@ void QtProperty::insertSubProperty(QtProperty *property, QtProperty *after)
 {
     if (!property || property == this || m_children.contains(property))
         return;
-    // A property may not hold one of its own ancestors.
-    QList<QtProperty *> pending{property};
-    while (!pending.isEmpty()) {
-        QtProperty *p = pending.takeLast();
-        if (p == this)
-            return;
-        pending += p->m_children;
+    // A property may not hold one of its own ancestors; one without sub-properties holds none.
+    if (!property->m_children.isEmpty()) {
+        QList<QtProperty *> pending{property};
+        while (!pending.isEmpty()) {
+            QtProperty *p = pending.takeLast();
+            if (p == this)
+                return;
+            pending += p->m_children;
+        }
     }
     const int index = after ? m_children.indexOf(after) + 1 : 0;
     m_children.insert(index, property);
@@ -262,11 +266,26 @@ void QtTreePropertyBrowser::removeProperty(QtProperty *property)
         }
 }
 
+// Every row goes: the view forgets them all at once, instead of row by row with the bookkeeping
+// of each.
 void QtTreePropertyBrowser::clear()
 {
-    const QList<QtProperty *> top = m_topLevel;
-    for (QtProperty *p : top)
-        removeProperty(p);
+    if (m_topLevel.isEmpty())
+        return;
+    m_topLevel.clear();
+    {
+        const QSignalBlocker block(m_tree);
+        m_tree->clear();
+    }
+    const QHash<QtProperty *, QList<QtBrowserItem *>> items = std::exchange(m_items, {});
+    m_byTree.clear();
+    m_editorItem = nullptr;
+    for (const QList<QtBrowserItem *> &list : items)
+        qDeleteAll(list);
+    if (m_current) {
+        m_current = nullptr;
+        emit currentItemChanged(nullptr);
+    }
 }
 
 QtBrowserItem *QtTreePropertyBrowser::createItem(QtProperty *property, QtBrowserItem *parent, QtBrowserItem *after)
@@ -284,7 +303,9 @@ QtBrowserItem *QtTreePropertyBrowser::createItem(QtProperty *property, QtBrowser
     m_items[property].append(item);
     m_byTree.insert(item->m_treeItem, item);
     QtBrowserItem *previous = nullptr;
-    for (QtProperty *child : property->subProperties())
+    // A const copy: walking the returned list itself would copy it first.
+    const QList<QtProperty *> children = property->subProperties();
+    for (QtProperty *child : children)
         previous = createItem(child, item, previous);
     QTreeWidgetItem *afterTree = after ? after->m_treeItem : nullptr;
     if (parent)

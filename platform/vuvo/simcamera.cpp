@@ -39,13 +39,30 @@ size_t SimCamera::indexOf(const std::string &name) const
 
 bool SimCamera::presentIndex(size_t index) const
 {
-    // Worked out for every node at once, again after each change that may move a selector.
-    if (m_presence.size() != m_nodes.size()) {
-        m_presence.resize(m_nodes.size());
-        for (size_t i = 0; i < m_nodes.size(); ++i)
-            m_presence[i] = walkPresent(i) ? 1 : 0;
-    }
+    workOutPresence();
     return m_presence[index] != 0;
+}
+
+const std::vector<size_t> &SimCamera::shownChildren(const SimNode &node) const
+{
+    workOutPresence();
+    return m_shownChildren[size_t(&node - m_nodes.data())];
+}
+
+void SimCamera::workOutPresence() const
+{
+    // Worked out for every node at once, again after each change that may move a selector.
+    if (m_presence.size() == m_nodes.size())
+        return;
+    m_presence.resize(m_nodes.size());
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        m_presence[i] = walkPresent(i) ? 1 : 0;
+    // A child asked for by index is found at once, not by counting the shown ones before it.
+    m_shownChildren.assign(m_nodes.size(), {});
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        for (size_t c : m_nodes[i].children)
+            if (m_presence[c])
+                m_shownChildren[i].push_back(c);
 }
 
 bool SimCamera::walkPresent(size_t index) const
@@ -143,18 +160,14 @@ int32_t SimCamera::childCount(VuvoNode node, uint32_t *count)
 int32_t SimCamera::childByIndex(VuvoNode node, uint32_t index, VuvoNode *child)
 {
     return query(node, child, {.type = VUVO_NODE_CATEGORY, .fault = std::nullopt}, [&](const SimNode &n) {
-        uint32_t seen = 0;
-        for (size_t i : n.children) {
-            if (!presentIndex(i))
-                continue;
-            if (seen++ == index) {
-                if (faulty(vuvosim::Fault::Child, n) || faulty(vuvosim::Fault::Child, m_nodes[i]))
-                    return VUVO_ERR_IO;
-                *child = i + 1;
-                return VUVO_OK;
-            }
-        }
-        return VUVO_ERR_ARGUMENT;
+        const std::vector<size_t> &shown = shownChildren(n);
+        if (index >= shown.size())
+            return VUVO_ERR_ARGUMENT;
+        const size_t i = shown[index];
+        if (faulty(vuvosim::Fault::Child, n) || faulty(vuvosim::Fault::Child, m_nodes[i]))
+            return VUVO_ERR_IO;
+        *child = i + 1;
+        return VUVO_OK;
     });
 }
 

@@ -79,6 +79,9 @@ private:
     int32_t change(VuvoNode node, int32_t type, const std::string &text, Apply apply);
     const SimNode *present(VuvoNode node) const;   // null for unknown or hidden nodes
     bool presentIndex(size_t index) const;
+    // The node's children that are shown, in order.
+    const std::vector<size_t> &shownChildren(const SimNode &node) const;
+    void workOutPresence() const;
     bool walkPresent(size_t index) const;
     bool faulty(vuvosim::Fault fault, const SimNode &node) const;
     int32_t checkWrite(const SimNode &node) const;
@@ -91,6 +94,7 @@ private:
     std::vector<SimNode> m_userSet;
     std::unordered_map<std::string, size_t> m_byName;
     mutable std::vector<uint8_t> m_presence;   // per node, 1 when shown; worked out when needed
+    mutable std::vector<std::vector<size_t>> m_shownChildren; // per node, with m_presence
     bool m_running = false;
     double m_brightness = 0.008;
     std::vector<vuvosim::WriteRecord> m_log;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -212,6 +213,44 @@ private slots:
         browser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&browser));
         QVERIFY(!qobject_cast<QtLongSpinBox *>(browser.editItem(item)));
+    }
+
+    // Clearing takes every row, the current one and an open editor's with it; the properties
+    // stay their managers' and show again when added again.
+    void clearTakesEveryRow()
+    {
+        QtTreePropertyBrowser browser;
+        QtGroupPropertyManager groups;
+        QtIntPropertyManager ints;
+        QtSpinBoxFactory spin;
+        browser.setFactoryForManager(&ints, &spin);
+        QtProperty *group = groups.addProperty("AcquisitionControl");
+        QtProperty *shared = ints.addProperty("Gain");
+        group->addSubProperty(shared);
+        group->addSubProperty(ints.addProperty("ExposureTime"));
+        browser.addProperty(group);
+        browser.addProperty(shared);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QtBrowserItem *nested = browser.topLevelItems().at(0)->children().at(1);
+        const QPointer<QWidget> editor = browser.editItem(nested);
+        QVERIFY(editor);
+        QSignalSpy current(&browser, &QtTreePropertyBrowser::currentItemChanged);
+
+        browser.clear();
+        QCOMPARE(browser.treeWidget()->topLevelItemCount(), 0);
+        QVERIFY(browser.properties().isEmpty());
+        QVERIFY(browser.items(group).isEmpty());
+        QVERIFY(browser.items(shared).isEmpty());
+        QCOMPARE(browser.currentItem(), nullptr);
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.last().at(0).value<QtBrowserItem *>(), nullptr);
+        QTRY_VERIFY(editor.isNull());
+
+        ints.setValue(shared, 7);
+        QtBrowserItem *again = browser.addProperty(group);
+        QCOMPARE(again->children().size(), 2);
+        QCOMPARE(browser.treeWidget()->topLevelItem(0)->child(0)->text(1), QString("7"));
     }
 };
 
