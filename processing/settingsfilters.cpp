@@ -36,9 +36,10 @@ bool prepare(Worker* worker, QToolButton* anchor, void* params)
     if (!gui)
         return false;  // the library's start-up call has not run
     gui->build(anchor);
-    if (!params)
+    const processingParams* record = processingParams::from(params);
+    if (!record)
         return true;
-    const QImage& image = static_cast<processingParams*>(params)->image;
+    const QImage& image = record->image;
     if (worker->renderer) {
         worker->renderer->ResizeQImage(image.width(), image.height(), QImage::Format_Indexed8);
         worker->setSource(image);

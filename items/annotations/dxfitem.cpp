@@ -86,9 +86,9 @@ AbstractBaseItem* DXFItem::clone(int id)
 
 void DXFItem::DXFsetup(QString, void* params)
 {
-    if (!params)
+    const DXFSetupParams* record = DXFSetupParams::from(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const DXFSetupParams*>(params);
     prepareGeometryChange();
     delete m_drawingField;
     delete m_drawingImage;
