@@ -968,7 +968,8 @@ void ToolBarProcess::commonOperate()
     if (!processing)
         return;
     // A filter with settings has shown its result as its preview: Run only ends the settings.
-    if (processing->hasSettings() && processing->hasParameters() && processing->getResultType() == 0) {
+    if (processing->hasSettings() && processing->hasParameters()
+        && processing->getResultType() == ProcessingResult::Image) {
         toolButtonRUN->setEnabled(false);
         m_currentProcessing.clear();
         return;
@@ -1006,7 +1007,7 @@ void ToolBarProcess::commonOperate()
         return;
 
     const int resultType = processing->getResultType();
-    if (resultType != 0) {
+    if (resultType != ProcessingResult::Image) {
         createDetectionItems(resultType);
     } else if (processing->isGrayResult()) {
         scene()->setUnderlayImage(&image8, QPointF(0, 0));
@@ -1062,9 +1063,9 @@ void ToolBarProcess::createDetectionItems(int resultType)
     m_detectionItemsMade = 0;
     bool known = true;
 
-    switch (resultType & ~0x4000) {
-    case 1:
-    case 2:
+    switch (ProcessingResult::kind(resultType)) {
+    case ProcessingResult::Points:
+    case ProcessingResult::MorePoints:
         regions = objectPoints.size();
         overLimit = 0;
         for (const QPointF& p : std::as_const(objectPoints)) {
@@ -1074,7 +1075,7 @@ void ToolBarProcess::createDetectionItems(int resultType)
                 placeDetectionItem(item, false);
         }
         break;
-    case 4:
+    case ProcessingResult::Outlines:
         for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
             AbstractBaseItem* item = create("PolygonShapeItem");
             if (!item)
@@ -1094,7 +1095,7 @@ void ToolBarProcess::createDetectionItems(int resultType)
         }
         creationParams.values.clear();
         break;
-    case 8:
+    case ProcessingResult::CirclePoints:
         overLimit = 0;
         for (qsizetype i = 0; i < objects && i < objectPoints.size(); ++i) {
             creationParams.point = objectPoints.at(i);
@@ -1103,7 +1104,7 @@ void ToolBarProcess::createDetectionItems(int resultType)
                 placeDetectionItem(item, true);
         }
         break;
-    case 0x20:
+    case ProcessingResult::RotatedRects:
         for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
             // The block ends with centre, size, angle and one more entry.
             const QList<QPointF>& block = creationParams.points;
@@ -1121,14 +1122,15 @@ void ToolBarProcess::createDetectionItems(int resultType)
                 placeDetectionItem(item, true);
         }
         break;
-    case 0x80:
-    case 0x100:
+    case ProcessingResult::Polygons:
+    case ProcessingResult::Polylines:
         for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
-            if (AbstractBaseItem* item = create((resultType & ~0x4000) == 0x80 ? "PolygonItem" : "PolylineItem"))
+            const bool polygon = ProcessingResult::kind(resultType) == ProcessingResult::Polygons;
+            if (AbstractBaseItem* item = create(polygon ? "PolygonItem" : "PolylineItem"))
                 placeDetectionItem(item, true);
         }
         break;
-    case 0x400: {
+    case ProcessingResult::Lines: {
         const qsizetype n = qMin<qsizetype>(objectPoints.size(), qMax(0, m_host->detectionLimits().maxObjects));
         regions = objectPoints.size() / 2;
         overLimit = regions - n / 2;
