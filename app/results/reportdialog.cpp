@@ -6,7 +6,7 @@
 
 reportDialog::reportDialog(QWidget* parent)
     : QDialog(parent)
-    , m_ui(new Ui::reportDialog)
+    , m_ui(std::make_unique<Ui::reportDialog>())
 {
     m_ui->setupUi(this);
     Qt::WindowFlags flags = windowFlags();
@@ -27,10 +27,7 @@ reportDialog::reportDialog(QWidget* parent)
     connect(m_ui->pushButtonCANCEL, &QPushButton::pressed, this, &reportDialog::cancel);
 }
 
-reportDialog::~reportDialog()
-{
-    delete m_ui;
-}
+reportDialog::~reportDialog() = default;
 
 void reportDialog::closingOK()
 {

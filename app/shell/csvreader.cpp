@@ -21,7 +21,7 @@
 
 CsvReader::CsvReader(QWidget *parent, QString startPath, QChar delimiter)
     : QMainWindow(parent)
-    , m_form(new Ui::CsvReader)
+    , m_form(std::make_unique<Ui::CsvReader>())
     , m_startPath(startPath)
     , m_delimiter(delimiter)
 {
@@ -42,10 +42,7 @@ CsvReader::CsvReader(QWidget *parent, QString startPath, QChar delimiter)
     emit csvStarted();
 }
 
-CsvReader::~CsvReader()
-{
-    delete m_form;
-}
+CsvReader::~CsvReader() = default;
 
 void CsvReader::newModel()
 {

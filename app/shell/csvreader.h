@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QAbstractItemView;
 class QStandardItem;
@@ -62,7 +63,7 @@ private:
     // Shows m_model in the table and follows its edits.
     void attachModel();
 
-    Ui::CsvReader *m_form = nullptr;
+    std::unique_ptr<Ui::CsvReader> m_form;
     QStringList m_pendingRow;
     QStandardItemModel *m_model = nullptr;
     QString m_startPath;
