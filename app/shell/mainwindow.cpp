@@ -1266,9 +1266,8 @@ void MainWindow::FunctorsApp()
 {
     askOperator({QMessageBox::Warning, tr("Functors"), tr("NATIVE NAMES are used"), QMessageBox::Ok,
                  QMessageBox::NoButton});
-    auto *dialog = new functorsdialog(this, m_config);
-    const int result = dialog->exec();
-    delete dialog;
+    functorsdialog dialog(this, m_config);
+    const int result = dialog.exec();
     if (result == 1)
         askOperator({QMessageBox::Warning, tr("Functors"), tr("You need to restart application to apply changes"),
                      QMessageBox::Ok, QMessageBox::NoButton});
@@ -1679,16 +1678,15 @@ void MainWindow::streamHTTP(int kind)
 void MainWindow::about()
 {
     ensureCameraPlugins();
-    auto *dialog = new AboutDlg(this);
+    AboutDlg dialog(this);
     QList<QStringList> videoLists;
     VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
     for (int k = 0; loader && k < qMin(loader->count(), AboutDlg::maxVideoColumns); ++k)
         if (VideoInterface *plugin = loader->pluginAt(k))
             videoLists << plugin->videoInterfaceVersion();
-    dialog->setVideoVersionLists(videoLists);
-    dialog->setupAbout();
-    dialog->exec();
-    delete dialog;
+    dialog.setVideoVersionLists(videoLists);
+    dialog.setupAbout();
+    dialog.exec();
 }
 
 // ---- the scene's reports ----------------------------------------------------------------------------
