@@ -87,11 +87,11 @@ struct ProcessingAnswers
 
 // A processing whose answers are fixed when it is made; it has no settings worker of its own
 // unless a subclass says so.
-class PIXELOR_EXPORT fixedProcessing : public cvProcessing
+class PIXELOR_EXPORT FixedProcessing : public cvProcessing
 {
     Q_OBJECT
 public:
-    explicit fixedProcessing(const ProcessingAnswers& answers) : m_answers(answers) {}
+    explicit FixedProcessing(const ProcessingAnswers& answers) : m_answers(answers) {}
 
     void* getParamPointer() override { return nullptr; }
     QObject* getInternal() override { return nullptr; }
