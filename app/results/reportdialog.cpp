@@ -15,7 +15,8 @@ reportDialog::reportDialog(QWidget* parent)
     setWindowFlags(flags);
 
     m_header.clear();
-    readReportHeader(m_header);
+    // A missing header file leaves the fields empty.
+    static_cast<void>(readReportHeader(m_header));
     m_ui->lineEditCOMPANY->setText(m_header.value(0));
     m_ui->lineEditADDRESS1->setText(m_header.value(1));
     m_ui->lineEditADDRESS2->setText(m_header.value(2));

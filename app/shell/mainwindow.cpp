@@ -1349,7 +1349,7 @@ void MainWindow::calibrationAction(QAction *action)
     if (name.isEmpty())
         return;
     QString path = ProgramFolders::path(QStringLiteral("Calibrations")) + QLatin1Char('/') + name;
-    globalCalibration->loadCalibration(path);
+    static_cast<void>(globalCalibration->loadCalibration(path)); // a refused file has been reported
     m_scene->SceneSetCalibration();
     if (m_calibBar)
         m_calibBar->updateUI();
@@ -1532,7 +1532,7 @@ void MainWindow::printDocument(QPrinter *printer)
     for (QGraphicsItem *item : selected)
         item->setSelected(true);
     QStringList header;
-    readReportHeader(header);
+    static_cast<void>(readReportHeader(header)); // a missing header file prints none
     const QString name = getCurrentFileName();
     QTextDocument *report = table->generateReport(header, name, printer, globalCalibration, &image, 0);
     if (!report)
@@ -1598,7 +1598,7 @@ void MainWindow::CleanUP()
     m_cameraPluginsLoaded = true;
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
-    m_config->saveUserSettings(m_userSettings.userName);
+    static_cast<void>(m_config->saveUserSettings(m_userSettings.userName));
     processingtoXML(m_userSettings.userName);
     if (m_systemNotifier) {
         disconnect(m_systemNotifier.get(), nullptr, this, nullptr);
