@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camerahooks.h"
 #include "videointerface.h"
 #include "visca.h"
 
@@ -59,10 +60,10 @@ public:
     Q_INVOKABLE quint64 rejectedFrames() const;
 
     // Modal warnings go through here; tests replace it with a recorder.
-    using AskOperator = void (*)(QWidget *owner, const QString &title, const QString &text);
+    using AskOperator = CameraHooks::AskOperator;
     static void setAskOperator(AskOperator ask);
     // The model question: true when the operator chose Apply.
-    using AskApply = bool (*)(QWidget *owner, const QString &title, const QString &text);
+    using AskApply = CameraHooks::AskApply;
     static void setAskApply(AskApply ask);
     // File dialogs: the chosen path, empty when cancelled.
     using AskFile = QString (*)(bool save, const QString &caption, const QString &start, const QString &filter);
@@ -70,7 +71,7 @@ public:
 
     // The serial port of the block camera: true when the operator confirmed a listed port, whose
     // device name or path and number are then set.
-    using AskPort = bool (*)(QWidget *owner, QString &name, int &number);
+    using AskPort = CameraHooks::AskPort;
     static void setAskPort(AskPort ask);
     // Modal dialogs of the window (block camera, recording settings) run through here; tests
     // answer them instead of an operator.

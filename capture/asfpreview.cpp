@@ -17,7 +17,9 @@ AsfPreview::AsfPreview(QWidget *parent, Source source, bool letterBox)
     m_timer.start(40);
 }
 
-AsfPreview::~AsfPreview() { sws_freeContext(m_scaler); }
+AsfPreview::~AsfPreview() = default;
+
+void AsfPreview::ScalerFree::operator()(SwsContext *scaler) const { sws_freeContext(scaler); }
 
 void AsfPreview::pull()
 {
@@ -28,15 +30,16 @@ void AsfPreview::pull()
         return;
     if (m_picture.width() != width || m_picture.height() != height)
         m_picture = QImage(width, height, QImage::Format_RGB32);
-    m_scaler = sws_getCachedContext(m_scaler, width, height, AV_PIX_FMT_YUYV422, width, height, AV_PIX_FMT_BGRA,
-                                    SWS_POINT, nullptr, nullptr, nullptr);
+    // The cached call frees the old scaler when it makes another.
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), width, height, AV_PIX_FMT_YUYV422, width, height,
+                                        AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
     if (!m_scaler)
         return;
     const uint8_t *src[4] = {m_frame.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {width * 2, 0, 0, 0};
     uint8_t *dst[4] = {m_picture.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(m_picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler, src, srcStride, 0, height, dst, dstStride);
+    sws_scale(m_scaler.get(), src, srcStride, 0, height, dst, dstStride);
     update();
 }
 

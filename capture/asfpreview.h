@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct SwsContext;
@@ -39,5 +40,10 @@ private:
     QTimer m_timer;
     std::vector<uint8_t> m_frame;
     QImage m_picture;
-    SwsContext *m_scaler = nullptr;
+    // Frees with FFmpeg's own call, which this header does not include.
+    struct ScalerFree
+    {
+        void operator()(SwsContext *scaler) const;
+    };
+    std::unique_ptr<SwsContext, ScalerFree> m_scaler;
 };

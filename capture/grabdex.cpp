@@ -183,7 +183,7 @@ struct GrabdexPrivate
     }
 };
 
-Grabdex::Grabdex() : d(new GrabdexPrivate) {}
+Grabdex::Grabdex() : d(std::make_unique<GrabdexPrivate>()) {}
 
 Grabdex::~Grabdex()
 {
@@ -245,8 +245,7 @@ void Grabdex::OnCloseGrabdex()
     if (!d)
         return;
     OnDeInitGrabdex(nullptr);
-    delete d;
-    d = nullptr;
+    d.reset();
 }
 
 bool Grabdex::isRunning() const { return d && d->device && d->device->isStreaming(); }

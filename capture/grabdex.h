@@ -2,6 +2,7 @@
 
 #include "grabdextypes.h"
 
+#include <memory>
 #include <string>
 
 class QtCallBack;
@@ -171,7 +172,7 @@ private:
     bool openDevice(const std::u16string &name);
     HRESULT setValue(bool procAmp, int property, int value, int flags);
 
-    GrabdexPrivate *d;
+    std::unique_ptr<GrabdexPrivate> d;
     CSGCallbackHandler *handler = nullptr;
     int callbackPolicy = 0;
 };

@@ -100,12 +100,11 @@ struct GrabdexASFPrivate
     }
 };
 
-Grabdex_ASF::Grabdex_ASF() : d(new GrabdexASFPrivate) {}
+Grabdex_ASF::Grabdex_ASF() : d(std::make_unique<GrabdexASFPrivate>()) {}
 
 Grabdex_ASF::~Grabdex_ASF()
 {
     d->release();
-    delete d;
 }
 
 bool Grabdex_ASF::setASFparameters(QWidget *, _ASF_PARAMETERS_ *parameters, long)
@@ -361,8 +360,9 @@ long Grabdex_ASF::getVideoGeometyRef(long &width, long &height, long &bitCount)
 void Grabdex_ASF::OnCloseGrabdex_ASF()
 {
     d->release();
-    delete d;
-    d = new GrabdexASFPrivate;
+    // The old state goes before the new one is made.
+    d.reset();
+    d = std::make_unique<GrabdexASFPrivate>();
 }
 
 bool Grabdex_ASF::recordingEnded() const { return d->recording && d->recording->ended(); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ private:
     void setPacketTap(std::function<void(const AVPacket *, int)> tap);
     const AsfRecording *recording() const;
 
-    GrabdexASFPrivate *d;
+    std::unique_ptr<GrabdexASFPrivate> d;
 };
 
 // Appends the names of the video and audio input devices; returns 0.

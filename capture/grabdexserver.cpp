@@ -311,12 +311,11 @@ struct GrabdexSERVERPrivate
     }
 };
 
-Grabdex_SERVER::Grabdex_SERVER() : d(new GrabdexSERVERPrivate) {}
+Grabdex_SERVER::Grabdex_SERVER() : d(std::make_unique<GrabdexSERVERPrivate>()) {}
 
 Grabdex_SERVER::~Grabdex_SERVER()
 {
     d->release();
-    delete d;
 }
 
 long Grabdex_SERVER::OnInitGrabdex_SERVER(_SERVER_PARAMETERS_ *parameters)
@@ -424,8 +423,9 @@ bool Grabdex_SERVER::IsGraphRunning() { return d->recorder && d->recorder->IsGra
 void Grabdex_SERVER::OnCloseGrabdex_SERVER()
 {
     d->release();
-    delete d;
-    d = new GrabdexSERVERPrivate;
+    // The old state goes before the new one is made.
+    d.reset();
+    d = std::make_unique<GrabdexSERVERPrivate>();
 }
 
 void Grabdex_SERVER::setBindAddress(const std::string &address) { d->bindAddress = QString::fromStdString(address); }

@@ -3,6 +3,7 @@
 #include "grabdextypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct GrabdexSERVERPrivate;
@@ -57,5 +58,5 @@ protected:
     long DestroyGraph(unsigned short *reserved);
 
 private:
-    GrabdexSERVERPrivate *d;
+    std::unique_ptr<GrabdexSERVERPrivate> d;
 };

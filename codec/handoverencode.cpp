@@ -1,6 +1,6 @@
 #include "handoverencode.h"
 
-handOverEncode::~handOverEncode()
+HandOverEncode::~HandOverEncode()
 {
     // Derived encoders stop in their own destructors; this only guards against a leaked thread.
     if (writerThread.joinable()) {
@@ -10,7 +10,7 @@ handOverEncode::~handOverEncode()
     }
 }
 
-void handOverEncode::resetHandOver()
+void HandOverEncode::resetHandOver()
 {
     framesCounter = 0;
     THDropped = 0;
@@ -31,7 +31,7 @@ void handOverEncode::resetHandOver()
     accepting = true;
 }
 
-bool handOverEncode::takeFrame(const QImage *image, unsigned char *y, unsigned char *u,
+bool HandOverEncode::takeFrame(const QImage *image, unsigned char *y, unsigned char *u,
                                unsigned char *v, bool keyFrame, unsigned long *written, qint64 time)
 {
     const bool planar = image == nullptr;
@@ -67,7 +67,7 @@ bool handOverEncode::takeFrame(const QImage *image, unsigned char *y, unsigned c
     return true;
 }
 
-void handOverEncode::RunProcessing()
+void HandOverEncode::RunProcessing()
 {
     for (;;) {
         if (!frameReady.tryAcquire(1, qMax(1, int(THWaitLock.load())))) {
@@ -88,7 +88,7 @@ void handOverEncode::RunProcessing()
     }
 }
 
-bool handOverEncode::createMainThreading()
+bool HandOverEncode::createMainThreading()
 {
     if (writerThread.joinable())
         return false;
@@ -97,13 +97,13 @@ bool handOverEncode::createMainThreading()
     return true;
 }
 
-void handOverEncode::refuseFrames()
+void HandOverEncode::refuseFrames()
 {
     std::lock_guard<std::mutex> lock(gate);
     accepting = false;
 }
 
-bool handOverEncode::deleteMainThreading()
+bool HandOverEncode::deleteMainThreading()
 {
     refuseFrames();
     if (writerThread.joinable()) {

@@ -13,13 +13,13 @@
 #include <mutex>
 #include <thread>
 
-class handOverEncode : public baseEncode
+class HandOverEncode : public baseEncode
 {
 public:
-    handOverEncode() = default;
-    ~handOverEncode() override;
-    handOverEncode(const handOverEncode &) = delete;
-    handOverEncode &operator=(const handOverEncode &) = delete;
+    HandOverEncode() = default;
+    ~HandOverEncode() override;
+    HandOverEncode(const HandOverEncode &) = delete;
+    HandOverEncode &operator=(const HandOverEncode &) = delete;
 
     void RunProcessing() override;
 

@@ -19,16 +19,16 @@ std::vector<std::pair<std::string, std::string>> optionsFor(AVCodecID id)
 
 } // namespace
 
-ffmpegEncoderBase::ffmpegEncoderBase() = default;
+FfmpegEncoderBase::FfmpegEncoderBase() = default;
 video_encode::video_encode() = default;
 video_encodeCODEC::video_encodeCODEC() = default;
 
-ffmpegEncoderBase::~ffmpegEncoderBase()
+FfmpegEncoderBase::~FfmpegEncoderBase()
 {
-    ffmpegEncoderBase::stop();
+    FfmpegEncoderBase::stop();
 }
 
-bool ffmpegEncoderBase::startWriter(ffmpegclass *ffmpeg, const char *fileName, int codec,
+bool FfmpegEncoderBase::startWriter(ffmpegclass *ffmpeg, const char *fileName, int codec,
                                     const ffmpeg_encode_parameters *params, bool rawStream,
                                     bool withThread)
 {
@@ -80,7 +80,7 @@ bool ffmpegEncoderBase::startWriter(ffmpegclass *ffmpeg, const char *fileName, i
     return withThread ? createMainThreading() : true;
 }
 
-bool ffmpegEncoderBase::stop()
+bool FfmpegEncoderBase::stop()
 {
     deleteMainThreading();
     if (!writer)
@@ -97,20 +97,20 @@ bool ffmpegEncoderBase::stop()
     return closed;
 }
 
-bool ffmpegEncoderBase::encode(unsigned char *y, unsigned char *u, unsigned char *v,
+bool FfmpegEncoderBase::encode(unsigned char *y, unsigned char *u, unsigned char *v,
                                bool keyFrame, unsigned long *written)
 {
     return takeFrame(nullptr, y, u, v, keyFrame, written);
 }
 
-bool ffmpegEncoderBase::encode(QImage *image, bool keyFrame, unsigned long *written)
+bool FfmpegEncoderBase::encode(QImage *image, bool keyFrame, unsigned long *written)
 {
     if (!image)
         return false;
     return takeFrame(image, nullptr, nullptr, nullptr, keyFrame, written);
 }
 
-bool ffmpegEncoderBase::baseencode(bool keyFrame, unsigned long *written)
+bool FfmpegEncoderBase::baseencode(bool keyFrame, unsigned long *written)
 {
     if (!writer)
         return false;

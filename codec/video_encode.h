@@ -16,10 +16,10 @@
 
 namespace media { class VideoWriter; }
 
-class ffmpegEncoderBase : public handOverEncode
+class FfmpegEncoderBase : public HandOverEncode
 {
 public:
-    ~ffmpegEncoderBase() override;
+    ~FfmpegEncoderBase() override;
 
     bool stop() override;
     bool encode(unsigned char *y, unsigned char *u, unsigned char *v, bool keyFrame,
@@ -36,7 +36,7 @@ public:
     unsigned char *get_pictureRef() { return pictureRef.data(); }
 
 protected:
-    ffmpegEncoderBase();
+    FfmpegEncoderBase();
     bool startWriter(ffmpegclass *ffmpeg, const char *fileName, int codec,
                      const ffmpeg_encode_parameters *params, bool rawStream, bool withThread);
 
@@ -52,7 +52,7 @@ private:
     QString error;
 };
 
-class video_encode : public ffmpegEncoderBase
+class video_encode : public FfmpegEncoderBase
 {
 public:
     video_encode();
@@ -61,7 +61,7 @@ public:
                ffmpeg_encode_parameters *params, bool threaded) override;
 };
 
-class video_encodeCODEC : public ffmpegEncoderBase
+class video_encodeCODEC : public FfmpegEncoderBase
 {
 public:
     video_encodeCODEC();

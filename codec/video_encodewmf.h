@@ -40,7 +40,7 @@ struct EncoderStatistics {
 };
 static_assert(sizeof(EncoderStatistics) == 112);
 
-class video_encodeWMF : public handOverEncode
+class video_encodeWMF : public HandOverEncode
 {
 public:
     video_encodeWMF();

@@ -28,4 +28,11 @@ struct _AUTOPOINTPARAMS
     double radius2 = 0;
     QString text;                           // e.g. the picture path of an image item
     QMap<QString, double> values;           // named results, e.g. "AREA%i", "ARCLEN%i"
+
+    // The record behind an item's untyped creation argument, or null. Records built in place
+    // leave size at 0, so it is not checked here.
+    static const _AUTOPOINTPARAMS* from(const void* params)
+    {
+        return static_cast<const _AUTOPOINTPARAMS*>(params);
+    }
 };

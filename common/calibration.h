@@ -138,10 +138,10 @@ public:
     bool fromXml(const QDomElement &element);
 
     // Main program only: these ask the operator.
-    bool writeFile(QString &path);
-    bool readFile(QString &path);
-    bool saveCalibration(QString &path);
-    bool loadCalibration(QString &path);
+    [[nodiscard]] bool writeFile(QString &path);
+    [[nodiscard]] bool readFile(QString &path);
+    [[nodiscard]] bool saveCalibration(QString &path);
+    [[nodiscard]] bool loadCalibration(QString &path);
 
     QString operatorName;
     QString operationDate;

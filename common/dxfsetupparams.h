@@ -14,4 +14,10 @@ struct DXFSetupParams {
     double calibUnit = 0;   // calibration factor, units per pixel
     double calibRadius = 0; // not read by the overlay
     double calibPixels = 0; // pixels per millimetre
+
+    // The record behind the overlay's untyped creation argument, or null. It carries no size.
+    static const DXFSetupParams* from(const void* params)
+    {
+        return static_cast<const DXFSetupParams*>(params);
+    }
 };

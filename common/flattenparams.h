@@ -22,4 +22,12 @@ struct FlattenParams {
     AbstractScene* scene = nullptr;    // not read by the composite
     QList<AbstractBaseItem*> items;    // the items whose outlines are copied, in order
     QMap<QString, double> values;      // not read by the composite
+
+    // The record behind the composite's untyped creation argument, or null when there is none
+    // or its size says it is another record.
+    static const FlattenParams* from(const void* params)
+    {
+        const auto* record = static_cast<const FlattenParams*>(params);
+        return record && record->size == FilledSize ? record : nullptr;
+    }
 };

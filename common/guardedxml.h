@@ -33,8 +33,8 @@ public:
 
     // Reads what is left of the device; false, with bytes emptied, when that is more than
     // maxBytes or cannot be read.
-    static bool readAll(QIODevice *device, qint64 maxBytes, QByteArray *bytes, QString *reason);
-    static bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *reason);
+    [[nodiscard]] static bool readAll(QIODevice *device, qint64 maxBytes, QByteArray *bytes, QString *reason);
+    [[nodiscard]] static bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *reason);
 
     // True when some element lies deeper than maxDepth. Text that is not well-formed is left to
     // the tree's parser, which says where it fails.

@@ -10,7 +10,7 @@
 // the owner may change is made writable first, as replacing it is what the caller asked.
 namespace SafeSave {
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
+[[nodiscard]] inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile existing(path);
     if (existing.exists())

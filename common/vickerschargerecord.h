@@ -11,5 +11,13 @@ struct VickersChargeRecord
     qint32 size = RecordSize;
     double load = 0.98;
     qint64 reserved = 0;
+
+    // The load record behind the untyped argument, or null when there is none or its size says
+    // it is another record.
+    static const VickersChargeRecord* from(const void* params)
+    {
+        const auto* record = static_cast<const VickersChargeRecord*>(params);
+        return record && record->size == RecordSize ? record : nullptr;
+    }
 };
 static_assert(sizeof(VickersChargeRecord) == VickersChargeRecord::RecordSize);

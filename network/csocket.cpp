@@ -188,7 +188,7 @@ qint32 CSocket::acceptConnection(CSocket** out)
     return 0;
 }
 
-fixed_array<unsigned char> CSocket::readData()
+FixedArray<unsigned char> CSocket::readData()
 {
     ssize_t n;
     do
@@ -198,7 +198,7 @@ fixed_array<unsigned char> CSocket::readData()
     wake(m_wakeFd);
     if (n <= 0)
         return {};
-    return fixed_array<unsigned char>(m_buffer, uint64_t(n));
+    return FixedArray<unsigned char>(m_buffer, uint64_t(n));
 }
 
 qint32 CSocket::SetEvents(qint32 events, ISocketEvent* handler)

@@ -23,11 +23,11 @@ LINKARO_EXPORT qint32 linkaroStatus(int error);
 
 // An owning byte array: data and count, freed with the array.
 template <typename T>
-class fixed_array
+class FixedArray
 {
 public:
-    fixed_array() = default;
-    fixed_array(const T* data, uint64_t count)
+    FixedArray() = default;
+    FixedArray(const T* data, uint64_t count)
         : m_data(count ? new T[count] : nullptr)
         , m_count(count)
     {
@@ -102,7 +102,7 @@ public:
     qint32 sendTo(const unsigned char* data, int length, quint32 address, int port);
     // The caller owns the new socket.
     qint32 acceptConnection(CSocket** out);
-    fixed_array<unsigned char> readData();
+    FixedArray<unsigned char> readData();
 
     // Events 0 ends the watch; a later non-zero call starts it again. Makes the socket
     // non-blocking.

@@ -20,7 +20,7 @@ struct strapRegisters::Private
 };
 
 strapRegisters::strapRegisters()
-    : d(new Private)
+    : d(std::make_unique<Private>())
 {
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
 }
@@ -29,7 +29,6 @@ strapRegisters::~strapRegisters()
 {
     if (d->db.isOpen())
         d->db.close();
-    delete d;
 }
 
 QString strapRegisters::getDBpath() const

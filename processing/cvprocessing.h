@@ -53,13 +53,26 @@ private:
     QString m_type;
 };
 
-// Result kinds of getResultType.
+// Result kinds of getResultType, and what the processing tool bar makes of each.
 namespace ProcessingResult {
-constexpr int Image = 0;
-constexpr int Outlines = 4;
+constexpr int Image = 0;        // the picture itself changed
+constexpr int Points = 1;       // one point per entry of the points; 2 alike
+constexpr int MorePoints = 2;
+constexpr int Outlines = 4;     // closed outlines with their areas and lengths
+constexpr int CirclePoints = 8; // circles: centres and radii
 constexpr int RotatedRects = 0x20;
 constexpr int Polygons = 0x80;
-constexpr int Circles = 0x4008;
+constexpr int Polylines = 0x100;
+constexpr int Lines = 0x400;    // one line per pair of points
+// A bit that may accompany any kind without changing it.
+constexpr int Marked = 0x4000;
+constexpr int Circles = Marked | CirclePoints;
+
+// The kind a result type names, whether it carries the marked bit or not.
+constexpr int kind(int resultType)
+{
+    return resultType & ~Marked;
+}
 }
 
 // The answers of the virtual operations that a family of processings shares.
@@ -74,11 +87,11 @@ struct ProcessingAnswers
 
 // A processing whose answers are fixed when it is made; it has no settings worker of its own
 // unless a subclass says so.
-class PIXELOR_EXPORT fixedProcessing : public cvProcessing
+class PIXELOR_EXPORT FixedProcessing : public cvProcessing
 {
     Q_OBJECT
 public:
-    explicit fixedProcessing(const ProcessingAnswers& answers) : m_answers(answers) {}
+    explicit FixedProcessing(const ProcessingAnswers& answers) : m_answers(answers) {}
 
     void* getParamPointer() override { return nullptr; }
     QObject* getInternal() override { return nullptr; }

@@ -12,4 +12,12 @@ struct processingParams
     void* host = nullptr;   // the scene showing the image; no processing reads it
     QImage image;           // copy of the scene's underlay
     QImage image8;          // Indexed8 of the same size with a grey table
+
+    // The record behind Settings' untyped argument, or null when there is none or its size says
+    // it is another record.
+    static const processingParams* from(const void* params)
+    {
+        const auto* record = static_cast<const processingParams*>(params);
+        return record && record->size == sizeof(processingParams) ? record : nullptr;
+    }
 };

@@ -36,9 +36,10 @@ bool prepare(Worker* worker, QToolButton* anchor, void* params)
     if (!gui)
         return false;  // the library's start-up call has not run
     gui->build(anchor);
-    if (!params)
+    const processingParams* record = processingParams::from(params);
+    if (!record)
         return true;
-    const QImage& image = static_cast<processingParams*>(params)->image;
+    const QImage& image = record->image;
     if (worker->renderer) {
         worker->renderer->ResizeQImage(image.width(), image.height(), QImage::Format_Indexed8);
         worker->setSource(image);
@@ -57,7 +58,7 @@ int odd(int value)
 }
 
 // The shared panel when the worker can draw a preview: it has a renderer and the panel is up.
-commonGUI* drawingPanel(const previewSource& worker)
+commonGUI* drawingPanel(const PreviewSource& worker)
 {
     commonGUI* gui = processingPanel();
     return worker.renderer && gui && gui->popup ? gui : nullptr;
@@ -66,7 +67,7 @@ commonGUI* drawingPanel(const previewSource& worker)
 // Draws the worker's preview into its renderer's back image and brings that to the front; false
 // when the source does not fit the back image or OpenCV refuses it.
 template <typename Draw>
-bool drawPreview(previewSource& worker, Draw draw)
+bool drawPreview(PreviewSource& worker, Draw draw)
 {
     cv::Mat out = backMat(worker.renderer, worker.source);
     if (out.empty())
@@ -89,14 +90,14 @@ void showValue(int label, int value)
 
 } // namespace
 
-// ---- previewSource ------------------------------------------------------------------------------
+// ---- PreviewSource ------------------------------------------------------------------------------
 
-previewSource::~previewSource()
+PreviewSource::~PreviewSource()
 {
     delete renderer;
 }
 
-void previewSource::setSource(const QImage& image)
+void PreviewSource::setSource(const QImage& image)
 {
     cv::Mat grey;
     if (rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),

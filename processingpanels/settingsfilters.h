@@ -10,13 +10,13 @@ class commonGUI;
 class processingRenderer;
 
 // What a settings worker draws from and into: the grey source and the renderer it owns.
-class PIXELOR_EXPORT previewSource
+class PIXELOR_EXPORT PreviewSource
 {
 public:
-    previewSource() = default;
-    previewSource(const previewSource&) = delete;
-    previewSource& operator=(const previewSource&) = delete;
-    ~previewSource();
+    PreviewSource() = default;
+    PreviewSource(const PreviewSource&) = delete;
+    PreviewSource& operator=(const PreviewSource&) = delete;
+    ~PreviewSource();
 
     // Takes a grey copy of the image; a refused image clears the source, so no stale preview.
     void setSource(const QImage& image);
@@ -27,7 +27,7 @@ public:
 
 // Preview worker of CannyEdge: redraws the edge map of its source whenever the shared panel's
 // aperture or threshold range moves, and sends the preview on.
-class PIXELOR_EXPORT CannyInternal : public QObject, public previewSource
+class PIXELOR_EXPORT CannyInternal : public QObject, public PreviewSource
 {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ public slots:
 };
 
 // Preview worker of Threshold: median blur, Laplace edge response and an inverted threshold.
-class PIXELOR_EXPORT ThresholdInternal : public QObject, public previewSource
+class PIXELOR_EXPORT ThresholdInternal : public QObject, public PreviewSource
 {
     Q_OBJECT
 public:
@@ -68,11 +68,11 @@ public slots:
 // CannyEdge and Threshold: grey previews drawn through the settings panel by a worker the
 // processing owns from its construction to its destruction.
 template <typename Worker>
-class previewProcessing : public fixedProcessing
+class PreviewProcessing : public FixedProcessing
 {
 public:
-    previewProcessing()
-        : fixedProcessing({.grayResult = true, .settings = true, .parameters = true})
+    PreviewProcessing()
+        : FixedProcessing({.grayResult = true, .settings = true, .parameters = true})
     {
     }
 
@@ -83,7 +83,7 @@ protected:
 };
 
 // Edge map with a live preview; the preview already is the result, so Operate does nothing.
-class PIXELOR_EXPORT CannyEdge : public previewProcessing<CannyInternal>
+class PIXELOR_EXPORT CannyEdge : public PreviewProcessing<CannyInternal>
 {
     Q_OBJECT
 public slots:
@@ -95,7 +95,7 @@ public slots:
 };
 
 // Blur, Laplace and threshold with a live preview; Operate does nothing.
-class PIXELOR_EXPORT Threshold : public previewProcessing<ThresholdInternal>
+class PIXELOR_EXPORT Threshold : public PreviewProcessing<ThresholdInternal>
 {
     Q_OBJECT
 public slots:

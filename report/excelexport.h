@@ -30,7 +30,7 @@ namespace ExcelExport {
 enum class ReadRefusal { None, Damaged, NoSheet };
 // readExcel, saying why it refused: Damaged for a file that is no readable workbook (not one, cut
 // short, a damaged sheet or an encrypted one), NoSheet for a workbook without a sheet to show.
-bool readExcel(QTableView* view, const QString& path, ReadRefusal* refusal);
+[[nodiscard]] bool readExcel(QTableView* view, const QString& path, ReadRefusal* refusal);
 
 // Largest results table the format holds below the unit and heading rows.
 constexpr int maxResultRows = 65534;
@@ -53,7 +53,7 @@ TooLarge tooLarge(const QTableWidget& table, const QString& unitName);
 // The export's sheet in a new workbook; false (document unchanged in meaning) when the
 // table does not fit the format.
 bool fillResultsWorkbook(XlsBook::XlsDocument& document, const QTableWidget& table, const QString& unitName);
-bool writeResultsWorkbook(const QTableWidget& table, const QString& unitName, const std::filesystem::path& path);
+[[nodiscard]] bool writeResultsWorkbook(const QTableWidget& table, const QString& unitName, const std::filesystem::path& path);
 // Above this many slots (rows x columns), a used range must hold a filled cell for every
 // few slots to be imported: the item model allocates every slot.
 constexpr std::int64_t maxSparseSlots = 4 * 1024 * 1024;

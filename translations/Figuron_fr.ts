@@ -243,6 +243,10 @@
         <source>Image files (*.png *jpg *jpeg *tif *tiff *bmp)</source>
         <translation>Fichiers image (*.png *jpg *jpeg *tif *tiff *bmp)</translation>
     </message>
+    <message>
+        <source>The image could not be saved as %1</source>
+        <translation>L&apos;image n&apos;a pas pu être enregistrée sous %1</translation>
+    </message>
 </context>
 <context>
     <name>EllipseItem</name>

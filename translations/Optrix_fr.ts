@@ -3194,7 +3194,7 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
     </message>
 </context>
 <context>
-    <name>twolistsdialog</name>
+    <name>TwoListsDialog</name>
     <message>
         <source>...</source>
         <translation>...</translation>

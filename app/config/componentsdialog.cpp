@@ -15,7 +15,7 @@ QString fileNamePart(const QString &path)
 } // namespace
 
 componentsdialog::componentsdialog(QWidget *parent, CameraPluginList *plugins)
-    : twolistsdialog(parent, {"ComponentsDialog", "ComponentsDialog", QSize(629, 464),
+    : TwoListsDialog(parent, {"ComponentsDialog", "ComponentsDialog", QSize(629, 464),
                               QT_TRANSLATE_NOOP("ComponentsDialog", "CustomizeVideo Components"),
                               QT_TRANSLATE_NOOP("ComponentsDialog", "Discarded Components"),
                               QT_TRANSLATE_NOOP("ComponentsDialog", "Detected Components"),

@@ -6,7 +6,7 @@ class CameraPluginList;
 
 // Chooses the camera plug-ins skipped at the next start: left the discarded, right the detected.
 // Apply replaces the loader's exclude list with the left list's file names.
-class componentsdialog : public twolistsdialog
+class componentsdialog : public TwoListsDialog
 {
     Q_OBJECT
 public:

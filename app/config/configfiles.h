@@ -34,10 +34,10 @@ QString userNameProblem(const QString &name);
 
 } // namespace ConfigFiles
 
-bool readStartupConfig(const QString &path, QString &language, QString &style, QString &user);
+[[nodiscard]] bool readStartupConfig(const QString &path, QString &language, QString &style, QString &user);
 QStringList readDiscardList(const QString &path);
-bool readReportHeader(QStringList &header);
-bool writeReportHeader(QStringList header);
+[[nodiscard]] bool readReportHeader(QStringList &header);
+[[nodiscard]] bool writeReportHeader(QStringList header);
 QStringList userNameList(QString folder);
 QStringList snapshotFileList(QString folder);
 

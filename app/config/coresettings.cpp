@@ -186,9 +186,8 @@ void coreSettings::CrossHairColorChanged(QColor color) { m_crossHairColor = colo
 
 void coreSettings::reportHeader()
 {
-    auto *dialog = new reportDialog(this);
-    dialog->exec();
-    delete dialog;
+    reportDialog dialog(this);
+    dialog.exec();
 }
 
 void coreSettings::closingOK()

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 functorsdialog::functorsdialog(QWidget *parent, UserConfig *config)
-    : twolistsdialog(parent, {"FunctorsDialog", "FunctorsDialog", QSize(629, 464),
+    : TwoListsDialog(parent, {"FunctorsDialog", "FunctorsDialog", QSize(629, 464),
                               QT_TRANSLATE_NOOP("FunctorsDialog", "Customize Functors"),
                               QT_TRANSLATE_NOOP("FunctorsDialog", "Current Functors"),
                               QT_TRANSLATE_NOOP("FunctorsDialog", "Choosen Functors"),

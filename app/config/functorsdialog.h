@@ -9,7 +9,7 @@ class UserConfig;
 
 // Chooses which functors the processing tool bar offers. Moves write into the functor map at once;
 // Cancel and Escape return it to the snapshot taken at opening or at the last "Restore All".
-class functorsdialog : public twolistsdialog
+class functorsdialog : public TwoListsDialog
 {
     Q_OBJECT
 public:

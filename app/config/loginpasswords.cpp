@@ -64,7 +64,9 @@ QStringList load()
     const QString path = fileName();
     if (!QFile::exists(path)) {
         const QStringList hashes = defaults();
-        save(hashes);
+        // A folder that cannot be written keeps the defaults for this session; the next start
+        // offers them again.
+        static_cast<void>(save(hashes));
         return hashes;
     }
     const QString text = ConfigFiles::readText(path);

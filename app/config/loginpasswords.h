@@ -26,7 +26,7 @@ QStringList load();
 // False when no entry of the list is a hash any password could match.
 bool anyUsable(const QStringList &hashes);
 // Written readable by its owner only.
-bool save(const QStringList &hashes);
+[[nodiscard]] bool save(const QStringList &hashes);
 // Entry 0 becomes the hash of the password; the other entries stay as they are. False, with the
 // file unchanged, for an empty password or when the file cannot be written.
 bool setAdministrator(const QString &password);

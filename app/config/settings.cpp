@@ -25,7 +25,7 @@ bool isKeySequence(const QString &text)
 
 settings::settings(QWidget *parent, ShortcutGroups *groups)
     : QDialog(parent)
-    , m_ui(new Ui::settings)
+    , m_ui(std::make_unique<Ui::settings>())
     , m_groups(groups)
 {
     m_ui->setupUi(this);
@@ -48,10 +48,7 @@ settings::settings(QWidget *parent, ShortcutGroups *groups)
     connect(m_ui->lineEdit, &QLineEdit::textChanged, this, &settings::textChanged);
 }
 
-settings::~settings()
-{
-    delete m_ui;
-}
+settings::~settings() = default;
 
 void settings::addGroup(QString name, QMap<QString, QString> &group)
 {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QString>
+#include <memory>
 
 struct ShortcutGroups;
 class QTreeWidgetItem;
@@ -33,6 +34,6 @@ private slots:
     void updateSettings();
 
 private:
-    Ui::settings *m_ui;
+    std::unique_ptr<Ui::settings> m_ui;
     ShortcutGroups *m_groups;
 };

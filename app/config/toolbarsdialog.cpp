@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 toolbarsdialog::toolbarsdialog(QWidget *parent, UserSettings *settings)
-    : twolistsdialog(parent, {"ToolBarsDialog", "ToolBarsDialog", QSize(617, 440),
+    : TwoListsDialog(parent, {"ToolBarsDialog", "ToolBarsDialog", QSize(617, 440),
                               QT_TRANSLATE_NOOP("ToolBarsDialog", "Customize Toolbars Access"),
                               QT_TRANSLATE_NOOP("ToolBarsDialog", "Available Optional Toolbars"),
                               QT_TRANSLATE_NOOP("ToolBarsDialog", "ChoosenToolbars"),

@@ -6,7 +6,7 @@ struct UserSettings;
 
 // Chooses the optional pages of the tool-bar dock. Apply writes the page settings; the hardness
 // and colony settings, which the dialog does not offer, are written back as they were.
-class toolbarsdialog : public twolistsdialog
+class toolbarsdialog : public TwoListsDialog
 {
     Q_OBJECT
 public:

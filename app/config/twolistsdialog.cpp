@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
+TwoListsDialog::TwoListsDialog(QWidget *parent, const Texts &texts)
     : QDialog(parent)
 {
     // The dialog's own texts in its context; the shared buttons' in this class's.
@@ -79,13 +79,13 @@ twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
     setTabOrder(applyButton, cancelButton);
 
     // Through the virtual slots, so each dialog's own reset, arrows and Apply run.
-    connect(cancelButton, &QPushButton::pressed, this, &twolistsdialog::closingCANCEL);
+    connect(cancelButton, &QPushButton::pressed, this, &TwoListsDialog::closingCANCEL);
     connect(applyButton, &QPushButton::pressed, this, [this] { closingOK(); });
     connect(defaultButton, &QPushButton::pressed, this, [this] { reset(); });
     connect(toolButtonLEFT, &QToolButton::pressed, this, [this] { left(); });
     connect(toolButtonRIGHT, &QToolButton::pressed, this, [this] { right(); });
-    connect(BasicLists, &QListWidget::itemClicked, this, &twolistsdialog::BasicItemClicked);
-    connect(currentLists, &QListWidget::itemClicked, this, &twolistsdialog::CurrentItemClicked);
+    connect(BasicLists, &QListWidget::itemClicked, this, &TwoListsDialog::BasicItemClicked);
+    connect(currentLists, &QListWidget::itemClicked, this, &TwoListsDialog::CurrentItemClicked);
 
     BasicLists->setSortingEnabled(true);
     currentLists->setSortingEnabled(true);
@@ -93,26 +93,26 @@ twolistsdialog::twolistsdialog(QWidget *parent, const Texts &texts)
     toolButtonRIGHT->setEnabled(false);
 }
 
-void twolistsdialog::closingCANCEL()
+void TwoListsDialog::closingCANCEL()
 {
     reject();
 }
 
-void twolistsdialog::BasicItemClicked(QListWidgetItem *item)
+void TwoListsDialog::BasicItemClicked(QListWidgetItem *item)
 {
     m_remembered = item;
     toolButtonLEFT->setEnabled(false);
     toolButtonRIGHT->setEnabled(true);
 }
 
-void twolistsdialog::CurrentItemClicked(QListWidgetItem *item)
+void TwoListsDialog::CurrentItemClicked(QListWidgetItem *item)
 {
     m_remembered = item;
     toolButtonLEFT->setEnabled(true);
     toolButtonRIGHT->setEnabled(false);
 }
 
-std::optional<QString> twolistsdialog::takeRemembered(QListWidget *list)
+std::optional<QString> TwoListsDialog::takeRemembered(QListWidget *list)
 {
     if (!m_remembered || m_remembered->listWidget() != list)
         return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<QString> twolistsdialog::takeRemembered(QListWidget *list)
     return text;
 }
 
-void twolistsdialog::forgetRemembered()
+void TwoListsDialog::forgetRemembered()
 {
     m_remembered = nullptr;
     toolButtonLEFT->setEnabled(false);

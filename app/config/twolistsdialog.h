@@ -13,7 +13,7 @@ class QToolButton;
 // The shape the functors, components and tool-bars dialogs share: a left and a right sorted list,
 // arrows between them, and Reset/Apply/Cancel. One entry of either list is remembered for the arrows; a
 // refill forgets it, since clearing a list deletes its entries.
-class twolistsdialog : public QDialog
+class TwoListsDialog : public QDialog
 {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
         int topBoxColumn = 0;
     };
 
-    twolistsdialog(QWidget *parent, const Texts &texts);
+    TwoListsDialog(QWidget *parent, const Texts &texts);
 
     QListWidget *BasicLists;
     QListWidget *currentLists;

@@ -30,16 +30,16 @@ public:
     // First line of the text files; the build's date and time unless set.
     void setHeaderLine(const QString &line) { m_headerLine = line; }
 
-    bool writeStartupConfig();
-    bool writeUserConfig();
+    [[nodiscard]] bool writeStartupConfig();
+    [[nodiscard]] bool writeUserConfig();
 
     // A damaged file is kept beside the new one ("<name>.damaged-<date>") and said once in the
     // notes; one that could not be kept, or one that is there but cannot be opened, is not
     // written over. A Settings folder that cannot be written is said in the notes too.
-    bool loadUserSettings(QString userName);
+    [[nodiscard]] bool loadUserSettings(QString userName);
     // What the last loads found to tell the operator; emptied by the call.
     QStringList takeLoadNotes();
-    bool saveUserSettings(QString userName);
+    [[nodiscard]] bool saveUserSettings(QString userName);
     bool writeSettings(QDomElement &element);
     bool readSettings(const QDomElement &element);
 

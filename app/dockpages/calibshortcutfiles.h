@@ -38,6 +38,6 @@ inline QString parseName(const QByteArray& bytes)
 // The name of shortcut 1 or 2; empty when the file is missing, unreadable or names no file.
 QString readName(int shortcut);
 // The name alone, no line end, through a safe replacement; false when it could not be written.
-bool writeName(int shortcut, const QString& name);
+[[nodiscard]] bool writeName(int shortcut, const QString& name);
 
 } // namespace CalibShortcutFiles

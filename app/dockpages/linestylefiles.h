@@ -44,7 +44,7 @@ int readWidth();
 int readDashStyle();
 // Writes the value as its decimal text, nothing else, through a safe replacement; false when
 // the file could not be written.
-bool writeWidth(int width);
-bool writeDashStyle(int style);
+[[nodiscard]] bool writeWidth(int width);
+[[nodiscard]] bool writeDashStyle(int style);
 
 } // namespace LineStyleFiles

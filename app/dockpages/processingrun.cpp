@@ -54,7 +54,7 @@ ProcessingRun::ProcessingRun(MesureScene* scene, ProcessHost* host)
 
 bool ProcessingRun::previewIsTheResult(cvProcessing& processing)
 {
-    return processing.hasSettings() && processing.hasParameters() && processing.getResultType() == 0;
+    return processing.hasSettings() && processing.hasParameters() && processing.getResultType() == ProcessingResult::Image;
 }
 
 void ProcessingRun::commonSettings(cvProcessing& processing, QToolButton* runButton, QImage& cancelPicture)
@@ -131,7 +131,7 @@ ProcessingRun::Result ProcessingRun::commonOperate(cvProcessing* run, QImage& ca
         return {};
 
     const int resultType = processing->getResultType();
-    if (resultType != 0)
+    if (resultType != ProcessingResult::Image)
         return {Outcome::Items, createDetectionItems(resultType)};
     if (processing->isGrayResult()) {
         m_scene->setUnderlayImage(&image8, QPointF(0, 0));
@@ -186,9 +186,9 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
     m_itemsMade = 0;
     bool known = true;
 
-    switch (resultType & ~0x4000) {
-    case 1:
-    case 2:
+    switch (ProcessingResult::kind(resultType)) {
+    case ProcessingResult::Points:
+    case ProcessingResult::MorePoints:
         regions = m_points.size();
         overLimit = 0;
         for (const QPointF& p : std::as_const(m_points)) {
@@ -198,7 +198,7 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
                 placeDetectionItem(item, false);
         }
         break;
-    case 4:
+    case ProcessingResult::Outlines:
         for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
             AbstractBaseItem* item = create("PolygonShapeItem");
             if (!item)
@@ -218,7 +218,7 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
         }
         m_params.values.clear();
         break;
-    case 8:
+    case ProcessingResult::CirclePoints:
         overLimit = 0;
         for (qsizetype i = 0; i < objects && i < m_points.size(); ++i) {
             m_params.point = m_points.at(i);
@@ -227,7 +227,7 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
                 placeDetectionItem(item, true);
         }
         break;
-    case 0x20:
+    case ProcessingResult::RotatedRects:
         for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
             // The block ends with centre, size, angle and one more entry.
             const QList<QPointF>& block = m_params.points;
@@ -245,14 +245,15 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
                 placeDetectionItem(item, true);
         }
         break;
-    case 0x80:
-    case 0x100:
+    case ProcessingResult::Polygons:
+    case ProcessingResult::Polylines:
         for (qsizetype i = 0; i < capped && takeBlock(i); ++i) {
-            if (AbstractBaseItem* item = create((resultType & ~0x4000) == 0x80 ? "PolygonItem" : "PolylineItem"))
+            const bool polygon = ProcessingResult::kind(resultType) == ProcessingResult::Polygons;
+            if (AbstractBaseItem* item = create(polygon ? "PolygonItem" : "PolylineItem"))
                 placeDetectionItem(item, true);
         }
         break;
-    case 0x400: {
+    case ProcessingResult::Lines: {
         const qsizetype n = qMin<qsizetype>(m_points.size(), qMax(0, m_host->detectionLimits().maxObjects));
         regions = m_points.size() / 2;
         overLimit = regions - n / 2;

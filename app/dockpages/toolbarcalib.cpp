@@ -583,6 +583,7 @@ void ToolBarCalib::opSave()
         copyCameraState(infos);
     takeFormFields();
     QString path;
-    globalCalibration->saveCalibration(path);
+    // The save asks and warns itself; the menu and title follow whatever files there are.
+    static_cast<void>(globalCalibration->saveCalibration(path));
     m_host->calibrationSaved();
 }

@@ -606,7 +606,7 @@ void ToolBarProcess::DolineWidthChanged(int width)
     if (!LineStyleFiles::offeredWidths().contains(width))
         width = 1;
     // A file that cannot be written leaves the choice for this session only.
-    LineStyleFiles::writeWidth(width);
+    static_cast<void>(LineStyleFiles::writeWidth(width));
     emit setLineWidth(width);
 }
 
@@ -614,7 +614,7 @@ void ToolBarProcess::DolineDashStyleChanged(int style)
 {
     if (!LineStyleFiles::offeredDashStyles().contains(style))
         style = 1;
-    LineStyleFiles::writeDashStyle(style);
+    static_cast<void>(LineStyleFiles::writeDashStyle(style));
     emit setDashStyle(style);
 }
 

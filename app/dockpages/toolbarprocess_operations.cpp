@@ -309,9 +309,9 @@ void ToolBarProcess::opCrop()
     m_cropFrame = frame;
     frame->setTextUsage(true);
     connect(frame, &AbstractBaseItem::objectDeleted, this, &ToolBarProcess::onObjectDelete);
-    // The scene's own handler is protected: reached by name.
-    disconnect(frame, SIGNAL(objectDeleted(void*,QString,quint32)), scene(),
-               SLOT(onObjectDelete(void*,QString,quint32)));
+    // The scene's own handler (protected, and its only receiver of this signal) is let go; a
+    // disconnect by name would not match the connection the scene made by member pointer.
+    disconnect(frame, &AbstractBaseItem::objectDeleted, scene(), nullptr);
     scene()->fixUpPrimitive(frame);
     scene()->addPrimitive(frame);
     scene()->resetSelection();

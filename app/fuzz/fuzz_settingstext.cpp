@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!FuzzHome::write(path, bytes) || !FuzzHome::write(header, bytes))
         return 0;
     QString language, style, user;
-    readStartupConfig(path, language, style, user);
+    static_cast<void>(readStartupConfig(path, language, style, user));
     readDiscardList(path);
     QStringList lines;
-    readReportHeader(lines);
+    static_cast<void>(readReportHeader(lines));
     const QString text = ConfigFiles::readText(path);
     for (const char *key : {"LANG=", "STYLE=", "USER=", "COM=", "IP="}) {
         bool found = false;

@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     FakeSettingsContext context;
     UserConfig config(&context);
-    config.loadUserSettings(QStringLiteral("fuzz"));
+    static_cast<void>(config.loadUserSettings(QStringLiteral("fuzz")));
     if (config.saveUserSettings(QStringLiteral("fuzz"))) {
         UserConfig again(&context);
-        again.loadUserSettings(QStringLiteral("fuzz"));
+        static_cast<void>(again.loadUserSettings(QStringLiteral("fuzz")));
     }
     return 0;
 }

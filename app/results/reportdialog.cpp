@@ -6,7 +6,7 @@
 
 reportDialog::reportDialog(QWidget* parent)
     : QDialog(parent)
-    , m_ui(new Ui::reportDialog)
+    , m_ui(std::make_unique<Ui::reportDialog>())
 {
     m_ui->setupUi(this);
     Qt::WindowFlags flags = windowFlags();
@@ -15,7 +15,8 @@ reportDialog::reportDialog(QWidget* parent)
     setWindowFlags(flags);
 
     m_header.clear();
-    readReportHeader(m_header);
+    // A missing header file leaves the fields empty.
+    static_cast<void>(readReportHeader(m_header));
     m_ui->lineEditCOMPANY->setText(m_header.value(0));
     m_ui->lineEditADDRESS1->setText(m_header.value(1));
     m_ui->lineEditADDRESS2->setText(m_header.value(2));
@@ -27,10 +28,7 @@ reportDialog::reportDialog(QWidget* parent)
     connect(m_ui->pushButtonCANCEL, &QPushButton::pressed, this, &reportDialog::cancel);
 }
 
-reportDialog::~reportDialog()
-{
-    delete m_ui;
-}
+reportDialog::~reportDialog() = default;
 
 void reportDialog::closingOK()
 {

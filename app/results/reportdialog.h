@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 namespace Ui {
 class reportDialog;
@@ -22,6 +23,6 @@ private Q_SLOTS:
     void cancel();
 
 private:
-    Ui::reportDialog* m_ui = nullptr;
+    std::unique_ptr<Ui::reportDialog> m_ui;
     QStringList m_header;
 };

@@ -193,7 +193,7 @@ void setResultsTable(tableview* table)
 
 tableview::tableview(QWidget* parent)
     : QDialog(parent)
-    , m_ui(new Ui::MesuresView)
+    , m_ui(std::make_unique<Ui::MesuresView>())
 {
     m_ui->setupUi(this);
     QTableWidget* table = m_ui->tableWidget;
@@ -240,7 +240,6 @@ tableview::~tableview()
     if (g_resultsTable == this)
         g_resultsTable = nullptr;
     delete m_report;
-    delete m_ui;
 }
 
 QTableWidget* tableview::tableWidget() const

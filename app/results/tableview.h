@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <memory>
 
 class AbstractBaseItem;
 class Calibration;
@@ -112,7 +113,7 @@ private:
     tabledocument* m_report = nullptr;
     int m_reportModel = 0;
     bool m_compact = false;
-    Ui::MesuresView* m_ui = nullptr;
+    std::unique_ptr<Ui::MesuresView> m_ui;
     // Rows by GUID: a lookup needs no scan of the table, and no persistent model index (each
     // of which the model updates on every row removal).
     // RemoveRow forgets the item at once but only marks its row: the marked rows leave the widget

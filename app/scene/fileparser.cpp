@@ -548,7 +548,7 @@ bool FileParser::checkDevice(QIODevice* device)
     QByteArray raw;
     QString refusal;
     if (device->isSequential())
-        GuardedXml::readAll(device, GuardedXml::documentBytes, &raw, &refusal);
+        static_cast<void>(GuardedXml::readAll(device, GuardedXml::documentBytes, &raw, &refusal)); // refusal says why
     else if (device->size() - device->pos() > GuardedXml::documentBytes)
         refusal = GuardedXml::tooLargeReason(GuardedXml::documentBytes);
     else {

@@ -35,12 +35,12 @@ public:
     FileParser();
     ~FileParser() override;
 
-    bool loadDocument(QString path, MesureScene* scene);
+    [[nodiscard]] bool loadDocument(QString path, MesureScene* scene);
     // False for a null scene or a file that was not written whole; the old file then stays.
-    bool saveDocument(QString path, QGraphicsScene* scene);
+    [[nodiscard]] bool saveDocument(QString path, QGraphicsScene* scene);
 
     bool parseDocument(QIODevice* device, MesureScene* scene);
-    bool readScene(const QDomNode& root, MesureScene* scene);
+    [[nodiscard]] bool readScene(const QDomNode& root, MesureScene* scene);
     void buildDocument(QDomDocument& doc, QGraphicsScene* scene);
 
     // Parses and checks the file at the path into the parser without touching any scene; then

@@ -138,7 +138,7 @@ public:
     AbstractBaseItem* dxfOverlay() const { return m_dxfOverlay; }
     // Replaces the DXF overlay by one made from the file; false, with a reason, when the file
     // gives no drawing (the old overlay is gone either way, a refused one is not kept).
-    bool readDXF(QString path);
+    [[nodiscard]] bool readDXF(QString path);
     QString dxfError() const { return m_dxfError; }
 
     // What the DXF export may write: shape or flatten items, or anything but annotations.

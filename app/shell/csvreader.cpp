@@ -21,7 +21,7 @@
 
 CsvReader::CsvReader(QWidget *parent, QString startPath, QChar delimiter)
     : QMainWindow(parent)
-    , m_form(new Ui::CsvReader)
+    , m_form(std::make_unique<Ui::CsvReader>())
     , m_startPath(startPath)
     , m_delimiter(delimiter)
 {
@@ -35,15 +35,14 @@ CsvReader::CsvReader(QWidget *parent, QString startPath, QChar delimiter)
     m_form->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_form->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_form->tableView, &QWidget::customContextMenuRequested, this, &CsvReader::MenuRequested);
+    // An empty table until a file is read: a file that cannot be read leaves it so.
+    newModel();
     m_form->action_Save->setEnabled(false);
     m_form->action_SaveAs->setEnabled(false);
     emit csvStarted();
 }
 
-CsvReader::~CsvReader()
-{
-    delete m_form;
-}
+CsvReader::~CsvReader() = default;
 
 void CsvReader::newModel()
 {
@@ -63,19 +62,19 @@ void CsvReader::attachModel()
 
 bool CsvReader::readCsvFile(QString path, QString *reason)
 {
+    // A file that cannot be read leaves the table that is shown as it is.
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why)) {
+        if (reason)
+            *reason = why;
+        return false;
+    }
     // Filled before the view sees it: a model filled with its signals blocked leaves the view's
     // headers without sections, so the view shows nothing.
     m_model = new QStandardItemModel(this);
     // Cells of a last line that ended inside quotes or on the delimiter belong to no later file.
     m_pendingRow.clear();
-    QFile file;
-    QString why;
-    if (!RegularFile::openForReading(file, path, &why)) {
-        attachModel();
-        if (reason)
-            *reason = why;
-        return false;
-    }
     const QList<QStringList> rows = CsvText::parse(QString::fromUtf8(file.readAll()), m_delimiter);
     for (const QStringList &row : rows)
         appendRow(row);
@@ -138,15 +137,20 @@ void CsvReader::on_action_Open_triggered()
 
 void CsvReader::openFile(const QString &name)
 {
-    m_currentFile = name;
-    m_isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
-    if (m_isCsv) {
+    const bool isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
+    if (isCsv) {
         QString reason;
-        if (!readCsvFile(m_currentFile, &reason))
+        if (!readCsvFile(name, &reason)) {
             askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
                          tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(name), reason),
                          QMessageBox::Ok, QMessageBox::NoButton});
-    } else {
+            // The table, its file name and Save stay those of the file shown before.
+            return;
+        }
+    }
+    m_currentFile = name;
+    m_isCsv = isCsv;
+    if (!m_isCsv) {
         newModel();
         const QString shown = QDir::toNativeSeparators(name);
         const QString notRegular = RegularFile::refusal(name);
@@ -171,8 +175,9 @@ void CsvReader::openFile(const QString &name)
 
 void CsvReader::on_action_Save_triggered()
 {
+    // A failed write has already warned the operator.
     if (m_isCsv)
-        writeCsvFile(QString(), nullptr);
+        static_cast<void>(writeCsvFile(QString(), nullptr));
 }
 
 void CsvReader::on_action_SaveAs_triggered()
@@ -184,7 +189,7 @@ void CsvReader::on_action_SaveAs_triggered()
     const QString name = QFileDialog::getSaveFileName(this, tr("Select CSV"), proposed, tr("CSV files (*.csv)"),
                                                       nullptr, QFileDialog::DontUseNativeDialog);
     if (!name.isEmpty())
-        writeCsvFile(name, m_form->tableView);
+        static_cast<void>(writeCsvFile(name, m_form->tableView));
 }
 
 void CsvReader::on_action_PointVirgule_triggered()

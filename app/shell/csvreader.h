@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QAbstractItemView;
 class QStandardItem;
@@ -25,14 +26,15 @@ public:
     ~CsvReader() override;
 
     // Loads a CSV file into a new table; the current file and Save stay as they are. A file that
-    // cannot be opened, or is no regular file, leaves the table empty and says why in reason.
-    bool readCsvFile(QString path, QString *reason = nullptr);
+    // cannot be opened, or is no regular file, leaves the table as it was and says why in reason.
+    [[nodiscard]] bool readCsvFile(QString path, QString *reason = nullptr);
     // What Open does once a file is chosen: a .csv file through readCsvFile, any other as a
-    // workbook; a warning when it could not be read; it becomes the current file.
+    // workbook; it becomes the current file. A CSV file that cannot be read gives a warning and
+    // changes nothing.
     void openFile(const QString &name);
     // Writes the view's table (this window's when null) to path (the current file when empty);
     // false, after a warning, when the file could not be written.
-    bool writeCsvFile(QString path, QAbstractItemView *view = nullptr);
+    [[nodiscard]] bool writeCsvFile(QString path, QAbstractItemView *view = nullptr);
     void setStartPath(QString path) { m_startPath = path; }
     void setSaveEnabling(bool enabling) { m_saveEnabling = enabling; }
 
@@ -61,7 +63,7 @@ private:
     // Shows m_model in the table and follows its edits.
     void attachModel();
 
-    Ui::CsvReader *m_form = nullptr;
+    std::unique_ptr<Ui::CsvReader> m_form;
     QStringList m_pendingRow;
     QStandardItemModel *m_model = nullptr;
     QString m_startPath;

@@ -803,7 +803,7 @@ void MainWindow::CleanUP()
     m_cameraPluginsLoaded = true;
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
-    m_config->saveUserSettings(m_userSettings.userName);
+    static_cast<void>(m_config->saveUserSettings(m_userSettings.userName));
     processingtoXML(m_userSettings.userName);
     if (m_systemNotifier) {
         disconnect(m_systemNotifier.get(), nullptr, this, nullptr);
@@ -883,16 +883,15 @@ void MainWindow::streamHTTP(int kind)
 void MainWindow::about()
 {
     ensureCameraPlugins();
-    auto *dialog = new AboutDlg(this);
+    AboutDlg dialog(this);
     QList<QStringList> videoLists;
     VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
     for (int k = 0; loader && k < qMin(loader->count(), AboutDlg::maxVideoColumns); ++k)
         if (VideoInterface *plugin = loader->pluginAt(k))
             videoLists << plugin->videoInterfaceVersion();
-    dialog->setVideoVersionLists(videoLists);
-    dialog->setupAbout();
-    dialog->exec();
-    delete dialog;
+    dialog.setVideoVersionLists(videoLists);
+    dialog.setupAbout();
+    dialog.exec();
 }
 
 // ---- the scene's reports ----------------------------------------------------------------------------

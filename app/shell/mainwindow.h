@@ -324,10 +324,10 @@ private:
     void deleteCurrentCalibrationFile();
     void askExistingItems();
     // False, after a warning and with nothing changed, when the file holds no readable picture.
-    bool loadBackgroundImage(QString name);
+    [[nodiscard]] bool loadBackgroundImage(QString name);
     void addFileDialogSidebarFolder(QString path);
     // Encodes in memory and replaces the file whole; warns and keeps the old file on failure.
-    bool writeImageFile(const QImage &image, const QString &path);
+    [[nodiscard]] bool writeImageFile(const QImage &image, const QString &path);
     // The first "<stem><n><suffix>" from the counter on that does not exist yet; the counter
     // moves past it.
     QString nextFreeName(const QString &folder, const QString &stem, const QString &suffix, int &counter);

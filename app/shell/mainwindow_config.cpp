@@ -22,9 +22,8 @@ void MainWindow::ConfigApp()
     // The dialog always shows the calibration's precision.
     m_userSettings.precisionNumber = globalCalibration->precisionNumber;
 
-    auto *dialog = new coreSettings(this, &m_userSettings, applicationMode(), SystemFigures::read());
-    const int result = dialog->exec();
-    delete dialog;
+    coreSettings dialog(this, &m_userSettings, applicationMode(), SystemFigures::read());
+    const int result = dialog.exec();
     if (result != QDialog::Accepted)
         return;
 
@@ -65,9 +64,8 @@ void MainWindow::ConfigApp()
 
 void MainWindow::ShortcutsApp()
 {
-    auto *dialog = new settings(this, &m_config->shortcutGroups);
-    const int result = dialog->exec();
-    delete dialog;
+    settings dialog(this, &m_config->shortcutGroups);
+    const int result = dialog.exec();
     if (result != QDialog::Accepted)
         return;
     m_config->applyShortcuts();
@@ -77,9 +75,8 @@ void MainWindow::ShortcutsApp()
 
 void MainWindow::ToolbarsApp()
 {
-    auto *dialog = new toolbarsdialog(this, &m_userSettings);
-    const int result = dialog->exec();
-    delete dialog;
+    toolbarsdialog dialog(this, &m_userSettings);
+    const int result = dialog.exec();
     if (result == QDialog::Accepted)
         rebuildOptionalToolBars();
 }
@@ -87,9 +84,8 @@ void MainWindow::ToolbarsApp()
 void MainWindow::ComponentsApp()
 {
     ensureCameraPlugins();
-    auto *dialog = new componentsdialog(this, VideoPluginLoader::instance());
-    const int result = dialog->exec();
-    delete dialog;
+    componentsdialog dialog(this, VideoPluginLoader::instance());
+    const int result = dialog.exec();
     if (result == QDialog::Accepted)
         askOperator({QMessageBox::Warning, tr("Components"), tr("You need to restart application to apply changes"),
                      QMessageBox::Ok, QMessageBox::NoButton});

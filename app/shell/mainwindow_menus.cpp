@@ -391,9 +391,8 @@ void MainWindow::FunctorsApp()
 {
     askOperator({QMessageBox::Warning, tr("Functors"), tr("NATIVE NAMES are used"), QMessageBox::Ok,
                  QMessageBox::NoButton});
-    auto *dialog = new functorsdialog(this, m_config);
-    const int result = dialog->exec();
-    delete dialog;
+    functorsdialog dialog(this, m_config);
+    const int result = dialog.exec();
     if (result == 1)
         askOperator({QMessageBox::Warning, tr("Functors"), tr("You need to restart application to apply changes"),
                      QMessageBox::Ok, QMessageBox::NoButton});
@@ -456,7 +455,7 @@ void MainWindow::calibrationAction(QAction *action)
     if (name.isEmpty())
         return;
     QString path = ProgramFolders::path(QStringLiteral("Calibrations")) + QLatin1Char('/') + name;
-    globalCalibration->loadCalibration(path);
+    static_cast<void>(globalCalibration->loadCalibration(path)); // a refused file has been reported
     m_scene->SceneSetCalibration();
     if (m_calibBar)
         m_calibBar->updateUI();

@@ -118,7 +118,7 @@ void MainWindow::printDocument(QPrinter *printer)
     for (QGraphicsItem *item : selected)
         item->setSelected(true);
     QStringList header;
-    readReportHeader(header);
+    static_cast<void>(readReportHeader(header)); // a missing header file prints none
     const QString name = getCurrentFileName();
     QTextDocument *report = table->generateReport(header, name, printer, globalCalibration, &image, 0);
     if (!report)

@@ -2,6 +2,7 @@
 #include "startupphases.h"
 
 #include "calibration.h"
+#include "camerahooks.h"
 #include "videointerface.h"
 #include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarhardness.h"
@@ -57,17 +58,14 @@ void MainWindow::quietPluginQuestions(bool quiet)
     const VideoPluginLoader *loader = VideoPluginLoader::existingInstance();
     if (!loader)
         return;
-    using Message = void (*)(QWidget *, const QString &, const QString &);
-    using Question = bool (*)(QWidget *, const QString &, const QString &);
-    using Port = bool (*)(QWidget *, QString &, int &);
     // The plug-ins that offer these entry points take them; a null one restores their own boxes.
     for (const QString &path : loader->pluginPaths()) {
         QLibrary library(path);
-        if (auto set = reinterpret_cast<void (*)(Message)>(library.resolve("camvex_setAskOperator")))
+        if (auto set = reinterpret_cast<CameraHooks::SetAskOperator>(library.resolve(CameraHooks::setAskOperatorName)))
             set(quiet ? noteCameraMessage : nullptr);
-        if (auto set = reinterpret_cast<void (*)(Question)>(library.resolve("camvex_setAskApply")))
+        if (auto set = reinterpret_cast<CameraHooks::SetAskApply>(library.resolve(CameraHooks::setAskApplyName)))
             set(quiet ? noteCameraQuestion : nullptr);
-        if (auto set = reinterpret_cast<void (*)(Port)>(library.resolve("camvex_setAskPort")))
+        if (auto set = reinterpret_cast<CameraHooks::SetAskPort>(library.resolve(CameraHooks::setAskPortName)))
             set(quiet ? noteCameraPort : nullptr);
         // No unload(): it would drop the plug-in loader's own hold too, and the plug-in with it.
     }

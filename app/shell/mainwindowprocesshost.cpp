@@ -4,11 +4,13 @@
 
 #include "calibration.h"
 #include "dockpages/toolbarcalib.h"
+#include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 
 #include "csvreader.h"
 #include "results/tableview.h"
 
+#include <QDir>
 #include <QLabel>
 
 #include <cstdio>
@@ -141,8 +143,11 @@ QString MainWindowProcessHost::csvSeparator() const
 void MainWindowProcessHost::openCsvFile(const QString &path, QChar delimiter)
 {
     m_window.openCsvEditor(path, delimiter);
-    if (CsvReader *editor = m_window.csvEditor())
-        editor->readCsvFile(path);
+    QString reason;
+    if (CsvReader *editor = m_window.csvEditor(); editor && !editor->readCsvFile(path, &reason))
+        askOperator({QMessageBox::Warning, CsvReader::tr("csv-xls Editor"),
+                     CsvReader::tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), reason),
+                     QMessageBox::Ok, QMessageBox::NoButton});
 }
 
 void MainWindowProcessHost::markDocumentModified() { m_window.setDocumentModified(true); }

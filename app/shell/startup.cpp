@@ -11,7 +11,8 @@
 
 void readStartupFile(const QString &path, QString &language, QString &style, QString &user)
 {
-    readStartupConfig(path, language, style, user);
+    // A missing or unreadable file leaves the defaults.
+    static_cast<void>(readStartupConfig(path, language, style, user));
 }
 
 QStringList translationLanguages(const QString &folder)

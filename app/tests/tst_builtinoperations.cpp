@@ -98,6 +98,7 @@ private slots:
     void escapeOnThresholdOffersCancelAndReopens();
     void pageChangeDuringHistogram();
     void cropFrame();
+    void cropFrameGoesWithoutTheScene();
     void cropApplyEvenSizes_data();
     void cropApplyEvenSizes();
     void cropCancelKeepsPicture();
@@ -481,6 +482,22 @@ void tst_BuiltInOperations::cropFrame()
     panel->tabSelectionChanged(1);
     QVERIFY(!panel->cropFrame());
     QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
+}
+
+// The frame is the page's: its end does not reach the scene's handler of deleted items.
+void tst_BuiltInOperations::cropFrameGoesWithoutTheScene()
+{
+    QImage picture = patternImage(640, 480);
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    auto panel = makePanel();
+    QSignalSpy messages(m_scene.get(), &MesureScene::statusMessage);
+    QTest::mouseClick(panel->toolButtonCROP, Qt::LeftButton);
+    QVERIFY(panel->cropFrame());
+    panel->tabSelectionChanged(1);
+    QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
+    for (const QList<QVariant>& message : std::as_const(messages))
+        QVERIFY2(!message.first().toString().startsWith(QLatin1String("AutoDelete")),
+                 qPrintable(message.first().toString()));
 }
 
 void tst_BuiltInOperations::cropApplyEvenSizes_data()

@@ -97,7 +97,7 @@ void tst_ConfigFiles::startupConfig()
     if (!content.isNull())
         writeFile(path, content);
     QString language = "en", style = "standard", user;
-    readStartupConfig(path, language, style, user);
+    static_cast<void>(readStartupConfig(path, language, style, user)); // the values are what counts
     QCOMPARE(QStringList({language, style, user}), expected);
 }
 

@@ -65,6 +65,8 @@ private slots:
     void writeIntoMissingFolderWarns();
     void fifoOrDeviceRefused_data();
     void fifoOrDeviceRefused();
+    void unreadableCsvChangesNothing_data();
+    void unreadableCsvChangesNothing();
     void quitWithEditsAsks();
     void workbooksShowTheirTexts_data();
     void workbooksShowTheirTexts();
@@ -139,9 +141,9 @@ void tst_CsvReader::unfinishedLastLineStaysInItsFile()
     const QString second = m_dir->filePath("second.csv");
     QVERIFY(put(first, "a;b\nopen;\"never closed"));
     QVERIFY(put(second, "x;y\n"));
-    editor.readCsvFile(first);
+    QVERIFY(editor.readCsvFile(first));
     QCOMPARE(rowsOf(editor.model()), (Rows{{"a", "b"}}));
-    editor.readCsvFile(second);
+    QVERIFY(editor.readCsvFile(second));
     QCOMPARE(rowsOf(editor.model()), (Rows{{"x", "y"}}));
 }
 
@@ -275,6 +277,53 @@ void tst_CsvReader::fifoOrDeviceRefused()
     QCOMPARE(editor.model()->rowCount(), 0);
 }
 
+void tst_CsvReader::unreadableCsvChangesNothing_data()
+{
+    QTest::addColumn<QString>("target"); // empty: no file; else what the name links to
+    QTest::newRow("missing") << "";
+    QTest::newRow("folder") << "/";
+    QTest::newRow("/dev/zero") << "/dev/zero";
+}
+
+// A CSV file that cannot be read warns and leaves the shown table, its file name and Save as
+// they were, through Open and through a load from outside alike.
+void tst_CsvReader::unreadableCsvChangesNothing()
+{
+    QFETCH(QString, target);
+    const QString shown = m_dir->filePath("shown.csv");
+    QVERIFY(put(shown, "a;b\n1;2\n"));
+    const QString unreadable = m_dir->filePath("unreadable.csv");
+    if (!target.isEmpty())
+        QVERIFY(QFile::link(target, unreadable));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(shown);
+    QVERIFY(m_questions.isEmpty());
+    const Rows rows{{"a", "b"}, {"1", "2"}};
+    QCOMPARE(rowsOf(editor.model()), rows);
+    const QString title = editor.windowTitle();
+    QVERIFY(title.endsWith(shown));
+    auto *save = editor.findChild<QAction *>(QStringLiteral("action_Save"));
+    QVERIFY(save && save->isEnabled());
+
+    editor.openFile(unreadable);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+    QVERIFY2(m_questions.first().text.contains(unreadable), qPrintable(m_questions.first().text));
+    QCOMPARE(rowsOf(editor.model()), rows);
+    auto *view = editor.findChild<QTableView *>();
+    QVERIFY(view);
+    QCOMPARE(view->model(), editor.model());
+    QCOMPARE(editor.currentFile(), shown);
+    QCOMPARE(editor.windowTitle(), title);
+    QVERIFY(save->isEnabled());
+
+    QString reason;
+    QVERIFY(!editor.readCsvFile(unreadable, &reason));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(rowsOf(editor.model()), rows);
+    QCOMPARE(view->model(), editor.model());
+}
+
 void tst_CsvReader::writeIntoMissingFolderWarns()
 {
     CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
@@ -292,7 +341,7 @@ void tst_CsvReader::quitWithEditsAsks()
     QVERIFY(put(path, "a;b\n"));
     CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
     QSignalSpy stopped(&editor, &CsvReader::csvStopped);
-    editor.readCsvFile(path);
+    QVERIFY(editor.readCsvFile(path));
     QAction *quit = editor.findChild<QAction *>(QStringLiteral("action_Quit"));
     QVERIFY(quit);
 

@@ -44,7 +44,7 @@ static QListWidgetItem *item(QListWidget *list, const QString &text)
 }
 
 // As the operator does it: click the entry, press the arrow.
-static void move(twolistsdialog *dialog, const QString &text, bool toLeft)
+static void move(TwoListsDialog *dialog, const QString &text, bool toLeft)
 {
     QListWidget *from = toLeft ? dialog->currentLists : dialog->BasicLists;
     QListWidgetItem *entry = item(from, text);

@@ -154,7 +154,7 @@ void tst_UserSettings::savedFilesInTheirFrame()
     config.userSettings.userName = "anna";
     config.userSettings.GridX = 12.5;
     setCommonParams("circle_mesureIndex", 3);
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
 
     const QStringList names{"anna.xml", "anna_Keys.xml", "anna_Functors.xml", "anna_Mesures.xml"};
     for (const QString &name : names) {
@@ -236,7 +236,7 @@ void tst_UserSettings::everySettingRoundTrips()
     s.dirList = {"/a", "/b c"};
     s.VIDEO = "Camera 1";
     s.CAMERA = "FCB-EV7500";
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
 
     FakeSettingsContext other;
     UserConfig loaded(&other);
@@ -350,7 +350,7 @@ void tst_UserSettings::tablesRoundTrip()
     for (const auto &[group, name] : ShortcutGroups::restoredNames())
         (*config.shortcutGroups.group(group))[name] = QString("Alt+F%1").arg(++i);
     config.shortcutGroups.File["SaveImage"] = "F12";
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
     QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@SaveImage)"), QString("F12"));
     QCOMPARE(xpath(settings + "/anna_Functors.xml", "string(//settings/@CannyEdge)"), QString("0"));
 
@@ -396,7 +396,7 @@ void tst_UserSettings::writtenFromTheRunningProgram()
     QVERIFY(!e.hasAttribute("a:b"));
 
     // The file with those parameters still reads back.
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
     QCOMPARE(xpath(settings + "/anna.xml", "string(//settings/@MINAREA)"), QString("400"));
 }
 
@@ -474,7 +474,7 @@ void tst_UserSettings::damagedFilesIgnoredWhole()
     QCOMPARE(config.takeLoadNotes(), QStringList());
     // A second load of the same damaged files makes no second copy.
     UserConfig again(&context);
-    again.loadUserSettings("anna");
+    static_cast<void>(again.loadUserSettings("anna")); // the state below is what counts
     QCOMPARE(QDir(settings).entryList({"*.damaged-*"}).size(), kept.size());
     QVERIFY(config.saveUserSettings("anna"));
     for (const QString &name : std::as_const(kept)) {
@@ -493,7 +493,7 @@ void tst_UserSettings::damagedFileThatCannotBeKeptStays()
     FakeSettingsContext context;
     UserConfig config(&context);
     // Root passes every permission check, so the copy is made to fail by a file size limit.
-    QVERIFY(underFileSizeLimit([&] { config.loadUserSettings("anna"); }));
+    QVERIFY(underFileSizeLimit([&] { static_cast<void>(config.loadUserSettings("anna")); }));
     QCOMPARE(QDir(settings).entryList({"*.damaged-*"}), QStringList());
     const QStringList notes = config.takeLoadNotes();
     QCOMPARE(notes.size(), 1);
@@ -539,7 +539,7 @@ void tst_UserSettings::unopenableFileStays()
     QStringList notes;
     {
         const WithoutFileOverride asAnyAccount;
-        config.loadUserSettings("anna");
+        static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
         notes = config.takeLoadNotes();
         config.userSettings.GridX = 9;
         QVERIFY(!config.saveUserSettings("anna"));
@@ -573,7 +573,7 @@ void tst_UserSettings::readOnlySettingsFolderSaid()
     QStringList notes;
     {
         const WithoutFileOverride asAnyAccount;
-        config.loadUserSettings("anna");
+        static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
         notes = config.takeLoadNotes();
     }
     QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -587,15 +587,15 @@ void tst_UserSettings::functorFileMissingOrDamaged()
 {
     FakeSettingsContext context;
     UserConfig config(&context);
-    config.loadUserSettings("anna");
+    static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
     QCOMPARE(config.functorMap.size(), 55);
 
     writeFile(settings + "/anna_Functors.xml", "<Optrix><application>");
     UserConfig damaged(&context);
-    damaged.loadUserSettings("anna");
+    static_cast<void>(damaged.loadUserSettings("anna")); // the state below is what counts
     QVERIFY(damaged.functorMap.isEmpty());
     // The next save offers everything again.
-    damaged.saveUserSettings("anna");
+    QVERIFY(damaged.saveUserSettings("anna"));
     QCOMPARE(xpath(settings + "/anna_Functors.xml", "count(//settings/@*[. = '1'])"), QString("55"));
 }
 
@@ -603,11 +603,11 @@ void tst_UserSettings::readOnlyFileReplaced()
 {
     FakeSettingsContext context;
     UserConfig config(&context);
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
     const QString path = settings + "/anna.xml";
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     config.userSettings.GridX = 7;
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
     QCOMPARE(xpath(path, "string(//settings/@GridX)"), QString("7"));
     QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
 }
@@ -617,7 +617,7 @@ void tst_UserSettings::failedWriteKeepsPreviousFile()
     FakeSettingsContext context;
     UserConfig config(&context);
     config.userSettings.GridX = 7;
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
     config.userSettings.GridX = 8;
     // Root passes every permission check, so the write is made to fail by a file size limit.
     bool written = true;
@@ -723,13 +723,13 @@ void tst_UserSettings::damagedValueSkippedAlone()
     FakeSettingsContext context;
     UserConfig config(&context);
     config.userSettings.GridX = 33.0;
-    config.loadUserSettings("anna");
+    static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
     QCOMPARE(config.userSettings.style, style);
     QCOMPARE(config.userSettings.GridX, gridX);
     QCOMPARE(config.userSettings.dirList, dirList);
 
     // The next closing writes a file that other programs read.
-    config.saveUserSettings("anna");
+    QVERIFY(config.saveUserSettings("anna"));
     QVERIFY(wellFormed(path));
 }
 

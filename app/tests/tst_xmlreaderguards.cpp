@@ -165,7 +165,7 @@ tst_XmlReaderGuards::Outcome tst_XmlReaderGuards::readUserSettings(const QByteAr
     UserConfig config(&context);
     config.userSettings.GridX = 33.0;
     Outcome outcome;
-    config.loadUserSettings(QStringLiteral("anna"));
+    static_cast<void>(config.loadUserSettings(QStringLiteral("anna")));
     outcome.accepted = config.userSettings.GridX != 33.0;
     outcome.message = m_debug.join(QLatin1Char('\n'));
     outcome.unchanged = config.userSettings.GridX == 33.0;

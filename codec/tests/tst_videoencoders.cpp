@@ -160,7 +160,7 @@ private slots:
             auto p = parameters();
             QVERIFY(encoder->start(ffmpeg, out.toLocal8Bit().constData(), codec, &p, threaded));
             // Content is judged here, drops elsewhere: wait as long as the writer needs.
-            if (auto *h = dynamic_cast<handOverEncode *>(encoder.get()))
+            if (auto *h = dynamic_cast<HandOverEncode *>(encoder.get()))
                 h->set_THWaitLock(30000);
             for (int i = 0; i < count; ++i) {
                 QImage copy = frames[size_t(i)];

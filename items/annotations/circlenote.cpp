@@ -23,9 +23,9 @@ CircleNote::CircleNote(QGraphicsItem* parent, int id, void* params)
     updateHandgrips();
     hideHandgrips();
 
-    if (!params)
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
     m_creationStarted = true;
     m_generated = true;
     setCircle(record->point, record->radius1);

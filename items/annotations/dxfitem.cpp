@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 
 #include <cmath>
@@ -86,9 +87,9 @@ AbstractBaseItem* DXFItem::clone(int id)
 
 void DXFItem::DXFsetup(QString, void* params)
 {
-    if (!params)
+    const DXFSetupParams* record = DXFSetupParams::from(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const DXFSetupParams*>(params);
     prepareGeometryChange();
     delete m_drawingField;
     delete m_drawingImage;
@@ -284,9 +285,16 @@ void DXFItem::applyContextChoice(int data)
             setting::setUsedLayerColor(layerCount(), dialog.selectedColor());
         break;
     }
-    case 3:
-        saveFlattenQImage(QString(), false);
+    case 3: {
+        // A cancelled choice is no failure; a chosen name that cannot be written is worth a word.
+        const QString name = askImageName();
+        if (!name.isEmpty() && !saveFlattenQImage(name, false)) {
+            QMessageBox box(QMessageBox::Warning, tr("Select Image"),
+                            tr("The image could not be saved as %1").arg(name), QMessageBox::Ok);
+            execOperatorDialog(box);
+        }
         break;
+    }
     case 4:
         prepareGeometryChange();
         setFrameRect(sceneRectOrFrame());
@@ -426,14 +434,7 @@ bool DXFItem::saveFlattenQImage(QString filename, bool bAuto)
         name = folder + QLatin1Char('/') + plainFileName(m_guidName + QString::number(s_saveCounter)) + QStringLiteral(".png");
     }
     if (name.isEmpty()) {
-        QFileDialog dialog(nullptr, tr("Select Image"),
-                           getCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), QVariant()).toString(),
-                           tr("Image files (*.png *jpg *jpeg *tif *tiff *bmp)"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (execOperatorDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        name = dialog.selectedFiles().constFirst();
+        name = askImageName();
         if (name.isEmpty())
             return false;
     }
@@ -441,6 +442,18 @@ bool DXFItem::saveFlattenQImage(QString filename, bool bAuto)
         return false;
     ++s_saveCounter;
     return true;
+}
+
+QString DXFItem::askImageName()
+{
+    QFileDialog dialog(nullptr, tr("Select Image"),
+                       getCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), QVariant()).toString(),
+                       tr("Image files (*.png *jpg *jpeg *tif *tiff *bmp)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (execOperatorDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool DXFItem::saveFlattenQImage(QString filename)

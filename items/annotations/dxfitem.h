@@ -67,6 +67,8 @@ private Q_SLOTS:
     void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
 
 private:
+    // The file name the operator picks for a snapshot; empty when cancelled.
+    QString askImageName();
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void fit(double targetWidth, double targetHeight);
     void rescale(const QRectF& rect);

@@ -37,9 +37,9 @@ eTextItem::eTextItem(QGraphicsItem* parent, int id, void* params)
     m_text->setEditBlocked(false);
     m_text->setPlainText(QStringLiteral(" "));
 
-    if (!params)
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
     setPos(record->point);
     m_centroidPoint = record->point;
     textChanged();

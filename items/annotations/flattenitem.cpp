@@ -138,8 +138,8 @@ FlattenItem::FlattenItem(QGraphicsItem* parent, int id, void* params)
                   {4, HoverEventItem::Horizontal},
                   {6, HoverEventItem::Vertical}});
     hideHandgrips();
-    if (params) {
-        build(params);
+    if (const FlattenParams* record = FlattenParams::from(params)) {
+        build(*record);
         syncHandgrips();
         m_posBase = pos();
     }
@@ -159,16 +159,15 @@ void FlattenItem::includePoint(const QPointF& p)
     m_oMax = QPointF(std::max(m_oMax.x(), p.x()), std::max(m_oMax.y(), p.y()));
 }
 
-void FlattenItem::build(const void* params)
+void FlattenItem::build(const FlattenParams& record)
 {
-    const auto* record = static_cast<const FlattenParams*>(params);
     m_creationStarted = true;
     setgenerated(true);
-    m_rectBase = record->rect;
+    m_rectBase = record.rect;
     auto is = [](const QString& type, std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(), [&type](const char* n) { return type == QLatin1String(n); });
     };
-    for (AbstractBaseItem* item : record->items) {
+    for (AbstractBaseItem* item : record.items) {
         if (!item)
             continue;
         const QString& type = item->getType();

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 class QMenu;
+struct FlattenParams;
 
 // One outline made of the drawing tools it was built from: their lines, boxes, ellipses, arcs,
 // polygons and curves are copied in the tools' own coordinates, so the sources can go. The whole
@@ -80,7 +81,7 @@ private Q_SLOTS:
 
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
-    void build(const void* params);
+    void build(const FlattenParams& record);
     void includeRect(const QRectF& r);
     void includePoint(const QPointF& p);
     // Runs f with the item and its scale handgrips unlocked, then puts their lock states back.

@@ -19,7 +19,7 @@
 PixmapItem::PixmapItem(QGraphicsItem* parent, int id, void* params)
     : PictureItem(parent, id, staticMetaObject)
 {
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
     if (!record || record->text.isEmpty()) {
         // Not placed yet, but never without a picture: what it stores reads back the same.
         m_core.show(QPixmap());

@@ -5,10 +5,13 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -346,6 +349,45 @@ private slots:
         // A cancelled dialog saves nothing.
         setExecOperatorDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
         QVERIFY(!item.saveFlattenQImage(QString()));
+    }
+
+    void snapshotMenuWarnsOnlyWhenTheChosenFileIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("chosen"); // relative to a temporary folder; empty: cancelled
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << "shot.png" << true;
+        QTest::newRow("missing folder") << "no/such/folder/shot.png" << false;
+        QTest::newRow("cancelled") << "" << false;
+    }
+
+    // The menu's snapshot says so when the file the operator named could not be written; a
+    // cancelled choice and a written file pass without a word.
+    void snapshotMenuWarnsOnlyWhenTheChosenFileIsNotWritten()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, written);
+        QTemporaryDir images;
+        const QString path = chosen.isEmpty() ? QString() : images.filePath(chosen);
+        QStringList warnings;
+        setExecOperatorDialogHandler([&](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                warnings << box->text();
+                return int(QMessageBox::Ok);
+            }
+            auto* files = qobject_cast<QFileDialog*>(&d);
+            if (!files || path.isEmpty())
+                return int(QDialog::Rejected);
+            files->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        DXFSetupParams r = record(m_mm, 0, 2000, 2000);
+        DXFItem item(nullptr, 1, &r);
+        item.applyContextChoice(3);
+        QCOMPARE(QFileInfo::exists(path), written);
+        const bool warned = !path.isEmpty() && !written;
+        QCOMPARE(warnings.size(), warned ? 1 : 0);
+        if (warned)
+            QVERIFY2(warnings.first().contains(path), qPrintable(warnings.first()));
     }
 
     void snapshotTurnsByTheCommittedAngle()

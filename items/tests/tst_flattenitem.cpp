@@ -146,6 +146,8 @@ private Q_SLOTS:
     void xmlRoundTripIsByteIdentical();
     void hugeListCountsBuildNothing_data();
     void hugeListCountsBuildNothing();
+    void recordOfAnotherSizeBuildsNothing_data();
+    void recordOfAnotherSizeBuildsNothing();
     void readLockedHasLockedHandgrips();
     void menuEntries();
 };
@@ -481,6 +483,32 @@ void TestFlattenItem::xmlRoundTripIsByteIdentical()
     QCOMPARE(read.arcs().size(), 1);
     QCOMPARE(read.curves().first(), item->curves().first());
     QCOMPARE(read.rotation(), item->rotation());
+}
+
+void TestFlattenItem::recordOfAnotherSizeBuildsNothing_data()
+{
+    QTest::addColumn<qint32>("size");
+    QTest::newRow("zero") << qint32(0);
+    QTest::newRow("one short") << qint32(FlattenParams::FilledSize - 1);
+    QTest::newRow("creation record") << qint32(_AUTOPOINTPARAMS::FilledSize);
+}
+
+// A record whose size is not the flatten record's is something else behind the pointer.
+void TestFlattenItem::recordOfAnotherSizeBuildsNothing()
+{
+    QFETCH(qint32, size);
+    std::unique_ptr<AbstractBaseItem> source(makeSource(QStringLiteral("RectangleItem")));
+    QVERIFY(source);
+    FlattenParams record;
+    record.size = size;
+    record.rect = QRectF(0, 0, 200, 150);
+    record.items = {source.get()};
+    std::unique_ptr<AbstractBaseItem> item(XBaseItemToolCreate(QStringLiteral("FlattenItem"), nullptr, 7, &record));
+    auto* flatten = qobject_cast<FlattenItem*>(item.get());
+    QVERIFY(flatten);
+    QVERIFY(!flatten->generated());
+    QVERIFY(flatten->rects().isEmpty());
+    QCOMPARE(flatten->rectBase(), QRectF());
 }
 
 void TestFlattenItem::hugeListCountsBuildNothing_data()

@@ -103,9 +103,9 @@ LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
 
     m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineMesureIndex), 1).toInt();
 
-    if (!params)
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
     m_creationStarted = true;
     m_generated = true;
     if (AbstractBaseItem* source = record->sourceItem) {

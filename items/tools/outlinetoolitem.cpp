@@ -39,11 +39,12 @@ QList<OutlineToolItem::Grip> OutlineToolItem::cornerGrips(int type)
 
 const _AUTOPOINTPARAMS* OutlineToolItem::generatedFrom(void* params)
 {
-    if (!params)
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
+    if (!record)
         return nullptr;
     m_creationStarted = true;
     m_generated = true;
-    return static_cast<const _AUTOPOINTPARAMS*>(params);
+    return record;
 }
 
 QRectF OutlineToolItem::circleBox(const QPointF& c, double r)

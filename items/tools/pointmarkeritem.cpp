@@ -16,8 +16,7 @@ PointMarkerItem::PointMarkerItem(const QString& typeName, bool redFromRecord, QG
     m_outline = new QGraphicsEllipseItem(this);
     m_mesureIndex = 0;
 
-    if (params) {
-        const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+    if (const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params)) {
         m_creationStarted = true;
         m_generated = true;
         if (redFromRecord)

@@ -9,11 +9,11 @@ RectangleItemFeret::RectangleItemFeret(QGraphicsItem* parent, int id, void* para
     : RectangleShapeItem(QStringLiteral("RectangleItemFeret"), parent, id, params)
 {
     m_mesureIndex = 1;
-    if (!params)
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
+    if (!record)
         return;
     // The angle is kept as the item's rotation (drawn turned by minus it), so stretches and
     // the stored "rotation" keep it.
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
     m_rotation = -record->text.toDouble();
     rotate(0);
     HoverEventItem::syncHandgrips(outlineRect(), m_handgrips);

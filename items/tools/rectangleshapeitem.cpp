@@ -235,8 +235,9 @@ void RectangleShapeItem::snapSelection(bool autosave)
     if (crop.isEmpty())
         return;
     const QImage part = underlay.copy(crop);
+    // A failed save has warned the operator.
     if (!autosave) {
-        saveWithDialog(part);
+        static_cast<void>(saveWithDialog(part));
         return;
     }
     const QString path = imageFolder() + QStringLiteral("/scractch.png");
@@ -263,7 +264,7 @@ void RectangleShapeItem::snapPixSelection(bool)
     const QRect crop = pictureCrop(picture);
     if (crop.isEmpty())
         return;
-    saveWithDialog(static_cast<PixmapItem*>(picture)->getUnderlayImage().copy(crop));
+    static_cast<void>(saveWithDialog(static_cast<PixmapItem*>(picture)->getUnderlayImage().copy(crop)));
 }
 
 void RectangleShapeItem::snapPixSelection()

@@ -61,5 +61,5 @@ private:
     QRect underlayCrop(QImage* underlay) const;
     // The part of the picture under the box, in the picture's own pixels; empty when none.
     QRect pictureCrop(AbstractBaseItem* picture) const;
-    bool saveWithDialog(const QImage& crop);
+    [[nodiscard]] bool saveWithDialog(const QImage& crop);
 };

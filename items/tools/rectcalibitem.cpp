@@ -16,9 +16,9 @@ RectCalibItem::RectCalibItem(QGraphicsItem* parent, int id, void* params)
 {
     m_mesureIndex = 7;
     m_textUsage = false;
-    if (!params)
+    const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
+    if (!record)
         return;
-    const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
     m_creationStarted = true;
     m_generated = true;
     m_points[0] = record->rect.topLeft();

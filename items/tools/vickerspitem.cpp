@@ -38,8 +38,7 @@ QPointF VickersPItem::centroid() const
 // Only a record that says it is the load record is read.
 void VickersPItem::setSpecificparameters(QString, void* params)
 {
-    const auto* record = static_cast<const VickersChargeRecord*>(params);
-    if (record && record->size == VickersChargeRecord::RecordSize)
+    if (const VickersChargeRecord* record = VickersChargeRecord::from(params))
         m_charge = record->load;
 }
 

@@ -96,7 +96,7 @@ struct Recorder : ISocketEvent
             events << "read";
             return;
         }
-        const fixed_array<unsigned char> a = s->readData();
+        const FixedArray<unsigned char> a = s->readData();
         std::lock_guard<std::mutex> g(lock);
         events << "read";
         data.append(reinterpret_cast<const char*>(a.data()), int(a.size()));
@@ -282,7 +282,7 @@ void tst_Threads::handlerThatNeverReadsStaysIdle()
     QCOMPARE(r.reads.load(), 1);
 
     // Reading re-arms: the next data is reported again.
-    const fixed_array<unsigned char> a = c.ours->readData();
+    const FixedArray<unsigned char> a = c.ours->readData();
     QCOMPARE(a.size(), uint64_t(1));
     QCOMPARE(::write(c.peer, "y", 1), ssize_t(1));
     QTRY_COMPARE(r.reads.load(), 2);

@@ -23,7 +23,7 @@ bool AudioReader::fail(std::string text)
 
 void AudioReader::close()
 {
-    swr_free(&m_resampler);
+    m_resampler.reset();
     m_decoder.reset();
     m_frame.reset();
     m_packet.reset();
@@ -90,24 +90,26 @@ AudioReader::Result AudioReader::convert(const AVFrame* frame, std::vector<int16
             av_channel_layout_uninit(&inLayout);
             av_channel_layout_default(&inLayout, n);
         }
-        const int r = swr_alloc_set_opts2(&m_resampler, &outLayout, AV_SAMPLE_FMT_S16, m_rate,
+        SwrContext* made = nullptr;
+        const int r = swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, m_rate,
                                           &inLayout, m_decoder->sample_fmt,
                                           m_decoder->sample_rate, 0, nullptr);
+        m_resampler.reset(made);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
-        if (r < 0 || swr_init(m_resampler) < 0) {
-            swr_free(&m_resampler);
+        if (r < 0 || swr_init(m_resampler.get()) < 0) {
+            m_resampler.reset();
             return fail("the sound cannot be converted"), Result::Error;
         }
     }
     const int inSamples = frame ? frame->nb_samples : 0;
-    const int room = swr_get_out_samples(m_resampler, inSamples);
+    const int room = swr_get_out_samples(m_resampler.get(), inSamples);
     if (room <= 0)
         return Result::Samples;
     const size_t old = out.size();
     out.resize(old + size_t(room) * size_t(m_channels));
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + old);
-    const int got = swr_convert(m_resampler, &dst, room,
+    const int got = swr_convert(m_resampler.get(), &dst, room,
                                 frame ? const_cast<const uint8_t**>(frame->extended_data)
                                       : nullptr,
                                 inSamples);
@@ -183,7 +185,7 @@ bool AudioReader::seekMs(int64_t ms)
     if (r < 0)
         return fail(errorText("seeking the sound", r));
     avcodec_flush_buffers(m_decoder.get());
-    swr_free(&m_resampler);
+    m_resampler.reset();
     m_draining = m_flushed = false;
     m_skipSamples = 0;
     m_emitted = 0;

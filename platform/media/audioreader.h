@@ -47,7 +47,7 @@ private:
     CodecContextPtr m_decoder;
     FramePtr m_frame;
     PacketPtr m_packet;
-    SwrContext* m_resampler = nullptr;
+    ResamplerPtr m_resampler;
     int m_stream = -1;
     int m_rate = 0;
     int m_channels = 0;

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -20,6 +21,18 @@ struct InputFree { void operator()(AVFormatContext* f) const { avformat_close_in
 // An output context owns its I/O only once it is opened; the writer closes that itself.
 struct OutputFree { void operator()(AVFormatContext* f) const { avformat_free_context(f); } };
 struct DictFree { void operator()(AVDictionary* d) const { av_dict_free(&d); } };
+struct ResamplerFree { void operator()(SwrContext* s) const { swr_free(&s); } };
+// A context over our own read callbacks, with the buffer it holds (FFmpeg may have replaced it).
+struct CustomIoFree
+{
+    void operator()(AVIOContext* io) const
+    {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+// A context that avio_open made: closing it flushes and closes its file.
+struct OpenedIoClose { void operator()(AVIOContext* io) const { avio_closep(&io); } };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
@@ -27,6 +40,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputFree>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
+using CustomIoPtr = std::unique_ptr<AVIOContext, CustomIoFree>;
+using OpenedIoPtr = std::unique_ptr<AVIOContext, OpenedIoClose>;
 
 // FFmpeg's text for an error code, with the step that failed in front.
 std::string errorText(const char* step, int code);

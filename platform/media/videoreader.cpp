@@ -58,19 +58,14 @@ AVCodecID VideoReader::codecId() const
 
 void VideoReader::close()
 {
-    if (m_scaler) {
-        sws_freeContext(m_scaler);
-        m_scaler = nullptr;
-    }
+    m_scaler.reset();
     m_decoder.reset();
     m_frame.reset();
     m_bgra.reset();
     m_packet.reset();
+    // The input reads through our context: it goes first.
     m_input.reset();
-    if (m_memoryIo) {
-        av_freep(&m_memoryIo->buffer);
-        avio_context_free(&m_memoryIo);
-    }
+    m_memoryIo.reset();
     m_stream = -1;
     m_width = m_height = 0;
     m_rate = AVRational{25, 1};
@@ -98,8 +93,8 @@ bool VideoReader::openMemory(const uint8_t* data, size_t size)
     auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
     if (!buffer)
         return fail("out of memory");
-    m_memoryIo = avio_alloc_context(buffer, kBufferSize, 0, &m_memory, &MemoryCallbacks::read,
-                                    nullptr, &MemoryCallbacks::seek);
+    m_memoryIo.reset(avio_alloc_context(buffer, kBufferSize, 0, &m_memory, &MemoryCallbacks::read,
+                                        nullptr, &MemoryCallbacks::seek));
     if (!m_memoryIo) {
         av_free(buffer);
         return fail("out of memory");
@@ -109,7 +104,7 @@ bool VideoReader::openMemory(const uint8_t* data, size_t size)
         close();
         return fail("out of memory");
     }
-    context->pb = m_memoryIo;
+    context->pb = m_memoryIo.get();
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     return openInput(context, "");
 }
@@ -214,9 +209,10 @@ VideoReader::Result VideoReader::convert(uint8_t* dst, int dstStride)
     const AVFrame* f = m_frame.get();
     if (f->width <= 0 || f->height <= 0 || int64_t(f->width) * f->height > kMaxPixels)
         return fail("a decoded picture has no usable size"), Result::Error;
-    m_scaler = sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format),
-                                    m_width, m_height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
-                                    nullptr, nullptr);
+    // The cached call frees the old scaler when it makes another.
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), f->width, f->height, AVPixelFormat(f->format),
+                                        m_width, m_height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr));
     if (!m_scaler)
         return fail("no scaler for the decoded pixel format"), Result::Error;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
@@ -229,7 +225,7 @@ VideoReader::Result VideoReader::convert(uint8_t* dst, int dstStride)
             || f->format == AV_PIX_FMT_YUVJ420P || f->format == AV_PIX_FMT_YUVJ422P
             || f->format == AV_PIX_FMT_YUVJ444P;
         const int* coefficients = sws_getCoefficients(space);
-        sws_setColorspaceDetails(m_scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+        sws_setColorspaceDetails(m_scaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
                                  1 << 16, 1 << 16);
     }
     // The scaler's vector code writes a little past the end of a row: it writes into a padded
@@ -247,7 +243,7 @@ VideoReader::Result VideoReader::convert(uint8_t* dst, int dstStride)
             return fail(errorText("picture buffer", r)), Result::Error;
         }
     }
-    if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, m_bgra->data, m_bgra->linesize)
+    if (sws_scale(m_scaler.get(), f->data, f->linesize, 0, f->height, m_bgra->data, m_bgra->linesize)
         != m_height)
         return fail("the picture could not be converted"), Result::Error;
     const size_t rowBytes = size_t(m_width) * 4;

@@ -56,7 +56,7 @@ private:
     Result convert(uint8_t* dst, int dstStride);
 
     InputPtr m_input;
-    AVIOContext* m_memoryIo = nullptr;
+    CustomIoPtr m_memoryIo;
     struct MemorySource {
         const uint8_t* data = nullptr;
         int64_t size = 0;
@@ -66,7 +66,7 @@ private:
     FramePtr m_frame;
     FramePtr m_bgra;
     PacketPtr m_packet;
-    SwsContext* m_scaler = nullptr;
+    ScalerPtr m_scaler;
     int m_stream = -1;
     int m_width = 0;
     int m_height = 0;

@@ -146,7 +146,9 @@ bool VideoWriter::open(const std::string& utf8Path, const VideoWriterSettings& s
         }
         m_headerWritten = true;
     } else {
-        r = avio_open(&m_rawIo, utf8Path.c_str(), AVIO_FLAG_WRITE);
+        AVIOContext* opened = nullptr;
+        r = avio_open(&opened, utf8Path.c_str(), AVIO_FLAG_WRITE);
+        m_rawIo.reset(opened);
         if (r < 0) {
             close();
             return fail(errorText("cannot open the file", r));
@@ -191,15 +193,16 @@ bool VideoWriter::writeImage(const uint8_t* data, int stride, PixelLayout layout
     if (!prepareFrame(keyFrame, pts))
         return false;
     const AVCodecContext* c = m_codec.get();
-    m_scaler = sws_getCachedContext(m_scaler, c->width, c->height, toAvPixelFormat(layout),
-                                    c->width, c->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                    nullptr, nullptr);
+    // The cached call frees the old scaler when it makes another.
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), c->width, c->height, toAvPixelFormat(layout),
+                                        c->width, c->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr));
     if (!m_scaler)
         return fail("no scaler for this pixel layout");
-    useBt601(m_scaler, false, true);
+    useBt601(m_scaler.get(), false, true);
     const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
     const int srcStride[4] = {stride, 0, 0, 0};
-    if (sws_scale(m_scaler, src, srcStride, 0, c->height, m_frame->data, m_frame->linesize) != c->height)
+    if (sws_scale(m_scaler.get(), src, srcStride, 0, c->height, m_frame->data, m_frame->linesize) != c->height)
         return fail("the picture could not be converted");
     return sendFrame(m_frame.get());
 }
@@ -240,7 +243,7 @@ int64_t VideoWriter::freeSpace() const
     struct statvfs s {};
     if (m_folder.empty() || statvfs(m_folder.c_str(), &s) != 0)
         return -1;
-    const AVIOContext* io = ioOf(m_format.get(), m_rawIo);
+    const AVIOContext* io = ioOf(m_format.get(), m_rawIo.get());
     const int64_t buffered = io && io->write_flag ? int64_t(io->buf_ptr - io->buffer) : 0;
     return std::max<int64_t>(0, int64_t(s.f_bavail) * int64_t(s.f_frsize) - buffered);
 }
@@ -268,7 +271,7 @@ bool VideoWriter::writePacket(AVPacket* packet)
         packet->stream_index = m_stream->index;
         r = av_interleaved_write_frame(m_format.get(), packet); // takes the packet's data
     } else {
-        avio_write(m_rawIo, packet->data, size);
+        avio_write(m_rawIo.get(), packet->data, size);
         r = m_rawIo->error;
         av_packet_unref(packet);
     }
@@ -281,7 +284,7 @@ bool VideoWriter::writePacket(AVPacket* packet)
 
 int64_t VideoWriter::outputSize() const
 {
-    AVIOContext* io = ioOf(m_format.get(), m_rawIo);
+    AVIOContext* io = ioOf(m_format.get(), m_rawIo.get());
     return io ? avio_tell(io) : 0;
 }
 
@@ -304,9 +307,11 @@ bool VideoWriter::close()
     if (m_rawIo && m_codec && isMpegVideo(m_codec->codec_id)) {
         // The sequence end code belongs to MPEG-1/2 streams only.
         static const uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
-        avio_write(m_rawIo, kSequenceEnd, 4);
+        avio_write(m_rawIo.get(), kSequenceEnd, 4);
     }
-    AVIOContext** io = m_format ? &m_format->pb : &m_rawIo;
+    // The raw file's context leaves its owner here, so its close can be checked.
+    AVIOContext* raw = m_rawIo.release();
+    AVIOContext** io = m_format ? &m_format->pb : &raw;
     if (*io && !(m_format && (m_format->oformat->flags & AVFMT_NOFILE))) {
         avio_flush(*io);
         const int ioError = (*io)->error;
@@ -316,10 +321,7 @@ bool VideoWriter::close()
         else if (r < 0)
             fail(errorText("cannot close the file", r));
     }
-    if (m_scaler) {
-        sws_freeContext(m_scaler);
-        m_scaler = nullptr;
-    }
+    m_scaler.reset();
     m_format.reset();
     m_stream = nullptr;
     m_codec.reset();

@@ -78,11 +78,11 @@ private:
 
     CodecContextPtr m_codec;
     OutputPtr m_format;
-    AVIOContext* m_rawIo = nullptr;
+    OpenedIoPtr m_rawIo;
     AVStream* m_stream = nullptr;
     FramePtr m_frame;
     PacketPtr m_packet;
-    SwsContext* m_scaler = nullptr;
+    ScalerPtr m_scaler;
     bool m_headerWritten = false;
     bool m_failed = false;
     int64_t m_submitted = 0;

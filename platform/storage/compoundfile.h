@@ -44,11 +44,11 @@ public:
     bool createStream(const std::u16string &name);
     std::optional<uint64_t> streamSize(const std::u16string &name) const;
     // The whole stream; false (and an empty vector) when it is missing or damaged.
-    bool readStream(const std::u16string &name, std::vector<uint8_t> &out) const;
+    [[nodiscard]] bool readStream(const std::u16string &name, std::vector<uint8_t> &out) const;
     // Up to count bytes from the start of the stream; the number read, or nothing on failure.
     std::optional<size_t> readStream(const std::u16string &name, uint8_t *dest, size_t count) const;
     // Sets the stream's content to exactly these bytes (the stream must exist).
-    bool writeStream(const std::u16string &name, const uint8_t *data, size_t size);
+    [[nodiscard]] bool writeStream(const std::u16string &name, const uint8_t *data, size_t size);
 
     struct Impl;
 

@@ -7,13 +7,13 @@
 // or of the grey image itself with "DIRECTGRAY". Each appends to objSizePixels and points (and
 // some to values) without emptying them first; image is not changed. An OpenCV error returns 1
 // with what was appended so far.
-class PIXELOR_EXPORT areaDetection : public fixedProcessing
+class PIXELOR_EXPORT AreaDetection : public FixedProcessing
 {
     Q_OBJECT
 public:
     // Outlines unless the class says otherwise.
-    areaDetection()
-        : fixedProcessing({.resultType = ProcessingResult::Outlines, .detection = true, .parameters = true})
+    AreaDetection()
+        : FixedProcessing({.resultType = ProcessingResult::Outlines, .detection = true, .parameters = true})
     {
     }
 
@@ -27,7 +27,7 @@ protected:
 // ("FILTERCIRCLE") and solidity ("FILTERCONVEX"); writes "AREA%i" and "ARCLEN%i", "HOLE%i" (1)
 // for an outline around a hole in a region, and "UNDERMINAREA", the number of outlines under the
 // minimum, when there are any. Every closed outline is an object, a hole's too.
-class PIXELOR_EXPORT ShapeArea : public areaDetection
+class PIXELOR_EXPORT ShapeArea : public AreaDetection
 {
     Q_OBJECT
 public slots:
@@ -40,7 +40,7 @@ public slots:
 
 // Outer outlines of at least "MINAREA" (800); writes "AREA%i", "ARCLEN%i", "CENTERX%i", "CENTERY%i",
 // and "UNDERMINAREA" as ShapeArea does.
-class PIXELOR_EXPORT FormArea : public areaDetection
+class PIXELOR_EXPORT FormArea : public AreaDetection
 {
     Q_OBJECT
 public slots:
@@ -53,7 +53,7 @@ public slots:
 
 // An outer and an inner margin per object: the outlines of the image scaled by "MAXFORMLIMIT"
 // (1.05) and "MINFORMLIMIT" (0.95), each moved back onto its object's centroid.
-class PIXELOR_EXPORT FormAreaMargin : public areaDetection
+class PIXELOR_EXPORT FormAreaMargin : public AreaDetection
 {
     Q_OBJECT
 public slots:
@@ -66,7 +66,7 @@ public slots:
 
 // Smallest rotated rectangle of each polygon: centre, (width, height), (angle, angle), (0, 0), the
 // angle in [-90, 0) as stored documents and reports have always had it.
-class PIXELOR_EXPORT ShapePolyArea : public areaDetection
+class PIXELOR_EXPORT ShapePolyArea : public AreaDetection
 {
     Q_OBJECT
 public:
@@ -81,7 +81,7 @@ public slots:
 };
 
 // Polygons of all contours, 3-pixel tolerance.
-class PIXELOR_EXPORT ShapePolyArea2 : public areaDetection
+class PIXELOR_EXPORT ShapePolyArea2 : public AreaDetection
 {
     Q_OBJECT
 public:
@@ -96,7 +96,7 @@ public slots:
 };
 
 // Polygons of the outer contours, 1-pixel tolerance.
-class PIXELOR_EXPORT FormPolyArea : public areaDetection
+class PIXELOR_EXPORT FormPolyArea : public AreaDetection
 {
     Q_OBJECT
 public:

@@ -5,18 +5,18 @@
 
 // Circle detections: one circle item per entry of objSizePixels, radius in x, centre in points.
 // Both read their limits from the map of named values without changing it.
-class PIXELOR_EXPORT circleDetection : public fixedProcessing
+class PIXELOR_EXPORT CircleDetection : public FixedProcessing
 {
     Q_OBJECT
 public:
-    circleDetection()
-        : fixedProcessing({.resultType = ProcessingResult::Circles, .detection = true, .parameters = true})
+    CircleDetection()
+        : FixedProcessing({.resultType = ProcessingResult::Circles, .detection = true, .parameters = true})
     {
     }
 };
 
 // Dark round blobs, largest first; "MINAREA" (200).
-class PIXELOR_EXPORT Circle : public circleDetection
+class PIXELOR_EXPORT Circle : public CircleDetection
 {
     Q_OBJECT
 public slots:
@@ -31,7 +31,7 @@ private:
 };
 
 // Hough circles between "MINRADIUS" (10) and "MAXRADIUS" (100); 0 also when none is found.
-class PIXELOR_EXPORT ShapeCircle : public circleDetection
+class PIXELOR_EXPORT ShapeCircle : public CircleDetection
 {
     Q_OBJECT
 public slots:

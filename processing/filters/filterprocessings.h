@@ -8,15 +8,15 @@
 // writes nothing.
 
 // Common answers of the four simple filters: grey or colour result, no panel, no parameters.
-class PIXELOR_EXPORT simpleFilter : public fixedProcessing
+class PIXELOR_EXPORT SimpleFilter : public FixedProcessing
 {
     Q_OBJECT
 public:
-    simpleFilter() : fixedProcessing({.grayResult = true}) {}
+    SimpleFilter() : FixedProcessing({.grayResult = true}) {}
 };
 
 // Inverted Otsu threshold of the grey image with pin holes closed, into image8.
-class PIXELOR_EXPORT ThresholdOSTU : public simpleFilter
+class PIXELOR_EXPORT ThresholdOSTU : public SimpleFilter
 {
     Q_OBJECT
 public slots:
@@ -28,7 +28,7 @@ public slots:
 };
 
 // Equalised grey histogram into image8; 1 when the equalisation fails.
-class PIXELOR_EXPORT Equalize : public simpleFilter
+class PIXELOR_EXPORT Equalize : public SimpleFilter
 {
     Q_OBJECT
 public slots:
@@ -40,7 +40,7 @@ public slots:
 };
 
 // Blue levels stretched so the lowest becomes 0 and the level under the 16 brightest pixels 255.
-class PIXELOR_EXPORT AutoAdjust : public simpleFilter
+class PIXELOR_EXPORT AutoAdjust : public SimpleFilter
 {
     Q_OBJECT
 public slots:
@@ -52,7 +52,7 @@ public slots:
 };
 
 // Sobel edge magnitude of each colour plane, dark edges on white, in image itself.
-class PIXELOR_EXPORT ColorEdges : public simpleFilter
+class PIXELOR_EXPORT ColorEdges : public SimpleFilter
 {
     Q_OBJECT
 public:

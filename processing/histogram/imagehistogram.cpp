@@ -51,7 +51,7 @@ struct ImageHistogram::Private
 };
 
 ImageHistogram::ImageHistogram(QObject* parent)
-    : QThread(parent), d(new Private)
+    : QThread(parent), d(std::make_unique<Private>())
 {
 }
 
@@ -61,7 +61,6 @@ ImageHistogram::~ImageHistogram()
     wait();
     d->runsEnded.load(std::memory_order_acquire);
     delete[] d->kept;
-    delete d;
 }
 
 void ImageHistogram::setup(const uchar* data, uint width, uint height, uint lineLength, bool smooth,

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <memory>
+
 struct IPPLUTS;
 
 // One histogram bin: the counts of the value (largest of the three colour components), blue,
@@ -90,5 +92,5 @@ private:
     struct Private;
     void count();
     bool rangeValid(int channel, int first, int last) const;
-    Private* d;
+    std::unique_ptr<Private> d;
 };

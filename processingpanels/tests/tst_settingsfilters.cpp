@@ -86,6 +86,8 @@ private slots:
     void thresholdPreviewEqualsOpenCV_data();
     void thresholdPreviewEqualsOpenCV();
     void refusedImageGivesNoPreview();
+    void recordOfAnotherSizeIsNotRead_data();
+    void recordOfAnotherSizeIsNotRead();
     void panelStaysWithLastFullSetUp();
     void panelTextsShowWhole_data();
     void panelTextsShowWhole();
@@ -214,6 +216,29 @@ void TestSettingsFilters::refusedImageGivesNoPreview()
     processingPanel()->slider[0]->setValue(5);
     QCOMPARE(run.receiver.previews.size(), before);
     QVERIFY(run.worker()->source.empty());
+}
+
+void TestSettingsFilters::recordOfAnotherSizeIsNotRead_data()
+{
+    QTest::addColumn<quint32>("size");
+    QTest::newRow("zero") << quint32(0);
+    QTest::newRow("one field short") << quint32(sizeof(processingParams) - sizeof(QImage));
+    QTest::newRow("creation record") << quint32(128);
+}
+
+// Whatever else sits behind the pointer is no settings record: the panel opens without a preview.
+void TestSettingsFilters::recordOfAnotherSizeIsNotRead()
+{
+    QFETCH(quint32, size);
+    CannyEdge canny;
+    processingParams other{};
+    other.size = size;
+    other.image = testPicture();
+    canny.Settings(&m_anchor, &other);
+    const auto* worker = static_cast<CannyInternal*>(canny.getInternal());
+    QVERIFY(!worker->renderer);
+    QVERIFY(worker->source.empty());
+    QVERIFY(processingPanel()->popup);
 }
 
 void TestSettingsFilters::panelStaysWithLastFullSetUp()
