@@ -148,14 +148,14 @@ void ThresholdInternal::redraw()
     blur = size <= 2 ? 3 : size;
     laplace = odd(gui->slider[1]->value());
     level = gui->slider[2]->value();
+    // Straight into the preview, which has the source's size and one channel: no picture-sized
+    // scratch to fault in and copy out again at every slider move.
     const auto draw = [&](cv::Mat& out) {
-        cv::Mat blurred = source.clone();
-        cv::medianBlur(blurred, blurred, blur);
-        cv::Mat edges;
-        cv::Laplacian(blurred, edges, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
-        cv::threshold(edges, edges, level, 255, cv::THRESH_BINARY_INV);
-        fillSmallHoles(edges);
-        edges.copyTo(out);
+        cv::Mat blurred;
+        cv::medianBlur(source, blurred, blur);
+        cv::Laplacian(blurred, out, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
+        cv::threshold(out, out, level, 255, cv::THRESH_BINARY_INV);
+        fillSmallHoles(out);
     };
     if (drawPreview(*this, draw))
         emit processingimage(this, renderer->frontImage());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QtGlobal>
@@ -31,8 +32,9 @@ private:
     ItemRegistry() = default;
 
     // Guarded values: an item destroyed without leaving the map reads back as null rather than
-    // as a dangling pointer.
-    QMap<quint32, QPointer<AbstractBaseItem>> m_rowItems;
+    // as a dangling pointer. Rows are kept in a flat table: many rows leave one after another, and
+    // a tree's walk from its root waits on memory at every level once the table is large.
+    QHash<quint32, QPointer<AbstractBaseItem>> m_rowItems;
     QMap<AbstractBaseItem*, QPointer<AbstractBaseItem>> m_linkedTexts;
 };
 

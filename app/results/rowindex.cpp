@@ -7,6 +7,7 @@ void RowIndex::append(quint32 guid)
     makeRoom();
     const int slot = int(m_guidOfSlot.size());
     m_guidOfSlot.push_back(guid);
+    m_nextSameGuid.push_back(-1);
     m_tree.push_back(0);
     // A new last node covers the slots (slot - lowbit + 1 .. slot], all live but the ones taken;
     // summing them from the children keeps the append logarithmic.
@@ -15,25 +16,41 @@ void RowIndex::append(quint32 guid)
     for (int child = node - 1; child > node - (node & -node); child -= child & -child)
         sum += m_tree[size_t(child)];
     m_tree[size_t(node)] = sum;
-    m_slots.emplace(guid, slot);
+    link(guid, slot);
     ++m_live;
+}
+
+void RowIndex::link(quint32 guid, int slot)
+{
+    const auto it = m_slots.find(guid);
+    if (it == m_slots.end()) {
+        m_slots.insert(guid, {slot, slot});
+        return;
+    }
+    m_nextSameGuid[size_t(it->last)] = slot;
+    it->last = slot;
 }
 
 int RowIndex::upperRow(quint32 guid) const
 {
-    const auto it = m_slots.lower_bound({guid, -1});
-    if (it == m_slots.end() || it->first != guid)
+    const auto it = m_slots.constFind(guid);
+    if (it == m_slots.cend())
         return -1;
-    return liveBefore(it->second);
+    return liveBefore(it->first);
 }
 
 bool RowIndex::markUpperRow(quint32 guid)
 {
-    const auto it = m_slots.lower_bound({guid, -1});
-    if (it == m_slots.end() || it->first != guid)
+    const auto it = m_slots.find(guid);
+    if (it == m_slots.end())
         return false;
-    m_marked.push_back(it->second);
-    m_slots.erase(it);
+    const int slot = it->first;
+    m_marked.push_back(slot);
+    const int next = m_nextSameGuid[size_t(slot)];
+    if (next < 0)
+        m_slots.erase(it);
+    else
+        it->first = next;
     return true;
 }
 
@@ -58,9 +75,12 @@ void RowIndex::reset(const QList<quint32>& guidsInRowOrder)
 {
     m_marked.clear();
     m_slots.clear();
+    if (!guidsInRowOrder.isEmpty())
+        m_slots.reserve(guidsInRowOrder.size());
     m_guidOfSlot.assign(guidsInRowOrder.cbegin(), guidsInRowOrder.cend());
+    m_nextSameGuid.assign(m_guidOfSlot.size(), -1);
     for (int slot = 0; slot < int(m_guidOfSlot.size()); ++slot)
-        m_slots.emplace(quint32(m_guidOfSlot[size_t(slot)]), slot);
+        link(quint32(m_guidOfSlot[size_t(slot)]), slot);
     m_live = int(m_guidOfSlot.size());
     build();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
-#include <set>
-#include <utility>
 #include <vector>
 
 // The results table's rows by identifier, kept in step with appends, removals and reorders
@@ -35,10 +34,21 @@ private:
     void add(int slot, int delta);
     void build();
     void makeRoom();
+    // The slot, below every other of its identifier, joins them.
+    void link(quint32 guid, int slot);
 
-    std::set<std::pair<quint32, int>> m_slots; // (identifier, slot): the first of an identifier is its upper row
-    std::vector<qint64> m_guidOfSlot;          // -1 for a slot whose row is gone
-    std::vector<int> m_tree;                   // Fenwick tree of live slots, 1-based
+    // The slots of one identifier, rising: the first is its upper row. A row is found in one probe
+    // of a flat table rather than a walk down a tree of blocks scattered over the heap, which on a
+    // large table costs a wait on memory at every level.
+    struct Slots
+    {
+        int first;
+        int last;
+    };
+    QHash<quint32, Slots> m_slots;
+    std::vector<int> m_nextSameGuid;  // the identifier's next slot down, -1 for none
+    std::vector<qint64> m_guidOfSlot; // -1 for a slot whose row is gone
+    std::vector<int> m_tree;          // Fenwick tree of live slots, 1-based
     std::vector<int> m_marked;
     int m_live = 0;
 };

@@ -26,6 +26,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -100,10 +101,11 @@ void compactRows(QTableWidget* table, const QList<int>& removedDescending)
         selection->select(table->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-// A cell that sorts by the number kept beside its text. Both are members rather than entries of
-// the item's role list, which would be one more block per cell: a table of 10,000 rows holds
-// 100,000 of these, and once it outgrows the cache, sorting and clearing it wait on memory for
-// every block of every cell. A text set through the roles goes to the list as usual.
+// A cell that sorts by the number kept beside its text. Both live in the cell itself rather than
+// in the item's role list and a string block, which would be two more blocks per cell: a table of
+// 10,000 rows holds 100,000 of these, and once it outgrows the cache, sorting and clearing it wait
+// on memory for every block of every cell. A value's or an identifier's text is short and Latin-1;
+// a text that is not, or one set through the roles, goes to the role list as usual.
 class KeyedItem : public QTableWidgetItem
 {
 public:
@@ -111,9 +113,9 @@ public:
 
     KeyedItem(const QString& text, double key)
         : QTableWidgetItem(Type)
-        , m_text(text)
         , m_key(key)
     {
+        store(text);
     }
 
     // Only while the cell is out of its table: no view is told.
@@ -122,7 +124,7 @@ public:
         Q_ASSERT(!tableWidget());
         if (QTableWidgetItem::data(Qt::DisplayRole).isValid())
             QTableWidgetItem::setData(Qt::DisplayRole, QVariant());
-        m_text = text;
+        store(text);
         m_key = key;
     }
 
@@ -130,8 +132,8 @@ public:
     {
         if (role == SortKeyRole)
             return m_key;
-        if ((role == Qt::DisplayRole || role == Qt::EditRole) && !m_text.isNull())
-            return m_text;
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && m_length != NotHere)
+            return QString::fromLatin1(m_chars, m_length);
         return QTableWidgetItem::data(role);
     }
 
@@ -142,7 +144,7 @@ public:
             return;
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            m_text = QString();
+            m_length = NotHere;
         QTableWidgetItem::setData(role, value);
     }
 
@@ -156,8 +158,28 @@ public:
     }
 
 private:
-    QString m_text;
+    static constexpr int Capacity = 22;
+    static constexpr quint8 NotHere = 0xff; // a null text, or one kept in the role list
+
+    // Only while the cell is out of its table.
+    void store(const QString& text)
+    {
+        m_length = NotHere;
+        if (text.isNull())
+            return;
+        if (text.size() <= Capacity
+            && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 256; })) {
+            for (qsizetype i = 0; i < text.size(); ++i)
+                m_chars[i] = char(text.at(i).unicode());
+            m_length = quint8(text.size());
+        } else {
+            QTableWidgetItem::setData(Qt::DisplayRole, text);
+        }
+    }
+
     double m_key = 0;
+    quint8 m_length = NotHere;
+    char m_chars[Capacity] = {};
 };
 
 quint32 guidOfCell(const QTableWidgetItem* cell, bool* ok)

@@ -247,19 +247,30 @@ void tst_TableView::rowTexts_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("added");
     QTest::addColumn<QString>("edited");
-    QTest::newRow("distance rounds, keeps unit") << 2 << 1 << 12.3456 << 2 << "12.35*mm" << "12.35*mm";
-    QTest::newRow("second distance") << 3 << 2 << 0.5 << 3 << "0.500*mm" << "0.500*mm";
-    QTest::newRow("angle has no unit") << 4 << 3 << 45.0 << 1 << "45.0" << "45.0";
-    QTest::newRow("second angle") << 5 << 4 << -90.25 << 2 << "-90.25" << "-90.25";
-    QTest::newRow("area has no unit") << 6 << 5 << 1234.5678 << 2 << "1234.57" << "1234.57";
-    QTest::newRow("perimeter") << 7 << 6 << 100.0 << 0 << "100*mm" << "100*mm";
-    QTest::newRow("first radius") << 8 << 7 << 2.24 << 1 << "2.2*mm" << "2.2*mm";
-    QTest::newRow("second radius") << 9 << 8 << 7.0 << 2 << "7.00*mm" << "7.00*mm";
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("distance rounds, keeps unit") << 2 << 1 << 12.3456 << 2 << "12.35*mm" << "12.35*mm" << "mm";
+    QTest::newRow("second distance") << 3 << 2 << 0.5 << 3 << "0.500*mm" << "0.500*mm" << "mm";
+    QTest::newRow("angle has no unit") << 4 << 3 << 45.0 << 1 << "45.0" << "45.0" << "mm";
+    QTest::newRow("second angle") << 5 << 4 << -90.25 << 2 << "-90.25" << "-90.25" << "mm";
+    QTest::newRow("area has no unit") << 6 << 5 << 1234.5678 << 2 << "1234.57" << "1234.57" << "mm";
+    QTest::newRow("perimeter") << 7 << 6 << 100.0 << 0 << "100*mm" << "100*mm" << "mm";
+    QTest::newRow("first radius") << 8 << 7 << 2.24 << 1 << "2.2*mm" << "2.2*mm" << "mm";
+    QTest::newRow("second radius") << 9 << 8 << 7.0 << 2 << "7.00*mm" << "7.00*mm" << "mm";
     // The custom value has the unit and 6 significant digits from the start: an update, such as
     // the calibration refresh after reading a document, leaves the text as it was.
-    QTest::newRow("custom") << 10 << 10 << 3.14159265 << 2 << "3.14159*mm" << "3.14159*mm";
-    QTest::newRow("custom large") << 10 << 10 << 1234567.0 << 2 << "1.23457e+06*mm" << "1.23457e+06*mm";
-    QTest::newRow("custom zero") << 10 << 10 << 0.0 << 3 << "0*mm" << "0*mm";
+    QTest::newRow("custom") << 10 << 10 << 3.14159265 << 2 << "3.14159*mm" << "3.14159*mm" << "mm";
+    QTest::newRow("custom large") << 10 << 10 << 1234567.0 << 2 << "1.23457e+06*mm" << "1.23457e+06*mm" << "mm";
+    QTest::newRow("custom zero") << 10 << 10 << 0.0 << 3 << "0*mm" << "0*mm" << "mm";
+    // Texts of every length and script read back whole, whether the cell keeps them itself or not.
+    QTest::newRow("micrometre sign") << 2 << 1 << 12.3456 << 2 << "12.35*\u00b5m" << "12.35*\u00b5m" << "\u00b5m";
+    QTest::newRow("unit beyond Latin-1") << 2 << 1 << 12.3456 << 2 << "12.35*\u043c\u043a\u043c"
+                                         << "12.35*\u043c\u043a\u043c" << "\u043c\u043a\u043c";
+    QTest::newRow("22 characters") << 2 << 1 << 12345678901234.0 << 4 << "12345678901234.0000*mm"
+                                   << "12345678901234.0000*mm" << "mm";
+    QTest::newRow("23 characters") << 2 << 1 << 123456789012345.0 << 4 << "123456789012345.0000*mm"
+                                   << "123456789012345.0000*mm" << "mm";
+    QTest::newRow("long unit") << 2 << 1 << 0.5 << 1 << "0.5*thousandths of an inch" << "0.5*thousandths of an inch"
+                               << "thousandths of an inch";
 }
 
 void tst_TableView::rowTexts()
@@ -270,9 +281,10 @@ void tst_TableView::rowTexts()
     QFETCH(int, decimals);
     QFETCH(QString, added);
     QFETCH(QString, edited);
+    QFETCH(QString, unit);
 
     RowItem* item = makeItem(0x8000'0000u, "D1"); // identifiers above 2^31 read back unsigned
-    item->setUnitName("mm");
+    item->setUnitName(unit);
     item->setDecimals(decimals);
     item->setValue(valueIndex, value);
     item->setValue(9, 99.0); // the diameter has no column

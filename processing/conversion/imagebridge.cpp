@@ -313,24 +313,36 @@ bool fillable(const cv::Mat& mask)
 int otsuThreshold(const cv::Mat& grey)
 {
     constexpr int levels = 256;
+    // Neighbouring pixels of a flat ground share a level: counted into one table, each count would
+    // wait for the one before. Four tables, one per pixel of four in turn, let them run together.
+    constexpr int ways = 4;
+    using Counts = std::array<std::array<int, levels>, ways>;
     const int stripes = std::max(1, std::min(grey.rows, 16));
-    std::vector<std::array<int, levels>> counts(size_t(stripes), std::array<int, levels>{});
+    std::vector<Counts> counts(size_t(stripes), Counts{});
     cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
         for (int k = range.start; k < range.end; ++k) {
-            std::array<int, levels>& h = counts[size_t(k)];
+            Counts& h = counts[size_t(k)];
             const int from = int(qint64(grey.rows) * k / stripes);
             const int to = int(qint64(grey.rows) * (k + 1) / stripes);
             for (int y = from; y < to; ++y) {
                 const uchar* g = grey.ptr<uchar>(y);
-                for (int x = 0; x < grey.cols; ++x)
-                    ++h[g[x]];
+                int x = 0;
+                for (; x + ways <= grey.cols; x += ways) {
+                    ++h[0][g[x]];
+                    ++h[1][g[x + 1]];
+                    ++h[2][g[x + 2]];
+                    ++h[3][g[x + 3]];
+                }
+                for (; x < grey.cols; ++x)
+                    ++h[0][g[x]];
             }
         }
     });
     int h[levels] = {};
-    for (const auto& part : counts)
-        for (int i = 0; i < levels; ++i)
-            h[i] += part[size_t(i)];
+    for (const Counts& part : counts)
+        for (const auto& way : part)
+            for (int i = 0; i < levels; ++i)
+                h[i] += way[size_t(i)];
 
     double mu = 0;
     const double scale = 1. / (double(grey.cols) * grey.rows);

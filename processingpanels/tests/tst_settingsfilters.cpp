@@ -23,9 +23,9 @@
 
 namespace {
 
-QImage testPicture()
+QImage testPicture(int width = 120)
 {
-    QImage image(120, 80, QImage::Format_RGB32);
+    QImage image(width, 80, QImage::Format_RGB32);
     cv::Mat m(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
     cv::RNG rng(3);
     rng.fill(m, cv::RNG::UNIFORM, 0, 60);
@@ -54,11 +54,11 @@ struct PreviewRun
     PreviewReceiver receiver;
     processingParams params{};
 
-    explicit PreviewRun(QToolButton* anchor)
+    explicit PreviewRun(QToolButton* anchor, int width = 120)
     {
         QObject::connect(worker(), &Worker::processingimage, &receiver,
                          &PreviewReceiver::processingStreamImage);
-        params.image = testPicture();
+        params.image = testPicture(width);
         filter.Settings(anchor, &params);
     }
     Worker* worker() { return static_cast<Worker*>(filter.getInternal()); }
@@ -172,9 +172,12 @@ void TestSettingsFilters::thresholdPreviewEqualsOpenCV_data()
     QTest::addColumn<int>("blur");
     QTest::addColumn<int>("laplace");
     QTest::addColumn<int>("level");
-    QTest::newRow("defaults") << 7 << 7 << 5 << 50;
-    QTest::newRow("4 lowered to 3") << 4 << 3 << 3 << 30;
-    QTest::newRow("6 lowered to 5") << 6 << 5 << 7 << 90;
+    QTest::addColumn<int>("width");
+    QTest::newRow("defaults") << 7 << 7 << 5 << 50 << 120;
+    QTest::newRow("4 lowered to 3") << 4 << 3 << 3 << 30 << 120;
+    QTest::newRow("6 lowered to 5") << 6 << 5 << 7 << 90 << 120;
+    // The preview's lines are padded to four bytes: drawn into over their stride.
+    QTest::newRow("odd width") << 7 << 7 << 5 << 50 << 121;
 }
 
 void TestSettingsFilters::thresholdPreviewEqualsOpenCV()
@@ -183,8 +186,9 @@ void TestSettingsFilters::thresholdPreviewEqualsOpenCV()
     QFETCH(int, blur);
     QFETCH(int, laplace);
     QFETCH(int, level);
+    QFETCH(int, width);
 
-    PreviewRun<Threshold, ThresholdInternal> run(&m_anchor);
+    PreviewRun<Threshold, ThresholdInternal> run(&m_anchor, width);
     commonGUI* gui = processingPanel();
     gui->slider[1]->setValue(laplace);
     gui->slider[2]->setValue(level);
