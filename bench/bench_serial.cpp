@@ -6,7 +6,7 @@
 #include "benchsupport.h"
 #include "cameraexchange.h"
 #include "cameraprotocol.h"
-#include "camerarecord.h"
+#include "serialcamerainfos.h"
 #include "fakecamerarig.h"
 #include "seriallink.h"
 

@@ -1,6 +1,6 @@
 #include "cameraexchange.h"
 
-#include "camerarecord.h"
+#include "serialcamerainfos.h"
 #include "cameraprotocol.h"
 #include "seriallink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camerarecord.h"
+#include "serialcamerainfos.h"
 #include "selector.h"
 #include "seriallink.h"
 

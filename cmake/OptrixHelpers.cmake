@@ -1,10 +1,21 @@
 # One call per library, executable and test keeps every CMakeLists.txt a list of files.
 
+# The top folder the current directory belongs to: app, items, report, platform, ...
+function(optrix_top_folder out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" top "${rel}")
+  set(${out} ${top} PARENT_SCOPE)
+endfunction()
+
 # optrix_add_library(<name> SHARED|STATIC SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# A library publishes its top folder only, and includes name a header's folder below it
+# ("tools/lineitem.h", "system/systeminfo.h"): one header answers each include, whatever the
+# order of the include folders (scripts/check-layers.sh keeps it so).
 function(optrix_add_library name kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  optrix_top_folder(top)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/${top})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
 endfunction()
 
@@ -17,8 +28,7 @@ endfunction()
 
 # The library folder the current directory belongs to: app, items, report, platform, ...
 function(optrix_test_label out)
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REGEX MATCH "^[^/]+" label "${rel}")
+  optrix_top_folder(label)
   set(${out} ${label} PARENT_SCOPE)
 endfunction()
 
@@ -87,7 +97,8 @@ set(OPTRIX_OPENCV opencv_core opencv_imgproc opencv_features2d opencv_flann open
 
 # optrix_add_fuzzer(<name> SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINES ...])
 # A libFuzzer target of a fuzz/ folder (OPTRIX_FUZZ=ON), which sees the headers of the folder above
-# it. Needs clang: with another compiler it is left out, with a warning.
+# it and, like a library, of its top folder. Needs clang: with another compiler it is left out,
+# with a warning.
 function(optrix_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINES" ${ARGN})
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -95,7 +106,9 @@ function(optrix_add_fuzzer name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/.. ${ARG_INCLUDES})
+  optrix_top_folder(top)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/.. ${PROJECT_SOURCE_DIR}/${top}
+                             ${ARG_INCLUDES})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

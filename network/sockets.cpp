@@ -1,6 +1,6 @@
 #include "sockets.h"
 
-#include "systeminfo.h"
+#include "netsysteminfo.h"
 
 #include <QtDebug>
 

@@ -4,8 +4,13 @@
 #   report, platform, common, outside -> app;
 #   common -> items; report -> items; network -> app, items;
 #   app/scene -> app/dockpages, app/shell.
+# Also fails when a quoted include of a header of another folder does not name that folder from
+# its top folder ("tools/lineitem.h", not "lineitem.h"; a header at the top folder's root, such as
+# "calibration.h", has no folder to name), and when two headers outside the test folders share a
+# name: each include then means one header, read from its text alone.
 # Usage: check-layers.sh [--root DIR] [--allow FILE]
-# The allow list holds known offences still to be removed, one "file:include" a line.
+# The allow list holds known offences still to be removed, one "file:include" a line, or
+# "header:NAME" for a header name still shared.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 allow=""
@@ -22,9 +27,9 @@ exec python3 - "$root" "$allow" <<'PY'
 import os, re, sys
 
 root, allow_path = sys.argv[1], sys.argv[2]
-TOPS = ("app", "items", "processing", "processingpanels", "report", "platform", "common", "outside",
-        "network")
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
+HEADER = (".h", ".hpp")
+TEST_FOLDERS = {"tests", "testsupport", "fuzz"}
 # app/ is split where a rule names a subfolder; the rest of app/ is one layer.
 APP_SUB = ("scene", "dockpages", "shell")
 FORBIDDEN = {
@@ -57,34 +62,42 @@ def forbidden(frm, to):
     banned = FORBIDDEN.get(frm, set()) | FORBIDDEN.get(broad(frm), set())
     return to in banned or broad(to) in banned
 
+def test_support(path):
+    parts = path.split("/")
+    return parts[0] == "bench" or any(p in TEST_FOLDERS for p in parts[:-1])
+
 files = []
-for top in TOPS:
+tops = sorted(x for x in os.listdir(root) if os.path.isdir(os.path.join(root, x))
+              and not x.startswith(".") and not x.startswith("build"))
+for top in tops:
     for d, dirs, names in os.walk(os.path.join(root, top)):
-        dirs[:] = [x for x in dirs if not x.startswith(".") and not x.startswith("build")]
+        dirs[:] = [x for x in dirs if not x.startswith(".")]
         for n in names:
             files.append(os.path.relpath(os.path.join(d, n), root).replace(os.sep, "/"))
 files.sort()
 known = set(files)
-by_name = {}
+headers = [f for f in files if f.endswith(HEADER) and not test_support(f)]
+support_by_name = {}
 for f in files:
+    if f.endswith(HEADER) and test_support(f):
+        support_by_name.setdefault(os.path.basename(f), []).append(f)
+by_name = {}
+for f in headers:
     by_name.setdefault(os.path.basename(f), []).append(f)
 
-def resolve(src, inc):
-    """Where a quoted include comes from: beside the including file first (as the compiler
-    looks), else any project file whose path ends with the included path (the include
-    directories the targets add). A name found in several layers resolves to the including
-    file's own layer if one candidate lies there; otherwise, if any candidate lies across a
-    forbidden direction, the include is reported as ambiguous (name the folder to settle it)."""
+def resolve(src, inc, quoted=True):
+    """The files a quoted include reaches, as the compiler finds them when every library publishes
+    its top folder: beside (or relative to) the including file, else below a top folder, else a
+    test folder's header by its name (the test support libraries publish their folders)."""
     here = os.path.normpath(os.path.join(os.path.dirname(src), inc)).replace(os.sep, "/")
-    if here in known:
+    if quoted and here in known:
         return [here]
-    cands = [f for f in by_name.get(os.path.basename(inc), [])
-             if f == inc or f.endswith("/" + inc)]
-    if len({layer(c) for c in cands}) > 1:
-        own = [c for c in cands if layer(c) == layer(src)]
-        if own:
-            return own[:1]
-    return cands
+    below = [t + "/" + inc for t in tops if t + "/" + inc in known]
+    if below:
+        return below
+    if quoted and "/" not in inc:
+        return support_by_name.get(inc, [])
+    return []
 
 allowed = set()
 if os.path.exists(allow_path):
@@ -94,8 +107,20 @@ if os.path.exists(allow_path):
             if ln:
                 allowed.add(ln)
 
-inc_re = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-offences, used, ambiguous = [], set(), []
+# Quoted includes, and bracketed ones that name this tree's headers (our own outside libraries).
+inc_re = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
+offences, used = [], set()
+
+def report(key, line):
+    if key in allowed:
+        used.add(key)
+    else:
+        offences.append(line)
+
+for name, same in sorted(by_name.items()):
+    if len(same) > 1:
+        report(f"header:{name}", f'duplicate header name "{name}": ' + " ".join(same))
+
 for src in files:
     if not src.endswith(SOURCE):
         continue
@@ -105,30 +130,30 @@ for src in files:
             m = inc_re.match(text)
             if not m:
                 continue
-            inc = m.group(1)
-            cands = resolve(src, inc)  # none: generated (ui_*.h, *.moc) or from outside the tree
-            if len({layer(c) for c in cands}) > 1:
-                if not any(forbidden(frm, layer(c)) for c in cands):
-                    continue
-                ambiguous.append(f'{src}:{no}: #include "{inc}" is ambiguous: '
-                                 + ", ".join(cands) + " (write the folder in the include)")
-                continue
+            quoted, inc = m.group(1) == '"', m.group(2)
+            key = f"{src}:{inc}"
+            where = f'{src}:{no}: #include "{inc}"' if quoted else f"{src}:{no}: #include <{inc}>"
+            cands = resolve(src, inc, quoted)
             if not cands:
+                # A header of another folder written without the folder from its top folder.
+                named = [h for h in by_name.get(os.path.basename(inc), [])
+                         if h == inc or h.endswith("/" + inc)]
+                if named:
+                    write = " or ".join(f'"{h.split("/", 1)[1]}"' for h in named)
+                    report(key, f"{where} names no folder from its top folder: write {write}")
+                continue  # generated (ui_*.h, *.moc) or from outside the tree
+            if len(cands) > 1:
+                report(key, f"{where} is ambiguous: " + ", ".join(cands))
                 continue
             to = layer(cands[0])
-            if not forbidden(frm, to):
-                continue
-            key = f"{src}:{inc}"
-            if key in allowed:
-                used.add(key)
-                continue
-            offences.append(f'{src}:{no}: #include "{inc}" (from {frm} to {to})')
+            if forbidden(frm, to):
+                report(key, f"{where} (from {frm} to {to})")
 
-for line in offences + ambiguous:
+for line in offences:
     print(line)
 for key in sorted(allowed - used):
     print(f"note: {os.path.relpath(allow_path, root)}: '{key}' no longer needed")
-if offences or ambiguous:
-    print(f"check-layers: {len(offences) + len(ambiguous)} forbidden include(s)", file=sys.stderr)
+if offences:
+    print(f"check-layers: {len(offences)} offence(s)", file=sys.stderr)
     sys.exit(1)
 PY

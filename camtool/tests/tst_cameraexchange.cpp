@@ -1,5 +1,5 @@
 #include "cameraexchange.h"
-#include "camerarecord.h"
+#include "serialcamerainfos.h"
 #include "riglinkfixture.h"
 #include "seriallink.h"
 

@@ -1,5 +1,5 @@
 // Reads arbitrary text as /proc/meminfo: a figure comes out as a whole number of kibibytes, or 0.
-#include "systeminfo.h"
+#include "netsysteminfo.h"
 
 #include <cstddef>
 #include <cstdint>

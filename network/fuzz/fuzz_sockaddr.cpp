@@ -1,5 +1,5 @@
 // Reads arbitrary text as a dotted IPv4 address.
-#include "systeminfo.h"
+#include "netsysteminfo.h"
 
 #include <cstddef>
 #include <cstdint>

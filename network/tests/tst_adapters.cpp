@@ -1,4 +1,4 @@
-#include "systeminfo.h"
+#include "netsysteminfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

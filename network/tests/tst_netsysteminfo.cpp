@@ -1,5 +1,5 @@
 #include "requiredprogram.h"
-#include "systeminfo.h"
+#include "netsysteminfo.h"
 
 #include <QFile>
 #include <QProcess>
