@@ -5,7 +5,7 @@
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "shell/startupphases.h"
-#include "singleinstance.h"
+#include "system/singleinstance.h"
 
 #include <QApplication>
 #include <QHashSeed>

@@ -3,8 +3,8 @@
 // take long at this size, so they run one iteration each. The references allocate their matrices
 // in each iteration, as every call of ours must.
 #include "benchframe.h"
-#include "matching.h"
-#include "segmentation.h"
+#include "detections/matching.h"
+#include "detections/segmentation.h"
 
 #include <QGuiApplication>
 

@@ -9,12 +9,12 @@
 // is timed at the stream's pace, as a live frame meets the caches. The YUY2 and MJPEG
 // conversions are timed beside cv::cvtColor and cv::imdecode.
 // Run with QT_QPA_PLATFORM=offscreen.
-#include "capturedevice.h"
-#include "frameconverter.h"
+#include "capture/capturedevice.h"
+#include "capture/frameconverter.h"
 #include "grabdex.h"
 #include "qtcallback.h"
 #include "scene/mesurescene.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <linux/videodev2.h>
 

@@ -6,7 +6,7 @@
 // preview at least 3x faster). Damaged documents of a few megabytes are refused in under a second:
 // nesting 100,000 and 400,000 levels deep (which the DOM alone takes minutes to build), beside a
 // plain stream read of the same bytes.
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "benchsupport.h"
 #include "fakescenehost.h"

@@ -3,9 +3,9 @@
 // overlay at 1920 x 1080 beside one prebuilt path of the same segments (at most 1.5 times).
 // The drawing comes twice: a plain text made here, and one that ezdxf writes (R2000, with
 // handles, owners and subclass markers), when python3-ezdxf is installed.
-#include "drawingfield.h"
-#include "drawingimage.h"
-#include "dxf.h"
+#include "planora/drawingfield.h"
+#include "planora/drawingimage.h"
+#include "planora/dxf.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>

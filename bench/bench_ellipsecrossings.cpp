@@ -2,7 +2,7 @@
 // every start runs to the end) and two identical ellipses, beside OpenCV's intersection of the
 // two ellipses' polygons. A measure must not stall the window: the search should stay well under
 // 50 ms per call.
-#include "ellipseequations.h"
+#include "geometry/ellipseequations.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>

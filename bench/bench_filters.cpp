@@ -1,12 +1,12 @@
 // The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
 // wraps, same frame, same run. Goal: each within 1.2x of its reference.
-#include "areadetections.h"
+#include "detections/areadetections.h"
 #include "benchframe.h"
 #include "blobreference.h"
-#include "circledetections.h"
+#include "detections/circledetections.h"
 #include "commongui.h"
-#include "filterprocessings.h"
-#include "imagebridge.h"
+#include "filters/filterprocessings.h"
+#include "conversion/imagebridge.h"
 #include "processingfactory.h"
 #include "processingchecks.h"
 #include "processingparams.h"

@@ -6,7 +6,7 @@
 // 16 MB at every count; streaming wall time within 1.2x of the naive run.
 #include "benchframe.h"
 #include "benchsupport.h"
-#include "cvmultifocus.h"
+#include "stacking/cvmultifocus.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

@@ -1,8 +1,8 @@
 // Counting a 20-megapixel frame: the four-channel histogram beside OpenCV counting the three
 // colour planes of the same frame, and the grey-plane histogram beside cv::calcHist on that plane.
 // Goal: each within 1.5x of cv::calcHist.
-#include "imagehistogram.h"
-#include "lookuptables.h"
+#include "histogram/imagehistogram.h"
+#include "histogram/lookuptables.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

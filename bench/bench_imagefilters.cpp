@@ -1,7 +1,7 @@
 // Filters over a 20-megapixel frame beside the OpenCV call doing the same work, OpenCV on one
 // thread: BlendRgba beside cv::addWeighted (goal 1.5x), Sharpen beside cv::filter2D with the same
 // kernel (goal 1.5x), Qgauss beside a cv::LUT pass over the frame (goal 2x).
-#include "imagefilters.h"
+#include "filters/imagefilters.h"
 
 #include <QImage>
 

@@ -4,8 +4,8 @@
 // within 1.2x). The JPEGs and the underlay are made before any clock starts.
 #include "benchsupport.h"
 #include "dockpages/imagelibrary.h"
-#include "matching.h"
-#include "rectangleitem.h"
+#include "detections/matching.h"
+#include "tools/rectangleitem.h"
 #include "underlayscene.h"
 
 #include <QApplication>

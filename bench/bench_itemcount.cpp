@@ -6,7 +6,7 @@
 // the open and the scaling from 1,000 to 20,000 items (goals: 20,000 items in at most 2 s on one
 // core, twenty times the items in at most 25 times the time).
 // Run with QT_QPA_PLATFORM=offscreen, on one core: taskset -c 0 bench_itemcount.
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "benchsupport.h"
 #include "fakescenehost.h"

@@ -6,7 +6,7 @@
 //   filterEqualize                        beside three cv::equalizeHist (one per colour plane)
 // Our filters end in premultiplied ARGB32 in the caller's picture; OpenCV writes into a matrix
 // that it keeps from one run to the next.
-#include "pixelfilters.h"
+#include "filters/pixelfilters.h"
 
 #include <QImage>
 

@@ -4,7 +4,7 @@
 #include "benchframe.h"
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/levelsteps.h"
-#include "lookuptables.h"
+#include "histogram/lookuptables.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

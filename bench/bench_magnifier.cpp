@@ -5,7 +5,7 @@
 #include "benchsupport.h"
 #include "testscene.h"
 #include "tooldriver.h"
-#include "videoitem.h"
+#include "annotations/videoitem.h"
 
 #include <QApplication>
 #include <QImage>

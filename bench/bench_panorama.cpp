@@ -16,7 +16,7 @@
 // timed stitch does the same work each run: the goal is read there. Rows with settled_heap:0 show
 // the spread under glibc's defaults.
 #include "benchsupport.h"
-#include "cvpanofocus.h"
+#include "stacking/cvpanofocus.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/features2d.hpp>

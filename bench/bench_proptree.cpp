@@ -4,7 +4,7 @@
 // Run with QT_QPA_PLATFORM=offscreen; the summary gives the ratios (goal: at most 3x).
 #include "benchsupport.h"
 #include "cpropertiesdlg.h"
-#include "vuvo.h"
+#include "vuvo/vuvo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "asfprofile.h"
 #include "asfrecording.h"
 #include "grabdexasf.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <QCoreApplication>
 #include <QProcess>

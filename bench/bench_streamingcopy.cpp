@@ -1,7 +1,7 @@
 // Copying 64 MiB with streaming stores beside memcpy of the same buffers. Goal: within 1.2x of
 // memcpy's time. The re-read cases time reading a 1 MiB working buffer right after each copy:
 // streaming stores should leave it in the cache where memcpy's stores evict it.
-#include "systemfigures.h"
+#include "system/systemfigures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // pair with the scripted camera, in the same run. Goal: ours <= 1.2x bare + 1 ms per exchange.
 #include "benchsupport.h"
 #include "fakevisca.h"
-#include "visca.h"
+#include "visca/visca.h"
 
 #include <QCoreApplication>
 

@@ -9,7 +9,7 @@
 // Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios.
 #include "excelexport.h"
 #include "mesureindex.h"
-#include "xlsdocument.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QApplication>
 #include <QDir>

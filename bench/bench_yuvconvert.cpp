@@ -1,7 +1,7 @@
 // BGRA to YUV and BGR converters, plain and SSSE3, beside FFmpeg's scaler doing the same
 // conversion (BT.709 studio range, nearest-neighbour chroma) on 1080p and 4K frames.
 // Goals: the SSSE3 form at least twice as fast as the plain form and within 1.5x of sws_scale.
-#include "yuvconvert.h"
+#include "conversion/yuvconvert.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camerainfos.h"
-#include "visca.h"
+#include "visca/visca.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #include "blockcameracontroller.h"
 
 #include "calibration.h"
-#include "serialports.h"
+#include "system/serialports.h"
 #include "zoomara.h"
 #include "zoomelle.h"
 

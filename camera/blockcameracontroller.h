@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visca.h"
+#include "visca/visca.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 #include "grabdex.h"
 #include "qtcallbackimpl.h"
 #include "record.h"
-#include "serialports.h"
+#include "system/serialports.h"
 #include "viscaport.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "camerahooks.h"
 #include "videointerface.h"
-#include "visca.h"
+#include "visca/visca.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "qtcallbackimpl.h"
 
 #include "framebufferpool.h"
-#include "imaging.h"
+#include "imaging/imaging.h"
 
 #include <cstdlib>
 

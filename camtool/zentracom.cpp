@@ -2,9 +2,9 @@
 
 #include "cameraexchange.h"
 #include "cameraprotocol.h"
-#include "ctkpopupwidget.h"
+#include "widgora/ctkpopupwidget.h"
 #include "replyparse.h"
-#include "serialports.h"
+#include "system/serialports.h"
 #include "ui_zentracom.h"
 #include "zentracomport.h"
 

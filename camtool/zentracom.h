@@ -1,7 +1,7 @@
 #pragma once
 
 #include "serialcamerainfos.h"
-#include "selector.h"
+#include "system/selector.h"
 #include "seriallink.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "selector.h"
+#include "system/selector.h"
 
 // The camera control program's port question: the rates the link shows (it runs at 115200) and
 // the port of the start-up file's number preselected.

@@ -1,6 +1,6 @@
 #include "asfrecording.h"
 
-#include "avhandles.h"
+#include "media/avhandles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "dsutils.h"
 
-#include "capturedevice.h"
+#include "capture/capturedevice.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "grabdex.h"
 
 #include "callbackinternal.h"
-#include "capturedevice.h"
+#include "capture/capturedevice.h"
 #include "csgcallbackhandler.h"
 #include "dsutils.h"
-#include "frameconverter.h"
+#include "capture/frameconverter.h"
 #include "qtcallback.h"
 
 #include <linux/videodev2.h>

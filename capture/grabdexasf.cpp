@@ -3,8 +3,8 @@
 #include "asfpreview.h"
 #include "asfprofile.h"
 #include "asfrecording.h"
-#include "audioinput.h"
-#include "capturedevice.h"
+#include "capture/audioinput.h"
+#include "capture/capturedevice.h"
 #include "grabdex.h"
 #include "qtcallback.h"
 

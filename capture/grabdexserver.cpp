@@ -1,7 +1,7 @@
 #include "grabdexserver.h"
 
 #include "asfrecording.h"
-#include "avhandles.h"
+#include "media/avhandles.h"
 #include "grabdexasf.h"
 #include "serverrequest.h"
 

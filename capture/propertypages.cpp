@@ -1,7 +1,7 @@
 #include "dsutils.h"
 #include "grabdex.h"
 
-#include "capturedevice.h"
+#include "capture/capturedevice.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "videofileplayer.h"
 
-#include "audioreader.h"
-#include "videoreader.h"
+#include "media/audioreader.h"
+#include "media/videoreader.h"
 
 #include <QCoreApplication>
 #include <QEvent>

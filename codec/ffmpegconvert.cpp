@@ -1,6 +1,6 @@
 #include "ffmpegconvert.h"
 
-#include "avhandles.h"
+#include "media/avhandles.h"
 #include "video_encodewmf.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "video_decode.h"
 
-#include "videoreader.h"
+#include "media/videoreader.h"
 
 #include <QString>
 

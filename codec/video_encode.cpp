@@ -1,6 +1,6 @@
 #include "video_encode.h"
 
-#include "videowriter.h"
+#include "media/videowriter.h"
 
 #include <cstring>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "video_encodeh264.h"
 
 #include "ffmpegclass.h"
-#include "packetmuxer.h"
+#include "media/packetmuxer.h"
 
 video_encodeH264::video_encodeH264()
     : muxer(std::make_unique<media::PacketMuxer>())

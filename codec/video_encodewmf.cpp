@@ -1,6 +1,6 @@
 #include "video_encodewmf.h"
 
-#include "videowriter.h"
+#include "media/videowriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "commongui.h"
 
-#include <ctkpopupwidget.h>
-#include <ctkrangeslider.h>
+#include <widgora/ctkpopupwidget.h>
+#include <widgora/ctkrangeslider.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "curveedit.h"
 
-#include "spline.h"
+#include "splines/spline.h"
 
 #include <QLineF>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "processingfactory.h"
 
-#include "areadetections.h"
-#include "circledetections.h"
+#include "detections/areadetections.h"
+#include "detections/circledetections.h"
 #include "commongui.h"
 #include "cvprocessing.h"
-#include "filterprocessings.h"
+#include "filters/filterprocessings.h"
 #include "settingsfilters.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "settingsfilters.h"
 
 #include "commongui.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 #include "processingparams.h"
 #include "processingrenderer.h"
 
-#include <ctkrangeslider.h>
+#include <widgora/ctkrangeslider.h>
 
 #include <QLabel>
 #include <QSlider>

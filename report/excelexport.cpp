@@ -2,9 +2,9 @@
 
 #include "calibration.h"
 #include "mesureindex.h"
-#include "formatregistry.h"
+#include "xlsbook/formatregistry.h"
 #include "variantcodec.h"
-#include "xlsdocument.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QFile>
 #include <QItemSelectionModel>

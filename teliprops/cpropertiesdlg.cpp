@@ -1,11 +1,11 @@
 #include "cpropertiesdlg.h"
 
-#include "camlinq.h"
-#include "qteditorfactory.h"
-#include "qtpropertybrowser.h"
-#include "qtpropertymanager.h"
+#include "camlinq/camlinq.h"
+#include "proplex/qteditorfactory.h"
+#include "proplex/qtpropertybrowser.h"
+#include "proplex/qtpropertymanager.h"
 #include "ui_cpropertiesdlg.h"
-#include "vuvonodes.h"
+#include "vuvo/vuvonodes.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 
 #include "gainmira.h"
 #include "hostcallback.h"
-#include "vuvo.h"
+#include "vuvo/vuvo.h"
 
 #include <QDialog>
 

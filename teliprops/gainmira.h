@@ -3,7 +3,7 @@
 
 /* What a host program shares with the properties plug-in: plain C. */
 
-#include "camerarecord.h"
+#include "vuvo/camerarecord.h"
 
 #include <stdint.h>
 

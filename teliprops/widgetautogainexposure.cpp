@@ -2,7 +2,7 @@
 
 #include "aeslider.h"
 #include "autogainexposure.h"
-#include "textfit.h"
+#include "widgora/textfit.h"
 
 #include <QCloseEvent>
 #include <QSignalBlocker>

@@ -2,7 +2,7 @@
 
 #include "ui_coresettings.h"
 
-#include "systemfigures.h"
+#include "system/systemfigures.h"
 
 #include <QColor>
 #include <QDialog>

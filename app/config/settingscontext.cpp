@@ -1,7 +1,7 @@
 #include "settingscontext.h"
 
 #include "dockpages/builtinprocesses.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "processingfactory.h"
 
 static QMap<QString, QString> identityMap(const QList<QStringList> &lists)

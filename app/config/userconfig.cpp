@@ -1,6 +1,6 @@
 #include "userconfig.h"
 
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "configfiles.h"
 #include "guardedxml.h"
 #include "ioqdom.h"

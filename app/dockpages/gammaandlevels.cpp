@@ -3,7 +3,7 @@
 #include "graybar.h"
 #include "histogramldr.h"
 
-#include "imagehistogram.h"
+#include "histogram/imagehistogram.h"
 
 #include <QCloseEvent>
 #include <QTimer>

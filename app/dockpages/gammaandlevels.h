@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookuptables.h"
+#include "histogram/lookuptables.h"
 #include "ui_levelsdialog.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "histogramldr.h"
 
-#include "imagehistogram.h"
+#include "histogram/imagehistogram.h"
 
 #include <QPainter>
 

@@ -2,14 +2,14 @@
 
 #include "processhost.h"
 
-#include "abstractbaseitem.h"
-#include "comparison.h"
+#include "framework/abstractbaseitem.h"
+#include "detections/comparison.h"
 #include "cvprocessing.h"
 #include "processingparams.h"
 #include "results/tableview.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
-#include "simpletextitem.h"
+#include "framework/simpletextitem.h"
 
 #include <QCoreApplication>
 #include <QPointer>

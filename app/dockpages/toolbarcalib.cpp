@@ -1,10 +1,10 @@
 #include "toolbarcalib.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "calibration.h"
-#include "circlefinders.h"
-#include "ctkpopupwidget.h"
+#include "detections/circlefinders.h"
+#include "widgora/ctkpopupwidget.h"
 #include "processhost.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"

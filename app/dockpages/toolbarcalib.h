@@ -1,6 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "dockpage.h"
 #include "docktoolbar.h"
 #include "ui_calib.h"

@@ -1,10 +1,10 @@
 #include "toolbarhardness.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "calibration.h"
 #include "config/numberentry.h"
 #include "csvwriters.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "processhost.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"

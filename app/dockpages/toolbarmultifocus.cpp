@@ -1,6 +1,6 @@
 #include "toolbarmultifocus.h"
 
-#include "ctkpopupwidget.h"
+#include "widgora/ctkpopupwidget.h"
 #include "processhost.h"
 #include "regularfile.h"
 #include "scene/askoperator.h"

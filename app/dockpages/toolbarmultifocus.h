@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cvmultifocus.h"
-#include "cvpanofocus.h"
+#include "stacking/cvmultifocus.h"
+#include "stacking/cvpanofocus.h"
 #include "dockpage.h"
 #include "docktoolbar.h"
 #include "ui_multifocus.h"

@@ -4,7 +4,7 @@
 #include "cvprocessing.h"
 #include "dockpage.h"
 #include "docktoolbar.h"
-#include "lookuptables.h"
+#include "histogram/lookuptables.h"
 #include "processingrun.h"
 #include "ui_process.h"
 

@@ -7,14 +7,14 @@
 #include "levelsteps.h"
 #include "processhost.h"
 
-#include "abstractbaseitem.h"
-#include "colorblind.h"
-#include "imagehistogram.h"
-#include "itemfactory.h"
-#include "pixelfilters.h"
+#include "framework/abstractbaseitem.h"
+#include "filters/colorblind.h"
+#include "histogram/imagehistogram.h"
+#include "framework/itemfactory.h"
+#include "filters/pixelfilters.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
-#include "segmentation.h"
+#include "detections/segmentation.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -2,11 +2,11 @@
 
 #include "processhost.h"
 
-#include "colorkeys.h"
-#include "itemfactory.h"
+#include "conversion/colorkeys.h"
+#include "framework/itemfactory.h"
 #include "scene/askoperator.h"
 #include "scene/mesurescene.h"
-#include "segmentation.h"
+#include "detections/segmentation.h"
 
 #include <QApplication>
 #include <QColorDialog>

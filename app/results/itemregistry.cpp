@@ -1,6 +1,6 @@
 #include "itemregistry.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 
 ItemRegistry& ItemRegistry::instance()
 {

@@ -1,6 +1,6 @@
 #include "tableview.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "csvfield.h"
 #include "excelexport.h"
 #include "safesave.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documentpictures.h"
+#include "annotations/documentpictures.h"
 
 #include <QSet>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "mesurescene.h"
 
 #include "calibration.h"
-#include "commonparams.h"
-#include "domundoobject.h"
-#include "geometry.h"
+#include "framework/commonparams.h"
+#include "framework/domundoobject.h"
+#include "geometry/geometry.h"
 #include "globalcalibration.h"
 #include "grouplayer.h"
 #include "scenehost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "abstractscene.h"
+#include "framework/abstractscene.h"
 #include "sceneselection.h"
 #include "toolcontroller.h"
 

@@ -1,13 +1,13 @@
 #include "mesurescene.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "calibration.h"
-#include "dxfitem.h"
+#include "annotations/dxfitem.h"
 #include "dxfsetupparams.h"
 #include "globalcalibration.h"
 #include "grouplayer.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "itemidcounter.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "mesurescene.h"
 
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>

@@ -4,9 +4,9 @@
 
 #include "askoperator.h"
 #include "autopointparams.h"
-#include "fillautopointparams.h"
-#include "geometry.h"
-#include "itemfactory.h"
+#include "framework/fillautopointparams.h"
+#include "geometry/geometry.h"
+#include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "results/itemregistry.h"
 #include "results/tableview.h"

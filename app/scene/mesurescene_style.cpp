@@ -4,10 +4,10 @@
 #include "calibration.h"
 #include "globalcalibration.h"
 #include "grouplayer.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "results/itemregistry.h"
 #include "scenehost.h"
-#include "simpletextitem.h"
+#include "framework/simpletextitem.h"
 #include "sceneitems.h"
 
 #include <QGraphicsItemGroup>

@@ -1,9 +1,9 @@
 #include "mesurescene.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "flattenparams.h"
 #include "grouplayer.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "scenehost.h"
 

@@ -4,8 +4,8 @@
 
 #include "askoperator.h"
 #include "autopointparams.h"
-#include "fillautopointparams.h"
-#include "itemfactory.h"
+#include "framework/fillautopointparams.h"
+#include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "results/itemregistry.h"
 #include "sceneitems.h"

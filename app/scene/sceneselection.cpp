@@ -1,7 +1,7 @@
 #include "sceneselection.h"
 
 #include "grouplayer.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "mesurescene.h"
 #include "results/itemregistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domundoobject.h"
+#include "framework/domundoobject.h"
 
 #include <QList>
 

@@ -1,16 +1,16 @@
 #include "toolcontroller.h"
 
 #include "calibration.h"
-#include "etextitem.h"
+#include "annotations/etextitem.h"
 #include "globalcalibration.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "mesurescene.h"
 #include "scenehost.h"
-#include "types.h"
+#include "framework/types.h"
 #include "sceneitems.h"
-#include "textitem.h"
+#include "annotations/textitem.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>

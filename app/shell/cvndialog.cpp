@@ -2,10 +2,10 @@
 
 #include "ui_selectordialog.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "guardedxml.h"
 #include "ioqdom.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "variantcodec.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"

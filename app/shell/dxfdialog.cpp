@@ -2,11 +2,11 @@
 
 #include "ui_selectordialog.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "calibration.h"
-#include "dxfitem.h"
+#include "annotations/dxfitem.h"
 #include "dxfsetupparams.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 

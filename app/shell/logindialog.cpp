@@ -4,7 +4,7 @@
 #include "config/configfiles.h"
 #include "config/loginpasswords.h"
 
-#include "logincombobox.h"
+#include "widgora/logincombobox.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logincombobox.h"
+#include "widgora/logincombobox.h"
 
 #include <QDialog>
 #include <QStringList>

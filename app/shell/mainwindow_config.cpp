@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 
 #include "calibration.h"
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "config/componentsdialog.h"
 #include "config/coresettings.h"
 #include "config/settings.h"
@@ -13,7 +13,7 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "systemfigures.h"
+#include "system/systemfigures.h"
 #include "video/videopluginloader.h"
 
 void MainWindow::ConfigApp()

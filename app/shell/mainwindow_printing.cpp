@@ -2,8 +2,8 @@
 
 #include "mainwindow.h"
 
-#include "abstractbaseitem.h"
-#include "hovereventitem.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/hovereventitem.h"
 #include "calibration.h"
 #include "fileutils.h"
 #include "config/configfiles.h"

@@ -14,7 +14,7 @@
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "shell/csvreader.h"
-#include "systemnotifier.h"
+#include "system/systemnotifier.h"
 #include "video/recorderclass.h"
 #include "video/videopluginloader.h"
 #include "views/alternateview.h"

@@ -5,7 +5,7 @@
 #include "mainwindow.h"
 
 #include "calibration.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "processingfactory.h"
 #include "dockpages/toolbarimages.h"
 #include "dockpages/toolbarprocess.h"

@@ -1,6 +1,6 @@
 #include "scenewiring.h"
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "dockpages/toolbarhardness.h"
 #include "config/colorchooser.h"
 #include "dockpages/toolbarprocess.h"

@@ -12,7 +12,7 @@
 #include "drawingharness.h"
 
 #include "autopointparams.h"
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "calibration.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"

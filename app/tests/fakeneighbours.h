@@ -1,6 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarprocess.h"
 #include "dockpages/toolbarwshade.h"

@@ -3,8 +3,8 @@
 // Handgrip drags as a handgrip reports them to its item: press, move and release, in scene
 // coordinates.
 
-#include "abstractbaseitem.h"
-#include "hovereventitem.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/hovereventitem.h"
 
 #include <QTest>
 #include <QtMath>

@@ -2,10 +2,10 @@
 // with a line and a circle over it, saved by the program's own writer. Run once by hand when the
 // fixture has to change:  build/tests/make_document_fixture app/tests/data/documents/lineandcircle.cvn
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "fakescenehost.h"
-#include "itemconstructors.h"
+#include "framework/itemconstructors.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
 #include "scene/itemidcounter.h"

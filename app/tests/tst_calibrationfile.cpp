@@ -6,7 +6,7 @@
 #include "calibration.h"
 #include "calibrationsample.h"
 #include "scene/askoperator.h"
-#include "lineitem.h"
+#include "tools/lineitem.h"
 #include "programfolders.h"
 #include "testfiles.h"
 

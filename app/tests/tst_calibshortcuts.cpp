@@ -3,7 +3,7 @@
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "processingfactory.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"

@@ -1,5 +1,5 @@
 #include "calibration.h"
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "config/coresettings.h"
 #include "results/tableview.h"
 #include "scene/globalcalibration.h"

@@ -1,5 +1,5 @@
-#include "dxfitem.h"
-#include "operatordialogs.h"
+#include "annotations/dxfitem.h"
+#include "annotations/operatordialogs.h"
 #include "calibration.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"

@@ -2,7 +2,7 @@
 
 #include "autopointparams.h"
 #include "scene/itemidcounter.h"
-#include "tools2dxf.h"
+#include "framework/tools2dxf.h"
 
 #include <QFile>
 #include <QJsonArray>

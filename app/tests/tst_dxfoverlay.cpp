@@ -1,6 +1,6 @@
 #include "drawingharness.h"
 
-#include "dxfitem.h"
+#include "annotations/dxfitem.h"
 #include "testfiles.h"
 
 #include <QFile>

@@ -1,16 +1,16 @@
 #include <QTest>
 #include <QBuffer>
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "calibration.h"
-#include "dxfitem.h"
+#include "annotations/dxfitem.h"
 #include "fakescenehost.h"
 #include "flattenparams.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "imagecheck.h"
-#include "itemconstructors.h"
+#include "framework/itemconstructors.h"
 #include "results/tableview.h"
 #include "questionlog.h"
 #include "scene/fileparser.h"
@@ -18,11 +18,11 @@
 #include "scene/grouplayer.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "programfolders.h"
-#include "simpletextitem.h"
-#include "pixmapitem.h"
-#include "smileyitem.h"
+#include "framework/simpletextitem.h"
+#include "annotations/pixmapitem.h"
+#include "annotations/smileyitem.h"
 #include "testfiles.h"
 
 #include <QDomDocument>

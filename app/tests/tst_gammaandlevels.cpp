@@ -1,8 +1,8 @@
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/graybar.h"
 #include "dockpages/histogramldr.h"
-#include "imagehistogram.h"
-#include "lookuptables.h"
+#include "histogram/imagehistogram.h"
+#include "histogram/lookuptables.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "videointerfacestub.h"
 #include "scene/mesurescene.h"
 #include "fakescenehost.h"
-#include "panwidget.h"
+#include "widgora/panwidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "dockpages/toolbarhardness.h"
 #include "homefixture.h"
 #include "inertitem.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "scene/askoperator.h"
 #include "unitsoflength.h"
-#include "vickerspitem.h"
+#include "tools/vickerspitem.h"
 
 #include <QProcess>
 #include <QRegularExpressionValidator>

@@ -3,7 +3,7 @@
 #include "dockpages/imagelibrary.h"
 #include "dockpages/imagelibraryhost.h"
 #include "dockpages/toolbarimages.h"
-#include "pixmapitem.h"
+#include "annotations/pixmapitem.h"
 #include "scene/askoperator.h"
 
 #include <QDir>

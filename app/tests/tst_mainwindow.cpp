@@ -1,7 +1,7 @@
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "boxitem.h"
 #include "calibration.h"
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "config/adminpassworddialog.h"
 #include "config/loginpasswords.h"
 #include "windowfixture.h"
@@ -14,7 +14,7 @@
 #include "dockpages/toolbarhardness.h"
 #include "dockpages/toolbarimages.h"
 #include "dockpages/toolbarprocess.h"
-#include "systeminfo.h"
+#include "system/systeminfo.h"
 #include "video/videopluginloader.h"
 
 #include <QApplication>

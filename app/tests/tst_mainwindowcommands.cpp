@@ -1,6 +1,6 @@
 #include "boxitem.h"
 #include "calibration.h"
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "receivercount.h"
 #include "urlrecorder.h"
 #include "windowfixture.h"

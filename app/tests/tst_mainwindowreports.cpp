@@ -1,5 +1,5 @@
-#include "abstractbaseitem.h"
-#include "hovereventitem.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/hovereventitem.h"
 #include "calibration.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"

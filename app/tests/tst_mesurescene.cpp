@@ -1,5 +1,5 @@
 #include "boxitem.h"
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "scene/grouplayer.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"

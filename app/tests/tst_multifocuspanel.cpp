@@ -1,8 +1,8 @@
 #include "drawingharness.h"
 
-#include "cvmultifocus.h"
+#include "stacking/cvmultifocus.h"
 #include "dockpages/processhost.h"
-#include "ctkpopupwidget.h"
+#include "widgora/ctkpopupwidget.h"
 #include "dockpages/toolbarmultifocus.h"
 #include "questionlog.h"
 

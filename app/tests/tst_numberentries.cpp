@@ -6,12 +6,12 @@
 #include "dockpages/toolbarcalib.h"
 #include "dockpages/toolbarhardness.h"
 #include "homefixture.h"
-#include "lookuptables.h"
+#include "histogram/lookuptables.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "spinslider.h"
-#include "systemfigures.h"
+#include "widgora/spinslider.h"
+#include "system/systemfigures.h"
 
 #include <QDoubleSpinBox>
 #include <QInputDialog>

@@ -1,11 +1,11 @@
 #include "drawingharness.h"
 #include "csvwriters.h"
-#include "curveitem.h"
-#include "polygonitem.h"
-#include "polylineitem.h"
-#include "simpletextitem.h"
-#include "types.h"
-#include "vickerspitem.h"
+#include "tools/curveitem.h"
+#include "tools/polygonitem.h"
+#include "tools/polylineitem.h"
+#include "framework/simpletextitem.h"
+#include "framework/types.h"
+#include "tools/vickerspitem.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

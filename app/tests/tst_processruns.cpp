@@ -1,13 +1,13 @@
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "commongui.h"
-#include "ctkpopupwidget.h"
+#include "widgora/ctkpopupwidget.h"
 #include "cvprocessing.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
 #include "imagecheck.h"
-#include "itemfactory.h"
-#include "pixelext.h"
+#include "framework/itemfactory.h"
+#include "pixelext/pixelext.h"
 #include "processingfactory.h"
 #include "processingparams.h"
 #include "runfixture.h"
@@ -16,8 +16,8 @@
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
-#include "simpletextitem.h"
-#include "types.h"
+#include "framework/simpletextitem.h"
+#include "framework/types.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "drawingharness.h"
 
-#include "commonparams.h"
-#include "operatordialogs.h"
-#include "pixmapitem.h"
-#include "rectangleitem.h"
+#include "framework/commonparams.h"
+#include "annotations/operatordialogs.h"
+#include "annotations/pixmapitem.h"
+#include "tools/rectangleitem.h"
 #include "scene/itemidcounter.h"
 #include "textureimage.h"
 

@@ -2,9 +2,9 @@
 
 #include "autopointparams.h"
 #include "scene/itemidcounter.h"
-#include "lineitem.h"
+#include "tools/lineitem.h"
 #include "testfiles.h"
-#include "types.h"
+#include "framework/types.h"
 
 #include <QPointer>
 #include <QProcess>

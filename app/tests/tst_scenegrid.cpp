@@ -5,7 +5,7 @@
 #include "results/itemregistry.h"
 #include "scene/mesurescene.h"
 #include "fakescenehost.h"
-#include "simpletextitem.h"
+#include "framework/simpletextitem.h"
 
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>

@@ -3,11 +3,11 @@
 #include "../../items/tests/geometry_reference.h"
 #include "../../items/tests/nearness.h"
 #include "autopointparams.h"
-#include "circleshapeitem.h"
+#include "tools/circleshapeitem.h"
 #include "handgrips.h"
-#include "hovereventitem.h"
-#include "pointitem.h"
-#include "itemfactory.h"
+#include "framework/hovereventitem.h"
+#include "tools/pointitem.h"
+#include "framework/itemfactory.h"
 #include "questionlog.h"
 
 #include <QTest>

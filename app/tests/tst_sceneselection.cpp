@@ -1,8 +1,8 @@
 #include "drawingharness.h"
 
-#include "flattenitem.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
+#include "annotations/flattenitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "results/itemregistry.h"
 #include "scene/askoperator.h"
 #include "scene/itemidcounter.h"

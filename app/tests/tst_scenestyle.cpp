@@ -7,8 +7,8 @@
 #include "scene/mesurescene.h"
 #include "results/tableview.h"
 #include "fakescenehost.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "tooldriver.h"
 #include "videointerfacestub.h"
 

@@ -1,11 +1,11 @@
 // The picture stamp's folder on a first start: this program is built into a folder of its own
 // with the shipped pictures beside it ("Smileys"), as the real program is.
 
-#include "abstractbaseitem.h"
-#include "operatordialogs.h"
+#include "framework/abstractbaseitem.h"
+#include "annotations/operatordialogs.h"
 #include "windowfixture.h"
 #include "scene/mesurescene.h"
-#include "smileyitem.h"
+#include "annotations/smileyitem.h"
 #include "views/graphicsview.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "abstractbaseitem.h"
-#include "commonparams.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/commonparams.h"
 #include "config/colorchooser.h"
 #include "dockpages/linestylefiles.h"
 #include "dockpages/processhost.h"
@@ -7,13 +7,13 @@
 #include "dockpages/widgetdashstyle.h"
 #include "dockpages/widgetlinewidth.h"
 #include "homefixture.h"
-#include "itemfactory.h"
+#include "framework/itemfactory.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "spinslider.h"
-#include "widgetpopup.h"
-#include "ctkpopupwidget.h"
-#include "qtpiemenu.h"
+#include "widgora/spinslider.h"
+#include "widgora/widgetpopup.h"
+#include "widgora/ctkpopupwidget.h"
+#include "widgora/qtpiemenu.h"
 
 #include <QAction>
 #include <QCheckBox>

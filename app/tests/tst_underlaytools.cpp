@@ -1,8 +1,8 @@
 #include "imagecheck.h"
 #include "drawingharness.h"
 
-#include "anchorpointitem.h"
-#include "circleshapeitem.h"
+#include "tools/anchorpointitem.h"
+#include "tools/circleshapeitem.h"
 
 #include <QTest>
 

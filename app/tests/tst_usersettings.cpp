@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QProcess>
 
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "config/configfiles.h"
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"

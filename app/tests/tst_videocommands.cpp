@@ -7,7 +7,7 @@
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
-#include "systemnotifier.h"
+#include "system/systemnotifier.h"
 #include "video/recorderclass.h"
 #include "video/videopluginloader.h"
 #include "views/graphicsview.h"

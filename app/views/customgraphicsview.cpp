@@ -1,6 +1,6 @@
 #include "customgraphicsview.h"
 
-#include "abstractscene.h"
+#include "framework/abstractscene.h"
 #include "scene/scenehost.h"
 #include "views/viewzoom.h"
 

@@ -1,8 +1,8 @@
 #include "graphicsview.h"
 
-#include "abstractscene.h"
+#include "framework/abstractscene.h"
 #include "scene/scenehost.h"
-#include "panwidget.h"
+#include "widgora/panwidget.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -3,7 +3,7 @@
 #include "camerainfos.h"
 #include "camerasettingsfile.h"
 #include "grabdex.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // loaded as the main program loads it.
 #include "calibration.h"
 #include "fakevisca.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 #include "videointerface.h"
 #include "zoomelle.h"
 

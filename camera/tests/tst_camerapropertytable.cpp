@@ -2,7 +2,7 @@
 #include "camerainfos.h"
 #include "camerapropertytable.h"
 #include "grabdex.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <linux/videodev2.h>
 

@@ -5,7 +5,7 @@
 #include "grabdex.h"
 #include "guardedxml.h"
 #include "safesave.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <linux/videodev2.h>
 #include <sys/resource.h>

@@ -2,7 +2,7 @@
 #include "calibration.h"
 #include "clippedtexts.h"
 #include "dsutils.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 #include "smalldisk.h"
 #include "userhomefixture.h"
 #include "videointerface.h"

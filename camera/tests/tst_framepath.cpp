@@ -1,7 +1,7 @@
 // The frame path between the engine's callback and the window: mirror, copy, buffer hand-over.
 #include "framebufferpool.h"
 #include "qtcallbackimpl.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
 #include "cameraexchange.h"
 #include "clippedtexts.h"
-#include "ctkpopupwidget.h"
+#include "widgora/ctkpopupwidget.h"
 #include "fakecamerarig.h"
 #include "zentracom.h"
 

@@ -2,7 +2,7 @@
 // under ThreadSanitizer by scripts/test.sh (build-tsan).
 #include "grabdex.h"
 #include "qtcallback.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <linux/videodev2.h>
 

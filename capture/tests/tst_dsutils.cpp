@@ -1,7 +1,7 @@
 // Media-type, header and text helpers of the capture engine.
 #include "dsutils.h"
 #include "grabdex.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,7 +2,7 @@
 #include "callbackinternal.h"
 #include "grabdex.h"
 #include "qtcallback.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 
 #include <linux/videodev2.h>
 

@@ -1,10 +1,10 @@
 // The ASF recorder on simulated cameras and the synthetic tone, its files read back by ffprobe
 // and ffmpeg.
 #include "asfpreview.h"
-#include "audioinput.h"
+#include "capture/audioinput.h"
 #include "dsutils.h"
 #include "grabdexasf.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 #include "textfields.h"
 
 #include <linux/videodev2.h>

@@ -1,6 +1,6 @@
 // The network ASF server on loopback, read by ffprobe and ffmpeg as HTTP clients.
 #include "grabdexserver.h"
-#include "simulatedcamera.h"
+#include "capture/simulatedcamera.h"
 #include "textfields.h"
 
 #include <QFile>

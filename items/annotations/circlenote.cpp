@@ -1,7 +1,7 @@
 #include "circlenote.h"
 
-#include "attributevalue.h"
-#include "hovereventitem.h"
+#include "framework/attributevalue.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

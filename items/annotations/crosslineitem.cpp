@@ -1,9 +1,9 @@
 #include "crosslineitem.h"
 
-#include "abstractscene.h"
-#include "attributevalue.h"
+#include "framework/abstractscene.h"
+#include "framework/attributevalue.h"
 #include "graduation.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"
 

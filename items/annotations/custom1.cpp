@@ -1,6 +1,6 @@
 #include "custom1.h"
 
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 
 #include <QDomElement>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "etextitem.h"
 
-#include "attributevalue.h"
-#include "hovereventitem.h"
+#include "framework/attributevalue.h"
+#include "framework/hovereventitem.h"
 #include "textitem.h"
 #include "variantcodec.h"
 

@@ -1,10 +1,10 @@
 #include "flattenitem.h"
 
-#include "abstractscene.h"
-#include "arcitem.h"
-#include "attributevalue.h"
+#include "framework/abstractscene.h"
+#include "tools/arcitem.h"
+#include "framework/attributevalue.h"
 #include "flattenparams.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"
 

@@ -1,8 +1,8 @@
 #include "picturecore.h"
 
-#include "attributevalue.h"
+#include "framework/attributevalue.h"
 #include "documentpictures.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QBuffer>

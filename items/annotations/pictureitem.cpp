@@ -1,7 +1,7 @@
 #include "pictureitem.h"
 
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 
 #include <QGraphicsSceneMouseEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "picturecore.h"
 
 // What the image overlay and the picture stamp share: the item side of their picture, placed by a

@@ -1,11 +1,11 @@
 #include "pixmapitem.h"
 
-#include "abstractscene.h"
-#include "commonparams.h"
+#include "framework/abstractscene.h"
+#include "framework/commonparams.h"
 #include "documentpictures.h"
-#include "comparison.h"
-#include "hovereventitem.h"
-#include "matching.h"
+#include "detections/comparison.h"
+#include "framework/hovereventitem.h"
+#include "detections/matching.h"
 #include "operatordialogs.h"
 
 #include <QDomElement>

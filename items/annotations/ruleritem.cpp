@@ -1,7 +1,7 @@
 #include "ruleritem.h"
 
 #include "graduation.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "operatordialogs.h"
 
 #include <QDomElement>

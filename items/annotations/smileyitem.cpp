@@ -1,10 +1,10 @@
 #include "smileyitem.h"
 
-#include "abstractscene.h"
+#include "framework/abstractscene.h"
 #include "documentpictures.h"
 
-#include "commonparams.h"
-#include "hovereventitem.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
 #include "operatordialogs.h"
 #include "programfolders.h"
 

@@ -1,7 +1,7 @@
 #include "stampitem.h"
 
-#include "attributevalue.h"
-#include "hovereventitem.h"
+#include "framework/attributevalue.h"
+#include "framework/hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"
 

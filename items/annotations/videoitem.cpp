@@ -1,9 +1,9 @@
 #include "videoitem.h"
 
-#include "abstractscene.h"
-#include "attributevalue.h"
-#include "geometry.h"
-#include "hovereventitem.h"
+#include "framework/abstractscene.h"
+#include "framework/attributevalue.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
 #include "operatordialogs.h"
 #include "variantcodec.h"
 

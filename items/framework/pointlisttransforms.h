@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qtrans.h"
+#include "splines/qtrans.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "tools2dxf.h"
 
 #include "abstractscene.h"
-#include "vdxfpaintdevice.h"
+#include "planora/vdxfpaintdevice.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 // Feeds crafted document elements to the annotations' readers, then stores, copies and paints
 // what they read. The first byte picks the class; the rest is a list of attribute lines
 // "<attribute index byte><value>\n" over the names the classes read.
-#include "abstractbaseitem.h"
-#include "itemfactory.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/itemfactory.h"
 
 #include <QApplication>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 // Feeds crafted "coords" and "charge" texts to the readers of the point-chain tools and the
 // Vickers mark, then measures, converts and writes what was read.
-#include "abstractbaseitem.h"
-#include "itemfactory.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/itemfactory.h"
 
 #include <QApplication>
 #include <QDomDocument>

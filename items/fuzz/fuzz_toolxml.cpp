@@ -1,8 +1,8 @@
 // Reads arbitrary text as the element of a drawing tool, into every tool that reads one, then
 // writes, measures, clones and converts what was read. The text is either an XML element or
 // lines "name=value", which reach the readers with values no XML parser would let through.
-#include "abstractbaseitem.h"
-#include "itemfactory.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/itemfactory.h"
 
 #include <QApplication>
 #include <QDomDocument>

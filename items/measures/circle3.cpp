@@ -1,8 +1,8 @@
 #include "circle3.h"
 
-#include "geometry.h"
-#include "hovereventitem.h"
-#include "operatordialogs.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
+#include "annotations/operatordialogs.h"
 
 #include <QCursor>
 #include <QGraphicsEllipseItem>

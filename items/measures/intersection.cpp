@@ -1,6 +1,6 @@
 #include "intersection.h"
 
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <QMetaObject>
 

@@ -1,8 +1,8 @@
 #include "mesureitem.h"
 
-#include "attributevalue.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/attributevalue.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

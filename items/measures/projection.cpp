@@ -1,6 +1,6 @@
 #include "projection.h"
 
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "tangent.h"
 
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 Tangent::Tangent(QGraphicsItem* parent, int id, void*)
     : MesureItem("Tangent", Child::TwoLines, 4, 1, true, parent, id)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operatordialogs.h"
+#include "annotations/operatordialogs.h"
 
 #include <QFileDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "abstractbaseitem.h"
-#include "hovereventitem.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/hovereventitem.h"
 
 #include <QDomElement>
 #include <QStringList>

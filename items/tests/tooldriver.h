@@ -1,8 +1,8 @@
 #pragma once
 
-#include "abstractbaseitem.h"
-#include "abstractscene.h"
-#include "itemfactory.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/abstractscene.h"
+#include "framework/itemfactory.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QList>

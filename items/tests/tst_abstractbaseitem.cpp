@@ -1,6 +1,6 @@
-#include "abstractbaseitem.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "testitem.h"
 
 #include <QActionGroup>

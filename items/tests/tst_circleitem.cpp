@@ -1,8 +1,8 @@
-#include "circleitem.h"
-#include "circlepitem.h"
-#include "commonparams.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "tools/circleitem.h"
+#include "tools/circlepitem.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "tooldriver.h"
 #include "underlayscene.h"
 

@@ -1,4 +1,4 @@
-#include "commonparams.h"
+#include "framework/commonparams.h"
 
 #include <QDomDocument>
 #include <QFile>

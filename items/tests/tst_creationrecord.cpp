@@ -1,7 +1,7 @@
 #include "autopointparams.h"
-#include "domundoobject.h"
-#include "fillautopointparams.h"
-#include "simpletextitem.h"
+#include "framework/domundoobject.h"
+#include "framework/fillautopointparams.h"
+#include "framework/simpletextitem.h"
 #include "testitem.h"
 #include "testscene.h"
 

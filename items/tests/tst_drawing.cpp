@@ -1,4 +1,4 @@
-#include "drawing.h"
+#include "geometry/drawing.h"
 #include "paintrecorder.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "dxfitem.h"
+#include "annotations/dxfitem.h"
 #include "dxfsetupparams.h"
-#include "hovereventitem.h"
-#include "operatordialogs.h"
+#include "framework/hovereventitem.h"
+#include "annotations/operatordialogs.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ellipseequations.h"
+#include "geometry/ellipseequations.h"
 #include "geometry_reference.h"
 
 #include <QTest>

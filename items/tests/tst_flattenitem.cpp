@@ -1,9 +1,9 @@
-#include "flattenitem.h"
+#include "annotations/flattenitem.h"
 #include "flattenparams.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "paintrecorder.h"
-#include "simpletextitem.h"
+#include "framework/simpletextitem.h"
 #include "testscene.h"
 
 #include <QDomDocument>

@@ -1,4 +1,4 @@
-#include "geometry.h"
+#include "geometry/geometry.h"
 #include "geometry_reference.h"
 #include "nearness.h"
 

@@ -1,4 +1,4 @@
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>

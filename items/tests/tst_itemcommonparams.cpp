@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "commonparams.h"
+#include "framework/commonparams.h"
 #include "testitem.h"
 
 // The item's accessors read and write the one process-wide table.

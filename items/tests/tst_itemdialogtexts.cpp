@@ -1,6 +1,6 @@
 #include "clippedtexts.h"
-#include "operatordialogs.h"
-#include "textitemdialog.h"
+#include "annotations/operatordialogs.h"
+#include "annotations/textitemdialog.h"
 
 #include <QDialog>
 #include <QTemporaryDir>

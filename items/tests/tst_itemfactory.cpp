@@ -1,6 +1,6 @@
-#include "abstractbaseitem.h"
-#include "itemfactory.h"
-#include "lassostate.h"
+#include "framework/abstractbaseitem.h"
+#include "framework/itemfactory.h"
+#include "framework/lassostate.h"
 
 #include <QCoreApplication>
 #include <QGraphicsRectItem>

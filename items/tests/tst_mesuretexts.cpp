@@ -1,5 +1,5 @@
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "testitem.h"
 #include "testscene.h"
 

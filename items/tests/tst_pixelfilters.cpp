@@ -1,5 +1,5 @@
-#include "filterops.h"
-#include "pixelfilters.h"
+#include "filters/filterops.h"
+#include "filters/pixelfilters.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
-#include "commonparams.h"
-#include "curveitem.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
-#include "polygonitem.h"
-#include "polygonshapeitem.h"
-#include "polylineitem.h"
-#include "simpletextitem.h"
+#include "framework/commonparams.h"
+#include "tools/curveitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
+#include "tools/polygonitem.h"
+#include "tools/polygonshapeitem.h"
+#include "tools/polylineitem.h"
+#include "framework/simpletextitem.h"
 #include "testscene.h"
 #include "vickerschargerecord.h"
-#include "vickerspitem.h"
+#include "tools/vickerspitem.h"
 
 #include <QDomDocument>
 #include <QGraphicsSceneMouseEvent>

@@ -1,4 +1,4 @@
-#include "pointlisttransforms.h"
+#include "framework/pointlisttransforms.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "simpletextitem.h"
+#include "framework/simpletextitem.h"
 #include "testitem.h"
 
 #include <QApplication>

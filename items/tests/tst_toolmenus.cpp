@@ -1,6 +1,6 @@
-#include "commonparams.h"
-#include "itemfactory.h"
-#include "outlinetoolitem.h"
+#include "framework/commonparams.h"
+#include "framework/itemfactory.h"
+#include "tools/outlinetoolitem.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "elementtext.h"
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "testscene.h"
 #include "tooldriver.h"
 

@@ -1,4 +1,4 @@
-#include "types.h"
+#include "framework/types.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 #include "elementtext.h"
-#include "hovereventitem.h"
-#include "itemfactory.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "paintrecorder.h"
 #include "tooldriver.h"
 #include "underlayscene.h"
-#include "videoitem.h"
+#include "annotations/videoitem.h"
 
 #include <QAction>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 #include "anchorpointitem.h"
 
-#include "abstractscene.h"
-#include "colorstop.h"
+#include "framework/abstractscene.h"
+#include "detections/colorstop.h"
 
 #include <QGraphicsSceneMouseEvent>
 

@@ -1,9 +1,9 @@
 #include "arcitem.h"
 
 #include "boxshapeitem.h"
-#include "commonparams.h"
-#include "geometry.h"
-#include "hovereventitem.h"
+#include "framework/commonparams.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

@@ -1,7 +1,7 @@
 #include "boxshapeitem.h"
 
-#include "geometry.h"
-#include "hovereventitem.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

@@ -1,8 +1,8 @@
 #include "crossitem.h"
 
 #include "boxshapeitem.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

@@ -1,8 +1,8 @@
 #include "ellipseitem.h"
 
-#include "commonparams.h"
-#include "geometry.h"
-#include "hovereventitem.h"
+#include "framework/commonparams.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>

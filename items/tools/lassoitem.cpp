@@ -1,10 +1,10 @@
 #include "lassoitem.h"
 
-#include "abstractscene.h"
-#include "commonparams.h"
-#include "hovereventitem.h"
-#include "lassostate.h"
-#include "segmentation.h"
+#include "framework/abstractscene.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
+#include "framework/lassostate.h"
+#include "detections/segmentation.h"
 
 #include <QCursor>
 #include <QGraphicsPathItem>

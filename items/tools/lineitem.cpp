@@ -1,9 +1,9 @@
 #include "lineitem.h"
 
-#include "abstractscene.h"
-#include "commonparams.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "framework/abstractscene.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "abstractbaseitem.h"
+#include "framework/abstractbaseitem.h"
 
 class QGraphicsLineItem;
 class QMenu;

@@ -1,7 +1,7 @@
 #include "outlinetoolitem.h"
 
-#include "commonparams.h"
-#include "hovereventitem.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QAbstractGraphicsShapeItem>

@@ -1,7 +1,7 @@
 #include "pointchainitem.h"
 
-#include "geometry.h"
-#include "hovereventitem.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QCoreApplication>

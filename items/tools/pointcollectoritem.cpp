@@ -1,6 +1,6 @@
 #include "pointcollectoritem.h"
 
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsSceneMouseEvent>

@@ -1,6 +1,6 @@
 #include "pointmarkeritem.h"
 
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 #include "variantcodec.h"
 
 #include <QDomElement>

@@ -1,9 +1,9 @@
 #include "polygonitem.h"
 
-#include "commonparams.h"
-#include "contourmeasures.h"
-#include "geometry.h"
-#include "hovereventitem.h"
+#include "framework/commonparams.h"
+#include "detections/contourmeasures.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
 
 #include <QGraphicsPolygonItem>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "polygonshapeitem.h"
 
-#include "contourmeasures.h"
-#include "geometry.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "detections/contourmeasures.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 
 #include <QDomElement>
 #include <QGraphicsPolygonItem>

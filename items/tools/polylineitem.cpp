@@ -1,7 +1,7 @@
 #include "polylineitem.h"
 
-#include "contourmeasures.h"
-#include "hovereventitem.h"
+#include "detections/contourmeasures.h"
+#include "framework/hovereventitem.h"
 
 #include <QGraphicsPathItem>
 

@@ -1,7 +1,7 @@
 #include "rectangleitem.h"
 
-#include "commonparams.h"
-#include "hovereventitem.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
 
 #include <QMenu>
 

@@ -1,11 +1,11 @@
 #include "rectangleshapeitem.h"
 
-#include "abstractscene.h"
-#include "commonparams.h"
-#include "hovereventitem.h"
-#include "matching.h"
-#include "operatordialogs.h"
-#include "pixmapitem.h"
+#include "framework/abstractscene.h"
+#include "framework/commonparams.h"
+#include "framework/hovereventitem.h"
+#include "detections/matching.h"
+#include "annotations/operatordialogs.h"
+#include "annotations/pixmapitem.h"
 #include "safesave.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "rectcalibitem.h"
 
-#include "hovereventitem.h"
+#include "framework/hovereventitem.h"
 
 #include <algorithm>
 #include <cmath>

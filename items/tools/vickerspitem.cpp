@@ -1,9 +1,9 @@
 #include "vickerspitem.h"
 
 #include "calibration.h"
-#include "geometry.h"
-#include "hovereventitem.h"
-#include "simpletextitem.h"
+#include "geometry/geometry.h"
+#include "framework/hovereventitem.h"
+#include "framework/simpletextitem.h"
 #include "variantcodec.h"
 #include "vickerschargerecord.h"
 

@@ -1,6 +1,6 @@
 #include "camlinq.h"
 
-#include "vuvo.h"
+#include "vuvo/vuvo.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camerarecord.h"
+#include "vuvo/camerarecord.h"
 
 #include <stdint.h>
 

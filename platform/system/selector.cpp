@@ -2,7 +2,7 @@
 
 #include "configkeys.h"
 #include "programfolders.h"
-#include "textfit.h"
+#include "widgora/textfit.h"
 
 selector::selector(PortChoice *choice, const QList<SerialPorts::Entry> &ports, const Setup &setup)
     : QDialog(nullptr), target(choice)

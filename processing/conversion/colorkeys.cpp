@@ -1,6 +1,6 @@
 #include "colorkeys.h"
 
-#include "imaging.h"
+#include "imaging/imaging.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "imagebridge.h"
 
-#include "maskbits.h"
+#include "detections/maskbits.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "detectionbuffers.h"
+#include "detections/detectionbuffers.h"
 
 #include <QImage>
 #include <opencv2/core.hpp>

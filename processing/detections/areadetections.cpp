@@ -2,7 +2,7 @@
 
 #include "contourpolygon.h"
 #include "contourtrace.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 
 #include <opencv2/imgproc.hpp>
 

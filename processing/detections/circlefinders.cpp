@@ -1,7 +1,7 @@
 #include "circlefinders.h"
 
 #include "contourtrace.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/features2d.hpp>

@@ -1,5 +1,5 @@
 #include "colorstop.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 
 #include <opencv2/imgproc.hpp>
 

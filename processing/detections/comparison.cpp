@@ -1,7 +1,7 @@
 #include "comparison.h"
 
 #include "contourtrace.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,7 +1,7 @@
 #include "matching.h"
 
 #include "homographytracker.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,6 @@
 #include "filterprocessings.h"
 
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 #include "toequalize.h"
 
 #include <opencv2/core/utility.hpp>

@@ -1,7 +1,7 @@
 #include "imagefilters.h"
 
-#include "imagebridge.h"
-#include "imaging.h"
+#include "conversion/imagebridge.h"
+#include "imaging/imaging.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "areadetections.h"
+#include "detections/areadetections.h"
 #include "processingchecks.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "blobsfinder.h"
+#include "detections/blobsfinder.h"
 
 #include <QTest>
 

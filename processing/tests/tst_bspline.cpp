@@ -1,4 +1,4 @@
-#include "bspline.h"
+#include "splines/bspline.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "blobreference.h"
-#include "circledetections.h"
-#include "circlefinders.h"
+#include "detections/circledetections.h"
+#include "detections/circlefinders.h"
 
 #include <QTest>
 

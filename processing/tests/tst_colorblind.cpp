@@ -1,4 +1,4 @@
-#include "colorblind.h"
+#include "filters/colorblind.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "colorkeys.h"
+#include "conversion/colorkeys.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "colorstop.h"
-#include "imagebridge.h"
+#include "detections/colorstop.h"
+#include "conversion/imagebridge.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "comparison.h"
+#include "detections/comparison.h"
 
 #include "analysispictures.h"
 

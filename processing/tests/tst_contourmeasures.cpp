@@ -1,5 +1,5 @@
-#include "contourmeasures.h"
-#include "contourpolygon.h"
+#include "detections/contourmeasures.h"
+#include "detections/contourpolygon.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "contourtrace.h"
+#include "detections/contourtrace.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "cvmultifocus.h"
+#include "stacking/cvmultifocus.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "cvpanofocus.h"
+#include "stacking/cvpanofocus.h"
 
 #include <QTest>
 

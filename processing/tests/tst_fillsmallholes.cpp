@@ -1,4 +1,4 @@
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "filterprocessings.h"
-#include "imagebridge.h"
+#include "filters/filterprocessings.h"
+#include "conversion/imagebridge.h"
 #include "processingchecks.h"
 
 #include <QTest>

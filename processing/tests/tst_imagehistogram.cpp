@@ -1,5 +1,5 @@
-#include "imagehistogram.h"
-#include "lookuptables.h"
+#include "histogram/imagehistogram.h"
+#include "histogram/lookuptables.h"
 
 #include <QTest>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "imginterpolator.h"
+#include "splines/imginterpolator.h"
 
 #include <QPixmap>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "lookuptables.h"
+#include "histogram/lookuptables.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "homographytracker.h"
-#include "matching.h"
+#include "detections/homographytracker.h"
+#include "detections/matching.h"
 
 #include "analysispictures.h"
 

@@ -2,9 +2,9 @@
 // to 20,000 px², anti-aliased and hard-edged, at sub-pixel places. The known area is the ink the
 // picture holds (each pixel counts by how dark it is), so hard-edged shapes are judged by the
 // pixels actually drawn.
-#include "areadetections.h"
-#include "circledetections.h"
-#include "contourtrace.h"
+#include "detections/areadetections.h"
+#include "detections/circledetections.h"
+#include "detections/contourtrace.h"
 #include "processingchecks.h"
 
 #include <QPainter>

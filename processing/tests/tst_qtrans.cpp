@@ -1,4 +1,4 @@
-#include "qtrans.h"
+#include "splines/qtrans.h"
 
 #include <QTest>
 

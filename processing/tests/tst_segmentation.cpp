@@ -1,4 +1,4 @@
-#include "segmentation.h"
+#include "detections/segmentation.h"
 
 #include "analysispictures.h"
 

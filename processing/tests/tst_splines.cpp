@@ -1,6 +1,6 @@
-#include "spline.h"
-#include "spline2.h"
-#include "spoint.h"
+#include "splines/spline.h"
+#include "splines/spline2.h"
+#include "splines/spoint.h"
 
 #include <QImage>
 #include <QPainter>

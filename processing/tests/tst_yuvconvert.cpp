@@ -1,4 +1,4 @@
-#include "yuvconvert.h"
+#include "conversion/yuvconvert.h"
 
 #include <QTest>
 

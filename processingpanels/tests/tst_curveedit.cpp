@@ -1,5 +1,5 @@
 #include "curveedit.h"
-#include "spline.h"
+#include "splines/spline.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "commongui.h"
 #include "cvprocessing.h"
-#include "filterprocessings.h"
+#include "filters/filterprocessings.h"
 #include "processingfactory.h"
 
-#include <ctkpopupwidget.h>
+#include <widgora/ctkpopupwidget.h>
 
 #include <QApplication>
 #include <QTranslator>

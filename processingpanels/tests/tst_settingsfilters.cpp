@@ -1,15 +1,15 @@
 #include "clippedtexts.h"
 #include "commongui.h"
 #include "cvprocessing.h"
-#include "imagebridge.h"
+#include "conversion/imagebridge.h"
 #include "processingchecks.h"
 #include "processingfactory.h"
 #include "processingparams.h"
 #include "processingrenderer.h"
 #include "settingsfilters.h"
 
-#include <ctkpopupwidget.h>
-#include <ctkrangeslider.h>
+#include <widgora/ctkpopupwidget.h>
+#include <widgora/ctkrangeslider.h>
 
 #include <QLabel>
 #include <QSlider>

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a workbook stream; writes back what was read when it is small.
-#include "xlsdocument.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <cstddef>
 #include <cstdint>

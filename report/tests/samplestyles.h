@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formatregistry.h"
-#include "xlsdocument.h"
+#include "xlsbook/formatregistry.h"
+#include "xlsbook/xlsdocument.h"
 
 // The styles the sample workbooks of the outside-reader checks use, added to the document in this
 // order: a bold font, then the formats "0.00" and "0.000".

@@ -1,8 +1,8 @@
 #include "calibration.h"
 #include "excelexport.h"
 #include "requiredprogram.h"
-#include "storagefile.h"
-#include "xlsdocument.h"
+#include "xlsbook/storagefile.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "storagefile.h"
+#include "xlsbook/storagefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

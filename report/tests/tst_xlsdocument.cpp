@@ -1,6 +1,6 @@
-#include "formatregistry.h"
-#include "storagefile.h"
-#include "xlsdocument.h"
+#include "xlsbook/formatregistry.h"
+#include "xlsbook/storagefile.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "xlsdocument.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QTest>
 

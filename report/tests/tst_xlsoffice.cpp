@@ -1,8 +1,8 @@
 #include "excelexport.h"
-#include "formatregistry.h"
+#include "xlsbook/formatregistry.h"
 #include "requiredprogram.h"
 #include "samplestyles.h"
-#include "xlsdocument.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "cellrecords.h"
-#include "globalsrecords.h"
-#include "sst.h"
-#include "streamassembly.h"
-#include "worksheetrecords.h"
+#include "xlsbook/cellrecords.h"
+#include "xlsbook/globalsrecords.h"
+#include "xlsbook/sst.h"
+#include "xlsbook/streamassembly.h"
+#include "xlsbook/worksheetrecords.h"
 
 #include <QTest>
 

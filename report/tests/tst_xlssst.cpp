@@ -1,4 +1,4 @@
-#include "sst.h"
+#include "xlsbook/sst.h"
 
 #include <QTest>
 

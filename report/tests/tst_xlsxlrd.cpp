@@ -1,6 +1,6 @@
-#include "formatregistry.h"
+#include "xlsbook/formatregistry.h"
 #include "samplestyles.h"
-#include "xlsdocument.h"
+#include "xlsbook/xlsdocument.h"
 
 #include <QTest>
 

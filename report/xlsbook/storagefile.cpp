@@ -1,6 +1,6 @@
 #include "storagefile.h"
 
-#include "compoundfile.h"
+#include "storage/compoundfile.h"
 
 #include <new>
 

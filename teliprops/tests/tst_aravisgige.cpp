@@ -5,10 +5,10 @@
 #include <arv.h>
 
 #include "cpropertiesdlg.h"
-#include "qtpropertybrowser.h"
-#include "qtpropertymanager.h"
+#include "proplex/qtpropertybrowser.h"
+#include "proplex/qtpropertymanager.h"
 #include "ui_cpropertiesdlg.h"
-#include "vuvo.h"
+#include "vuvo/vuvo.h"
 
 #include <QProcess>
 #include <QRegularExpression>

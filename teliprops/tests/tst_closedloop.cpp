@@ -1,7 +1,7 @@
 #include "autogainexposure.h"
-#include "vuvo.h"
-#include "vuvosim.h"
-#include "vuvosimframe.h"
+#include "vuvo/vuvo.h"
+#include "vuvo/vuvosim.h"
+#include "vuvo/vuvosimframe.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "clippedtexts.h"
 #include "cpropertiesdlg.h"
-#include "qtpropertybrowser.h"
-#include "qtpropertymanager.h"
+#include "proplex/qtpropertybrowser.h"
+#include "proplex/qtpropertymanager.h"
 #include "ui_cpropertiesdlg.h"
-#include "vuvosim.h"
+#include "vuvo/vuvosim.h"
 
 #include <QTabWidget>
 #include <QTest>

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a calibration shortcut file: the name is always a plain file name.
-#include "calibshortcutfiles.h"
+#include "dockpages/calibshortcutfiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a line-style file: the value is always one the pickers offer.
-#include "linestylefiles.h"
+#include "dockpages/linestylefiles.h"
 
 #include <cstddef>
 #include <cstdint>

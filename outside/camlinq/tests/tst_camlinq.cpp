@@ -1,6 +1,6 @@
-#include "camlinq.h"
-#include "vuvo.h"
-#include "vuvosim.h"
+#include "camlinq/camlinq.h"
+#include "vuvo/vuvo.h"
+#include "vuvo/vuvosim.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Reads any bytes as a DXF drawing and, when they read, paints the drawing: neither may crash,
 // hang or allocate without bound. Run with -rss_limit_mb=2048.
-#include "drawingfield.h"
-#include "drawingimage.h"
-#include "dxf.h"
+#include "planora/drawingfield.h"
+#include "planora/drawingimage.h"
+#include "planora/dxf.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "drawingfield.h"
-#include "drawingimage.h"
-#include "dxf.h"
-#include "dxfsettings.h"
+#include "planora/drawingfield.h"
+#include "planora/drawingimage.h"
+#include "planora/dxf.h"
+#include "planora/dxfsettings.h"
 
 #include <QFile>
 #include <QFileInfo>

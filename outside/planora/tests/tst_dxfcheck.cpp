@@ -1,7 +1,7 @@
-#include "drawingfield.h"
-#include "drawingimage.h"
-#include "dxf.h"
-#include "dxfcheck.h"
+#include "planora/drawingfield.h"
+#include "planora/drawingimage.h"
+#include "planora/dxf.h"
+#include "planora/dxfcheck.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "qteditorfactory.h"
-#include "qtpropertybrowser.h"
-#include "qtpropertymanager.h"
+#include "proplex/qteditorfactory.h"
+#include "proplex/qtpropertybrowser.h"
+#include "proplex/qtpropertymanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

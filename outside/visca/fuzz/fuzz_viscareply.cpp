@@ -2,7 +2,7 @@
 // (each piece's length is its first byte; the very first byte picks the camera address). Every
 // reply taken is the camera's header, at most 16 bytes, with its only 0xFF last; what is left
 // waiting is shorter than a reply.
-#include "viscareply.h"
+#include "visca/viscareply.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 #include "fakevisca.h"
-#include "visca.h"
+#include "visca/visca.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

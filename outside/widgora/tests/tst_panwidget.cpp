@@ -1,4 +1,4 @@
-#include "panwidget.h"
+#include "widgora/panwidget.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "ctkpopupwidget.h"
-#include "ctkrangeslider.h"
-#include "logincombobox.h"
-#include "qtpiemenu.h"
-#include "spinslider.h"
-#include "widgetpopup.h"
+#include "widgora/ctkpopupwidget.h"
+#include "widgora/ctkrangeslider.h"
+#include "widgora/logincombobox.h"
+#include "widgora/qtpiemenu.h"
+#include "widgora/spinslider.h"
+#include "widgora/widgetpopup.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "clippedtexts.h"
 
-#include "textfit.h"
+#include "widgora/textfit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
 // Frame conversion with the format, size and bytes taken from the input: any frame a driver or a
 // camera may send, MJPEG included.
-#include "frameconverter.h"
+#include "capture/frameconverter.h"
 
 #include <linux/videodev2.h>
 

@@ -1,5 +1,5 @@
 // Frame conversion checked against OpenCV's own colour conversions and JPEG decoder.
-#include "frameconverter.h"
+#include "capture/frameconverter.h"
 
 #include <linux/videodev2.h>
 

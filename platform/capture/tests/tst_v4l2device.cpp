@@ -1,6 +1,6 @@
 // The V4L2 device against a device scripted after the kernel's V4L2 documentation, and against
 // v4l2-ctl when a real capture node exists.
-#include "v4l2device.h"
+#include "capture/v4l2device.h"
 
 #include <linux/videodev2.h>
 

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a video file from memory: every frame that decodes is converted, and
 // a seek back reads one more. Seed it with small files of each container (make-seeds.sh).
-#include "videoreader.h"
+#include "media/videoreader.h"
 
 #include <cstddef>
 #include <cstdint>

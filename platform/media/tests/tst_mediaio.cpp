@@ -1,8 +1,8 @@
 // The media layer's writer and reader against each other and against ffprobe: packed layouts
 // keep their colours, a B-frame encoder's held-back frames are drained, bytes in memory read as
 // the file does.
-#include "videoreader.h"
-#include "videowriter.h"
+#include "media/videoreader.h"
+#include "media/videowriter.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a compound file: every stream of a file that opens is read whole and
 // in part. Seed it with real compound files (any .xls or .doc of the old binary kind).
-#include "compoundfile.h"
+#include "storage/compoundfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "compoundfile.h"
+#include "storage/compoundfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Feeds any text to the /proc parsers: they must neither crash nor read past the text, and a
 // figure they accept must be consistent.
-#include "systemfigures.h"
+#include "system/systemfigures.h"
 
 #include <cstdint>
 #include <cstdlib>

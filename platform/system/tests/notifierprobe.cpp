@@ -1,8 +1,8 @@
 // Not a test by itself: the real notifier as the main window uses it, driven by a script that
 // plays the system's services (notifier_dbusmock.py) or devices (notifier_umockdev.py). Prints
 // one line per report; reads "keep", "release" and "quit" on its standard input.
-#include "linuxnotifier.h"
-#include "systemnotifier.h"
+#include "system/linuxnotifier.h"
+#include "system/systemnotifier.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

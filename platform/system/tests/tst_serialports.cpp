@@ -1,4 +1,4 @@
-#include "serialports.h"
+#include "system/serialports.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "systemfigures.h"
+#include "system/systemfigures.h"
 
 #include <QCoreApplication>
 #include <QProcess>

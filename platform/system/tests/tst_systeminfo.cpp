@@ -1,4 +1,4 @@
-#include "systeminfo.h"
+#include "system/systeminfo.h"
 
 #include <QDir>
 #include <QHostAddress>

@@ -1,9 +1,9 @@
 #include <QTest>
 #include <QSignalSpy>
 
-#include "fifonotifier.h"
-#include "linuxnotifier.h"
-#include "systemnotifier.h"
+#include "system/fifonotifier.h"
+#include "system/linuxnotifier.h"
+#include "system/systemnotifier.h"
 
 #include <QDBusConnection>
 #include <QTemporaryDir>

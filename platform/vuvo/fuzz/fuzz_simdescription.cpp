@@ -1,4 +1,4 @@
-#include "simdescription.h"
+#include "vuvo/simdescription.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The SDK over Aravis's in-process fake camera. What the camera holds is read a second time
 // straight through Aravis, so the walk is checked against Aravis's own view of the same tree.
-#include "vuvo.h"
-#include "vuvosim.h"
+#include "vuvo/vuvo.h"
+#include "vuvo/vuvosim.h"
 
 #include <arv.h>
 

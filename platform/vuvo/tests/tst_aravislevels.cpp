@@ -1,7 +1,7 @@
 // The SDK over Aravis's fake camera loaded with a description of our own: each GenICam level,
 // access mode and kind of node. Aravis reads the fake camera's description once per process, so
 // this is a program of its own.
-#include "vuvo.h"
+#include "vuvo/vuvo.h"
 
 #include <arv.h>
 

@@ -1,5 +1,5 @@
-#include "vuvo.h"
-#include "vuvosim.h"
+#include "vuvo/vuvo.h"
+#include "vuvo/vuvosim.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -10,7 +10,7 @@
    chost <library folder> props <id> <seconds>   the properties window alone over the camera of
                                            that id (say "arv:Fake_1"), for a screenshot */
 
-#include "camerarecord.h"
+#include "vuvo/camerarecord.h"
 #include "hostcheck.h"
 
 #include <dlfcn.h>
