@@ -10,6 +10,7 @@
 #include "scenehost.h"
 #include "types.h"
 #include "sceneitems.h"
+#include "simpletextitem.h"
 #include "textitem.h"
 
 #include <QApplication>
@@ -63,7 +64,7 @@ HoverEventItem* handgripAt(const QGraphicsScene& scene, const QGraphicsSceneMous
         // handgrips, pick nothing and are looked through, as are the cross-hair, the grid and
         // the underlay. An item's outline on top is the item's.
         for (QGraphicsItem* g = top; g; g = g->parentItem()) {
-            if (dynamic_cast<QGraphicsTextItem*>(g)) {
+            if (dynamic_cast<SimpleTextItem*>(g) || dynamic_cast<QGraphicsTextItem*>(g)) {
                 *underLabel = true;
                 break;
             }
