@@ -434,9 +434,26 @@ int intAttribute(const QDomElement& e, const QString& name)
 
 QFont fontAttribute(const QDomElement& e, const QString& name)
 {
+    // The items of a document mostly share their fonts, and reading a font's text costs more
+    // than the rest of an item's attributes: the last text read is kept with its font (and the
+    // default font it was completed from).
+    struct LastFont
+    {
+        QString text;
+        QFont base;
+        QFont font;
+        bool valid = false;
+    };
+    thread_local LastFont last;
+    const QString text = e.attribute(name);
+    const QFont base;
+    if (last.valid && last.text == text && last.base == base)
+        return last.font;
     bool ok = false;
-    const QVariant v = stringToVariant(e.attribute(name), QMetaType::QFont, &ok);
-    return ok && v.isValid() ? v.value<QFont>() : QFont();
+    const QVariant v = stringToVariant(text, QMetaType::QFont, &ok);
+    const QFont font = ok && v.isValid() ? v.value<QFont>() : QFont();
+    last = {text, base, font, true};
+    return font;
 }
 
 } // namespace

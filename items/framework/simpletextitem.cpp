@@ -91,6 +91,10 @@ void SimpleTextItem::setDefaultTextColor(const QColor& colour)
 
 void SimpleTextItem::textChanged()
 {
+    // A rectangle never measured since the last change was seen by no one: the scene learns the
+    // new one when it asks. A label's text is set several times while a document is read.
+    if (!m_laidOut)
+        return;
     prepareGeometryChange();
     m_paragraphs.clear();
     m_laidOut = false;

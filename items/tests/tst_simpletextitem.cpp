@@ -59,6 +59,8 @@ private slots:
     void looksAsATextItem_data();
     void looksAsATextItem();
     void answersAsATextItem();
+    void changedTextShownInView_data();
+    void changedTextShownInView();
 };
 
 void TestSimpleTextItem::flags()
@@ -239,6 +241,62 @@ void TestSimpleTextItem::answersAsATextItem()
     const QRectF r = reference.boundingRect();
     for (const QPointF& p : {r.topLeft(), r.bottomRight(), r.center(), r.bottomRight() + QPointF(0.01, 0)})
         QCOMPARE(label.contains(p), reference.contains(p));
+}
+
+namespace {
+
+// What a view shows of an item alone in its scene, the item drawn through its cache as on screen.
+QImage shownBy(QGraphicsView& view)
+{
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    return view.grab().toImage();
+}
+
+} // namespace
+
+void TestSimpleTextItem::changedTextShownInView_data()
+{
+    QTest::addColumn<bool>("changeFont");
+    QTest::newRow("text") << false;
+    QTest::newRow("text and font") << true;
+}
+
+// A label already on screen that takes a new text (or font) shows it, and nothing of the old one,
+// with the rectangle of the new text, as a text item given the new text from the start shows it.
+void TestSimpleTextItem::changedTextShownInView()
+{
+    QFETCH(bool, changeFont);
+    const QFont larger(QStringLiteral("DejaVu Sans"), 16);
+
+    QGraphicsScene scene(0, 0, 300, 80);
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(300, 80);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* label = new SimpleTextItem;
+    label->setDefaultTextColor(Qt::red);
+    if (changeFont)
+        label->setFont(larger);
+    label->setPlainText(QStringLiteral("dist1:1234.56*mm"));
+    scene.addItem(label);
+    const QImage before = shownBy(view);
+    // Shorter: what the old text covered beyond the new one is cleared.
+    label->setPlainText(QStringLiteral("dist1:1.00*mm"));
+    if (changeFont)
+        label->setFont(QFont());
+    const QRectF rect = label->boundingRect();
+    const QImage after = shownBy(view);
+    delete label;
+
+    auto* reference = new QGraphicsTextItem;
+    reference->setDefaultTextColor(Qt::red);
+    reference->setPlainText(QStringLiteral("dist1:1.00*mm"));
+    scene.addItem(reference);
+    QCOMPARE(rect, reference->boundingRect());
+    QVERIFY(after != before);
+    QCOMPARE(after, shownBy(view));
 }
 
 QTEST_MAIN(TestSimpleTextItem)
