@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 #include <utility>
@@ -242,7 +243,7 @@ bool findPlainBackground(const QByteArray& raw, qsizetype* textStart, qsizetype*
 // and is left to the parse.
 enum class ShapeFault { None, TooDeep, TooManyItems };
 
-ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit)
+ShapeFault streamShapeFault(const QByteArray& bytes, qsizetype limit)
 {
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
@@ -270,6 +271,95 @@ ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit)
         }
     }
     return count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
+}
+
+// The same pass over the markup alone, for text whose every '<' and '>' is a byte of its own
+// (no zero byte, no UTF-16 mark) and that declares no document type (no entity can expand into
+// elements): tags, comments, processing instructions and character data sections are told apart
+// as the stream reader tells them, attributes are stepped over instead of read. Up to the first
+// fault of well-formedness, where the tree's parse stops, both count the same; beyond it this
+// one may count more, never less. False for text it does not take.
+bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* fault)
+{
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    if (bytes.size() >= 2 && ((uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF) || (uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE)))
+        return false;
+    if (std::memchr(p, 0, std::size_t(bytes.size())))
+        return false;
+    const auto after = [&end](const char* from, QByteArrayView closing) -> const char* {
+        const qsizetype at = QByteArrayView(from, end - from).indexOf(closing);
+        return at < 0 ? nullptr : from + at + closing.size();
+    };
+    const auto startsWith = [&end](const char* from, QByteArrayView text) {
+        return end - from >= text.size() && QByteArrayView(from, text.size()) == text;
+    };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    int depth = 0;
+    bool inScene = false;
+    bool inItems = false;
+    qsizetype count = 0;
+    while (p && p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p || ++p >= end)
+            break;
+        if (*p == '?') {
+            p = after(p, "?>");
+        } else if (*p == '!') {
+            if (startsWith(p, "!--"))
+                p = after(p + 3, "-->");
+            else if (startsWith(p, "![CDATA["))
+                p = after(p, "]]>");
+            else
+                return false;
+        } else if (*p == '/') {
+            --depth;
+            p = after(p, ">");
+        } else {
+            const char* const name = p;
+            while (p < end && !isSpace(*p) && *p != '/' && *p != '>')
+                ++p;
+            const QByteArrayView tag(name, p - name);
+            if (++depth > GuardedXml::maxDepth) {
+                *fault = ShapeFault::TooDeep;
+                return true;
+            }
+            if (depth == 2)
+                inScene = tag == QByteArrayView(ioQDom::sceneTag.data(), ioQDom::sceneTag.size());
+            else if (depth == 3)
+                inItems = inScene && tag == QByteArrayView(ioQDom::itemsTag.data(), ioQDom::itemsTag.size());
+            else if (depth == 4 && inItems)
+                ++count;
+            // The attributes, to the tag's end: a '>' in a quoted value is the value's.
+            char quote = 0;
+            char last = 0;
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+                last = c;
+            }
+            if (p >= end)
+                break;
+            if (last == '/' && !quote)
+                --depth;
+            ++p;
+        }
+    }
+    *fault = count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
+    return true;
+}
+
+ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit)
+{
+    ShapeFault fault = ShapeFault::None;
+    return markupShapeFault(bytes, limit, &fault) ? fault : streamShapeFault(bytes, limit);
 }
 
 // Reads the children of the document's calibration into `calibration`, each into a copy, so a

@@ -7,6 +7,7 @@
 #include "dxfitem.h"
 #include "fakescenehost.h"
 #include "flattenparams.h"
+#include "guardedxml.h"
 #include "hovereventitem.h"
 #include "itemfactory.h"
 #include "imagecheck.h"
@@ -235,6 +236,8 @@ private Q_SLOTS:
     void unknownTagsLoadTheRest();
     void itemCountAboveLimitRefusedBeforeBuilding_data();
     void itemCountAboveLimitRefusedBeforeBuilding();
+    void markupShapeSeenAsTheParserSeesIt_data();
+    void markupShapeSeenAsTheParserSeesIt();
     void nonFiniteItemsLeftOutWithOneWarning();
     void overflowingValuesLeftOut_data();
     void overflowingValuesLeftOut();
@@ -826,6 +829,65 @@ void tst_FileParser::unknownTagsLoadTheRest()
     QVERIFY(text.contains(QStringLiteral("newer.cvn")));
     QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
     MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::markupShapeSeenAsTheParserSeesIt_data()
+{
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("tooDeep");
+
+    const int over = GuardedXml::maxDepth;
+    const QByteArray open = QByteArray("<x>").repeated(over);
+    const QByteArray close = QByteArray("</x>").repeated(over);
+    QTest::newRow("nested too deep") << open + close << "UTF-8" << true;
+    QTest::newRow("nested to the limit") << QByteArray("<x>").repeated(over - 3) + QByteArray("</x>").repeated(over - 3)
+                                         << "UTF-8" << false;
+    QTest::newRow("deep in a comment") << "<!-- " + open + " -->" << "UTF-8" << false;
+    QTest::newRow("deep in a character data section") << "<x><![CDATA[" + open + "]]></x>" << "UTF-8" << false;
+    QTest::newRow("deep in a processing instruction") << "<?note " + open + "?>" << "UTF-8" << false;
+    QTest::newRow("tag ends quoted in values")
+        << QByteArray("<x a=\"/>\" b='>'>").repeated(over) + close << "UTF-8" << true;
+    QTest::newRow("quotes of the other kind in values")
+        << QByteArray("<x a='\"/>' b=\"'>\">").repeated(over) + close << "UTF-8" << true;
+    QTest::newRow("empty elements side by side") << QByteArray("<x\ta=\"1\"\n/>").repeated(4 * over) << "UTF-8" << false;
+    QTest::newRow("section ends in a value, then deep") << "<x a=\"--> ?> ]]>\"/>" + open + close << "UTF-8" << true;
+    QTest::newRow("'>' in text, then deep") << "<x>1 > 0</x>" + open + close << "UTF-8" << true;
+    QTest::newRow("nested too deep, UTF-16") << open + close << "UTF-16" << true;
+    QTest::newRow("to the limit, UTF-16") << QByteArray("<x>").repeated(over - 3) + QByteArray("</x>").repeated(over - 3)
+                                          << "UTF-16" << false;
+    QTest::newRow("deep through an entity") << QByteArray("&d;") << "DTD" << true;
+}
+
+// Whether a document is nested too deeply is seen as the tree's parser would see it, whatever
+// comments, sections, instructions, quoted values, encodings or entities hide or make elements.
+void tst_FileParser::markupShapeSeenAsTheParserSeesIt()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(QString, encoding);
+    QFETCH(bool, tooDeep);
+    const QByteArray open = QByteArray("<x>").repeated(GuardedXml::maxDepth);
+    const QByteArray close = QByteArray("</x>").repeated(GuardedXml::maxDepth);
+    const QByteArray declaration = encoding == QLatin1String("UTF-16") ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+                                                                       : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QByteArray type = encoding == QLatin1String("DTD")
+        ? "<!DOCTYPE QuantivueData [<!ENTITY d \"" + open + close + "\">]>"
+        : QByteArray();
+    const QByteArray text = declaration + type
+        + "<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><background pos=\"0 0\">&lt;no image&gt;"
+          "</background><items>"
+        + items + "</items></scene></QuantivueData>";
+    QByteArray bytes = text;
+    if (encoding == QLatin1String("UTF-16")) {
+        const QString decoded = QString::fromUtf8(text);
+        bytes = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(decoded.utf16()), decoded.size() * 2);
+    }
+    const QString path = m_dir->filePath(QStringLiteral("shape.cvn"));
+    QVERIFY(writeAll(path, bytes));
+    FileParser parser;
+    const bool accepted = parser.checkDocument(path);
+    QCOMPARE(parser.errorString().contains(GuardedXml::tooDeepReason()), tooDeep);
+    QCOMPARE(accepted, !tooDeep);
 }
 
 void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding_data()
