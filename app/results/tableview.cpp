@@ -128,6 +128,17 @@ public:
         m_key = key;
     }
 
+    // Whether the cell shows this text with this key already.
+    bool shows(const QString& text, double key) const
+    {
+        if (text.isNull() || m_key != key)
+            return false;
+        if (m_length != NotHere)
+            return QLatin1StringView(m_chars, m_length) == text;
+        const QVariant shown = QTableWidgetItem::data(Qt::DisplayRole);
+        return shown.isValid() && shown.toString() == text;
+    }
+
     QVariant data(int role) const override
     {
         if (role == SortKeyRole)
@@ -281,6 +292,11 @@ int tableview::valueIndexOfColumn(int column)
 void tableview::setValueCell(int row, int column, const QString& text, double key)
 {
     QTableWidget* table = m_ui->tableWidget;
+    // An unchanged cell is left as it is: applying a calibration edits every row, most often to
+    // the values they show.
+    if (QTableWidgetItem* shown = table->item(row, column);
+        shown && shown->type() == KeyedItem::Type && static_cast<KeyedItem*>(shown)->shows(text, key))
+        return;
     // A cell changed in place makes the model look for it by a position that goes stale once
     // rows were sorted or removed, a scan of the whole table; a cell taken out, changed and put
     // back is found by its place.

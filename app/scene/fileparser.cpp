@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 #include <utility>
@@ -246,7 +247,7 @@ bool isNonFiniteAttribute(QStringView name, QStringView value);
 // The same pass tells whether every item's attributes hold finite numbers only: the tree's
 // attributes are reached by index alone, at a cost that grows with the index, so each item's
 // own check would cost the square of its attribute count.
-ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit, bool* itemsFinite)
+ShapeFault streamShapeFault(const QByteArray& bytes, qsizetype limit, bool* itemsFinite)
 {
     *itemsFinite = false;
     QXmlStreamReader reader(bytes);
@@ -284,6 +285,129 @@ ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit, bool* it
     }
     *itemsFinite = finite && !reader.hasError();
     return count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
+}
+
+// The same pass over the markup alone, for text whose every '<' and '>' is a byte of its own
+// (no zero byte, no UTF-16 mark) and that declares no document type (no entity can expand into
+// elements): tags, comments, processing instructions and character data sections are told apart
+// as the stream reader tells them, attributes are stepped over instead of read. Up to the first
+// fault of well-formedness, where the tree's parse stops, both count the same; beyond it this
+// one may count more, never less. Each item's quoted attribute values are looked at as the stream
+// pass looks at them; a value holding a reference is left to the tree's own check. False for text
+// it does not take.
+bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* fault, bool* itemsFinite)
+{
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    if (bytes.size() >= 2 && ((uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF) || (uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE)))
+        return false;
+    if (std::memchr(p, 0, std::size_t(bytes.size())))
+        return false;
+    const auto after = [&end](const char* from, QByteArrayView closing) -> const char* {
+        const qsizetype at = QByteArrayView(from, end - from).indexOf(closing);
+        return at < 0 ? nullptr : from + at + closing.size();
+    };
+    const auto startsWith = [&end](const char* from, QByteArrayView text) {
+        return end - from >= text.size() && QByteArrayView(from, text.size()) == text;
+    };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto finiteValue = [](const char* name, const char* nameEnd, QByteArrayView value) {
+        if (!name || !nameEnd || value.contains('&'))
+            return false;
+        // Plain short numbers: no letter of "nan", "inf" or an exponent, nothing beyond ASCII.
+        constexpr qsizetype longestPlainNumber = 300;
+        if (value.size() < longestPlainNumber && std::none_of(value.begin(), value.end(), [](char c) {
+                const auto u = uchar(c);
+                return u >= 0x80 || u == 'n' || u == 'N' || u == 'i' || u == 'I' || u == 'e' || u == 'E';
+            }))
+            return true;
+        return !isNonFiniteAttribute(QString::fromUtf8(name, nameEnd - name), QString::fromUtf8(value));
+    };
+    int depth = 0;
+    bool inScene = false;
+    bool inItems = false;
+    bool finite = true;
+    qsizetype count = 0;
+    while (p && p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p || ++p >= end)
+            break;
+        if (*p == '?') {
+            p = after(p, "?>");
+        } else if (*p == '!') {
+            if (startsWith(p, "!--"))
+                p = after(p + 3, "-->");
+            else if (startsWith(p, "![CDATA["))
+                p = after(p, "]]>");
+            else
+                return false;
+        } else if (*p == '/') {
+            --depth;
+            p = after(p, ">");
+        } else {
+            const char* const name = p;
+            while (p < end && !isSpace(*p) && *p != '/' && *p != '>')
+                ++p;
+            const QByteArrayView tag(name, p - name);
+            if (++depth > GuardedXml::maxDepth) {
+                *fault = ShapeFault::TooDeep;
+                return true;
+            }
+            if (depth == 2)
+                inScene = tag == QByteArrayView(ioQDom::sceneTag.data(), ioQDom::sceneTag.size());
+            else if (depth == 3)
+                inItems = inScene && tag == QByteArrayView(ioQDom::itemsTag.data(), ioQDom::itemsTag.size());
+            else if (depth == 4 && inItems)
+                ++count;
+            // The attributes, to the tag's end: a '>' in a quoted value is the value's.
+            const bool item = depth == 4 && inItems;
+            const char* attributeName = nullptr;
+            const char* attributeNameEnd = nullptr;
+            const char* valueStart = nullptr;
+            char quote = 0;
+            char last = 0;
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (quote) {
+                    if (c == quote) {
+                        quote = 0;
+                        if (item && finite)
+                            finite = finiteValue(attributeName, attributeNameEnd, QByteArrayView(valueStart, p - valueStart));
+                        attributeName = nullptr;
+                    }
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                    valueStart = p + 1;
+                } else if (c == '>') {
+                    break;
+                } else if (item) {
+                    if (isSpace(c) || c == '=' || c == '/') {
+                        if (attributeName && !attributeNameEnd)
+                            attributeNameEnd = p;
+                    } else if (!attributeName || attributeNameEnd) {
+                        attributeName = p;
+                        attributeNameEnd = nullptr;
+                    }
+                }
+                last = c;
+            }
+            if (p >= end)
+                break;
+            if (last == '/' && !quote)
+                --depth;
+            ++p;
+        }
+    }
+    *fault = count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
+    *itemsFinite = finite;
+    return true;
+}
+
+ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit, bool* itemsFinite)
+{
+    ShapeFault fault = ShapeFault::None;
+    *itemsFinite = false;
+    return markupShapeFault(bytes, limit, &fault, itemsFinite) ? fault : streamShapeFault(bytes, limit, itemsFinite);
 }
 
 // Reads the children of the document's calibration into `calibration`, each into a copy, so a

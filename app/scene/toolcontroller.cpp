@@ -11,6 +11,8 @@
 #include "framework/types.h"
 #include "sceneitems.h"
 #include "annotations/textitem.h"
+#include "framework/simpletextitem.h"
+#include "annotations/textitem.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -63,7 +65,7 @@ HoverEventItem* handgripAt(const QGraphicsScene& scene, const QGraphicsSceneMous
         // handgrips, pick nothing and are looked through, as are the cross-hair, the grid and
         // the underlay. An item's outline on top is the item's.
         for (QGraphicsItem* g = top; g; g = g->parentItem()) {
-            if (dynamic_cast<QGraphicsTextItem*>(g)) {
+            if (dynamic_cast<SimpleTextItem*>(g) || dynamic_cast<QGraphicsTextItem*>(g)) {
                 *underLabel = true;
                 break;
             }

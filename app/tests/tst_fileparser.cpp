@@ -9,6 +9,9 @@
 #include "flattenparams.h"
 #include "framework/hovereventitem.h"
 #include "framework/itemfactory.h"
+#include "guardedxml.h"
+#include "framework/hovereventitem.h"
+#include "framework/itemfactory.h"
 #include "imagecheck.h"
 #include "framework/itemconstructors.h"
 #include "results/tableview.h"
@@ -236,7 +239,11 @@ private Q_SLOTS:
     void itemCountAboveLimitRefusedBeforeBuilding_data();
     void itemCountAboveLimitRefusedBeforeBuilding();
     void nonFiniteItemsLeftOutWithOneWarning_data();
+    void markupShapeSeenAsTheParserSeesIt_data();
+    void markupShapeSeenAsTheParserSeesIt();
     void nonFiniteItemsLeftOutWithOneWarning();
+    void nonFiniteFoundHoweverWritten_data();
+    void nonFiniteFoundHoweverWritten();
     void overflowingValuesLeftOut_data();
     void overflowingValuesLeftOut();
     void documentPicturePaths_data();
@@ -829,6 +836,65 @@ void tst_FileParser::unknownTagsLoadTheRest()
     MesureScene::setMainScene(nullptr);
 }
 
+void tst_FileParser::markupShapeSeenAsTheParserSeesIt_data()
+{
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("tooDeep");
+
+    const int over = GuardedXml::maxDepth;
+    const QByteArray open = QByteArray("<x>").repeated(over);
+    const QByteArray close = QByteArray("</x>").repeated(over);
+    QTest::newRow("nested too deep") << open + close << "UTF-8" << true;
+    QTest::newRow("nested to the limit") << QByteArray("<x>").repeated(over - 3) + QByteArray("</x>").repeated(over - 3)
+                                         << "UTF-8" << false;
+    QTest::newRow("deep in a comment") << "<!-- " + open + " -->" << "UTF-8" << false;
+    QTest::newRow("deep in a character data section") << "<x><![CDATA[" + open + "]]></x>" << "UTF-8" << false;
+    QTest::newRow("deep in a processing instruction") << "<?note " + open + "?>" << "UTF-8" << false;
+    QTest::newRow("tag ends quoted in values")
+        << QByteArray("<x a=\"/>\" b='>'>").repeated(over) + close << "UTF-8" << true;
+    QTest::newRow("quotes of the other kind in values")
+        << QByteArray("<x a='\"/>' b=\"'>\">").repeated(over) + close << "UTF-8" << true;
+    QTest::newRow("empty elements side by side") << QByteArray("<x\ta=\"1\"\n/>").repeated(4 * over) << "UTF-8" << false;
+    QTest::newRow("section ends in a value, then deep") << "<x a=\"--> ?> ]]>\"/>" + open + close << "UTF-8" << true;
+    QTest::newRow("'>' in text, then deep") << "<x>1 > 0</x>" + open + close << "UTF-8" << true;
+    QTest::newRow("nested too deep, UTF-16") << open + close << "UTF-16" << true;
+    QTest::newRow("to the limit, UTF-16") << QByteArray("<x>").repeated(over - 3) + QByteArray("</x>").repeated(over - 3)
+                                          << "UTF-16" << false;
+    QTest::newRow("deep through an entity") << QByteArray("&d;") << "DTD" << true;
+}
+
+// Whether a document is nested too deeply is seen as the tree's parser would see it, whatever
+// comments, sections, instructions, quoted values, encodings or entities hide or make elements.
+void tst_FileParser::markupShapeSeenAsTheParserSeesIt()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(QString, encoding);
+    QFETCH(bool, tooDeep);
+    const QByteArray open = QByteArray("<x>").repeated(GuardedXml::maxDepth);
+    const QByteArray close = QByteArray("</x>").repeated(GuardedXml::maxDepth);
+    const QByteArray declaration = encoding == QLatin1String("UTF-16") ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+                                                                       : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QByteArray type = encoding == QLatin1String("DTD")
+        ? "<!DOCTYPE QuantivueData [<!ENTITY d \"" + open + close + "\">]>"
+        : QByteArray();
+    const QByteArray text = declaration + type
+        + "<QuantivueData version=\"0.1\"><scene rect=\"0x0 10x10\"><background pos=\"0 0\">&lt;no image&gt;"
+          "</background><items>"
+        + items + "</items></scene></QuantivueData>";
+    QByteArray bytes = text;
+    if (encoding == QLatin1String("UTF-16")) {
+        const QString decoded = QString::fromUtf8(text);
+        bytes = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(decoded.utf16()), decoded.size() * 2);
+    }
+    const QString path = m_dir->filePath(QStringLiteral("shape.cvn"));
+    QVERIFY(writeAll(path, bytes));
+    FileParser parser;
+    const bool accepted = parser.checkDocument(path);
+    QCOMPARE(parser.errorString().contains(GuardedXml::tooDeepReason()), tooDeep);
+    QCOMPARE(accepted, !tooDeep);
+}
+
 void tst_FileParser::itemCountAboveLimitRefusedBeforeBuilding_data()
 {
     QTest::addColumn<qsizetype>("count");
@@ -937,6 +1003,42 @@ void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
             const QString cell = table->item(r, c) ? table->item(r, c)->text() : QString();
             QVERIFY2(!cell.contains(QStringLiteral("inf")) && !cell.contains(QStringLiteral("nan")), qPrintable(cell));
         }
+    MesureScene::setMainScene(nullptr);
+}
+
+void tst_FileParser::nonFiniteFoundHoweverWritten_data()
+{
+    // The one non-finite value of the document, as its markup may write it.
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("character references") << QByteArray(R"(start="&#110;an&#x78;1")");
+    QTest::newRow("single quotes") << QByteArray("start='infx1'");
+    QTest::newRow("spaces around =") << QByteArray("start \n = \t\"1xinf\"");
+    QTest::newRow("after a quoted >") << QByteArray(R"(note="a > b" start="1e999x0")");
+    QTest::newRow("upper case") << QByteArray(R"(start="1xINF")");
+}
+
+void tst_FileParser::nonFiniteFoundHoweverWritten()
+{
+    QFETCH(QByteArray, written);
+    populate(*m_scene, {"LineItem", "LineItem"});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    QDomElement first = doc.documentElement().firstChildElement("scene").firstChildElement("items").firstChildElement();
+    first.removeAttribute(QStringLiteral("note"));
+    first.setAttribute(QStringLiteral("start"), QStringLiteral("MARK"));
+    QByteArray text = doc.toByteArray(4);
+    QCOMPARE(text.count(R"(start="MARK")"), 1);
+    text.replace(R"(start="MARK")", written);
+    const QString path = m_dir->filePath(QStringLiteral("written.cvn"));
+    QVERIFY(writeAll(path, text));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), QStringList{"LineItem"});
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(m_asked.first().text.contains(QLatin1String("LineItem (1)")), qPrintable(m_asked.first().text));
     MesureScene::setMainScene(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -434,9 +435,31 @@ int intAttribute(const QDomElement& e, const QString& name)
 
 QFont fontAttribute(const QDomElement& e, const QString& name)
 {
+    // The items of a document mostly share their fonts, and reading a font's text costs more
+    // than the rest of an item's attributes: the fonts of the texts read last are kept, for the
+    // default font they were completed from. A few: each item names two.
+    struct ReadFonts
+    {
+        QFont base;
+        QHash<QString, QFont> fonts;
+    };
+    constexpr qsizetype kept = 16;
+    thread_local ReadFonts read;
+    const QString text = e.attribute(name);
+    const QFont base;
+    if (!(read.base == base)) {
+        read.base = base;
+        read.fonts.clear();
+    }
+    if (const auto found = read.fonts.constFind(text); found != read.fonts.cend())
+        return found.value();
     bool ok = false;
-    const QVariant v = stringToVariant(e.attribute(name), QMetaType::QFont, &ok);
-    return ok && v.isValid() ? v.value<QFont>() : QFont();
+    const QVariant v = stringToVariant(text, QMetaType::QFont, &ok);
+    const QFont font = ok && v.isValid() ? v.value<QFont>() : QFont();
+    if (read.fonts.size() >= kept)
+        read.fonts.clear();
+    read.fonts.insert(text, font);
+    return font;
 }
 
 } // namespace

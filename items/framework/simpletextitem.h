@@ -1,16 +1,42 @@
 #pragma once
 
-#include <QGraphicsTextItem>
+#include <QColor>
+#include <QFont>
+#include <QGraphicsObject>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QTextLayout;
 
 // The measurement label of an item: a movable text that passes a click on to the item
 // it belongs to, so clicking the label selects the item.
-class SimpleTextItem : public QGraphicsTextItem
+// It looks and answers as a plain, non-editable text item does (a margin of four pixels around
+// the text, one paragraph per line), but keeps only the text, the font and the colour, laid out
+// when it is first measured or drawn: a document holds one label per item, and a full text
+// document per label made opening a large document slow.
+class SimpleTextItem : public QGraphicsObject
 {
     Q_OBJECT
 
 public:
     explicit SimpleTextItem(QGraphicsItem* parent = nullptr);
+    ~SimpleTextItem() override;
+
+    QString toPlainText() const;
+    void setPlainText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor defaultTextColor() const { return m_colour; }
+    void setDefaultTextColor(const QColor& colour);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF& point) const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 public Q_SLOTS:
     void ScaleChanged(qreal& scale);
@@ -21,9 +47,25 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    // Hovering changes nothing that is drawn; drops are for editable text.
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
+    void textChanged();
+    void layOut() const;
+
+    QString m_text;
+    QFont m_font;
+    QColor m_colour;
     qreal m_scale = 1.0;
     QPointF m_lastScenePos;
     QPointF m_dragOffset;
+    // One layout per paragraph and the rectangle they fill, made on demand.
+    mutable std::vector<std::unique_ptr<QTextLayout>> m_paragraphs;
+    mutable QRectF m_rect;
+    mutable bool m_laidOut = false;
 };

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -53,6 +56,11 @@ private slots:
     void clickSelects();
     void dragMovesLabelOnly();
     void rightClickOpensNoMenu();
+    void looksAsATextItem_data();
+    void looksAsATextItem();
+    void answersAsATextItem();
+    void changedTextShownInView_data();
+    void changedTextShownInView();
 };
 
 void TestSimpleTextItem::flags()
@@ -133,6 +141,162 @@ void TestSimpleTextItem::rightClickOpensNoMenu()
     QContextMenuEvent onItem(QContextMenuEvent::Mouse, onGrip, f.view.viewport()->mapToGlobal(onGrip));
     QApplication::sendEvent(f.view.viewport(), &onItem);
     QCOMPARE(f.item->contextMenus, 1);
+}
+
+namespace {
+
+// The item alone in a scene, drawn at the zoom given into a picture of the size given.
+QImage rendered(QGraphicsItem* item, double zoom, const QSize& size)
+{
+    QGraphicsScene scene;
+    scene.addItem(item);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), QSizeF(size) / zoom));
+    painter.end();
+    scene.removeItem(item);
+    return picture;
+}
+
+} // namespace
+
+void TestSimpleTextItem::looksAsATextItem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<double>("zoom");
+
+    const QFont plain;
+    const QFont large(QStringLiteral("DejaVu Sans Mono"), 20);
+    QFont styled(QStringLiteral("DejaVu Serif"), 11, QFont::Bold, true);
+    styled.setUnderline(true);
+    QFont pixels(QStringLiteral("DejaVu Sans"));
+    pixels.setPixelSize(17);
+    pixels.setStrikeOut(true);
+
+    QTest::newRow("measure") << QStringLiteral("dist1:12.35*mm") << plain << QColor(Qt::red) << 1.0;
+    QTest::newRow("measure, large") << QStringLiteral("ang1:147.20") << large << QColor(Qt::blue) << 1.0;
+    QTest::newRow("measure, styled") << QStringLiteral("aera:1234.57*mm") << styled << QColor(0, 128, 0) << 1.0;
+    QTest::newRow("measure, pixel size") << QStringLiteral("rad1:0.50*\u00b5m") << pixels << QColor(Qt::black) << 1.0;
+    QTest::newRow("zoomed") << QStringLiteral("diam:3.14*mm") << styled << QColor(Qt::magenta) << 2.5;
+    QTest::newRow("reduced") << QStringLiteral("perim:99.00*mm") << large << QColor(Qt::red) << 0.4;
+    QTest::newRow("empty") << QString() << plain << QColor(Qt::red) << 1.0;
+    QTest::newRow("spaces around") << QStringLiteral("  cust:7  ") << large << QColor(Qt::red) << 1.0;
+    QTest::newRow("two paragraphs") << QStringLiteral("dist1:1.00*mm\ndist2:22.00*mm") << plain << QColor(Qt::red) << 1.0;
+    QTest::newRow("carriage returns") << QStringLiteral("a\r\nbb\rccc") << large << QColor(Qt::red) << 1.0;
+    QTest::newRow("line separator") << QStringLiteral("dist1:1.00") + QChar(QChar::LineSeparator) + QStringLiteral("mm")
+                                    << styled << QColor(Qt::red) << 1.0;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << plain << QColor(Qt::red) << 1.0;
+    QTest::newRow("translucent") << QStringLiteral("dist1:5.00*mm") << plain << QColor(255, 0, 0, 100) << 1.0;
+}
+
+// The label draws what a text item with the same text, font and colour draws, pixel for pixel,
+// and fills the same rectangle.
+void TestSimpleTextItem::looksAsATextItem()
+{
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(QColor, colour);
+    QFETCH(double, zoom);
+
+    auto* label = new SimpleTextItem;
+    label->setDefaultTextColor(colour);
+    label->setFont(font);
+    label->setPlainText(text);
+    auto* reference = new QGraphicsTextItem;
+    reference->setDefaultTextColor(colour);
+    reference->setFont(font);
+    reference->setPlainText(text);
+
+    QCOMPARE(label->boundingRect(), reference->boundingRect());
+    QCOMPARE(label->toPlainText(), reference->toPlainText());
+    QCOMPARE(label->font(), reference->font());
+    QCOMPARE(label->defaultTextColor(), reference->defaultTextColor());
+
+    const QSize size = (reference->boundingRect().size() * zoom).toSize() + QSize(4, 4);
+    const QImage expected = rendered(reference, zoom, size);
+    const QImage drawn = rendered(label, zoom, size);
+    QVERIFY(expected != QImage(size, expected.format()));
+    QCOMPARE(drawn, expected);
+    delete label;
+    delete reference;
+}
+
+// What the scene asks of an item under the pointer, answered as a text item answers.
+void TestSimpleTextItem::answersAsATextItem()
+{
+    SimpleTextItem label;
+    QGraphicsTextItem reference;
+    label.setPlainText(QStringLiteral("dist1:12.35*mm"));
+    reference.setPlainText(QStringLiteral("dist1:12.35*mm"));
+    QCOMPARE(label.acceptHoverEvents(), reference.acceptHoverEvents());
+    QCOMPARE(label.acceptDrops(), reference.acceptDrops());
+    QCOMPARE(label.acceptedMouseButtons(), reference.acceptedMouseButtons());
+    QCOMPARE(label.defaultTextColor(), reference.defaultTextColor());
+    QCOMPARE(label.font(), reference.font());
+    QCOMPARE(label.shape(), reference.shape());
+    const QRectF r = reference.boundingRect();
+    for (const QPointF& p : {r.topLeft(), r.bottomRight(), r.center(), r.bottomRight() + QPointF(0.01, 0)})
+        QCOMPARE(label.contains(p), reference.contains(p));
+}
+
+namespace {
+
+// What a view shows of an item alone in its scene, the item drawn through its cache as on screen.
+QImage shownBy(QGraphicsView& view)
+{
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    return view.grab().toImage();
+}
+
+} // namespace
+
+void TestSimpleTextItem::changedTextShownInView_data()
+{
+    QTest::addColumn<bool>("changeFont");
+    QTest::newRow("text") << false;
+    QTest::newRow("text and font") << true;
+}
+
+// A label already on screen that takes a new text (or font) shows it, and nothing of the old one,
+// with the rectangle of the new text, as a text item given the new text from the start shows it.
+void TestSimpleTextItem::changedTextShownInView()
+{
+    QFETCH(bool, changeFont);
+    const QFont larger(QStringLiteral("DejaVu Sans"), 16);
+
+    QGraphicsScene scene(0, 0, 300, 80);
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(300, 80);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* label = new SimpleTextItem;
+    label->setDefaultTextColor(Qt::red);
+    if (changeFont)
+        label->setFont(larger);
+    label->setPlainText(QStringLiteral("dist1:1234.56*mm"));
+    scene.addItem(label);
+    const QImage before = shownBy(view);
+    // Shorter: what the old text covered beyond the new one is cleared.
+    label->setPlainText(QStringLiteral("dist1:1.00*mm"));
+    if (changeFont)
+        label->setFont(QFont());
+    const QRectF rect = label->boundingRect();
+    const QImage after = shownBy(view);
+    delete label;
+
+    auto* reference = new QGraphicsTextItem;
+    reference->setDefaultTextColor(Qt::red);
+    reference->setPlainText(QStringLiteral("dist1:1.00*mm"));
+    scene.addItem(reference);
+    QCOMPARE(rect, reference->boundingRect());
+    QVERIFY(after != before);
+    QCOMPARE(after, shownBy(view));
 }
 
 QTEST_MAIN(TestSimpleTextItem)
