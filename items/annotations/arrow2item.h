@@ -16,8 +16,6 @@ public:
     ~Arrow2Item() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
     qint32 mesuresFlag() override { return 0; }
     void edit() override;
     void setPen(const QPen& pen) override;

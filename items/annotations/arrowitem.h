@@ -17,8 +17,6 @@ public:
     ~ArrowItem() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
     qint32 mesuresFlag() override { return 0; }
     QPointF centroid() const override;
     void setPen(const QPen& pen) override;

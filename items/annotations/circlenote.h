@@ -15,8 +15,6 @@ public:
     ~CircleNote() override;
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
     qint32 mesuresFlag() override { return 0; }
     void setPen(const QPen& pen) override;
     void setLockstate(const bool& lock) override { lockHandgripsAlone(lock); }

@@ -19,8 +19,6 @@ public:
 
     ~FramedItem() override;
 
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
     qint32 mesuresFlag() override { return 0; }
     QPointF centroid() const override;
     // The outline takes the pen too.

@@ -12,8 +12,6 @@ class PictureItem : public AbstractBaseItem
 public:
     ~PictureItem() override;
 
-    qint32 isBuilder() override { return 0; }
-    qint32 mesuresSupport() override { return 0; }
     qint32 mesuresFlag() override { return 0; }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;

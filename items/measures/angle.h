@@ -13,7 +13,6 @@ public:
     explicit Angle(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
 
     AbstractBaseItem* clone(int id) override;
-    qint32 isBuilder() override { return 0; }
     qint32 mesuresFlag() override { return 0xC; }
     bool computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem* c, void* params) override;
     bool computeMesures(QList<AbstractBaseItem*> items, void* params) override;

@@ -97,6 +97,26 @@ void tellUnderMinimum(QMap<QString, double>& values, int count)
         values.insert(QStringLiteral("UNDERMINAREA"), count);
 }
 
+// Hands each outline of four points or more that reaches minArea to keep with its measures, in
+// the order traced, then tells how many the minimum left out.
+template <typename Keep>
+void keepOutlines(const Contours& contours, const cv::Mat& levels, double minArea,
+                  QMap<QString, double>& values, Keep keep)
+{
+    int underMinimum = 0;
+    for (const auto& contour : contours) {
+        if (contour.size() < 4)
+            continue;
+        const Measures m = measure(contour, levels);
+        if (m.area < minArea) {
+            ++underMinimum;
+            continue;
+        }
+        keep(contour, m);
+    }
+    tellUnderMinimum(values, underMinimum);
+}
+
 QString indexed(const char* key, int k)
 {
     return QString::fromLatin1(key) + QString::number(k);
@@ -177,30 +197,22 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
-        int underMinimum = 0;
-        for (const auto& contour : contours) {
-            if (contour.size() < 4)
-                continue;
-            const Measures m = measure(contour, levels);
-            if (m.area < minArea) {
-                ++underMinimum;
-                continue;
-            }
+        keepOutlines(contours, levels, minArea, values, [&](const auto& contour, const Measures& m) {
             if (m.area > maxArea)
-                continue;
+                return;
             const double perimeter = cv::arcLength(contour, true);
             if (filterCircle) {
                 // A shape factor of the outline itself: 1 for a circle.
                 const double circularity = m.outline * 12.566370614359172 / (perimeter * perimeter);
                 if (circularity < minCircle || circularity >= maxCircle)
-                    continue;
+                    return;
             }
             if (filterConvex) {
                 std::vector<cv::Point> hull;
                 cv::convexHull(contour, hull, false, true);
                 const double solidity = cv::contourArea(contour) / cv::contourArea(hull);
                 if (solidity < minConvex || solidity >= maxConvex)
-                    continue;
+                    return;
             }
             objSizePixels << QPointF(k, double(contour.size()));
             values.insert(indexed("AREA", k), m.area);
@@ -209,8 +221,7 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
                 values.insert(indexed("HOLE", k), 1);
             appendPoints(contour, points);
             ++k;
-        }
-        tellUnderMinimum(values, underMinimum);
+        });
         return 0;
     } catch (const cv::Exception&) {
         return 1;
@@ -227,15 +238,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
         int k = 0;
-        int underMinimum = 0;
-        for (const auto& contour : contours) {
-            if (contour.size() < 4)
-                continue;
-            const Measures m = measure(contour, levels);
-            if (m.area < minArea) {
-                ++underMinimum;
-                continue;
-            }
+        keepOutlines(contours, levels, minArea, values, [&](const auto& contour, const Measures& m) {
             objSizePixels << QPointF(k, double(contour.size()));
             values.insert(indexed("AREA", k), m.area);
             values.insert(indexed("ARCLEN", k), cv::arcLength(contour, true));
@@ -243,8 +246,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
             values.insert(indexed("CENTERY", k), double(m.cy));
             appendPoints(contour, points);
             ++k;
-        }
-        tellUnderMinimum(values, underMinimum);
+        });
         return 0;
     } catch (const cv::Exception&) {
         return 1;

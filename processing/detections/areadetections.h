@@ -7,6 +7,7 @@
 // or of the grey image itself with "DIRECTGRAY". Each appends to objSizePixels and points (and
 // some to values) without emptying them first; image is not changed. An OpenCV error returns 1
 // with what was appended so far.
+// Every class below lists its slots again for its own meta-object: do not fold them.
 class PIXELOR_EXPORT AreaDetection : public FixedProcessing
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 
 // Circle detections: one circle item per entry of objSizePixels, radius in x, centre in points.
 // Both read their limits from the map of named values without changing it.
+// Every class below lists its slots again for its own meta-object: do not fold them.
 class PIXELOR_EXPORT CircleDetection : public FixedProcessing
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 // named values and params alone. They take `image` as 32 bits per pixel (8 for ThresholdOSTU
 // may be 1, 3 or 4 bytes) and a grey result image8 of 8 bits; anything else returns 1 and
 // writes nothing.
+// Every class below lists its slots again for its own meta-object: do not fold them.
 
 // Common answers of the four simple filters: grey or colour result, no panel, no parameters.
 class PIXELOR_EXPORT SimpleFilter : public FixedProcessing
