@@ -68,7 +68,8 @@ def test_support(path):
 
 files = []
 tops = sorted(x for x in os.listdir(root) if os.path.isdir(os.path.join(root, x))
-              and not x.startswith(".") and not x.startswith("build"))
+              and not x.startswith(".") and not x.startswith("build")
+              and not os.path.exists(os.path.join(root, x, "CMakeCache.txt")))
 for top in tops:
     for d, dirs, names in os.walk(os.path.join(root, top)):
         dirs[:] = [x for x in dirs if not x.startswith(".")]

@@ -30,8 +30,10 @@ def tree_files(root):
     files = []
     for d, dirs, names in os.walk(root):
         rel_dir = os.path.relpath(d, root)
+        # Build folders hold generated headers of their own, whatever their name.
         dirs[:] = sorted(x for x in dirs if not x.startswith(".")
-                         and not (rel_dir == "." and x.startswith("build")))
+                         and not (rel_dir == "." and (x.startswith("build")
+                                                      or os.path.exists(os.path.join(d, x, "CMakeCache.txt")))))
         for n in names:
             files.append(os.path.normpath(os.path.join(rel_dir, n)).replace(os.sep, "/"))
     return sorted(files)
