@@ -4,6 +4,7 @@
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
 #include "framework/itemfactory.h"
+#include "menuentries.h"
 #include "processingfactory.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
@@ -34,14 +35,6 @@ public:
     void streamHTTP(int kind) override { calls << QStringLiteral("streamHTTP %1").arg(kind); }
     void calibrationLoaded() override { calls << QStringLiteral("calibrationLoaded"); }
 };
-
-QAction* entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
 
 // Names of the marked entries of a shortcut menu.
 QStringList marked(QMenu* menu)

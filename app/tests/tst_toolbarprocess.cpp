@@ -8,6 +8,7 @@
 #include "dockpages/widgetlinewidth.h"
 #include "homefixture.h"
 #include "framework/itemfactory.h"
+#include "menuentries.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "widgora/spinslider.h"
@@ -43,14 +44,6 @@ public:
     void tableView() override { ++tables; }
     void streamHTTP(int kind) override { published << kind; }
 };
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList list;
-    for (const QAction* action : menu->actions())
-        list << action->text();
-    return list;
-}
 
 QImage picture(const QIcon& icon)
 {
