@@ -388,31 +388,26 @@ void MainWindow::createOptionalToolBars()
     }
     if (m_multiFocusBar)
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_multiFocusBar, &ToolBarMultiFocus::tabSelectionChanged);
+    // The shading and hardness pages' view shortcuts are the tools page's and the window's commands.
+    const auto connectViewShortcuts = [this](auto *page) {
+        // The tools page keeps these two slots to itself: reached by name.
+        connect(page->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
+        connect(page->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
+        connect(page->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
+        connect(page->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
+        connect(page->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
+        connect(page->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
+        connect(page->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+    };
     if (m_wShadeBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_wShadeBar, &ToolBarWShade::tabSelectionChanged);
-        ToolBarWShade *w = m_wShadeBar;
-        connect(w->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
-        connect(w->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
-        connect(w->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
-        connect(w->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
-        connect(w->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
-        connect(w->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
-        connect(w->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+        connectViewShortcuts(m_wShadeBar);
         // Right clicks open the tools page's slider pop-up.
-        w->setContextMenuTarget(m_processBar);
+        m_wShadeBar->setContextMenuTarget(m_processBar);
     }
     if (m_hardnessBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_hardnessBar, &ToolBarHardness::tabSelectionChanged);
-        // The hardness page's view shortcuts are the tools page's and the window's commands.
-        ToolBarHardness *h = m_hardnessBar;
-        // The tools page keeps these two slots to itself: reached by name.
-        connect(h->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
-        connect(h->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
-        connect(h->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
-        connect(h->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
-        connect(h->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
-        connect(h->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
-        connect(h->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+        connectViewShortcuts(m_hardnessBar);
     }
     connectSceneToDockPages(m_scene, nullptr, m_hardnessBar, m_wShadeBar);
 }
