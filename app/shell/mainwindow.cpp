@@ -452,36 +452,40 @@ void MainWindow::connectSignals()
     auto act = [this](const char *key) { return m_shortcutActions.value(QString::fromLatin1(key)); };
 
     connect(m_exitAct, &QAction::triggered, this, &MainWindow::closeApp);
-    connect(act("About"), &QAction::triggered, this, &MainWindow::about);
-    connect(act("Email"), &QAction::triggered, this, &MainWindow::emailToSupport);
-    connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
-    connect(act("Config"), &QAction::triggered, this, &MainWindow::ConfigApp);
-    connect(act("Shortcuts"), &QAction::triggered, this, &MainWindow::ShortcutsApp);
-    connect(act("ToolBars"), &QAction::triggered, this, &MainWindow::ToolbarsApp);
-    connect(act("Components"), &QAction::triggered, this, &MainWindow::ComponentsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
-    connect(act("ReadDoc"), &QAction::triggered, this, &MainWindow::opReadDoc);
-    connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));
-    connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
-    connect(act("SaveExImage"), &QAction::triggered, this, &MainWindow::saveImage_Ex);
-    // Both stay disabled as the menus make them; the export is reached through the slots.
-    connect(act("GUIReadDXF"), &QAction::triggered, this, &MainWindow::guiDXFdialog);
-    connect(act("GUIReadDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialog);
-    connect(act("GUIImportDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialogImport);
-    connect(act("SaveDXF"), &QAction::triggered, this, &MainWindow::generateDxfEx);
-    connect(act("AsDXF"), &QAction::triggered, this, &MainWindow::generateDxf);
+    const std::pair<const char *, void (MainWindow::*)()> windowCommands[] = {
+        {"About", &MainWindow::about},
+        {"Email", &MainWindow::emailToSupport},
+        {"Functors", &MainWindow::FunctorsApp},
+        {"Config", &MainWindow::ConfigApp},
+        {"Shortcuts", &MainWindow::ShortcutsApp},
+        {"ToolBars", &MainWindow::ToolbarsApp},
+        {"Components", &MainWindow::ComponentsApp},
+        {"ReadDoc", &MainWindow::opReadDoc},
+        {"ImportDoc", qOverload<>(&MainWindow::importDoc)},
+        {"SaveDoc", &MainWindow::opSaveDoc},
+        {"SaveExImage", &MainWindow::saveImage_Ex},
+        // Both stay disabled as the menus make them; the export is reached through the slots.
+        {"GUIReadDXF", &MainWindow::guiDXFdialog},
+        {"GUIReadDoc", &MainWindow::guiCVNdialog},
+        {"GUIImportDoc", &MainWindow::guiCVNdialogImport},
+        {"SaveDXF", &MainWindow::generateDxfEx},
+        {"AsDXF", &MainWindow::generateDxf},
+        {"SaveExPDF", &MainWindow::savePDF_Ex},
+        {"PrintExDoc", &MainWindow::printDoc_Ex},
+        {"SaveImage", qOverload<>(&MainWindow::opInstantSaveImage)},
+        {"DialogCalibration", &MainWindow::dialogCalibration},
+        {"TableView", &MainWindow::tableView},
+        {"AlternateView", &MainWindow::AlternateView},
+        {"MM-Fullscreen", &MainWindow::secondDisplay},
+        {"V-Workshop", &MainWindow::virtualWorkshop},
+    };
+    for (const auto &[key, slot] : windowCommands)
+        connect(act(key), &QAction::triggered, this, slot);
     for (QAction *recent : m_recentFileActions)
         connect(recent, &QAction::triggered, this, &MainWindow::openRecentDoc);
     // Queued, so the drop is over before a question or dialog comes up.
     connect(m_mainView, &GraphicsView::fileDropped, this, &MainWindow::readDoc, Qt::QueuedConnection);
-    connect(act("SaveExPDF"), &QAction::triggered, this, &MainWindow::savePDF_Ex);
-    connect(act("PrintExDoc"), &QAction::triggered, this, &MainWindow::printDoc_Ex);
-    connect(act("SaveImage"), &QAction::triggered, this, qOverload<>(&MainWindow::opInstantSaveImage));
-    connect(act("DialogCalibration"), &QAction::triggered, this, &MainWindow::dialogCalibration);
-    connect(act("TableView"), &QAction::triggered, this, &MainWindow::tableView);
-    connect(act("AlternateView"), &QAction::triggered, this, &MainWindow::AlternateView);
-    connect(act("MM-Fullscreen"), &QAction::triggered, this, &MainWindow::secondDisplay);
-    connect(act("V-Workshop"), &QAction::triggered, this, &MainWindow::virtualWorkshop);
     connect(m_toolBarShowAct, &QAction::triggered, this, &MainWindow::toolBarShowONOFF);
     connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
     connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);
