@@ -4,6 +4,7 @@
 #include "framework/commonparams.h"
 #include "config/adminpassworddialog.h"
 #include "config/loginpasswords.h"
+#include "menuentries.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -671,10 +672,7 @@ void tst_MainWindow::detectionCountsTold()
             p.drawEllipse(QPointF(40 + i * 80, 150), 5, 5);
     }
     window->scene()->setUnderlayImage(&picture, QPointF(0, 0));
-    QAction *shapeArea = nullptr;
-    for (QAction *action : window->processBar()->detectionsMenu()->actions())
-        if (action->text() == QLatin1String("ShapeArea"))
-            shapeArea = action;
+    QAction *shapeArea = entry(window->processBar()->detectionsMenu(), QStringLiteral("ShapeArea"));
     QVERIFY(shapeArea);
 
     QTemporaryFile captured;

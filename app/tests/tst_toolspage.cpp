@@ -5,6 +5,8 @@
 #include "dockpages/widgetlinewidth.h"
 #include "framework/itemfactory.h"
 #include "annotations/operatordialogs.h"
+#include "menuentries.h"
+#include "runfixture.h"
 #include "results/tableview.h"
 #include "windowfixture.h"
 #include "scene/grouplayer.h"
@@ -306,18 +308,12 @@ void tst_ToolsPage::detectionFromThePage()
     scene->setUnderlayImage(&picture, QPointF(0, 0));
     QVERIFY(page->toolButtonAUTOCIRCLE->isVisible());
     QVERIFY(page->toolButtonTRESHOLD->isVisible());
-    QAction* circle = nullptr;
-    for (QAction* action : page->detectionsMenu()->actions())
-        if (action->text() == QLatin1String("Circle"))
-            circle = action;
+    QAction* circle = entry(page->detectionsMenu(), QStringLiteral("Circle"));
     QVERIFY(circle);
     const int rowsBefore = resultsTable()->tableWidget()->rowCount();
     circle->trigger();
 
-    QList<AbstractBaseItem*> made;
-    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-            made << item;
+    const QList<AbstractBaseItem*> made = items(scene);
     QCOMPARE(made.size(), 2);
     QList<double> radii;
     for (AbstractBaseItem* item : made) {
