@@ -27,6 +27,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include "views/graphicsview.h"
+#include "testfiles.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -334,10 +335,7 @@ void tst_MainWindow::damagedAdministratorEntryOpensNothing()
 void tst_MainWindow::emptyPasswordIsThePlainUserLogin()
 {
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
-    QFile logins(LoginPasswords::fileName());
-    QVERIFY(logins.open(QIODevice::WriteOnly));
-    logins.write("PASSWORD0=" + LoginPasswords::hash(QString(), 1000).toLatin1() + "\n");
-    logins.close();
+    writeFile(LoginPasswords::fileName(), "PASSWORD0=" + LoginPasswords::hash(QString(), 1000).toLatin1() + "\n");
     auto window = makeWindow(QStringLiteral("Alice"), QString());
     QCOMPARE(window->applicationMode(), 2);
     QVERIFY(window->windowTitle().contains(QStringLiteral(" User Mode ")));
@@ -465,10 +463,7 @@ void tst_MainWindow::damagedRememberedCalibration()
     QFETCH(bool, unattended);
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Calibrations")));
-    QFile settings(home() + QStringLiteral("/Settings/Eve.xml"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"Broken\"/></application></Optrix>\n");
-    settings.close();
+    writeFile(home() + QStringLiteral("/Settings/Eve.xml"), "<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"Broken\"/></application></Optrix>\n");
     QFile cal(home() + QStringLiteral("/Calibrations/Broken.cal"));
     QVERIFY(cal.open(QIODevice::WriteOnly));
     cal.write("<QuantivueCalib><Calibration><calib calibrationFactor=\"0.5");
@@ -527,12 +522,9 @@ void tst_MainWindow::rememberedCalibrationReadWhateverItsName()
     QFETCH(double, millimetresPerPixel);
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Calibrations")));
-    QFile settings(home() + QStringLiteral("/Settings/Ann.xml"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(QStringLiteral("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"%1\"/></application></Optrix>\n")
+    writeFile(home() + QStringLiteral("/Settings/Ann.xml"), QStringLiteral("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"%1\"/></application></Optrix>\n")
                        .arg(name)
                        .toUtf8());
-    settings.close();
     {
         Calibration saved(Calibration::DesktopMetrics{});
         saved.operationName = name;

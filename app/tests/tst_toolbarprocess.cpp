@@ -15,6 +15,7 @@
 #include "widgora/widgetpopup.h"
 #include "widgora/ctkpopupwidget.h"
 #include "widgora/qtpiemenu.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -669,9 +670,7 @@ void tst_ToolBarProcess::lineStyleRead()
     QFETCH(int, dash);
     if (present) {
         for (const char* name : {"trait.txt", "dash.txt"}) {
-            QFile file(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
+            writeFile(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name), content);
         }
     }
     QCOMPARE(LineStyleFiles::readWidth(), width);

@@ -12,6 +12,7 @@
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 #include "views/graphicsview.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -211,9 +212,7 @@ void tst_ToolsPage::lineStyleRestored()
     QFETCH(int, expectedDash);
     QDir(m_home->path()).mkpath(QStringLiteral("Settings"));
     for (const auto& [name, bytes] : {std::pair{"trait.txt", width}, std::pair{"dash.txt", dash}}) {
-        QFile file(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFile(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name), bytes);
     }
     auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
