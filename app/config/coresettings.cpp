@@ -142,40 +142,33 @@ void coreSettings::showFigures(const SystemFigures &f)
         edit->setEnabled(false);
 }
 
-QString coreSettings::chooseFolder(const QString &title, const QString &start, bool native)
+void coreSettings::chooseFolder(QLineEdit *edit, const QString &title, QString UserSettings::*start, bool native)
 {
+    if (!m_settings)
+        return;
+    const QString from = m_settings->*start;
     QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
     if (!native)
         options |= QFileDialog::DontUseNativeDialog;
-    return askOperatorOpenFile(title, start, QString(),
-                               [&] { return QFileDialog::getExistingDirectory(this, title, start, options); });
+    const QString folder = askOperatorOpenFile(
+        title, from, QString(), [&] { return QFileDialog::getExistingDirectory(this, title, from, options); });
+    if (!folder.isEmpty())
+        edit->setText(folder);
 }
 
 void coreSettings::docPath()
 {
-    if (!m_settings)
-        return;
-    const QString folder = chooseFolder(tr("Select Document Folder"), m_settings->docPath, false);
-    if (!folder.isEmpty())
-        lineEditDOCPATH->setText(folder);
+    chooseFolder(lineEditDOCPATH, tr("Select Document Folder"), &UserSettings::docPath, false);
 }
 
 void coreSettings::imagePath()
 {
-    if (!m_settings)
-        return;
-    const QString folder = chooseFolder(tr("Select Image Folder"), m_settings->imagePath, false);
-    if (!folder.isEmpty())
-        lineEditIMAGEPATH->setText(folder);
+    chooseFolder(lineEditIMAGEPATH, tr("Select Image Folder"), &UserSettings::imagePath, false);
 }
 
 void coreSettings::smileysPath()
 {
-    if (!m_settings)
-        return;
-    const QString folder = chooseFolder(tr("Select User Folder"), m_settings->userPath, true);
-    if (!folder.isEmpty())
-        lineEditSMILEYSPATH->setText(folder);
+    chooseFolder(lineEditSMILEYSPATH, tr("Select User Folder"), &UserSettings::userPath, true);
 }
 
 void coreSettings::DefaultColorChanged(QColor color) { m_defaultColor = color; }

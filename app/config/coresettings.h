@@ -33,7 +33,8 @@ public slots:
 
 private:
     void showFigures(const SystemFigures &figures);
-    QString chooseFolder(const QString &title, const QString &start, bool native);
+    // Asks for a folder starting from the record's one; a chosen folder goes into the edit.
+    void chooseFolder(QLineEdit *edit, const QString &title, QString UserSettings::*start, bool native);
 
     UserSettings *m_settings;
     QColor m_defaultColor;

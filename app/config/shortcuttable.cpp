@@ -98,13 +98,24 @@ void ShortcutGroups::insertDefaults()
         group(QLatin1String(d.group))->insert(QLatin1String(d.name), QLatin1String(d.keys));
 }
 
+namespace {
+
+// The defaults' group and name pairs that have the flag, in the table's order.
+QList<QPair<QString, QString>> namesWith(bool DefaultShortcut::*flag)
+{
+    QList<QPair<QString, QString>> list;
+    for (const DefaultShortcut &d : defaults)
+        if (d.*flag)
+            list.append({QLatin1String(d.group), QLatin1String(d.name)});
+    return list;
+}
+
+} // namespace
+
 const QList<QPair<QString, QString>> &ShortcutGroups::boundNames()
 {
     static const QList<QPair<QString, QString>> names = [] {
-        QList<QPair<QString, QString>> list;
-        for (const DefaultShortcut &d : defaults)
-            if (d.bound)
-                list.append({QLatin1String(d.group), QLatin1String(d.name)});
+        QList<QPair<QString, QString>> list = namesWith(&DefaultShortcut::bound);
         list.append({QStringLiteral("Select"), QStringLiteral("AsDXF")});
         return list;
     }();
@@ -113,13 +124,7 @@ const QList<QPair<QString, QString>> &ShortcutGroups::boundNames()
 
 const QList<QPair<QString, QString>> &ShortcutGroups::restoredNames()
 {
-    static const QList<QPair<QString, QString>> names = [] {
-        QList<QPair<QString, QString>> list;
-        for (const DefaultShortcut &d : defaults)
-            if (d.restored)
-                list.append({QLatin1String(d.group), QLatin1String(d.name)});
-        return list;
-    }();
+    static const QList<QPair<QString, QString>> names = namesWith(&DefaultShortcut::restored);
     return names;
 }
 

@@ -257,7 +257,7 @@ void ToolBarCalib::onSelectedFromTab()
     cameraInfos infos;
     if (!fetchCameraInfos(infos))
         return;
-    copyCameraState(infos);
+    takeCameraState(infos);
     updateUI();
 }
 
@@ -290,23 +290,12 @@ bool ToolBarCalib::fetchCameraInfos(cameraInfos& infos) const
     return video && video->getCameraInfos(&infos);
 }
 
-// The calibration keeps its own zoom and focus: the camera's come only by a refresh or a notice.
-void ToolBarCalib::copyCameraState(const cameraInfos& infos)
-{
-    cameraInfos& state = globalCalibration->cameraState;
-    const double zoom = state.zoom;
-    const double focus = state.focus;
-    state = infos;
-    state.zoom = zoom;
-    state.focus = focus;
-}
-
 void ToolBarCalib::opRefresh()
 {
     cameraInfos infos;
     if (fetchCameraInfos(infos)) {
         m_host->showStatus(QStringLiteral("Refresh"));
-        copyCameraState(infos);
+        takeCameraState(infos);
         m_host->setCameraSetting(infos.cameraModel);
         globalCalibration->cameraState.zoom = infos.zoom;
         globalCalibration->cameraState.focus = infos.focus;
@@ -580,7 +569,7 @@ void ToolBarCalib::opSave()
 {
     cameraInfos infos;
     if (fetchCameraInfos(infos))
-        copyCameraState(infos);
+        takeCameraState(infos);
     takeFormFields();
     QString path;
     // The save asks and warns itself; the menu and title follow whatever files there are.

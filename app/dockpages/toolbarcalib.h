@@ -89,7 +89,6 @@ private:
     void showRatios();
     void removeRectangle();
     void placeRectangle(const QRectF& rect);
-    void copyCameraState(const cameraInfos& infos);
     bool fetchCameraInfos(cameraInfos& infos) const;
     void tell(const QString& title, const QString& text) const;
     void takeFormFields();

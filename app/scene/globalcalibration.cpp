@@ -19,3 +19,15 @@ void deleteGlobalCalibration()
     delete globalCalibration;
     globalCalibration = nullptr;
 }
+
+void takeCameraState(const cameraInfos &infos)
+{
+    if (!globalCalibration)
+        return;
+    cameraInfos &state = globalCalibration->cameraState;
+    const double zoom = state.zoom;
+    const double focus = state.focus;
+    state = infos;
+    state.zoom = zoom;
+    state.focus = focus;
+}

@@ -388,31 +388,26 @@ void MainWindow::createOptionalToolBars()
     }
     if (m_multiFocusBar)
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_multiFocusBar, &ToolBarMultiFocus::tabSelectionChanged);
+    // The shading and hardness pages' view shortcuts are the tools page's and the window's commands.
+    const auto connectViewShortcuts = [this](auto *page) {
+        // The tools page keeps these two slots to itself: reached by name.
+        connect(page->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
+        connect(page->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
+        connect(page->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
+        connect(page->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
+        connect(page->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
+        connect(page->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
+        connect(page->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+    };
     if (m_wShadeBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_wShadeBar, &ToolBarWShade::tabSelectionChanged);
-        ToolBarWShade *w = m_wShadeBar;
-        connect(w->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
-        connect(w->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
-        connect(w->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
-        connect(w->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
-        connect(w->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
-        connect(w->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
-        connect(w->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+        connectViewShortcuts(m_wShadeBar);
         // Right clicks open the tools page's slider pop-up.
-        w->setContextMenuTarget(m_processBar);
+        m_wShadeBar->setContextMenuTarget(m_processBar);
     }
     if (m_hardnessBar) {
         connect(m_cameraDock, &OxDockWidget::currentChanged, m_hardnessBar, &ToolBarHardness::tabSelectionChanged);
-        // The hardness page's view shortcuts are the tools page's and the window's commands.
-        ToolBarHardness *h = m_hardnessBar;
-        // The tools page keeps these two slots to itself: reached by name.
-        connect(h->toolButtonGRID, SIGNAL(pressed()), m_processBar, SLOT(opGrid()));
-        connect(h->toolButtonEXCEL, SIGNAL(pressed()), m_processBar, SLOT(opExcel()));
-        connect(h->toolButtonCROSSHAIR, &QToolButton::pressed, m_processBar, &ToolBarProcess::opCrossHair);
-        connect(h->toolButtonALTERNATEVIEW, &QToolButton::pressed, this, &MainWindow::AlternateView);
-        connect(h->toolButtonTOGGLESTATE, &QToolButton::pressed, this, &MainWindow::statusBarONOFF);
-        connect(h->toolButtonFULLSCALE, &QToolButton::pressed, m_mainView, &GraphicsView::resetScale);
-        connect(h->toolButtonFIT, &QToolButton::pressed, m_mainView, &GraphicsView::fitScale);
+        connectViewShortcuts(m_hardnessBar);
     }
     connectSceneToDockPages(m_scene, nullptr, m_hardnessBar, m_wShadeBar);
 }
@@ -457,36 +452,40 @@ void MainWindow::connectSignals()
     auto act = [this](const char *key) { return m_shortcutActions.value(QString::fromLatin1(key)); };
 
     connect(m_exitAct, &QAction::triggered, this, &MainWindow::closeApp);
-    connect(act("About"), &QAction::triggered, this, &MainWindow::about);
-    connect(act("Email"), &QAction::triggered, this, &MainWindow::emailToSupport);
-    connect(act("Functors"), &QAction::triggered, this, &MainWindow::FunctorsApp);
-    connect(act("Config"), &QAction::triggered, this, &MainWindow::ConfigApp);
-    connect(act("Shortcuts"), &QAction::triggered, this, &MainWindow::ShortcutsApp);
-    connect(act("ToolBars"), &QAction::triggered, this, &MainWindow::ToolbarsApp);
-    connect(act("Components"), &QAction::triggered, this, &MainWindow::ComponentsApp);
     connect(m_languageMenu, &QMenu::triggered, this, &MainWindow::languageSupport);
-    connect(act("ReadDoc"), &QAction::triggered, this, &MainWindow::opReadDoc);
-    connect(act("ImportDoc"), &QAction::triggered, this, qOverload<>(&MainWindow::importDoc));
-    connect(act("SaveDoc"), &QAction::triggered, this, &MainWindow::opSaveDoc);
-    connect(act("SaveExImage"), &QAction::triggered, this, &MainWindow::saveImage_Ex);
-    // Both stay disabled as the menus make them; the export is reached through the slots.
-    connect(act("GUIReadDXF"), &QAction::triggered, this, &MainWindow::guiDXFdialog);
-    connect(act("GUIReadDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialog);
-    connect(act("GUIImportDoc"), &QAction::triggered, this, &MainWindow::guiCVNdialogImport);
-    connect(act("SaveDXF"), &QAction::triggered, this, &MainWindow::generateDxfEx);
-    connect(act("AsDXF"), &QAction::triggered, this, &MainWindow::generateDxf);
+    const std::pair<const char *, void (MainWindow::*)()> windowCommands[] = {
+        {"About", &MainWindow::about},
+        {"Email", &MainWindow::emailToSupport},
+        {"Functors", &MainWindow::FunctorsApp},
+        {"Config", &MainWindow::ConfigApp},
+        {"Shortcuts", &MainWindow::ShortcutsApp},
+        {"ToolBars", &MainWindow::ToolbarsApp},
+        {"Components", &MainWindow::ComponentsApp},
+        {"ReadDoc", &MainWindow::opReadDoc},
+        {"ImportDoc", qOverload<>(&MainWindow::importDoc)},
+        {"SaveDoc", &MainWindow::opSaveDoc},
+        {"SaveExImage", &MainWindow::saveImage_Ex},
+        // Both stay disabled as the menus make them; the export is reached through the slots.
+        {"GUIReadDXF", &MainWindow::guiDXFdialog},
+        {"GUIReadDoc", &MainWindow::guiCVNdialog},
+        {"GUIImportDoc", &MainWindow::guiCVNdialogImport},
+        {"SaveDXF", &MainWindow::generateDxfEx},
+        {"AsDXF", &MainWindow::generateDxf},
+        {"SaveExPDF", &MainWindow::savePDF_Ex},
+        {"PrintExDoc", &MainWindow::printDoc_Ex},
+        {"SaveImage", qOverload<>(&MainWindow::opInstantSaveImage)},
+        {"DialogCalibration", &MainWindow::dialogCalibration},
+        {"TableView", &MainWindow::tableView},
+        {"AlternateView", &MainWindow::AlternateView},
+        {"MM-Fullscreen", &MainWindow::secondDisplay},
+        {"V-Workshop", &MainWindow::virtualWorkshop},
+    };
+    for (const auto &[key, slot] : windowCommands)
+        connect(act(key), &QAction::triggered, this, slot);
     for (QAction *recent : m_recentFileActions)
         connect(recent, &QAction::triggered, this, &MainWindow::openRecentDoc);
     // Queued, so the drop is over before a question or dialog comes up.
     connect(m_mainView, &GraphicsView::fileDropped, this, &MainWindow::readDoc, Qt::QueuedConnection);
-    connect(act("SaveExPDF"), &QAction::triggered, this, &MainWindow::savePDF_Ex);
-    connect(act("PrintExDoc"), &QAction::triggered, this, &MainWindow::printDoc_Ex);
-    connect(act("SaveImage"), &QAction::triggered, this, qOverload<>(&MainWindow::opInstantSaveImage));
-    connect(act("DialogCalibration"), &QAction::triggered, this, &MainWindow::dialogCalibration);
-    connect(act("TableView"), &QAction::triggered, this, &MainWindow::tableView);
-    connect(act("AlternateView"), &QAction::triggered, this, &MainWindow::AlternateView);
-    connect(act("MM-Fullscreen"), &QAction::triggered, this, &MainWindow::secondDisplay);
-    connect(act("V-Workshop"), &QAction::triggered, this, &MainWindow::virtualWorkshop);
     connect(m_toolBarShowAct, &QAction::triggered, this, &MainWindow::toolBarShowONOFF);
     connect(m_toolBarFloatAct, &QAction::triggered, this, &MainWindow::toolBarFloatONOFF);
     connect(m_toolBarDock, &QDockWidget::dockLocationChanged, this, &MainWindow::DockLocationChanged);

@@ -329,13 +329,7 @@ void MainWindow::videoAction(QAction *action)
         createDockToolBars(page);
     cameraInfos infos;
     if (m_activeVideo->getCameraInfos(&infos) && globalCalibration) {
-        // The lens values belong to the calibration, not to the camera's report.
-        cameraInfos &state = globalCalibration->cameraState;
-        const double zoom = state.zoom;
-        const double focus = state.focus;
-        state = infos;
-        state.zoom = zoom;
-        state.focus = focus;
+        takeCameraState(infos);
         m_userSettings.CAMERA = infos.cameraModel;
         m_userSettings.comPort = infos.comPort;
         if (m_calibBar)

@@ -8,6 +8,7 @@
 #include "results/tableview.h"
 #include "fakeneighbours.h"
 #include "fakescenehost.h"
+#include "sceneitems.h"
 #include "shell/scenewiring.h"
 
 #include <QCoreApplication>
@@ -133,14 +134,7 @@ public:
     // Runs the deletions the scene left for later.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    QList<AbstractBaseItem*> items() const
-    {
-        QList<AbstractBaseItem*> result;
-        for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-            if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-                result << item;
-        return result;
-    }
+    QList<AbstractBaseItem*> items() const { return ::items(scene.get()); }
 
     // The one item on the layer when it is an Item; null otherwise.
     template <class Item>

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "framework/abstractbaseitem.h"
-#include "scene/grouplayer.h"
-#include "scene/mesurescene.h"
+#include "sceneitems.h"
 
 #include <QImage>
 #include <QList>
 #include <QPainter>
 
-// What the tests of processing runs share: a picture to run on and the items a run left.
+// What the tests of processing runs share: a picture to run on and, through sceneitems.h, the
+// items a run left.
 
 // Two dark discs on a light ground.
 inline QImage twoDiscs()
@@ -21,14 +20,4 @@ inline QImage twoDiscs()
     p.drawEllipse(QPointF(70, 80), 40, 40);
     p.drawEllipse(QPointF(170, 100), 30, 30);
     return image;
-}
-
-// The items of the scene's item layer, in their order there.
-inline QList<AbstractBaseItem*> items(MesureScene* scene)
-{
-    QList<AbstractBaseItem*> list;
-    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-            list << item;
-    return list;
 }

@@ -1,5 +1,6 @@
 #include "shell/aboutdlg.h"
 #include "shell/updatedescription.h"
+#include "netclient.h"
 #include "urlrecorder.h"
 
 #include <QApplication>
@@ -20,31 +21,6 @@
 #include <memory>
 
 namespace {
-
-// A loopback HTTP responder (network/tests/scripts/responder.py) while it lives.
-class Responder
-{
-public:
-    Responder(const QString &status, const QByteArray &body)
-    {
-        m_process.start(QStringLiteral("python3"), {QStringLiteral(RESPONDER_SCRIPT), status,
-                                                    QString::fromLatin1(body.toHex())});
-        if (m_process.waitForReadyRead(15000))
-            m_port = m_process.readLine().trimmed().toInt();
-    }
-    ~Responder()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-    int port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // A loopback port that nothing listens on.
 int closedPort()

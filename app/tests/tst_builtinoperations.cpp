@@ -5,6 +5,8 @@
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
 #include "imagecheck.h"
+#include "menuentries.h"
+#include "runfixture.h"
 #include "histogram/imagehistogram.h"
 #include "framework/itemfactory.h"
 #include "filters/pixelfilters.h"
@@ -26,23 +28,6 @@
 #include <memory>
 
 namespace {
-
-QAction* entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
-QList<AbstractBaseItem*> sceneItems(MesureScene* scene)
-{
-    QList<AbstractBaseItem*> list;
-    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-            list << item;
-    return list;
-}
 
 // Blue, green and red of a 4-channel matrix; alpha apart.
 cv::Mat colours(const cv::Mat& bgra)
@@ -307,7 +292,7 @@ void tst_BuiltInOperations::voronoiNeedsTwoItems()
 
     addCircle(QPointF(250, 180));
     m_scene->resetSelection();
-    sceneItems(m_scene.get()).first()->setSelected(true);
+    items(m_scene.get()).first()->setSelected(true);
     pick(panel.get(), "Voronoi");
     // One selected: every drawing tool joins, and the picture gets its two cells.
     const QImage cells = shown();
@@ -472,16 +457,16 @@ void tst_BuiltInOperations::cropFrame()
     QVERIFY(panel->toolButtonVALID->isEnabled());
     QVERIFY(panel->toolButtonCANCEL->isEnabled());
     QVERIFY(!panel->toolButtonTRESHOLD->isEnabled());
-    QCOMPARE(sceneItems(m_scene.get()).size(), 1);
+    QCOMPARE(items(m_scene.get()).size(), 1);
 
     QTest::mouseClick(panel->toolButtonCROP, Qt::LeftButton);
     QCOMPARE(panel->cropFrame(), frame);
-    QCOMPARE(sceneItems(m_scene.get()).size(), 1);
+    QCOMPARE(items(m_scene.get()).size(), 1);
 
     // Leaving the page drops the frame.
     panel->tabSelectionChanged(1);
     QVERIFY(!panel->cropFrame());
-    QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
+    QTRY_COMPARE(items(m_scene.get()).size(), 0);
 }
 
 // The frame is the page's: its end does not reach the scene's handler of deleted items.
@@ -494,7 +479,7 @@ void tst_BuiltInOperations::cropFrameGoesWithoutTheScene()
     QTest::mouseClick(panel->toolButtonCROP, Qt::LeftButton);
     QVERIFY(panel->cropFrame());
     panel->tabSelectionChanged(1);
-    QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
+    QTRY_COMPARE(items(m_scene.get()).size(), 0);
     for (const QList<QVariant>& message : std::as_const(messages))
         QVERIFY2(!message.first().toString().startsWith(QLatin1String("AutoDelete")),
                  qPrintable(message.first().toString()));
@@ -546,7 +531,7 @@ void tst_BuiltInOperations::cropApplyEvenSizes()
     QCOMPARE(cropped, picture.copy(200, 100, size.width(), size.height()));
     QVERIFY(!panel->cropFrame());
     QVERIFY(!panel->toolButtonVALID->isEnabled());
-    QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
+    QTRY_COMPARE(items(m_scene.get()).size(), 0);
 }
 
 void tst_BuiltInOperations::cropCancelKeepsPicture()
@@ -559,7 +544,7 @@ void tst_BuiltInOperations::cropCancelKeepsPicture()
     QVERIFY(!panel->cropFrame());
     QVERIFY(!panel->toolButtonVALID->isEnabled());
     QVERIFY(panel->toolButtonCROP->isEnabled());
-    QTRY_COMPARE(sceneItems(m_scene.get()).size(), 0);
+    QTRY_COMPARE(items(m_scene.get()).size(), 0);
     QCOMPARE(shown(), before);
 }
 
@@ -579,11 +564,11 @@ void tst_BuiltInOperations::differenceMakesShapes()
 
     ToolBarProcess::setAskReferenceHandler([other](QWidget*) { return other; });
     panel->metaObject()->invokeMethod(panel.get(), "opDifference");
-    QCOMPARE(sceneItems(m_scene.get()).size(), 0);
+    QCOMPARE(items(m_scene.get()).size(), 0);
 
     ToolBarProcess::setAskReferenceHandler([same](QWidget*) { return same; });
     panel->metaObject()->invokeMethod(panel.get(), "opDifference");
-    const QList<AbstractBaseItem*> made = sceneItems(m_scene.get());
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
     QCOMPARE(made.size(), 1);
     QCOMPARE(made.first()->getType(), QStringLiteral("PolygonShapeItem"));
     std::vector<cv::Point2f> outline;

@@ -4,10 +4,12 @@
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
 #include "framework/itemfactory.h"
+#include "menuentries.h"
 #include "processingfactory.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -34,14 +36,6 @@ public:
     void streamHTTP(int kind) override { calls << QStringLiteral("streamHTTP %1").arg(kind); }
     void calibrationLoaded() override { calls << QStringLiteral("calibrationLoaded"); }
 };
-
-QAction* entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
 
 // Names of the marked entries of a shortcut menu.
 QStringList marked(QMenu* menu)
@@ -170,10 +164,7 @@ void tst_CalibShortcuts::chosenNameIsTheWholeFile()
         QCOMPARE(panel->toolButtonCALIB_1->menu(), panel->calibrationMenu(1));
         // Exactly the name, no line end; the same again after a second choice.
         const QString expected = m_home->filePath(QStringLiteral("expected"));
-        QFile out(expected);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("Lab.cal");
-        out.close();
+        writeFile(expected, "Lab.cal");
         QCOMPARE(QProcess::execute(QStringLiteral("cmp"), {m_home->filePath(QStringLiteral("Calib1.txt")), expected}),
                  0);
     }
@@ -214,10 +205,7 @@ void tst_CalibShortcuts::partOfANameLoadsNothing()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, calibrationsFolder);
-    QFile out(m_home->filePath(QStringLiteral("Calib1.txt")));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
+    writeFile(m_home->filePath(QStringLiteral("Calib1.txt")), file);
     if (!calibrationsFolder)
         QVERIFY(QDir(m_home->filePath(QStringLiteral("Calibrations"))).removeRecursively());
     auto panel = makePanel();
@@ -237,10 +225,7 @@ void tst_CalibShortcuts::refusedFileWarnsAndKeepsTheCalibration_data()
 void tst_CalibShortcuts::refusedFileWarnsAndKeepsTheCalibration()
 {
     QFETCH(QString, name);
-    QFile bad(m_home->filePath(QStringLiteral("Calibrations/") + name));
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("<notacalibration/>");
-    bad.close();
+    writeFile(m_home->filePath(QStringLiteral("Calibrations/") + name), "<notacalibration/>");
     QVERIFY(CalibShortcutFiles::writeName(1, name));
     globalCalibration->operationName = QStringLiteral("kept");
     auto panel = makePanel();

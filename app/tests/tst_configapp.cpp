@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -27,6 +28,8 @@ private slots:
     void cleanup();
     void configApp_data();
     void configApp();
+    void folderButtons_data();
+    void folderButtons();
     void reportHeaderOnlyForTheAdministrator_data();
     void reportHeaderOnlyForTheAdministrator();
     void withoutRecordOnlyFigures();
@@ -171,6 +174,53 @@ void tst_ConfigApp::configApp()
     QCOMPARE(window->scene()->gridStep() != QSize(30, 30), gridRebuilt);
     QCOMPARE(resultsTable()->reportModel(), apply ? window->userSettings().reportModel : -5);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_ConfigApp::folderButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("documents") << "pushButtonDOCPATH" << "lineEditDOCPATH" << "Select Document Folder" << "/chosen/docs";
+    QTest::newRow("images") << "pushButtonIMAGEPATH" << "lineEditIMAGEPATH" << "Select Image Folder" << "/chosen/pics";
+    QTest::newRow("smileys") << "pushButtonSMILEYSPATH" << "lineEditSMILEYSPATH" << "Select User Folder" << "/chosen/user";
+    QTest::newRow("cancelled keeps the folder") << "pushButtonIMAGEPATH" << "lineEditIMAGEPATH" << "Select Image Folder" << "";
+}
+
+// Each folder button asks from the folder its edit shows; a chosen folder replaces the edit's text.
+void tst_ConfigApp::folderButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, caption);
+    QFETCH(QString, answer);
+
+    auto window = logIn(QStringLiteral("Cora"));
+    UserSettings &settings = window->userSettings();
+    settings.docPath = QStringLiteral("/start/docs");
+    settings.imagePath = QStringLiteral("/start/pics");
+    settings.userPath = QStringLiteral("/start/user");
+    QStringList asked;
+    setAskOpenFileHandler([&](const QString &title, const QString &folder, const QString &) {
+        asked << title << folder;
+        return answer;
+    });
+    QString shownBefore;
+    QString shownAfter;
+    runDialog(window.get(), [&](coreSettings *d) {
+        auto *field = d->findChild<QLineEdit *>(edit);
+        QVERIFY(field);
+        shownBefore = field->text();
+        QTest::mouseClick(d->findChild<QPushButton *>(button), Qt::LeftButton);
+        shownAfter = field->text();
+    }, false);
+    setAskOpenFileHandler({});
+
+    QCOMPARE(asked, (QStringList{caption, shownBefore}));
+    QVERIFY(shownBefore.startsWith(QStringLiteral("/start/")));
+    QCOMPARE(shownAfter, answer.isEmpty() ? shownBefore : answer);
 }
 
 void tst_ConfigApp::reportHeaderOnlyForTheAdministrator_data()

@@ -1,4 +1,5 @@
 #include "shell/fileutils.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,10 +117,7 @@ void tst_FileUtils::copyFileMakesFoldersAndHonoursOverwrite()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("s.txt"));
-    QFile s(source);
-    QVERIFY(s.open(QIODevice::WriteOnly));
-    s.write("new");
-    s.close();
+    writeFile(source, "new");
     const QString target = dir.filePath(QStringLiteral("deep/er/t.txt"));
     QVERIFY(copyFile(source, target, false));
     QFile t(target);
@@ -141,9 +139,7 @@ void tst_FileUtils::imageFolderSizeCountsSubFolders()
 {
     QTemporaryDir dir;
     auto write = [](const QString &path, int bytes) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(bytes, 'x'));
+        writeFile(path, QByteArray(bytes, 'x'));
     };
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
     write(dir.filePath(QStringLiteral("a.png")), 1024);

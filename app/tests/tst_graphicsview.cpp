@@ -2,6 +2,7 @@
 #include "videointerfacestub.h"
 #include "scene/mesurescene.h"
 #include "fakescenehost.h"
+#include "testfiles.h"
 #include "widgora/panwidget.h"
 
 #include <QApplication>
@@ -380,9 +381,7 @@ void TestGraphicsView::dropReportsTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.dxf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    writeFile(path, QByteArray());
 
     Fixture f;
     QSignalSpy dropped(&f.view, &GraphicsView::fileDropped);

@@ -4,6 +4,7 @@
 #include "framework/commonparams.h"
 #include "config/adminpassworddialog.h"
 #include "config/loginpasswords.h"
+#include "menuentries.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
@@ -26,6 +27,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include "views/graphicsview.h"
+#include "testfiles.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -333,10 +335,7 @@ void tst_MainWindow::damagedAdministratorEntryOpensNothing()
 void tst_MainWindow::emptyPasswordIsThePlainUserLogin()
 {
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
-    QFile logins(LoginPasswords::fileName());
-    QVERIFY(logins.open(QIODevice::WriteOnly));
-    logins.write("PASSWORD0=" + LoginPasswords::hash(QString(), 1000).toLatin1() + "\n");
-    logins.close();
+    writeFile(LoginPasswords::fileName(), "PASSWORD0=" + LoginPasswords::hash(QString(), 1000).toLatin1() + "\n");
     auto window = makeWindow(QStringLiteral("Alice"), QString());
     QCOMPARE(window->applicationMode(), 2);
     QVERIFY(window->windowTitle().contains(QStringLiteral(" User Mode ")));
@@ -464,10 +463,7 @@ void tst_MainWindow::damagedRememberedCalibration()
     QFETCH(bool, unattended);
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Calibrations")));
-    QFile settings(home() + QStringLiteral("/Settings/Eve.xml"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"Broken\"/></application></Optrix>\n");
-    settings.close();
+    writeFile(home() + QStringLiteral("/Settings/Eve.xml"), "<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"Broken\"/></application></Optrix>\n");
     QFile cal(home() + QStringLiteral("/Calibrations/Broken.cal"));
     QVERIFY(cal.open(QIODevice::WriteOnly));
     cal.write("<QuantivueCalib><Calibration><calib calibrationFactor=\"0.5");
@@ -526,12 +522,9 @@ void tst_MainWindow::rememberedCalibrationReadWhateverItsName()
     QFETCH(double, millimetresPerPixel);
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Settings")));
     QVERIFY(QDir(home()).mkpath(QStringLiteral("Calibrations")));
-    QFile settings(home() + QStringLiteral("/Settings/Ann.xml"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(QStringLiteral("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"%1\"/></application></Optrix>\n")
+    writeFile(home() + QStringLiteral("/Settings/Ann.xml"), QStringLiteral("<?xml version=\"1.0\"?>\n<Optrix><application><settings CALIB=\"%1\"/></application></Optrix>\n")
                        .arg(name)
                        .toUtf8());
-    settings.close();
     {
         Calibration saved(Calibration::DesktopMetrics{});
         saved.operationName = name;
@@ -671,10 +664,7 @@ void tst_MainWindow::detectionCountsTold()
             p.drawEllipse(QPointF(40 + i * 80, 150), 5, 5);
     }
     window->scene()->setUnderlayImage(&picture, QPointF(0, 0));
-    QAction *shapeArea = nullptr;
-    for (QAction *action : window->processBar()->detectionsMenu()->actions())
-        if (action->text() == QLatin1String("ShapeArea"))
-            shapeArea = action;
+    QAction *shapeArea = entry(window->processBar()->detectionsMenu(), QStringLiteral("ShapeArea"));
     QVERIFY(shapeArea);
 
     QTemporaryFile captured;

@@ -1,6 +1,7 @@
 #include "boxitem.h"
 #include "calibration.h"
 #include "framework/commonparams.h"
+#include "menuentries.h"
 #include "receivercount.h"
 #include "urlrecorder.h"
 #include "windowfixture.h"
@@ -632,14 +633,8 @@ void tst_MainWindowCommands::choosingACalibrationRecomputesRows()
 
     QMenu *calibrations = menu(window.get(), QStringLiteral("Calibration"));
     emit calibrations->triggered(calibrations->actions().first());
-    auto entry = [calibrations](const QString &text) {
-        for (QAction *action : calibrations->actions())
-            if (action->text() == text)
-                return action;
-        return static_cast<QAction *>(nullptr);
-    };
-    QVERIFY(entry(QStringLiteral("Half.cal")));
-    emit calibrations->triggered(entry(QStringLiteral("Half.cal")));
+    QVERIFY(entry(calibrations, QStringLiteral("Half.cal")));
+    emit calibrations->triggered(entry(calibrations, QStringLiteral("Half.cal")));
     QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, 2.0);
     const QString after = rowText();
     QVERIFY2(after != before, qPrintable(after));
@@ -647,7 +642,7 @@ void tst_MainWindowCommands::choosingACalibrationRecomputesRows()
 
     // A file that is no calibration re-applies the one in memory.
     globalCalibration->pixelsPerCalibrationUnit = 4.0;
-    emit calibrations->triggered(entry(QStringLiteral("notes.txt")));
+    emit calibrations->triggered(entry(calibrations, QStringLiteral("notes.txt")));
     QCOMPARE(globalCalibration->pixelsPerCalibrationUnit, 4.0);
     QVERIFY2(rowText() != after, qPrintable(rowText()));
 }

@@ -58,6 +58,8 @@ private:
     // An 800 x 600 picture under twenty items drawn with the mouse, lines, rectangles, circles
     // and ellipses, every label inside the picture.
     static void drawTwentyItems(MainWindow *window);
+    // The report the PDF command's preview asks for, written on A4 to path; no question asked.
+    void writePdfReport(MainWindow *window, const QString &path);
     static void drag(GraphicsView *view, QPointF from, QPointF to);
 };
 
@@ -209,6 +211,19 @@ void tst_MainWindowReports::drag(GraphicsView *view, QPointF from, QPointF to)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, b);
 }
 
+void tst_MainWindowReports::writePdfReport(MainWindow *window, const QString &path)
+{
+    window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
+    QPrintPreviewDialog *preview = window->printPreviewDialog();
+    QVERIFY(preview);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(path);
+    emit preview->paintRequested(&printer);
+    QVERIFY(m_questions.isEmpty());
+}
+
 void tst_MainWindowReports::drawTwentyItems(MainWindow *window)
 {
     QImage underlay(800, 600, QImage::Format_RGB32);
@@ -282,16 +297,10 @@ void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
     const QList<QGraphicsItem *> before = scene->selectedItems();
     QVERIFY(!before.isEmpty());
 
-    window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
-    QPrintPreviewDialog *preview = window->printPreviewDialog();
-    QVERIFY(preview);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
     const QString pdf = m_home->filePath(QStringLiteral("twenty.pdf"));
-    printer.setOutputFileName(pdf);
-    emit preview->paintRequested(&printer);
-    QVERIFY(m_questions.isEmpty());
+    writePdfReport(window.get(), pdf);
+    if (QTest::currentTestFailed())
+        return;
     const QList<QGraphicsItem *> after = scene->selectedItems();
     QCOMPARE(QSet<QGraphicsItem *>(after.cbegin(), after.cend()), QSet<QGraphicsItem *>(before.cbegin(), before.cend()));
 
@@ -381,16 +390,10 @@ void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn()
     emit window->processBar()->setSelect(QStringLiteral("Select"), 0);
     QCOMPARE(resultsTable()->tableWidget()->rowCount(), 21);
 
-    window->shortcutAction(QStringLiteral("SaveExPDF"))->trigger();
-    QPrintPreviewDialog *preview = window->printPreviewDialog();
-    QVERIFY(preview);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
     const QString pdf = m_home->filePath(QStringLiteral("picture.pdf"));
-    printer.setOutputFileName(pdf);
-    emit preview->paintRequested(&printer);
-    QVERIFY(m_questions.isEmpty());
+    writePdfReport(window.get(), pdf);
+    if (QTest::currentTestFailed())
+        return;
 
     const QStringList images = run(pdfimages, {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(images.size(), 3);

@@ -45,13 +45,6 @@ QImage focusFrame(int sharpThird, QImage::Format format)
     return frame.convertToFormat(format);
 }
 
-QImage filled(int width, int height, QColor colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 } // namespace
 
 class TestMultiFocusPanel : public QObject
@@ -139,7 +132,7 @@ void TestMultiFocusPanel::buttonStates()
     auto panel = makePanel();
     QStringList paths;
     for (int i = 0; i < count; ++i)
-        paths << write(QStringLiteral("f%1.png").arg(i), filled(40, 30, Qt::gray));
+        paths << write(QStringLiteral("f%1.png").arg(i), plainUnderlay(40, 30, Qt::gray));
     setAskOpenFilesHandler([&](const QString& caption, const QString&, const QString&) {
         return caption == QLatin1String("Select files for MultiFocus") ? paths : QStringList();
     });
@@ -155,9 +148,9 @@ void TestMultiFocusPanel::buttonStates()
 void TestMultiFocusPanel::mismatchWarnsOnceAndKeepsTheNewSeries()
 {
     auto panel = makePanel();
-    const QString a = write(QStringLiteral("a.png"), filled(100, 80, Qt::red));
-    const QString b = write(QStringLiteral("b.png"), filled(120, 90, Qt::green));
-    const QString c = write(QStringLiteral("c.png"), filled(120, 90, Qt::blue));
+    const QString a = write(QStringLiteral("a.png"), plainUnderlay(100, 80, Qt::red));
+    const QString b = write(QStringLiteral("b.png"), plainUnderlay(120, 90, Qt::green));
+    const QString c = write(QStringLiteral("c.png"), plainUnderlay(120, 90, Qt::blue));
     panel->loadFiles({a, b, c});
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first().title, QStringLiteral("Matching Failed"));
@@ -179,9 +172,9 @@ void TestMultiFocusPanel::composeSumsWidthsOnWhite()
 {
     auto panel = makePanel();
     panel->comboBoxMODE->setCurrentIndex(ToolBarMultiFocus::Compose);
-    panel->loadFiles({write(QStringLiteral("a.png"), filled(100, 80, Qt::red)),
-                      write(QStringLiteral("b.png"), filled(120, 90, Qt::green)),
-                      write(QStringLiteral("c.png"), filled(50, 40, Qt::blue))});
+    panel->loadFiles({write(QStringLiteral("a.png"), plainUnderlay(100, 80, Qt::red)),
+                      write(QStringLiteral("b.png"), plainUnderlay(120, 90, Qt::green)),
+                      write(QStringLiteral("c.png"), plainUnderlay(50, 40, Qt::blue))});
     QVERIFY(told.isEmpty());
     QCOMPARE(host.modified, 0);
     QTest::mouseClick(panel->toolButtonRUN, Qt::LeftButton);
@@ -270,7 +263,7 @@ void TestMultiFocusPanel::ctrlPagingNeverReadsAnEmptiedList()
     auto panel = makePanel();
     QStringList paths;
     for (int k = 0; k < 3; ++k)
-        paths << write(QStringLiteral("p%1.png").arg(k), filled(40, 30, QColor(k * 50, 0, 0)));
+        paths << write(QStringLiteral("p%1.png").arg(k), plainUnderlay(40, 30, QColor(k * 50, 0, 0)));
     panel->loadFiles(paths);
     QTest::mouseClick(panel->toolButtonAFTER, Qt::LeftButton);
     QCOMPARE(panel->previewIndex(), 1);
@@ -308,22 +301,22 @@ void TestMultiFocusPanel::ctrlPagingNeverReadsAnEmptiedList()
 void TestMultiFocusPanel::sendToDocumentShowsTheFile()
 {
     auto panel = makePanel();
-    panel->loadFiles({write(QStringLiteral("r.png"), filled(40, 30, Qt::red)),
-                      write(QStringLiteral("g.png"), filled(40, 30, Qt::green))});
+    panel->loadFiles({write(QStringLiteral("r.png"), plainUnderlay(40, 30, Qt::red)),
+                      write(QStringLiteral("g.png"), plainUnderlay(40, 30, Qt::green))});
     QTest::mouseClick(panel->toolButtonAFTER_2, Qt::LeftButton);
-    QCOMPARE(sceneImage(), filled(40, 30, Qt::green));
+    QCOMPARE(sceneImage(), plainUnderlay(40, 30, Qt::green));
     QCOMPARE(panel->numInDoc->text(), QStringLiteral("1"));
     QCOMPARE(host.modified, 1);
     // The flag holds for one step only.
     QTest::mouseClick(panel->toolButtonBEFORE, Qt::LeftButton);
-    QCOMPARE(sceneImage(), filled(40, 30, Qt::green));
+    QCOMPARE(sceneImage(), plainUnderlay(40, 30, Qt::green));
 }
 
 void TestMultiFocusPanel::tabChangeEmptiesAndLeavesDocumentUnmodified()
 {
     auto panel = makePanel();
-    panel->loadFiles({write(QStringLiteral("a.png"), filled(40, 30, Qt::red)),
-                      write(QStringLiteral("b.png"), filled(40, 30, Qt::red))});
+    panel->loadFiles({write(QStringLiteral("a.png"), plainUnderlay(40, 30, Qt::red)),
+                      write(QStringLiteral("b.png"), plainUnderlay(40, 30, Qt::red))});
     panel->tabSelectionChanged(3);
     QCOMPARE(panel->imageCount(), 2);
     panel->tabSelectionChanged(1);
@@ -360,7 +353,7 @@ void TestMultiFocusPanel::drops()
     auto panel = makePanel();
     QList<QUrl> urls;
     for (int i = 0; i < files; ++i)
-        urls << QUrl::fromLocalFile(write(QStringLiteral("d%1.png").arg(i), filled(40, 30, Qt::red)));
+        urls << QUrl::fromLocalFile(write(QStringLiteral("d%1.png").arg(i), plainUnderlay(40, 30, Qt::red)));
     if (folder)
         urls << QUrl::fromLocalFile(dir->path());
     QMimeData mime;
@@ -377,7 +370,7 @@ void TestMultiFocusPanel::drops()
 
     // A second drop of another size is refused with the warning, and the list is emptied.
     QMimeData other;
-    other.setUrls({QUrl::fromLocalFile(write(QStringLiteral("big.png"), filled(80, 30, Qt::red)))});
+    other.setUrls({QUrl::fromLocalFile(write(QStringLiteral("big.png"), plainUnderlay(80, 30, Qt::red)))});
     QDragEnterEvent enterAgain(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(panel.get(), &enterAgain);
     QVERIFY(enterAgain.isAccepted());
@@ -394,8 +387,8 @@ void TestMultiFocusPanel::unreadableFileIsLeftOutByName()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("\x89PNG\r\n\x1a\n not really");
     broken.close();
-    panel->loadFiles({write(QStringLiteral("a.png"), filled(40, 30, Qt::red)), broken.fileName(),
-                      write(QStringLiteral("b.png"), filled(40, 30, Qt::blue))});
+    panel->loadFiles({write(QStringLiteral("a.png"), plainUnderlay(40, 30, Qt::red)), broken.fileName(),
+                      write(QStringLiteral("b.png"), plainUnderlay(40, 30, Qt::blue))});
     QCOMPARE(panel->imageCount(), 2);
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().text.contains(QStringLiteral("broken.png")), qPrintable(told.first().text));
@@ -404,12 +397,12 @@ void TestMultiFocusPanel::unreadableFileIsLeftOutByName()
 void TestMultiFocusPanel::changedFileStopsTheRun()
 {
     auto panel = makePanel();
-    const QString a = write(QStringLiteral("a.png"), filled(40, 30, Qt::red));
-    const QString b = write(QStringLiteral("b.png"), filled(40, 30, Qt::blue));
+    const QString a = write(QStringLiteral("a.png"), plainUnderlay(40, 30, Qt::red));
+    const QString b = write(QStringLiteral("b.png"), plainUnderlay(40, 30, Qt::blue));
     panel->loadFiles({a, b});
     const QImage before = sceneImage();
     QVERIFY(QFile::remove(b));
-    QVERIFY(!write(QStringLiteral("b.png"), filled(60, 30, Qt::blue)).isEmpty());
+    QVERIFY(!write(QStringLiteral("b.png"), plainUnderlay(60, 30, Qt::blue)).isEmpty());
     for (int mode : {int(ToolBarMultiFocus::MultiFocus), int(ToolBarMultiFocus::Compose)}) {
         told.clear();
         QSignalBlocker block(panel->comboBoxMODE);

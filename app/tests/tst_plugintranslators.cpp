@@ -4,6 +4,7 @@
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
 #include "programfolders.h"
+#include "testfiles.h"
 
 #include <QTranslator>
 
@@ -88,10 +89,7 @@ void tst_PluginTranslators::discardListHandedToLoader()
 {
     QFETCH(QString, user);
     QFETCH(QStringList, given);
-    QFile file(ConfigFiles::settingsFile("anna.cfg"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Optrix\nCOMPONENTDISCARD=2\nDISCARD0=CamA.dll\nDISCARD1=CamB.so\n");
-    file.close();
+    writeFile(ConfigFiles::settingsFile("anna.cfg"), "Optrix\nCOMPONENTDISCARD=2\nDISCARD0=CamA.dll\nDISCARD1=CamB.so\n");
     FakeSettingsContext context;
     UserConfig config(&context);
     config.loadPluginTranslators("fr", user);

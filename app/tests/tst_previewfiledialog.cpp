@@ -1,5 +1,6 @@
 #include "fifowatch.h"
 #include "views/previewfiledialog.h"
+#include "testfiles.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -36,14 +37,8 @@ void tst_PreviewFileDialog::initTestCase()
     small.fill(Qt::blue);
     QVERIFY(small.save(m_dir.filePath("small.jpg")));
     QVERIFY(QDir(m_dir.path()).mkdir("folder"));
-    QFile cvn(m_dir.filePath("doc.cvn"));
-    QVERIFY(cvn.open(QIODevice::WriteOnly));
-    cvn.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuantivueData version=\"0.1\"><scene/></QuantivueData>\n");
-    cvn.close();
-    QFile dxf(m_dir.filePath("plan.dxf"));
-    QVERIFY(dxf.open(QIODevice::WriteOnly));
-    dxf.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n1.0\n21\n1.0\n0\nENDSEC\n0\nEOF\n");
-    dxf.close();
+    writeFile(m_dir.filePath("doc.cvn"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QuantivueData version=\"0.1\"><scene/></QuantivueData>\n");
+    writeFile(m_dir.filePath("plan.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n1.0\n21\n1.0\n0\nENDSEC\n0\nEOF\n");
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.png")).constData(), 0600), 0);
     QVERIFY(QFile::link("/dev/zero", m_dir.filePath("zero.png")));
 }

@@ -7,6 +7,7 @@
 #include "homefixture.h"
 #include "imagecheck.h"
 #include "framework/itemfactory.h"
+#include "menuentries.h"
 #include "pixelext/pixelext.h"
 #include "processingfactory.h"
 #include "processingparams.h"
@@ -143,22 +144,6 @@ QImage discsPicture()
     p.drawEllipse(QPointF(70, 80), 40, 40);
     p.drawEllipse(QPointF(170, 100), 30, 30);
     return image;
-}
-
-QAction* entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList list;
-    for (const QAction* action : menu->actions())
-        list << action->text();
-    return list;
 }
 
 int rows()

@@ -1,4 +1,5 @@
 #include "asfpreview.h"
+#include "menuentries.h"
 #include "fakerecorderengine.h"
 #include "config/asfsettingsdialog.h"
 #include "questionlog.h"
@@ -91,11 +92,7 @@ std::unique_ptr<recorderClass> tst_RecorderWindow::makeWindow()
 
 QAction *tst_RecorderWindow::fileEntry(recorderClass *window, const QString &text) const
 {
-    QMenu *file = window->menuBar()->actions().value(0)->menu();
-    for (QAction *action : file->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
+    return entry(window->menuBar()->actions().value(0)->menu(), text);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "annotations/pixmapitem.h"
 #include "tools/rectangleitem.h"
 #include "scene/itemidcounter.h"
+#include "testfiles.h"
 #include "textureimage.h"
 
 #include <QDir>
@@ -151,9 +152,7 @@ void tst_RectangleImageOps::unwritableFolderWarnsAndBuildsNothing()
 {
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath(QStringLiteral("images"));
-    QFile file(notAFolder);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    writeFile(notAFolder, QByteArray());
     setCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), notAFolder);
     Warnings warnings;
     DrawingHarness h(toImage(noise(300, 200, 25)));

@@ -870,10 +870,7 @@ void TestShapeTools::roundTrip()
 
     QTemporaryDir dir;
     const QString file = dir.filePath("item.xml");
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(first);
-    out.close();
+    writeFile(file, first);
     const bool stored = name != QLatin1String("RectCalibItem") && !name.contains("Points");
     const QString at = QStringLiteral("string(/QuantivueData/%1/@%2)").arg(name);
     QCOMPARE(xpath(file, at.arg("pos")), stored ? QStringLiteral("7x-3") : QString());

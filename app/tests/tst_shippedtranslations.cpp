@@ -14,6 +14,7 @@
 #include "shell/oxdockwidget.h"
 #include "shell/startup.h"
 #include "videointerface.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,10 +138,7 @@ void tst_ShippedTranslations::initTestCase()
         dialog->slotAcceptLogin();
     });
     QVERIFY(QDir().mkpath(m_root.path() + QStringLiteral("/Settings")));
-    QFile startup(m_root.path() + QStringLiteral("/Settings/maincfg.cfg"));
-    QVERIFY(startup.open(QIODevice::WriteOnly));
-    startup.write("LANGUAGE=fr\nSTYLE=standard\n");
-    startup.close();
+    writeFile(m_root.path() + QStringLiteral("/Settings/maincfg.cfg"), "LANGUAGE=fr\nSTYLE=standard\n");
 
     startAndLook(true, m_firstStart);
     QVERIFY(!QTest::currentTestFailed());

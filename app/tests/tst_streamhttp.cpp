@@ -1,5 +1,6 @@
 #include "boxitem.h"
 #include "dockpages/toolbarprocess.h"
+#include "menuentries.h"
 #include "windowfixture.h"
 #include "scene/mesurescene.h"
 #include "streamserver.h"
@@ -186,10 +187,7 @@ void tst_StreamHttp::saveButtonPublishes()
     QVERIFY(panel);
     const QImage underlay = gradient();
     window->scene()->setUnderlayImage(&underlay);
-    QAction *http = nullptr;
-    for (QAction *action : panel->savingMenu()->actions())
-        if (action->text() == QLatin1String("HTTP Image"))
-            http = action;
+    QAction *http = entry(panel->savingMenu(), QStringLiteral("HTTP Image"));
     QVERIFY(http);
     http->trigger();
     QVERIFY(panel->labelIP->isHidden());

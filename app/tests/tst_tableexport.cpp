@@ -235,9 +235,7 @@ void tst_TableExport::formulaNamesStayText()
     m_answer = m_dir->filePath(QStringLiteral("names.csv"));
     if (clipboard) {
         m_table->onCopy();
-        QFile file(m_answer);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QGuiApplication::clipboard()->text(QClipboard::Clipboard).toUtf8());
+        writeFile(m_answer, QGuiApplication::clipboard()->text(QClipboard::Clipboard).toUtf8());
     } else {
         m_table->findChild<QComboBox*>(QStringLiteral("comboBoxDelimiter"))->setCurrentIndex(delimiter);
         separator = m_table->getCSVchar().at(0);

@@ -8,12 +8,14 @@
 #include "dockpages/widgetlinewidth.h"
 #include "homefixture.h"
 #include "framework/itemfactory.h"
+#include "menuentries.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
 #include "widgora/spinslider.h"
 #include "widgora/widgetpopup.h"
 #include "widgora/ctkpopupwidget.h"
 #include "widgora/qtpiemenu.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,14 +45,6 @@ public:
     void tableView() override { ++tables; }
     void streamHTTP(int kind) override { published << kind; }
 };
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList list;
-    for (const QAction* action : menu->actions())
-        list << action->text();
-    return list;
-}
 
 QImage picture(const QIcon& icon)
 {
@@ -676,9 +670,7 @@ void tst_ToolBarProcess::lineStyleRead()
     QFETCH(int, dash);
     if (present) {
         for (const char* name : {"trait.txt", "dash.txt"}) {
-            QFile file(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
+            writeFile(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name), content);
         }
     }
     QCOMPARE(LineStyleFiles::readWidth(), width);

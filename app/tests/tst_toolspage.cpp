@@ -5,11 +5,14 @@
 #include "dockpages/widgetlinewidth.h"
 #include "framework/itemfactory.h"
 #include "annotations/operatordialogs.h"
+#include "menuentries.h"
+#include "runfixture.h"
 #include "results/tableview.h"
 #include "windowfixture.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
 #include "views/graphicsview.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -209,9 +212,7 @@ void tst_ToolsPage::lineStyleRestored()
     QFETCH(int, expectedDash);
     QDir(m_home->path()).mkpath(QStringLiteral("Settings"));
     for (const auto& [name, bytes] : {std::pair{"trait.txt", width}, std::pair{"dash.txt", dash}}) {
-        QFile file(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFile(m_home->path() + QStringLiteral("/Settings/") + QString::fromLatin1(name), bytes);
     }
     auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
@@ -306,18 +307,12 @@ void tst_ToolsPage::detectionFromThePage()
     scene->setUnderlayImage(&picture, QPointF(0, 0));
     QVERIFY(page->toolButtonAUTOCIRCLE->isVisible());
     QVERIFY(page->toolButtonTRESHOLD->isVisible());
-    QAction* circle = nullptr;
-    for (QAction* action : page->detectionsMenu()->actions())
-        if (action->text() == QLatin1String("Circle"))
-            circle = action;
+    QAction* circle = entry(page->detectionsMenu(), QStringLiteral("Circle"));
     QVERIFY(circle);
     const int rowsBefore = resultsTable()->tableWidget()->rowCount();
     circle->trigger();
 
-    QList<AbstractBaseItem*> made;
-    for (QGraphicsItem* child : scene->itemsLayer()->childItems())
-        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
-            made << item;
+    const QList<AbstractBaseItem*> made = items(scene);
     QCOMPARE(made.size(), 2);
     QList<double> radii;
     for (AbstractBaseItem* item : made) {

@@ -8,6 +8,7 @@
 #include "fifowatch.h"
 #include "programfolders.h"
 #include "withoutfileoverride.h"
+#include "testfiles.h"
 
 #include <QDomDocument>
 
@@ -74,7 +75,6 @@ private slots:
 private:
     static QString xpath(const QString &file, const QString &expression);
     static bool wellFormed(const QString &file);
-    static void writeFile(const QString &path, const QByteArray &bytes);
     static QVariantMap persisted(const UserSettings &s);
     QString settings;
 };
@@ -103,13 +103,6 @@ bool tst_UserSettings::wellFormed(const QString &file)
     QProcess xmllint;
     xmllint.start("xmllint", {"--noout", file});
     return xmllint.waitForFinished() && xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0;
-}
-
-void tst_UserSettings::writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QVariantMap tst_UserSettings::persisted(const UserSettings &s)

@@ -5,6 +5,7 @@
 #include "programfolders.h"
 #include "video/videopluginloader.h"
 #include "videointerface.h"
+#include "testfiles.h"
 
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -72,10 +73,7 @@ void tst_VideoPluginLoader::fillFolder()
     const QString to = m_folder->path() + QLatin1Char('/');
     for (const char *name : {"TestCamA.so", "TestCamB.so", "libOtherKindPlugin.so", "libPlainLibrary.so"})
         QVERIFY(QFile::copy(from + QLatin1String(name), to + QLatin1String(name)));
-    QFile text(to + QStringLiteral("readme.txt"));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("not a library\n");
-    text.close();
+    writeFile(to + QStringLiteral("readme.txt"), "not a library\n");
     QVERIFY(QFile::copy(to + QStringLiteral("readme.txt"), to + QStringLiteral("libFake.so")));
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), to + QStringLiteral("program")));
 }

@@ -2,13 +2,13 @@
 // (TESTCAM_TAG tells the copies apart); both report the name "TestCam", only B takes the main
 // window's snapshot numbers. Tests steer it through dynamic properties of its object and read
 // what it was asked in the application's "testcam.log".
-#include "videointerface.h"
+#include "videointerfacestub.h"
 
 #include <QCoreApplication>
 #include <QToolBar>
 #include <QVariant>
 
-class TestCamPlugin : public VideoInterface
+class TestCamPlugin : public VideoInterfaceStub
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "optrix.VideoHead/0.1")
@@ -35,22 +35,12 @@ public:
         log(QStringLiteral("open ") + deviceName + QLatin1Char(' ') + imagePath);
         return property("openResult").isValid() ? property("openResult").toBool() : true;
     }
-    bool reservedFeature1() override { return false; }
-    bool reservedFeature2() override { return false; }
-    bool reservedFeature3() override { return false; }
-    bool applyCameraSettings(void *, bool) override { return true; }
-    void disableControls() override {}
-    void enableControls() override {}
-    void setCameraValues(cameraInfos *) override {}
-    void getCameraValues(cameraInfos *) override {}
-    bool reservedFeature4() override { return false; }
     void stopAcquisition() override { log(QStringLiteral("stop")); }
     bool closeDevice() override
     {
         log(QStringLiteral("close"));
         return true;
     }
-    QToolBar *detachDockToolBar() override { return nullptr; }
     QToolBar *detachToolBar() override
     {
         removeToolBar(m_toolBar);
