@@ -25,11 +25,6 @@ public:
 
     QGraphicsEllipseItem* halfCircle() const;
 
-private Q_SLOTS:
-    void updatePoint(const QPointF& p) override { followHandgrip(p); }
-    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
-    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
-
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     void setHalfCircle(const QPointF& centre, double r);

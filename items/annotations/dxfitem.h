@@ -61,11 +61,6 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
-private Q_SLOTS:
-    void updatePoint(const QPointF& p) override { followHandgrip(p); }
-    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
-    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
-
 private:
     // The file name the operator picks for a snapshot; empty when cancelled.
     QString askImageName();

@@ -76,8 +76,6 @@ protected:
 private Q_SLOTS:
     void updatePoint(const QPointF& p) override;
     void releasePoint(const QPointF&) override {}
-    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
-    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
 
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;

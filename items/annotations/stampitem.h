@@ -31,11 +31,6 @@ public:
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
-private Q_SLOTS:
-    void updatePoint(const QPointF& p) override { followHandgrip(p); }
-    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
-    void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
-
 private:
     void resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& p) override;
     bool factorUsable() const;
