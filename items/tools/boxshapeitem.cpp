@@ -180,23 +180,10 @@ void BoxShapeItem::updatePoint(const QPointF& to)
     m_points[0] = box.topLeft();
     m_points[1] = box.bottomRight();
 
-    // The corner that stays where it is on the screen.
-    const auto anchor = [id = h->getId()](const QRectF& r) {
-        switch (id) {
-        case 1: return r.bottomLeft();
-        case 3: return r.topRight();
-        default: return r.topLeft();
-        }
-    };
-    const QPointF a = m_outline->mapToScene(anchor(old));
-    const QPointF b = m_outline->mapToScene(anchor(box));
-    const QPointF ca = m_outline->mapToScene(old.center());
-    const QPointF cb = m_outline->mapToScene(box.center());
-    const QPointF a2 = makeRotation(m_rotation, ca).map(a);
-    const QPointF b2 = makeRotation(m_rotation, cb).map(b);
-
+    // The corner that the drag does not move stays where it is on the screen.
+    const QPointF shift = keptCornerShift(m_outline, old, box, h->getId());
     setOutlineRect(box);
-    setPos(pos() + b2 - a2);
+    setPos(pos() + shift);
     rotate(0);
     HoverEventItem::syncHandgrips(box, m_handgrips);
     computeMesures(nullptr);
