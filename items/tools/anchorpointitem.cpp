@@ -19,9 +19,7 @@ AnchorPointItem::AnchorPointItem(QGraphicsItem* parent, int id, void* params)
 
 AbstractBaseItem* AnchorPointItem::clone(int id)
 {
-    auto* copy = new AnchorPointItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<AnchorPointItem>(id);
 }
 
 void AnchorPointItem::mousePress(QGraphicsSceneMouseEvent* event)

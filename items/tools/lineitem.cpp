@@ -134,9 +134,7 @@ LineItem::~LineItem()
 
 AbstractBaseItem* LineItem::clone(int id)
 {
-    auto* copy = new LineItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<LineItem>(id);
 }
 
 QPointF LineItem::centroid() const

@@ -11,9 +11,7 @@ PointItem::PointItem(QGraphicsItem* parent, int id, void* params)
 
 AbstractBaseItem* PointItem::clone(int id)
 {
-    auto* copy = new PointItem(nullptr, id, nullptr);
-    copyDataTo(copy);
-    return copy;
+    return cloneAs<PointItem>(id);
 }
 
 void PointItem::fillMeasureMenu(QMenu* menu)
