@@ -680,43 +680,17 @@ QString AbstractBaseItem::mesure2QString(int i)
 
 QString AbstractBaseItem::mesureIndexToName(int i, double v)
 {
-    QString name;
-    switch (i) {
-    case Mesure::Centroid:
-        return tr("centroid:");
-    case Mesure::Distance1:
-        name = tr("dist1:");
-        break;
-    case Mesure::Distance2:
-        name = tr("dist2:");
-        break;
-    case Mesure::Angle1:
-        name = tr("ang1:");
-        break;
-    case Mesure::Angle2:
-        name = tr("ang2:");
-        break;
-    case Mesure::Area:
-        name = tr("aera:");
-        break;
-    case Mesure::Perimeter:
-        name = tr("perim:");
-        break;
-    case Mesure::Radius1:
-        name = tr("rad1:");
-        break;
-    case Mesure::Radius2:
-        name = tr("rad2:");
-        break;
-    case Mesure::Diameter:
-        name = tr("diam:");
-        break;
-    case Mesure::Custom:
-        name = tr("cust:");
-        break;
-    default:
+    // The name before each value, by index; the centroid's stands without a value.
+    static const char* const names[] = {QT_TR_NOOP("centroid:"), QT_TR_NOOP("dist1:"), QT_TR_NOOP("dist2:"),
+                                        QT_TR_NOOP("ang1:"),     QT_TR_NOOP("ang2:"),  QT_TR_NOOP("aera:"),
+                                        QT_TR_NOOP("perim:"),    QT_TR_NOOP("rad1:"),  QT_TR_NOOP("rad2:"),
+                                        QT_TR_NOOP("diam:"),     QT_TR_NOOP("cust:")};
+    static_assert(std::size(names) == Mesure::Custom + 1);
+    if (i < Mesure::Centroid || i > Mesure::Custom)
         return QString();
-    }
+    QString name = tr(names[i]);
+    if (i == Mesure::Centroid)
+        return name;
     name += QString::number(v, 'f', m_decimals);
     if (Mesure::hasUnit(i))
         name += QLatin1Char('*') + m_unitName;
