@@ -40,6 +40,9 @@ protected:
     // A handgrip was dragged to p (scene coordinates); a call that does not come from a handgrip
     // changes nothing.
     void followHandgrip(const QPointF& p);
+    // What the handgrips' drag reaches in both pictures: an override of the base's slot, not a
+    // slot of this class.
+    void updatePoint(const QPointF& p) override { followHandgrip(p); }
     // The common part and the picture's place and opacity from a stored element; the picture
     // itself is read between this and finishPictureRead.
     void readPictureGeometry(const QDomElement& e);

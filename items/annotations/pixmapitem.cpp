@@ -51,11 +51,6 @@ void PixmapItem::edit()
     scaleToSize(m_core.naturalRect().size());
 }
 
-void PixmapItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
-}
-
 void PixmapItem::fillPictureMenu(QMenu* menu)
 {
     const QRectF natural = m_core.naturalRect();

@@ -41,9 +41,6 @@ public Q_SLOTS:
     QPixmap getUnderlayPixmap();
     QPointF getUnderlayOffset();
 
-private Q_SLOTS:
-    void updatePoint(const QPointF& p) override;
-
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 

@@ -159,11 +159,6 @@ void SmileyItem::edit()
     runOperatorMenu(QCursor::pos(), this, &SmileyItem::fillChooserMenu, &SmileyItem::applyChooserChoice);
 }
 
-void SmileyItem::updatePoint(const QPointF& p)
-{
-    followHandgrip(p);
-}
-
 void SmileyItem::fillPictureMenu(QMenu* menu)
 {
     const QIcon none;

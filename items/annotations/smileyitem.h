@@ -43,9 +43,6 @@ public:
     void fillPictureMenu(QMenu* menu);
     void applyPictureChoice(int data);
 
-private Q_SLOTS:
-    void updatePoint(const QPointF& p) override;
-
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
