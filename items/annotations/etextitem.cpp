@@ -165,16 +165,6 @@ void eTextItem::updatePoint(const QPointF& p)
     rotate(HoverEventItem::applyRotation(handgrip, p, pivot, m_refRotationPoint));
 }
 
-void eTextItem::initRotationReferencePoint(const QPointF& p)
-{
-    m_refRotationPoint = p;
-}
-
-void eTextItem::validRotationReferencePoint(const QPointF& p)
-{
-    AbstractBaseItem::validRotationReferencePoint(p);
-}
-
 void eTextItem::focusInEvent(QFocusEvent* event)
 {
     setData(0, true);

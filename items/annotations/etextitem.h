@@ -55,8 +55,6 @@ protected Q_SLOTS:
 
 private Q_SLOTS:
     void updatePoint(const QPointF& p) override;
-    void initRotationReferencePoint(const QPointF& p) override;
-    void validRotationReferencePoint(const QPointF& p) override;
 
 protected:
     void rotate(double angle) override;

@@ -62,10 +62,9 @@ protected:
     // so that a later click on a corner without a drag turns nothing.
     void commitTurn();
     // What the handgrips' signals reach in every framed annotation: a drag follows the handgrip,
-    // a rotation handgrip's press marks where the turn starts and its release commits the turn.
-    // Overrides of the base's slots, not slots of this class.
+    // a rotation handgrip's release commits the turn (its press marks where the turn starts, as
+    // in any item). Overrides of the base's slots, not slots of this class.
     void updatePoint(const QPointF& p) override { followHandgrip(p); }
-    void initRotationReferencePoint(const QPointF& p) override { m_refRotationPoint = p; }
     void validRotationReferencePoint(const QPointF&) override { commitTurn(); }
     // The frame becomes r after a drag of the handgrip at that position: the corner the drag does
     // not move stays where it was in the scene, whatever the committed turn.
