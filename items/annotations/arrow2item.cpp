@@ -162,10 +162,7 @@ void Arrow2Item::updatePoint(const QPointF& p)
     const QRectF r0 = QRectF(m_points.at(0), m_points.at(1)).normalized();
     prepareGeometryChange();
     if (handgrip->getType() == HoverEventItem::Rotation) {
-        const double angle =
-            HoverEventItem::applyRotation(handgrip, p, m_shape->sceneBoundingRect().center(), m_refRotationPoint);
-        m_currentRotation = angle;
-        rotate(angle);
+        turnByHandgrip(handgrip, p, m_shape);
         return;
     }
     const QRectF r1 = HoverEventItem::applyTranslation(handgrip, r0, p, m_shape);

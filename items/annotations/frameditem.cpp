@@ -119,10 +119,7 @@ void FramedItem::followHandgrip(const QPointF& p)
         resizeByHandgrip(handgrip, p);
         return;
     }
-    const double angle = HoverEventItem::applyRotation(handgrip, p, m_outline->sceneBoundingRect().center(),
-                                                       m_refRotationPoint);
-    m_currentRotation = angle;
-    rotate(angle);
+    turnByHandgrip(handgrip, p, m_outline);
 }
 
 void FramedItem::commitTurn()

@@ -374,6 +374,14 @@ QPointF AbstractBaseItem::keptCornerShift(const QGraphicsItem* frame, const QRec
     return q2 - q1;
 }
 
+void AbstractBaseItem::turnByHandgrip(const HoverEventItem* handgrip, const QPointF& p,
+                                      const QGraphicsItem* outline)
+{
+    m_currentRotation =
+        HoverEventItem::applyRotation(handgrip, p, outline->sceneBoundingRect().center(), m_refRotationPoint);
+    rotate(m_currentRotation);
+}
+
 QPainterPath AbstractBaseItem::createPath(QRectF)
 {
     return QPainterPath();

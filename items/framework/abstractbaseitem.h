@@ -210,6 +210,9 @@ protected:
     // keeps the bottom-left corner, the left edge's (3) the top-right, the others the top-left.
     QPointF keptCornerShift(const QGraphicsItem* frame, const QRectF& before, const QRectF& after,
                             int handgripId);
+    // A rotation handgrip was dragged to p: the item turns about the centre of what `outline`
+    // covers in the scene, by the angle dragged from the turn's start point.
+    void turnByHandgrip(const HoverEventItem* handgrip, const QPointF& p, const QGraphicsItem* outline);
     virtual QPainterPath createPath(QRectF rect);
     virtual void commonPaintCentroidText(QPainter* painter);
     virtual void commonUpdateText();

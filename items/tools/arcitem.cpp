@@ -173,9 +173,7 @@ void ArcItem::updatePoint(const QPointF& to)
     auto* h = qobject_cast<HoverEventItem*>(sender());
     if (!h)
         return;
-    const QPointF centre = m_ellipse->sceneBoundingRect().center();
-    m_currentRotation = HoverEventItem::applyRotation(h, to, centre, m_refRotationPoint);
-    rotate(m_currentRotation);
+    turnByHandgrip(h, to, m_ellipse);
     if (m_centroidHandgrip)
         m_centroidHandgrip->setPos(centroid());
 }

@@ -167,9 +167,7 @@ void BoxShapeItem::updatePoint(const QPointF& to)
         return;
     prepareGeometryChange();
     if (h->getType() == HoverEventItem::Rotation) {
-        const QPointF centre = m_outline->sceneBoundingRect().center();
-        m_currentRotation = HoverEventItem::applyRotation(h, to, centre, m_refRotationPoint);
-        rotate(m_currentRotation);
+        turnByHandgrip(h, to, m_outline);
         if (m_centroidHandgrip)
             m_centroidHandgrip->setPos(centroid());
         return;

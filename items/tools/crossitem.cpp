@@ -134,9 +134,7 @@ void CrossItem::updatePoint(const QPointF& p)
     const QRectF old = QRectF(m_points.at(0), m_points.at(1)).normalized();
     prepareGeometryChange();
     if (h->getType() == HoverEventItem::Rotation) {
-        m_currentRotation =
-            HoverEventItem::applyRotation(h, p, d->outline->sceneBoundingRect().center(), m_refRotationPoint);
-        rotate(m_currentRotation);
+        turnByHandgrip(h, p, d->outline);
         return;
     }
     const QRectF box = HoverEventItem::applyTranslation(h, old, p, d->outline);
