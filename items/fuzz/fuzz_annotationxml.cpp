@@ -4,7 +4,6 @@
 #include "framework/abstractbaseitem.h"
 #include "framework/itemfactory.h"
 
-#include <QApplication>
 #include <QDomDocument>
 #include <QImage>
 #include <QPainter>
@@ -26,13 +25,6 @@ const char* const attributes[] = {
     "style",    "font1",   "font2",     "textPos",  "mesureIndex", "opacity", "path", "pixmap"};
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,7 +3,6 @@
 #include "framework/abstractbaseitem.h"
 #include "framework/itemfactory.h"
 
-#include <QApplication>
 #include <QDomDocument>
 #include <QGraphicsScene>
 
@@ -16,13 +15,6 @@ namespace {
 const char* const names[] = {"CurveItem", "PolylineItem", "PolygonItem", "PolygonShapeItem", "VickersPItem"};
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 // Input: one byte choosing the class and the lock state, then the coords text, a NUL, the charge
 // text and, after a second NUL, the text of one measure value.
