@@ -256,10 +256,7 @@ void eTextItem::focusOut()
 
 bool eTextItem::toXml(QDomElement& e) const
 {
-    e.setAttribute(QStringLiteral("guidname"), m_guidName);
-    e.setAttribute(QStringLiteral("locked"), m_locked ? 1 : 0);
-    e.setAttribute(QStringLiteral("generated"), m_generated ? 1 : 0);
-    e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
+    writeIdentityXML(e);
     e.setAttribute(QStringLiteral("linkname"), m_linkName);
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(scenePos())));
     e.setAttribute(QStringLiteral("color"), variantToString(QVariant(m_text->defaultTextColor())));
@@ -279,11 +276,7 @@ bool eTextItem::toXml(QDomElement& e) const
 bool eTextItem::fromXml(const QDomElement& e)
 {
     m_creationStarted = true;
-    m_locked = e.attribute(QStringLiteral("locked")).toInt() != 0;
-    m_generated = e.attribute(QStringLiteral("generated")).toInt() != 0;
-    m_textUsage = e.attribute(QStringLiteral("textuse")).toInt() != 0;
-
-    m_guidName = e.attribute(QStringLiteral("guidname"));
+    readIdentityXML(e);
     m_linkName = e.attribute(QStringLiteral("linkname"));
     if (e.hasAttribute(QStringLiteral("html")))
         m_text->setHtml(e.attribute(QStringLiteral("html")));

@@ -417,16 +417,26 @@ void AbstractBaseItem::commonUpdateText()
     m_label->setVisible(true);
 }
 
-void AbstractBaseItem::commonWriteXML(QDomElement& e) const
+void AbstractBaseItem::writeIdentityXML(QDomElement& e) const
 {
     e.setAttribute(QStringLiteral("guidname"), m_guidName);
     e.setAttribute(QStringLiteral("locked"), m_locked ? 1 : 0);
     e.setAttribute(QStringLiteral("generated"), m_generated ? 1 : 0);
     e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
+}
+
+void AbstractBaseItem::writePenXML(QDomElement& e, const QPen& pen)
+{
+    e.setAttribute(QStringLiteral("color"), variantToString(QVariant(pen.color())));
+    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(pen.width())));
+    e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(pen.style()))));
+}
+
+void AbstractBaseItem::commonWriteXML(QDomElement& e) const
+{
+    writeIdentityXML(e);
     e.setAttribute(QStringLiteral("mesureIndex"), m_mesureIndex);
-    e.setAttribute(QStringLiteral("color"), variantToString(QVariant(m_pen.color())));
-    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(m_pen.width())));
-    e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(m_pen.style()))));
+    writePenXML(e, m_pen);
     e.setAttribute(QStringLiteral("font1"), variantToString(QVariant(m_font)));
     e.setAttribute(QStringLiteral("font2"), variantToString(QVariant(m_font2)));
     if (m_label)
@@ -472,14 +482,16 @@ QFont fontAttribute(const QDomElement& e, const QString& name)
 
 } // namespace
 
-void AbstractBaseItem::commonReadXML(const QDomElement& e)
+void AbstractBaseItem::readIdentityXML(const QDomElement& e)
 {
     m_guidName = e.attribute(QStringLiteral("guidname"));
     m_locked = intAttribute(e, QStringLiteral("locked")) != 0;
     m_generated = intAttribute(e, QStringLiteral("generated")) != 0;
     m_textUsage = intAttribute(e, QStringLiteral("textuse")) != 0;
-    m_mesureIndex = intAttribute(e, QStringLiteral("mesureIndex"));
+}
 
+QPen AbstractBaseItem::readPenXML(const QDomElement& e)
+{
     bool ok = false;
     const QVariant colour = stringToVariant(e.attribute(QStringLiteral("color")), QMetaType::QColor, &ok);
     const int width = intAttribute(e, QStringLiteral("width"));
@@ -487,12 +499,20 @@ void AbstractBaseItem::commonReadXML(const QDomElement& e)
     QPen pen(QBrush(colour.value<QColor>(), Qt::SolidPattern), width, Qt::PenStyle(style));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    m_pen = pen;
+    return pen;
+}
+
+void AbstractBaseItem::commonReadXML(const QDomElement& e)
+{
+    readIdentityXML(e);
+    m_mesureIndex = intAttribute(e, QStringLiteral("mesureIndex"));
+    m_pen = readPenXML(e);
 
     m_font = fontAttribute(e, QStringLiteral("font1"));
     m_font2 = fontAttribute(e, QStringLiteral("font2"));
 
     if (m_label) {
+        bool ok = false;
         const QVariant pos = stringToVariant(e.attribute(QStringLiteral("textPos")), QMetaType::QPointF, &ok);
         m_label->setPos(pos.toPointF());
     }

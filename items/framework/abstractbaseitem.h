@@ -217,6 +217,12 @@ protected:
     virtual void commonPaintCentroidText(QPainter* painter);
     virtual void commonUpdateText();
     virtual void commonWriteXML(QDomElement& e) const;
+    // What every stored element starts with: "guidname", "locked", "generated" and "textuse".
+    void writeIdentityXML(QDomElement& e) const;
+    void readIdentityXML(const QDomElement& e);
+    // A pen as "color", "width" and "style"; read back solid, with round caps and joins.
+    static void writePenXML(QDomElement& e, const QPen& pen);
+    static QPen readPenXML(const QDomElement& e);
     virtual void commonReadXML(const QDomElement& e);
     virtual void commonPostReadXML();
     // The stored form of an item kept as a box, read in two steps around what each item reads

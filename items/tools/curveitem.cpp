@@ -1,7 +1,6 @@
 #include "curveitem.h"
 
 #include "framework/hovereventitem.h"
-#include "variantcodec.h"
 
 #include <QDomElement>
 #include <QGraphicsPathItem>
@@ -200,15 +199,9 @@ void CurveItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 // The curve's own element: no measure index, fonts or label position.
 bool CurveItem::toXml(QDomElement& e) const
 {
-    e.setAttribute(QStringLiteral("guidname"), m_guidName);
-    e.setAttribute(QStringLiteral("locked"), m_locked ? 1 : 0);
-    e.setAttribute(QStringLiteral("generated"), m_generated ? 1 : 0);
-    e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
+    writeIdentityXML(e);
     e.setAttribute(QStringLiteral("coords"), coordsText());
-    const QPen pen = pathOutline()->pen();
-    e.setAttribute(QStringLiteral("color"), variantToString(QVariant(pen.color())));
-    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(pen.width())));
-    e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(pen.style()))));
+    writePenXML(e, pathOutline()->pen());
     commonMesuresWriteXML(e);
     return true;
 }
@@ -216,20 +209,10 @@ bool CurveItem::toXml(QDomElement& e) const
 bool CurveItem::fromXml(const QDomElement& e)
 {
     m_creationStarted = true;
-    m_locked = e.attribute(QStringLiteral("locked")).toInt() != 0;
-    m_generated = e.attribute(QStringLiteral("generated")).toInt() != 0;
-    m_textUsage = e.attribute(QStringLiteral("textuse")).toInt() != 0;
-    m_guidName = e.attribute(QStringLiteral("guidname"));
+    readIdentityXML(e);
     setPos(0, 0);
     readCoordsWithHandgrips(e);
-    bool ok = false;
-    const QColor colour = stringToVariant(e.attribute(QStringLiteral("color")), QMetaType::QColor, &ok).value<QColor>();
-    const int width = e.attribute(QStringLiteral("width")).toInt();
-    const int style = e.attribute(QStringLiteral("style")).toInt();
-    QPen pen(QBrush(colour, Qt::SolidPattern), width, Qt::PenStyle(style));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    m_pen = pen;
+    m_pen = readPenXML(e);
     commonMesuresReadXML(e);
     setPen(m_pen);
     prepareGeometryChange();
