@@ -60,9 +60,7 @@ CurveItem::CurveItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Path, staticMetaObject)
 {
     m_mesureIndex = 6;
-    const _AUTOPOINTPARAMS* record = startFromRecord(params);
-    if (record && record->points.size() > 2)
-        addRecordPoints(record->points);
+    startFromRecordPoints(params);
 }
 
 QList<OutlineToolItem::Choice> CurveItem::conversions() const

@@ -59,6 +59,13 @@ void PointChainItem::addRecordPoints(const QList<QPointF>& points)
     computeMesures(nullptr);
 }
 
+void PointChainItem::startFromRecordPoints(void* params)
+{
+    const _AUTOPOINTPARAMS* record = startFromRecord(params);
+    if (record && record->points.size() > 2)
+        addRecordPoints(record->points);
+}
+
 OutlineToolItem::ChoiceMenu PointChainItem::conversionMenu() const
 {
     return {metaObject()->className(), QList<Choice>{{"none", 0}} + conversions()};

@@ -57,6 +57,8 @@ protected:
     const _AUTOPOINTPARAMS* startFromRecord(void* params);
     // Each point with its handgrip, then the outline and the values.
     void addRecordPoints(const QList<QPointF>& points);
+    // startFromRecord, then the points of a record that holds more than two, as addRecordPoints.
+    void startFromRecordPoints(void* params);
     // The points take their handgrips' places; answers them in item coordinates, once the values
     // are computed.
     QPolygonF pointsPolygon();

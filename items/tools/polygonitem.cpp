@@ -12,9 +12,7 @@ PolygonItem::PolygonItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Polygon, staticMetaObject)
 {
     m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::PolygonMesureIndex), 5).toInt();
-    const _AUTOPOINTPARAMS* record = startFromRecord(params);
-    if (record && record->points.size() > 2)
-        addRecordPoints(record->points);
+    startFromRecordPoints(params);
 }
 
 QList<OutlineToolItem::Choice> PolygonItem::conversions() const
