@@ -115,6 +115,14 @@ const QList<QPair<QString, Filter>>& allFilters()
     return list;
 }
 
+// The rows of a test run once per filter: its index as "which", named after the filter.
+void addRowPerFilter()
+{
+    QTest::addColumn<int>("which");
+    for (int i = 0; i < allFilters().size(); ++i)
+        QTest::newRow(qPrintable(allFilters()[i].first)) << i;
+}
+
 } // namespace
 
 class tst_PixelFilters : public QObject
@@ -420,9 +428,7 @@ void tst_PixelFilters::translucentResultsPremultipliedAsQtDoes()
 
 void tst_PixelFilters::callersOtherCopyUntouched_data()
 {
-    QTest::addColumn<int>("which");
-    for (int i = 0; i < allFilters().size(); ++i)
-        QTest::newRow(qPrintable(allFilters()[i].first)) << i;
+    addRowPerFilter();
 }
 
 void tst_PixelFilters::callersOtherCopyUntouched()
@@ -658,9 +664,7 @@ void tst_PixelFilters::despeckleRaisesDarkSpeck()
 
 void tst_PixelFilters::noPixelsNoChange_data()
 {
-    QTest::addColumn<int>("which");
-    for (int i = 0; i < allFilters().size(); ++i)
-        QTest::newRow(qPrintable(allFilters()[i].first)) << i;
+    addRowPerFilter();
 }
 
 void tst_PixelFilters::noPixelsNoChange()
