@@ -57,6 +57,21 @@ class TestDrawingField : public QObject
         QVERIFY2(dxf::open(m_dir.filePath(name), &field), qPrintable(field.errorString()));
     }
 
+    // The extent the field computes for a file: its corners, width and height.
+    struct Extent
+    {
+        QPointF min, max;
+        double w = 0, h = 0;
+    };
+    Extent extentOf(const QString &name)
+    {
+        drawingField_impl field;
+        load(name, field);
+        Extent e;
+        field.computeMinMax(e.max, e.min, e.w, e.h);
+        return e;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -181,11 +196,7 @@ private slots:
     void extentIsExact()
     {
         QFETCH(QString, file);
-        drawingField_impl field;
-        load(file, field);
-        QPointF max, min;
-        double w = 0, h = 0;
-        field.computeMinMax(max, min, w, h);
+        const auto [min, max, w, h] = extentOf(file);
         const QJsonArray x = fixture(file).value("extent").toArray();
         QVERIFY2(near(min.x(), x[0].toDouble(), 1e-6), qPrintable(QString::number(min.x())));
         QVERIFY2(near(min.y(), x[1].toDouble(), 1e-6), qPrintable(QString::number(min.y())));
@@ -208,12 +219,8 @@ private slots:
     void mirroredEntitiesStandWhereEzdxfPutsThem()
     {
         QFETCH(QString, file);
-        drawingField_impl field;
-        load(file, field);
-        QPointF max, min;
-        double w = 0, h = 0;
-        field.computeMinMax(max, min, w, h);
-        const double ours[4] = {min.x(), min.y(), max.x(), max.y()};
+        const Extent e = extentOf(file);
+        const double ours[4] = {e.min.x(), e.min.y(), e.max.x(), e.max.y()};
         const QJsonArray exact = fixture(file).value("extent").toArray();
         const QJsonArray box = fixture(file).value("bbox").toArray();
         QCOMPARE(exact.size(), 4);
