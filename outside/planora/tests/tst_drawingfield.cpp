@@ -1,3 +1,4 @@
+#include "fieldpicture.h"
 #include "planora/drawingfield.h"
 #include "planora/drawingimage.h"
 #include "planora/dxf.h"
@@ -244,26 +245,16 @@ private slots:
         QFETCH(QString, file);
         drawingField_impl field;
         load(file, field);
-        QImage image(800, 600, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        drawingImage surface(800, 600, 0, 0, 0.001, QImage::Format_ARGB32);
         {
             // Layer 0 is white in the files.
             currentDrawingField guard(&field);
             setting::setUsedLayerColor(field.layerCount(), Qt::black);
         }
-        double ox = 0, oy = 0, sw = 0, sh = 0;
-        const double scale = field.computeScale(ox, oy, sw, sh, 800, 600, 10.0);
-        surface.setScale(scale, int(ox), int(oy));
-        {
-            QPainter painter(&image);
-            surface.setPainter(&painter);
-            field.drawAllCell(&surface);
-            surface.resetPainter();
-        }
+        const FieldPicture drawn = drawField(field, 800, 600);
+        const QImage &image = drawn.image;
         auto inked = [&](QPointF p) {
-            const int cx = int(std::lround(surface.offsetX() + scale * p.x()));
-            const int cy = int(std::lround(surface.offsetY() - scale * p.y()));
+            const int cx = int(std::lround(drawn.offsetX + drawn.scale * p.x()));
+            const int cy = int(std::lround(drawn.offsetY - drawn.scale * p.y()));
             for (int y = cy - 1; y <= cy + 1; ++y)
                 for (int x = cx - 1; x <= cx + 1; ++x)
                     if (image.rect().contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255))
