@@ -114,3 +114,33 @@ function(optrix_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
 endfunction()
+
+# optrix_translation_fixture(<qm file> LANGUAGE <lang> CONTEXT <name> MESSAGES <source> <translation>...)
+# A test's translation: one context of messages in one language, written as a .ts file in the
+# build folder and compiled there by lrelease. The .qm file is the output of a build rule, so a
+# target that lists it in DEPENDS has it before its test runs.
+function(optrix_translation_fixture qm)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LANGUAGE;CONTEXT" "MESSAGES")
+  find_program(OPTRIX_LRELEASE lrelease HINTS /usr/lib/qt6/bin REQUIRED)
+  list(LENGTH arg_MESSAGES count)
+  math(EXPR odd "${count} % 2")
+  if(count EQUAL 0 OR odd)
+    message(FATAL_ERROR "optrix_translation_fixture(${qm}): MESSAGES takes source and translation pairs")
+  endif()
+  set(messages "")
+  while(arg_MESSAGES)
+    list(POP_FRONT arg_MESSAGES source translation)
+    string(APPEND messages "    <message>\n        <source>${source}</source>\n"
+                           "        <translation>${translation}</translation>\n    </message>\n")
+  endwhile()
+  get_filename_component(name ${qm} NAME_WE)
+  get_filename_component(qm_dir ${qm} DIRECTORY)
+  set(ts ${CMAKE_CURRENT_BINARY_DIR}/fixture_ts/${name}.ts)
+  set(language ${arg_LANGUAGE})
+  set(context ${arg_CONTEXT})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/translationfixture.ts.in ${ts} @ONLY)
+  add_custom_command(OUTPUT ${qm}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${qm_dir}
+    COMMAND ${OPTRIX_LRELEASE} -silent ${ts} -qm ${qm}
+    DEPENDS ${ts})
+endfunction()

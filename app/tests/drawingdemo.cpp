@@ -10,6 +10,7 @@
 // A line "mode <name>" on stdin picks that mode at once.
 
 #include "drawingharness.h"
+#include "testpictures.h"
 
 #include "autopointparams.h"
 #include "geometry/geometry.h"
@@ -27,12 +28,9 @@ namespace {
 // A sample-like picture: a soft vertical gradient with a few dark grains.
 QImage sampleImage(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = gradientPicture(QSize(width, height), QPointF(0, 0), QPointF(0, height), QColor(215, 215, 205),
+                                   QColor(160, 165, 170));
     QPainter p(&image);
-    QLinearGradient g(0, 0, 0, height);
-    g.setColorAt(0, QColor(215, 215, 205));
-    g.setColorAt(1, QColor(160, 165, 170));
-    p.fillRect(image.rect(), g);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(70, 60, 55));
     p.drawEllipse(QPointF(420, 300), 70, 70);

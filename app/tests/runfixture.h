@@ -1,10 +1,9 @@
 #pragma once
 
 #include "sceneitems.h"
+#include "testpictures.h"
 
 #include <QImage>
-#include <QList>
-#include <QPainter>
 
 // What the tests of processing runs share: a picture to run on and, through sceneitems.h, the
 // items a run left.
@@ -14,10 +13,6 @@ inline QImage twoDiscs()
 {
     QImage image(240, 180, QImage::Format_RGB32);
     image.fill(qRgb(220, 215, 210));
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 35, 30));
-    p.drawEllipse(QPointF(70, 80), 40, 40);
-    p.drawEllipse(QPointF(170, 100), 30, 30);
+    paintDiscs(image, QColor(40, 35, 30), {{QPointF(70, 80), 40}, {QPointF(170, 100), 30}});
     return image;
 }

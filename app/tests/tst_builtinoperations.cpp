@@ -48,12 +48,8 @@ cv::Mat alpha(const cv::Mat& bgra)
 QImage photo(int w = 320, int h = 240)
 {
     QImage image = patternImage(w, h);
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 35, 30));
-    p.drawEllipse(QPointF(w * 0.3, h * 0.4), h * 0.2, h * 0.2);
-    p.setBrush(QColor(200, 120, 60));
-    p.drawEllipse(QPointF(w * 0.7, h * 0.6), h * 0.15, h * 0.15);
+    paintDiscs(image, QColor(40, 35, 30), {{QPointF(w * 0.3, h * 0.4), h * 0.2}});
+    paintDiscs(image, QColor(200, 120, 60), {{QPointF(w * 0.7, h * 0.6), h * 0.15}});
     return image;
 }
 

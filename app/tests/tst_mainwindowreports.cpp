@@ -1,6 +1,7 @@
 #include "framework/abstractbaseitem.h"
 #include "framework/hovereventitem.h"
 #include "calibration.h"
+#include "testpictures.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "results/tableview.h"
@@ -226,14 +227,8 @@ void tst_MainWindowReports::writePdfReport(MainWindow *window, const QString &pa
 
 void tst_MainWindowReports::drawTwentyItems(MainWindow *window)
 {
-    QImage underlay(800, 600, QImage::Format_RGB32);
-    {
-        QPainter p(&underlay);
-        QLinearGradient ramp(0, 0, 800, 600);
-        ramp.setColorAt(0, QColor(90, 110, 130));
-        ramp.setColorAt(1, QColor(150, 170, 150));
-        p.fillRect(underlay.rect(), ramp);
-    }
+    const QImage underlay = gradientPicture(QSize(800, 600), QPointF(0, 0), QPointF(800, 600), QColor(90, 110, 130),
+                                            QColor(150, 170, 150));
     window->scene()->setUnderlayImage(&underlay, QPointF(0, 0));
     GraphicsView *view = window->mainView();
     view->resetScale();

@@ -133,16 +133,9 @@ public:
 // A light picture with dark discs and no holes inside them.
 QImage discsPicture()
 {
-    QImage image(240, 180, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 240, 0);
-    g.setColorAt(0, QColor(230, 225, 220));
-    g.setColorAt(1, QColor(200, 205, 210));
-    p.fillRect(image.rect(), g);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 35, 30));
-    p.drawEllipse(QPointF(70, 80), 40, 40);
-    p.drawEllipse(QPointF(170, 100), 30, 30);
+    QImage image = gradientPicture(QSize(240, 180), QPointF(0, 0), QPointF(240, 0), QColor(230, 225, 220),
+                                   QColor(200, 205, 210));
+    paintDiscs(image, QColor(40, 35, 30), {{QPointF(70, 80), 40}, {QPointF(170, 100), 30}});
     return image;
 }
 

@@ -297,13 +297,7 @@ void tst_ToolsPage::detectionFromThePage()
     ToolBarProcess* page = window->processBar();
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(QColor(225, 225, 220));
-    {
-        QPainter p(&picture);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 30, 30));
-        p.drawEllipse(QPointF(90, 100), 40, 40);
-        p.drawEllipse(QPointF(220, 140), 30, 30);
-    }
+    paintDiscs(picture, QColor(30, 30, 30), {{QPointF(90, 100), 40}, {QPointF(220, 140), 30}});
     scene->setUnderlayImage(&picture, QPointF(0, 0));
     QVERIFY(page->toolButtonAUTOCIRCLE->isVisible());
     QVERIFY(page->toolButtonTRESHOLD->isVisible());

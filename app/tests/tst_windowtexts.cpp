@@ -111,7 +111,10 @@ private slots:
 
 private:
     static void languages();
-    std::unique_ptr<MainWindow> makeWindow();
+    std::unique_ptr<MainWindow> makeWindow(const QString& language);
+
+    // The language of the window makeWindow() made, installed until cleanup().
+    std::unique_ptr<Language> m_language;
 };
 
 // Each window in every language the program ships.
@@ -130,13 +133,20 @@ void tst_WindowTexts::init()
 
 void tst_WindowTexts::cleanup()
 {
+    m_language.reset();
     tearDownHome();
     setExecOperatorDialogHandler({});
 }
 
-// Shown with every optional page of the dock.
-std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
+// Shown in the language with every optional page of the dock; null when the language's
+// translations (the program's three modules at least) did not load.
+std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow(const QString& language)
 {
+    m_language = std::make_unique<Language>(language);
+    if (language != QLatin1String("en") && m_language->loaded() < 3) {
+        qWarning("Only %d translations of %s loaded", m_language->loaded(), qPrintable(language));
+        return nullptr;
+    }
     auto window = logIn(QStringLiteral("Tester"));
     window->userSettings().BarLibImages = 1;
     window->userSettings().BarWShed = 1;
@@ -158,9 +168,7 @@ std::unique_ptr<MainWindow> tst_WindowTexts::makeWindow()
 void tst_WindowTexts::mainWindowPages()
 {
     QFETCH(QString, language);
-    const Language translated(language);
-    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
-    auto window = makeWindow();
+    auto window = makeWindow(language);
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
     QCOMPARE(dock->count(), 6);
@@ -179,9 +187,7 @@ void tst_WindowTexts::mainWindowPages()
 void tst_WindowTexts::pagePopUps()
 {
     QFETCH(QString, language);
-    const Language translated(language);
-    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
-    auto window = makeWindow();
+    auto window = makeWindow(language);
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
     ToolBarProcess* tools = window->processBar();
@@ -234,8 +240,7 @@ void tst_WindowTexts::serverAddressShowsWhole()
 void tst_WindowTexts::highlightedUnitIsReadable()
 {
     QFETCH(QString, language);
-    const Language translated(language);
-    auto window = makeWindow();
+    auto window = makeWindow(language);
     QVERIFY(window);
     OxDockWidget* dock = window->cameraDock();
     dock->setCurrentIndex(dock->indexOf(window->calibBar()));
@@ -267,9 +272,7 @@ void tst_WindowTexts::highlightedUnitIsReadable()
 void tst_WindowTexts::dialogs()
 {
     QFETCH(QString, language);
-    const Language translated(language);
-    QVERIFY(language == QLatin1String("en") || translated.loaded() >= 3);
-    auto window = makeWindow();
+    auto window = makeWindow(language);
     QVERIFY(window);
     MainWindow* main = window.get();
     const QString folder = m_home->path();

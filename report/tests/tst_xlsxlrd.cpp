@@ -81,11 +81,7 @@ void TestXlsXlrd::xlrdReadsOurWorkbook()
     doc.newWorkbook(3);
     SampleStyles styles(doc);
 
-    XlsSheet* s = doc.sheet(0);
-    s->cell(0, 0)->setString("NAME");
-    styles.bold.applyTo(*s->cell(0, 0));
-    s->cell(0, 1)->setString("Gr\xF6\xDF" "e");
-    s->cell(0, 2)->setWideString(u"\x0394\x03BB \x65E5");
+    XlsSheet* s = styles.firstSheet(doc, u"\x0394\x03BB \x65E5");
     s->cell(1, 0)->setRK((7u << 2) | 2u);
     s->cell(1, 1)->setRK((static_cast<std::uint32_t>(-123456) << 2) | 2u);
     s->cell(1, 2)->setDouble(12.5);

@@ -1,3 +1,4 @@
+#include "menuentries.h"
 #include "scene/askoperator.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
@@ -56,6 +57,17 @@ private:
     QList<QUrl> m_opened;
 };
 
+// Utils > Help, where the guide and the operator's other documents are listed.
+static QMenu *helpMenuOf(MainWindow &window)
+{
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Utils"))
+            for (QAction *action : top->menu()->actions())
+                if (action->menu() && action->text() == QLatin1String("Help"))
+                    return action->menu();
+    return nullptr;
+}
+
 // The section titles, as the guide's source writes them.
 static const QStringList sections = {
     QStringLiteral("First start and login"),
@@ -110,16 +122,9 @@ void tst_HelpGuide::helpMenuListsAndOpensTheGuide()
         dialog->slotAcceptLogin();
     });
     MainWindow window(QStringLiteral("en"), QString());
-    QMenu *helpMenu = nullptr;
-    for (QAction *top : window.menuBar()->actions())
-        if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Utils"))
-            for (QAction *action : top->menu()->actions())
-                if (action->menu() && action->text() == QLatin1String("Help"))
-                    helpMenu = action->menu();
+    QMenu *helpMenu = helpMenuOf(window);
     QVERIFY(helpMenu);
-    QStringList entries;
-    for (QAction *action : helpMenu->actions())
-        entries << action->text();
+    const QStringList entries = texts(helpMenu);
     QCOMPARE(entries, (QStringList{"_index.pdf", "lab-notes.pdf"}));
     QCOMPARE(QFileInfo(help + QStringLiteral("/_index.pdf")).size(), QFileInfo(shippedGuide()).size());
     QCOMPARE(QFileInfo(help + QStringLiteral("/lab-notes.pdf")).size(), 4);
@@ -164,16 +169,9 @@ void tst_HelpGuide::everyLocaleFindsTheGuide()
     QVERIFY(QDir(m_home->path() + QStringLiteral("/HelpDOC_") + language).exists());
     QVERIFY(QDir(m_home->path() + QStringLiteral("/Translations")).exists());
 
-    QMenu *helpMenu = nullptr;
-    for (QAction *top : window.menuBar()->actions())
-        if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Utils"))
-            for (QAction *action : top->menu()->actions())
-                if (action->menu() && action->text() == QLatin1String("Help"))
-                    helpMenu = action->menu();
+    QMenu *helpMenu = helpMenuOf(window);
     QVERIFY(helpMenu);
-    QStringList entries;
-    for (QAction *action : helpMenu->actions())
-        entries << action->text();
+    const QStringList entries = texts(helpMenu);
     QCOMPARE(entries, QStringList{QStringLiteral("_index.pdf")});
     emit helpMenu->triggered(helpMenu->actions().first());
     const QString guide = m_home->path() + QStringLiteral("/HelpDOC_en/_index.pdf");

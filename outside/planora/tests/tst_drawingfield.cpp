@@ -1,3 +1,4 @@
+#include "fieldpicture.h"
 #include "planora/drawingfield.h"
 #include "planora/drawingimage.h"
 #include "planora/dxf.h"
@@ -55,6 +56,21 @@ class TestDrawingField : public QObject
     void load(const QString &name, drawingField_impl &field)
     {
         QVERIFY2(dxf::open(m_dir.filePath(name), &field), qPrintable(field.errorString()));
+    }
+
+    // The extent the field computes for a file: its corners, width and height.
+    struct Extent
+    {
+        QPointF min, max;
+        double w = 0, h = 0;
+    };
+    Extent extentOf(const QString &name)
+    {
+        drawingField_impl field;
+        load(name, field);
+        Extent e;
+        field.computeMinMax(e.max, e.min, e.w, e.h);
+        return e;
     }
 
 private slots:
@@ -181,11 +197,7 @@ private slots:
     void extentIsExact()
     {
         QFETCH(QString, file);
-        drawingField_impl field;
-        load(file, field);
-        QPointF max, min;
-        double w = 0, h = 0;
-        field.computeMinMax(max, min, w, h);
+        const auto [min, max, w, h] = extentOf(file);
         const QJsonArray x = fixture(file).value("extent").toArray();
         QVERIFY2(near(min.x(), x[0].toDouble(), 1e-6), qPrintable(QString::number(min.x())));
         QVERIFY2(near(min.y(), x[1].toDouble(), 1e-6), qPrintable(QString::number(min.y())));
@@ -208,12 +220,8 @@ private slots:
     void mirroredEntitiesStandWhereEzdxfPutsThem()
     {
         QFETCH(QString, file);
-        drawingField_impl field;
-        load(file, field);
-        QPointF max, min;
-        double w = 0, h = 0;
-        field.computeMinMax(max, min, w, h);
-        const double ours[4] = {min.x(), min.y(), max.x(), max.y()};
+        const Extent e = extentOf(file);
+        const double ours[4] = {e.min.x(), e.min.y(), e.max.x(), e.max.y()};
         const QJsonArray exact = fixture(file).value("extent").toArray();
         const QJsonArray box = fixture(file).value("bbox").toArray();
         QCOMPARE(exact.size(), 4);
@@ -237,26 +245,16 @@ private slots:
         QFETCH(QString, file);
         drawingField_impl field;
         load(file, field);
-        QImage image(800, 600, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        drawingImage surface(800, 600, 0, 0, 0.001, QImage::Format_ARGB32);
         {
             // Layer 0 is white in the files.
             currentDrawingField guard(&field);
             setting::setUsedLayerColor(field.layerCount(), Qt::black);
         }
-        double ox = 0, oy = 0, sw = 0, sh = 0;
-        const double scale = field.computeScale(ox, oy, sw, sh, 800, 600, 10.0);
-        surface.setScale(scale, int(ox), int(oy));
-        {
-            QPainter painter(&image);
-            surface.setPainter(&painter);
-            field.drawAllCell(&surface);
-            surface.resetPainter();
-        }
+        const FieldPicture drawn = drawField(field, 800, 600);
+        const QImage &image = drawn.image;
         auto inked = [&](QPointF p) {
-            const int cx = int(std::lround(surface.offsetX() + scale * p.x()));
-            const int cy = int(std::lround(surface.offsetY() - scale * p.y()));
+            const int cx = int(std::lround(drawn.offsetX + drawn.scale * p.x()));
+            const int cy = int(std::lround(drawn.offsetY - drawn.scale * p.y()));
             for (int y = cy - 1; y <= cy + 1; ++y)
                 for (int x = cx - 1; x <= cx + 1; ++x)
                     if (image.rect().contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255))

@@ -1,3 +1,4 @@
+#include "fieldpicture.h"
 #include "planora/drawingfield.h"
 #include "planora/drawingimage.h"
 #include "planora/dxf.h"
@@ -166,15 +167,7 @@ private slots:
         QVERIFY2(e.t1 > e.t0 && e.t1 - e.t0 <= 2 * M_PI, qPrintable(QString::number(e.t1 - e.t0)));
         if (sweep > 0)
             QVERIFY(std::fabs(e.t1 - e.t0 - sweep) < 1e-9);
-        QImage image(160, 120, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        drawingImage surface(160, 120, 0, 0, 0.001, QImage::Format_ARGB32);
-        double ox = 0, oy = 0, sw = 0, sh = 0;
-        surface.setScale(field.computeScale(ox, oy, sw, sh, 160, 120, 10.0), int(ox), int(oy));
-        QPainter painter(&image);
-        surface.setPainter(&painter);
-        field.drawAllCell(&surface);
-        surface.resetPainter();
+        drawField(field, 160, 120);
     }
 
     // The offsets that place a drawing on its image are whole pixels to the overlay.
