@@ -21,6 +21,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QStringList>
+#include <QStringView>
 #include <QTransform>
 #include <QVector3D>
 
@@ -231,10 +232,11 @@ QVariant stringToVariant(const QString &text, QMetaType::Type type, bool *ok)
         return QPoint(p[0].toInt(), p[1].toInt());
     }
     case QMetaType::QPointF: {
-        const QStringList p = text.split(QLatin1Char('x'));
+        // Every item stores its points so: read without a copy of each part.
+        const QList<QStringView> p = QStringView(text).split(u'x');
         if (p.size() != 2)
             return QVariant();
-        return QPointF(p[0].toDouble(), p[1].toDouble());
+        return QPointF(numberFromText(p[0]), numberFromText(p[1]));
     }
     case QMetaType::QPixmap:
         return pixmapValue(text);

@@ -407,6 +407,7 @@ bool FileParser::checkDevice(QIODevice* device)
 {
     m_error.clear();
     m_checkedRoot = QDomNode();
+    m_checkedItemsFinite = false;
     m_background = QImage();
     m_hasBackground = false;
     document = QDomDocument();
@@ -456,6 +457,7 @@ bool FileParser::checkDevice(QIODevice* device)
     // root, scene, items, item; calibration, calib, field).
     bool itemsFinite = false;
     const ShapeFault shapeFault = documentShapeFault(pending.valid() ? tree : raw, maxItems, &itemsFinite);
+    m_checkedItemsFinite = itemsFinite;
     if (shapeFault == ShapeFault::TooDeep) {
         if (pending.valid())
             pending.wait();
@@ -594,6 +596,9 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         m_error = tr("%1 holds no scene").arg(fileLabel());
         return false;
     }
+    // Another tree than the checked one was not looked at by the pass over the bytes.
+    if (root != m_checkedRoot)
+        m_checkedItemsFinite = false;
     if (root != m_checkedRoot && !checkRoot(root))
         return false;
     if (!scene) {
@@ -660,7 +665,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         // times the memory of its items, and both are not held at their whole size together.
         const QDomElement element = itemsElement.removeChild(node).toElement();
         const QString tag = element.tagName();
-        if (!element.isNull() && hasNonFiniteNumbers(element)) {
+        if (!element.isNull() && !m_checkedItemsFinite && hasNonFiniteNumbers(element)) {
             ++nonFinite[tag];
             continue;
         }

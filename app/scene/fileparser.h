@@ -83,6 +83,9 @@ private:
     QStringList m_warnings;
     // The background that the check decoded, used by the read of the same root.
     QDomNode m_checkedRoot;
+    // The check's pass over the bytes found every item's numbers finite: the read of the checked
+    // root asks no element again.
+    bool m_checkedItemsFinite = false;
     QImage m_background;
     bool m_hasBackground = false;
     // The underlay decoded while the rest of the file was parsed, for checkRoot.

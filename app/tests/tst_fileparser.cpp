@@ -244,6 +244,7 @@ private Q_SLOTS:
     void nonFiniteItemsLeftOutWithOneWarning();
     void nonFiniteFoundHoweverWritten_data();
     void nonFiniteFoundHoweverWritten();
+    void nonFiniteInAnotherTreeThanTheChecked();
     void overflowingValuesLeftOut_data();
     void overflowingValuesLeftOut();
     void documentPicturePaths_data();
@@ -1036,6 +1037,29 @@ void tst_FileParser::nonFiniteFoundHoweverWritten()
     MesureScene::setMainScene(&other);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    QCOMPARE(itemTypes(other), QStringList{"LineItem"});
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(m_asked.first().text.contains(QLatin1String("LineItem (1)")), qPrintable(m_asked.first().text));
+    MesureScene::setMainScene(nullptr);
+}
+
+// The check's pass over the bytes speaks for the tree it parsed only: a tree the read is handed
+// instead has each of its items looked at.
+void tst_FileParser::nonFiniteInAnotherTreeThanTheChecked()
+{
+    populate(*m_scene, {"LineItem", "LineItem"});
+    QDomDocument doc;
+    FileParser().buildDocument(doc, m_scene.get());
+    const QString path = m_dir->filePath(QStringLiteral("finite.cvn"));
+    QVERIFY(writeAll(path, doc.toByteArray(4)));
+    doc.documentElement().firstChildElement("scene").firstChildElement("items").firstChildElement().setAttribute(
+        QStringLiteral("start"), QStringLiteral("nanx1"));
+
+    MesureScene other(&m_host);
+    MesureScene::setMainScene(&other);
+    FileParser parser;
+    QVERIFY2(parser.checkDocument(path), qPrintable(parser.errorString()));
+    QVERIFY2(parser.readScene(doc.documentElement(), &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), QStringList{"LineItem"});
     QCOMPARE(m_asked.size(), 1);
     QVERIFY2(m_asked.first().text.contains(QLatin1String("LineItem (1)")), qPrintable(m_asked.first().text));

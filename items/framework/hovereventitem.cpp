@@ -64,6 +64,13 @@ const HandgripLook& look(qreal size)
     return shared;
 }
 
+// A handgrip's text, until the host gives it the markers' font.
+const QFont& defaultFont()
+{
+    static const QFont font(QStringLiteral("Courier"), 12, QFont::Normal, false);
+    return font;
+}
+
 QPen ringPen(const QColor& colour, int width)
 {
     QPen pen(QBrush(colour, Qt::SolidPattern), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -100,7 +107,7 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     // Its gradient is filled once and copied on every repaint, as live video repaints each frame.
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 
-    m_font = QFont(QStringLiteral("Courier"), 12, QFont::Normal, false);
+    m_font = defaultFont();
     setPath(shared.path);
     setBrush(type == Rotation ? shared.rotation : type == Centroid ? shared.centroid : shared.plain);
     setPen(QPen(s.outline));
@@ -147,6 +154,45 @@ void deleteChildItemsLastFirst(QGraphicsItem* item)
     // Read again after each deletion: a child may take a sibling with it.
     while (!item->childItems().isEmpty())
         delete item->childItems().constLast();
+}
+
+// The path stroked with the pen, which the path item works out again for each handgrip: the
+// stroke of the rounded square was most of what placing a handgrip in a scene cost.
+struct HoverEventItem::Outline
+{
+    QPainterPath path;
+    QPen pen;
+    QPainterPath shape;
+    QRectF rect;
+    bool shapeReady = false;
+};
+
+const HoverEventItem::Outline& HoverEventItem::outline() const
+{
+    // Handgrips live on the GUI thread; nearly all share the one path and pen of their look.
+    static Outline shared;
+    const QPainterPath currentPath = path();
+    const QPen currentPen = pen();
+    if (!shared.shapeReady || !(currentPath == shared.path) || !(currentPen == shared.pen)) {
+        shared.shapeReady = false;
+        shared.path = currentPath;
+        shared.pen = currentPen;
+        shared.shape = QGraphicsPathItem::shape();
+        shared.shapeReady = true;
+        // The path item's rectangle asks shape() again, which answers from here by now.
+        shared.rect = QGraphicsPathItem::boundingRect();
+    }
+    return shared;
+}
+
+QRectF HoverEventItem::boundingRect() const
+{
+    return outline().rect;
+}
+
+QPainterPath HoverEventItem::shape() const
+{
+    return outline().shape;
 }
 
 void HoverEventItem::setTooltip(QString text, QPointF*)

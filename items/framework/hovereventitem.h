@@ -5,6 +5,7 @@
 #include <QGraphicsPathItem>
 #include <QList>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 
@@ -63,6 +64,11 @@ public:
     // Moves every unlocked handle to the position of its id on rect.
     static void syncHandgrips(const QRectF& rect, const QList<HoverEventItem*>& handgrips);
 
+    // As the path item answers them, from one outline shared by every handgrip of the same path
+    // and pen.
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+
 Q_SIGNALS:
     void moved(QPointF newPos);
     void initPos(QPointF newPos);
@@ -79,6 +85,9 @@ private Q_SLOTS:
     void checkVisibility();
 
 private:
+    struct Outline;
+    const Outline& outline() const;
+
     QGraphicsEllipseItem* m_ring = nullptr;
     QGraphicsSimpleTextItem* m_text = nullptr;
     QFont m_font;

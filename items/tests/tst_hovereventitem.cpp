@@ -90,6 +90,8 @@ private slots:
     void checkVisibility_data();
     void checkVisibility();
     void tooltipAndFont();
+    void outlineAsAPathItemHasIt_data();
+    void outlineAsAPathItemHasIt();
 };
 
 void TestHoverEventItem::defaultsBeforeSetup()
@@ -457,6 +459,43 @@ void TestHoverEventItem::tooltipAndFont()
     h->setFontColor(Qt::cyan);
     QCOMPARE(text->pen().color(), QColor(Qt::cyan));
     // Destroyed with its QObject parent.
+}
+
+void TestHoverEventItem::outlineAsAPathItemHasIt_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::addColumn<QPen>("pen"); // set after construction; NoPen keeps the handgrip's own
+    QTest::newRow("as made") << 8.0 << QPen(Qt::NoPen);
+    QTest::newRow("odd size") << 9.0 << QPen(Qt::NoPen);
+    QTest::newRow("thick pen") << 8.0 << QPen(QBrush(Qt::red), 3);
+    QTest::newRow("cosmetic pen") << 8.0 << QPen(QBrush(Qt::red), 0);
+}
+
+// Handgrips share the stroke of their outline: each still picks and paints as a path item of its
+// own path and pen does, whatever the others were made or changed to.
+void TestHoverEventItem::outlineAsAPathItemHasIt()
+{
+    QFETCH(double, size);
+    QFETCH(QPen, pen);
+    HoverEventItemSetup({8}, {Qt::blue, Qt::red, Qt::green});
+    HoverEventItem other(nullptr, nullptr, 0, 0);
+    const QRectF otherBefore = other.boundingRect();
+    HoverEventItemSetup({size}, {Qt::blue, Qt::red, Qt::green});
+    HoverEventItem h(nullptr, nullptr, 0, HoverEventItem::Centroid);
+    if (pen.style() != Qt::NoPen)
+        h.setPen(pen);
+    QGraphicsPathItem reference(h.path());
+    reference.setPen(h.pen());
+    QCOMPARE(h.boundingRect(), reference.boundingRect());
+    QCOMPARE(h.shape(), reference.shape());
+    QVERIFY(h.contains(QPointF(size / 2 - 0.1, 0)));
+    QVERIFY(!h.contains(QPointF(size + 2, 0)));
+    // The first handgrip answers as before, after the second one's outline was worked out.
+    QCOMPARE(other.boundingRect(), otherBefore);
+    QGraphicsPathItem otherReference(other.path());
+    otherReference.setPen(other.pen());
+    QCOMPARE(other.shape(), otherReference.shape());
+    HoverEventItemSetup({8}, {Qt::blue, Qt::red, Qt::green});
 }
 
 QTEST_MAIN(TestHoverEventItem)
