@@ -13,6 +13,7 @@
 #include "largeblock.h"
 #include "mesureindex.h"
 #include "mesurescene.h"
+#include "pagesahead.h"
 #include "regularfile.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
@@ -23,12 +24,12 @@
 #include <QImageReader>
 #include <QMap>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <future>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,7 +111,9 @@ bool decodeBase64Groups(const char* in, qsizetype length, char* out)
 QByteArray fromBase64(const QByteArray& text, LargeBlock* block)
 {
     constexpr qsizetype pieceFloor = 1 << 20;
-    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    // The processors this process may run on, not all the machine's: more pieces than that only
+    // take turns, at the cost of a thread each.
+    const unsigned threads = unsigned(std::clamp(QThread::idealThreadCount(), 1, 8));
     const qsizetype length = text.size();
     if (threads < 2 || length < 2 * pieceFloor || length % 4 != 0)
         return QByteArray::fromBase64(text);
@@ -173,7 +176,12 @@ DecodedPicture decodeImage(QByteArray bytes)
         if (bytesNeeded >= largeBlockBytes && (limit <= 0 || bytesNeeded <= limit))
             result.image = LargeBlock::image(size, format);
     }
-    if (!reader.read(&result.image)) {
+    bool read = false;
+    {
+        const PagesAhead ahead(result.image);
+        read = reader.read(&result.image);
+    }
+    if (!read) {
         result.image = QImage();
         result.failure = reader.errorString();
     }
