@@ -128,6 +128,17 @@ public:
         m_key = key;
     }
 
+    // Changes a text kept in the cell itself to another that fits there, while the cell is in its
+    // table; false, with nothing changed, otherwise. The caller tells the model.
+    bool replaceKept(const QString& text, double key)
+    {
+        if (m_length == NotHere || !fitsHere(text))
+            return false;
+        storeHere(text);
+        m_key = key;
+        return true;
+    }
+
     // Whether the cell shows this text with this key already.
     bool shows(const QString& text, double key) const
     {
@@ -172,20 +183,29 @@ private:
     static constexpr int Capacity = 22;
     static constexpr quint8 NotHere = 0xff; // a null text, or one kept in the role list
 
+    static bool fitsHere(const QString& text)
+    {
+        return !text.isNull() && text.size() <= Capacity
+            && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 256; });
+    }
+
+    void storeHere(const QString& text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            m_chars[i] = char(text.at(i).unicode());
+        m_length = quint8(text.size());
+    }
+
     // Only while the cell is out of its table.
     void store(const QString& text)
     {
         m_length = NotHere;
         if (text.isNull())
             return;
-        if (text.size() <= Capacity
-            && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 256; })) {
-            for (qsizetype i = 0; i < text.size(); ++i)
-                m_chars[i] = char(text.at(i).unicode());
-            m_length = quint8(text.size());
-        } else {
+        if (fitsHere(text))
+            storeHere(text);
+        else
             QTableWidgetItem::setData(Qt::DisplayRole, text);
-        }
     }
 
     double m_key = 0;
@@ -294,9 +314,19 @@ void tableview::setValueCell(int row, int column, const QString& text, double ke
     QTableWidget* table = m_ui->tableWidget;
     // An unchanged cell is left as it is: applying a calibration edits every row, most often to
     // the values they show.
-    if (QTableWidgetItem* shown = table->item(row, column);
-        shown && shown->type() == KeyedItem::Type && static_cast<KeyedItem*>(shown)->shows(text, key))
-        return;
+    if (QTableWidgetItem* shown = table->item(row, column); shown && shown->type() == KeyedItem::Type) {
+        auto* keyed = static_cast<KeyedItem*>(shown);
+        if (keyed->shows(text, key))
+            return;
+        // A text the cell keeps itself changes there, and the model tells the views of that cell
+        // as its own change would: no position to look up, nothing taken out and put back.
+        if (keyed->replaceKept(text, key)) {
+            QAbstractItemModel* model = table->model();
+            const QModelIndex index = model->index(row, column);
+            emit model->dataChanged(index, index);
+            return;
+        }
+    }
     // A cell changed in place makes the model look for it by a position that goes stale once
     // rows were sorted or removed, a scan of the whole table; a cell taken out, changed and put
     // back is found by its place.

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void sortByRawValue_data();
     void sortByRawValue();
     void editFindsRowAfterSorting();
+    void editedValueReachesTheView();
     void valueTextSetInPlaceReachesTheView();
     void duplicateGuidUpperRowWins();
     void removeRow();
@@ -378,6 +380,36 @@ void tst_TableView::editFindsRowAfterSorting()
     m_table->EditRow(a, a->getGUID());
     QCOMPARE(cell(rowOf(a->getGUID()), 2), QStringLiteral("42.00*mm"));
     QCOMPARE(cell(rowOf(c->getGUID()), 2), QStringLiteral("1.00*mm"));
+}
+
+// An edited row tells the views of each value cell that changed, and of none that kept its text;
+// the new text and key are what the model answers and what the rows sort by.
+void tst_TableView::editedValueReachesTheView()
+{
+    RowItem* a = makeItem(31, "a");
+    RowItem* b = makeItem(32, "b");
+    a->setValue(1, 2);
+    b->setValue(1, 5);
+    m_table->AddRow(a);
+    m_table->AddRow(b);
+    QTableWidget* table = m_table->tableWidget();
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy cells(table, &QTableWidget::cellChanged);
+
+    a->setValue(1, 7);
+    m_table->EditRow(a, a->getGUID());
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant>& signal : std::as_const(changed)) {
+        QCOMPARE(signal.at(0).toModelIndex(), signal.at(1).toModelIndex());
+        QCOMPARE(signal.at(0).toModelIndex().row(), 0);
+        QCOMPARE(signal.at(0).toModelIndex().column(), 2);
+    }
+    QVERIFY(!cells.isEmpty());
+    QCOMPARE(cells.last(), (QList<QVariant>{0, 2}));
+    QCOMPARE(table->model()->data(table->model()->index(0, 2)).toString(), QStringLiteral("7.00*mm"));
+    QMetaObject::invokeMethod(m_table.get(), "OnSectionClicked", Q_ARG(int, 2));
+    QCOMPARE(cell(0, 0), QStringLiteral("b"));
+    QCOMPARE(cell(1, 2), QStringLiteral("7.00*mm"));
 }
 
 // A value cell keeps its text and key itself; a text set through the cell while it is in the table

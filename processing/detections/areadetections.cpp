@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -260,14 +261,20 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
     const double maxLimit = values.value(QStringLiteral("MAXFORMLIMIT"), 1.05);
     const double minLimit = values.value(QStringLiteral("MINFORMLIMIT"), 0.95);
     const bool direct = values.contains(QStringLiteral("DIRECTGRAY"));
-    const auto scaled = [&](double factor) {
-        return image.scaled(int(image.width() * factor), int(image.height() * factor),
-                            Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Each scaling works on an image of its own that shares the pixels: no instance is used by two
+    // threads.
+    const auto scaled = [](const QImage& source, double factor) {
+        return source.scaled(int(source.width() * factor), int(source.height() * factor),
+                             Qt::KeepAspectRatio, Qt::SmoothTransformation);
     };
     try {
+        // The two smooth scalings take most of the time and need nothing of the tracing: they run
+        // beside it, each started at once, and the outlines are traced in the usual order.
+        std::future<QImage> enlarged = std::async(std::launch::async, scaled, QImage(image), maxLimit);
+        std::future<QImage> reduced = std::async(std::launch::async, scaled, QImage(image), minLimit);
         const Contours c0 = contoursOf(image, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
-        const Contours c1 = contoursOf(scaled(maxLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
-        const Contours c2 = contoursOf(scaled(minLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c1 = contoursOf(enlarged.get(), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c2 = contoursOf(reduced.get(), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
 
         // Scaled outlines pair with the unscaled ones by position; one without a partner stays put.
         const auto shiftFor = [&](const Contours& other, size_t i) {
