@@ -64,6 +64,16 @@ const HandgripLook& look(qreal size)
     return shared;
 }
 
+// The outline's pen and the ring's first one, made once: copies share them, and a document of
+// many items makes thousands of handgrips.
+const QPen& outlinePen(const QColor& colour)
+{
+    static QPen pen;
+    if (pen.color() != colour)
+        pen = QPen(colour);
+    return pen;
+}
+
 // A handgrip's text, until the host gives it the markers' font.
 const QFont& defaultFont()
 {
@@ -75,6 +85,12 @@ QPen ringPen(const QColor& colour, int width)
 {
     QPen pen(QBrush(colour, Qt::SolidPattern), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
+    return pen;
+}
+
+const QPen& firstRingPen()
+{
+    static const QPen pen = ringPen(Qt::green, 1);
     return pen;
 }
 
@@ -110,17 +126,17 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     m_font = defaultFont();
     setPath(shared.path);
     setBrush(type == Rotation ? shared.rotation : type == Centroid ? shared.centroid : shared.plain);
-    setPen(QPen(s.outline));
+    setPen(outlinePen(s.outline));
 
     const int half = s.size / 2;
     m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half,
                                              size + 2 * half));
-    m_ring->setPen(ringPen(Qt::green, 1));
+    m_ring->setPen(firstRingPen());
     m_ring->hide();
 
     m_text = new QGraphicsSimpleTextItem;
     m_text->setFont(m_font);
-    m_text->setPen(QPen(s.outline));
+    m_text->setPen(outlinePen(s.outline));
     m_text->setParentItem(m_ring);
     m_ring->setParentItem(this);
 
