@@ -13,7 +13,6 @@
 #include "largeblock.h"
 #include "mesureindex.h"
 #include "mesurescene.h"
-#include "pagesahead.h"
 #include "regularfile.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
@@ -176,12 +175,7 @@ DecodedPicture decodeImage(QByteArray bytes)
         if (bytesNeeded >= largeBlockBytes && (limit <= 0 || bytesNeeded <= limit))
             result.image = LargeBlock::image(size, format);
     }
-    bool read = false;
-    {
-        const PagesAhead ahead(result.image);
-        read = reader.read(&result.image);
-    }
-    if (!read) {
+    if (!reader.read(&result.image)) {
         result.image = QImage();
         result.failure = reader.errorString();
     }
