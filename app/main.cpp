@@ -36,7 +36,6 @@ void nameTheApplication()
 
 int main(int argc, char *argv[])
 {
-    restartWithHugePageHeap(argv);
     StartupPhases::mark("libraries loaded, main entered");
     // A file size limit makes a write fail (EFBIG), which the writers report; the default action
     // of the signal would kill the program with a recording half written.

@@ -11,7 +11,6 @@
 #include "benchsupport.h"
 #include "fakescenehost.h"
 #include "scene/fileparser.h"
-#include "shell/startup.h"
 #include "scene/globalcalibration.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
@@ -208,8 +207,6 @@ void streamNested(benchmark::State& state, int levels)
 
 int main(int argc, char** argv)
 {
-    // The allocator as the program has it.
-    restartWithHugePageHeap(argv);
     QHashSeed::setDeterministicGlobalSeed();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // As the program sets it: a 24 MP picture passes.

@@ -11,7 +11,6 @@
 #include "benchsupport.h"
 #include "fakescenehost.h"
 #include "scene/fileparser.h"
-#include "shell/startup.h"
 #include "scene/globalcalibration.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
@@ -190,8 +189,6 @@ int runSize(int argc, char** argv, int count, const QString& path)
 
 int main(int argc, char** argv)
 {
-    // The allocator as the program has it.
-    restartWithHugePageHeap(argv);
     QHashSeed::setDeterministicGlobalSeed();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (argc >= 4 && qstrcmp(argv[1], "--write") == 0)

@@ -9,13 +9,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
-#include <unistd.h>
-
 void readStartupFile(const QString &path, QString &language, QString &style, QString &user)
 {
     // A missing or unreadable file leaves the defaults.
@@ -137,31 +130,4 @@ void initShellResources()
 {
     static const bool once = (registerShellResources(), true);
     Q_UNUSED(once);
-}
-
-void restartWithHugePageHeap(char **argv)
-{
-    static const char variable[] = "GLIBC_TUNABLES";
-    static const char tunable[] = "glibc.malloc.hugetlb";
-    const char *current = std::getenv(variable);
-    if (current && std::strstr(current, tunable))
-        return;
-    const std::string before = current ? current : "";
-    std::string value = before.empty() ? std::string() : before + ':';
-    value += tunable;
-    value += "=1";
-
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    self[length] = '\0';
-    if (setenv(variable, value.c_str(), 1) != 0)
-        return;
-    execv(self, argv);
-    // Still here: the program runs on as it is, and what it starts sees the environment it had.
-    if (current)
-        setenv(variable, before.c_str(), 1);
-    else
-        unsetenv(variable);
 }

@@ -45,12 +45,3 @@ QString styleSheetPath();
 
 // Registers the icons and logos of the start-up and the dock (linked from a static library).
 void initShellResources();
-
-// Large documents and pictures fill hundreds of megabytes of fresh heap at once. Asked before it
-// starts, the C library's allocator backs its heap with transparent huge pages where the system
-// offers them, so that every 2 MB comes in with one page fault instead of 512. This sets that
-// request in the environment and starts the same program again in place (same process, same
-// arguments), once: it returns at once when the environment already holds a choice of its own
-// ("GLIBC_TUNABLES=glibc.malloc.hugetlb=0" keeps the allocator's default), and returns, with the
-// environment as it was, when the restart fails. Call it first thing, before any thread exists.
-void restartWithHugePageHeap(char **argv);

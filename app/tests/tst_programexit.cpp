@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,11 +11,6 @@ class tst_ProgramExit : public QObject
 private slots:
     void endsWithStatusZero_data();
     void endsWithStatusZero();
-    void heapAsksForHugePages_data();
-    void heapAsksForHugePages();
-
-private:
-    static QProcessEnvironment unattended(const QTemporaryDir& home, const QString& capture, const QString& quitAfter);
 };
 
 void tst_ProgramExit::endsWithStatusZero_data()
@@ -39,7 +33,15 @@ void tst_ProgramExit::endsWithStatusZero()
     QFETCH(int, starts);
 
     QTemporaryDir home;
-    const QProcessEnvironment env = unattended(home, capture, quitAfter);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OPTRIX_INSTANCE_LOCK"),
+               QStringLiteral("optrix-exit-%1").arg(QCoreApplication::applicationPid()));
+    env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Tester"));
+    env.insert(QStringLiteral("OPTRIX_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("OPTRIX_CAPTURE"), capture);
+    env.insert(QStringLiteral("OPTRIX_QUIT_AFTER_FIRST_PAINT"), quitAfter);
 
     for (int start = 1; start <= starts; ++start) {
         QProcess program;
@@ -57,75 +59,6 @@ void tst_ProgramExit::endsWithStatusZero()
                  qPrintable(QStringLiteral("killed by a signal; ") + said));
         QVERIFY2(program.exitCode() == 0, qPrintable(QStringLiteral("status %1; ").arg(program.exitCode()) + said));
     }
-}
-
-QProcessEnvironment tst_ProgramExit::unattended(const QTemporaryDir& home, const QString& capture,
-                                                const QString& quitAfter)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OPTRIX_INSTANCE_LOCK"),
-               QStringLiteral("optrix-exit-%1").arg(QCoreApplication::applicationPid()));
-    env.insert(QStringLiteral("OPTRIX_LOGIN_USER"), QStringLiteral("Tester"));
-    env.insert(QStringLiteral("OPTRIX_HOME"), home.path());
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("OPTRIX_CAPTURE"), capture);
-    env.insert(QStringLiteral("OPTRIX_QUIT_AFTER_FIRST_PAINT"), quitAfter);
-    return env;
-}
-
-// The running program's heap, read from the process the test started (a restart in place keeps
-// its process number and its arguments): advised for huge pages ("hg" among the flags of the
-// kernel's [heap] map) unless the environment chose otherwise.
-void tst_ProgramExit::heapAsksForHugePages_data()
-{
-    QTest::addColumn<QString>("given");
-    QTest::addColumn<bool>("huge");
-
-    QTest::newRow("nothing given") << QString() << true;
-    QTest::newRow("another allocator setting given") << "glibc.malloc.check=0" << true;
-    QTest::newRow("huge pages refused") << "glibc.malloc.hugetlb=0" << false;
-}
-
-void tst_ProgramExit::heapAsksForHugePages()
-{
-    QFETCH(QString, given);
-    QFETCH(bool, huge);
-
-    QTemporaryDir home;
-    QProcessEnvironment env = unattended(home, QStringLiteral("simulated"), QStringLiteral("3000"));
-    env.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (!given.isNull())
-        env.insert(QStringLiteral("GLIBC_TUNABLES"), given);
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(OPTRIX_BINARY), {QStringLiteral("-platform"), QStringLiteral("offscreen")});
-    QVERIFY(program.waitForStarted());
-    QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("painted"), 60000);
-
-    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
-    QFile maps(proc + QStringLiteral("smaps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QByteArray heapFlags;
-    bool inHeap = false;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (line.contains('-') && !line.startsWith("VmFlags"))
-            inHeap = line.endsWith("[heap]");
-        if (inHeap && line.startsWith("VmFlags:")) {
-            heapFlags = line;
-            break;
-        }
-    }
-    QVERIFY2(!heapFlags.isEmpty(), "no [heap] map");
-    QCOMPARE(heapFlags.split(' ').contains("hg"), huge);
-    QFile commandLine(proc + QStringLiteral("cmdline"));
-    QVERIFY(commandLine.open(QIODevice::ReadOnly));
-    QCOMPARE(commandLine.readAll().split('\0').mid(1, 2), (QList<QByteArray>{"-platform", "offscreen"}));
-
-    QVERIFY2(program.waitForFinished(60000), "the program did not end");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramExit)
