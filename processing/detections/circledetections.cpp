@@ -37,7 +37,7 @@ int ShapeCircle::Operate(QImage& image, QImage&, QList<QColor>& objColorPixels,
     const int minRadius = radiusOf(values, QStringLiteral("MINRADIUS"), 10.0);
     const int maxRadius = radiusOf(values, QStringLiteral("MAXRADIUS"), 100.0);
     return operateHoughCircles(image, objColorPixels, objSizePixels, points, mesures, minArea,
-                               minRadius, maxRadius, nullptr)
+                               minRadius, maxRadius, m_buffers)
                ? 0
                : 1;
 }

@@ -41,4 +41,7 @@ public slots:
     int Operate(QImage& image, QImage& image8, QList<QColor>& objColorPixels,
                 QList<QPointF>& objSizePixels, QList<QPointF>& points,
                 QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void* params) override;
+
+private:
+    DetectionBuffers m_buffers;
 };

@@ -225,17 +225,26 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
 }
 
 bool operateHoughCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
+                         QList<QPointF>& centres, QList<_mesuresObjet>& objects, float minArea,
+                         int minRadius, int maxRadius, void*)
+{
+    DetectionBuffers buffers;
+    return operateHoughCircles(image, colours, sizes, centres, objects, minArea, minRadius, maxRadius, buffers);
+}
+
+bool operateHoughCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
                          QList<QPointF>& centres, QList<_mesuresObjet>&, float, int minRadius,
-                         int maxRadius, void*)
+                         int maxRadius, DetectionBuffers& buffers)
 {
     try {
-        cv::Mat grey;
+        cv::Mat grey = pictureIn(buffers.grey, image.height(), image.width());
         if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                           image.height(), image.depth() / 8))
             return false;
-        cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.2, 0);
+        cv::Mat blurred = pictureIn(buffers.blurred, grey.rows, grey.cols);
+        cv::GaussianBlur(grey, blurred, cv::Size(9, 9), 2.2, 0);
         std::vector<cv::Vec3f> circles;
-        cv::HoughCircles(grey, circles, cv::HOUGH_GRADIENT, 2.0, double(grey.rows / 16), 80.0, 100.0,
+        cv::HoughCircles(blurred, circles, cv::HOUGH_GRADIENT, 2.0, double(blurred.rows / 16), 80.0, 100.0,
                          minRadius, maxRadius);
         colours.clear();
         sizes.clear();

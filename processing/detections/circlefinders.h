@@ -33,3 +33,8 @@ PIXELOR_EXPORT bool operateCircles(QImage& image, QList<QColor>& colours, QList<
 PIXELOR_EXPORT bool operateHoughCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
                                         QList<QPointF>& centres, QList<_mesuresObjet>& objects,
                                         float minArea, int minRadius, int maxRadius, void* params);
+
+// The same, working in the kept grey and blurred pictures of buffers instead of new ones.
+PIXELOR_EXPORT bool operateHoughCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
+                                        QList<QPointF>& centres, QList<_mesuresObjet>& objects,
+                                        float minArea, int minRadius, int maxRadius, DetectionBuffers& buffers);
