@@ -396,7 +396,35 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
         const int index = valueIndexOfColumn(column);
         setValueCell(row, column, valueCellText(item, index), item->accessmesure(unsigned(index)));
     }
-    m_ui->tableWidget->selectRow(row);
+    selectRowScrollingLater(row);
+}
+
+void tableview::selectRowScrollingLater(int row)
+{
+    QTableWidget* table = m_ui->tableWidget;
+    // Hidden, the view only notes that it is to show the current row when shown.
+    if (!table->isVisible() || !table->hasAutoScroll()) {
+        table->selectRow(row);
+        return;
+    }
+    // Edited in a row (a recalibration edits every row), each selection would scroll the viewport's
+    // pixels to its row at once; the view shows the current row once control returns instead.
+    table->setAutoScroll(false);
+    table->selectRow(row);
+    table->setAutoScroll(true);
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollPending = false;
+            QTableWidget* shown = m_ui->tableWidget;
+            const QModelIndex current = shown->currentIndex();
+            if (current.isValid() && shown->isVisible())
+                shown->scrollTo(current);
+        },
+        Qt::QueuedConnection);
 }
 
 void tableview::forgetRowItem(AbstractBaseItem* item)

@@ -103,6 +103,8 @@ private:
     void removeMarkedRows() const;
     void removePendingRows() const;
     void setValueCell(int row, int column, const QString& text, double key);
+    // Selects the row at once; a visible view scrolls to its current row when control returns.
+    void selectRowScrollingLater(int row);
     // The document folder, the document's name without its extension, and the extension.
     QString defaultExportPath(const QString& extension);
     void warnNotWritten(const QString& path);
@@ -122,6 +124,7 @@ private:
     // one by one would cost the square of the table's length. Hence mutable: a reader settles them.
     mutable RowIndex m_rows;
     mutable bool m_removalPending = false;
+    bool m_scrollPending = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

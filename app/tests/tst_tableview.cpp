@@ -107,6 +107,7 @@ private Q_SLOTS:
     void tableSelectionSelectsItem_data();
     void tableSelectionSelectsItem();
     void selectRowOnlyWhileVisible();
+    void editedRowShownWhenControlReturns();
     void contextMenu_data();
     void contextMenu();
     void noMenuBetweenRows();
@@ -784,6 +785,38 @@ void tst_TableView::selectRowOnlyWhileVisible()
     QVERIFY(w->selectionModel()->selectedRows().isEmpty()); // not caught up when shown
     m_table->SelectRow(b);
     QCOMPARE(w->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+// An edit selects its row at once; the shown view scrolls to it when control returns, to the last
+// of a run of edits.
+void tst_TableView::editedRowShownWhenControlReturns()
+{
+    QList<RowItem*> items;
+    for (quint32 i = 0; i < 200; ++i) {
+        items << makeItem(1000 + i);
+        m_table->AddRow(items.last());
+    }
+    m_table->resize(400, 300);
+    m_table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_table.get()));
+    QTableWidget* w = m_table->tableWidget();
+    const auto inView = [w](int row) {
+        const int top = w->rowViewportPosition(row);
+        return top >= 0 && top + w->rowHeight(row) <= w->viewport()->height();
+    };
+    QVERIFY(!inView(150));
+
+    for (int row : {150, 120, 180}) {
+        m_table->EditRow(items[row], items[row]->getGUID());
+        QCOMPARE(w->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(w->selectionModel()->selectedRows().first().row(), row);
+    }
+    QTRY_VERIFY(inView(180));
+    QCOMPARE(w->currentRow(), 180);
+
+    m_table->EditRow(items[5], items[5]->getGUID());
+    QTRY_VERIFY(inView(5));
+    QVERIFY(!inView(180));
 }
 
 void tst_TableView::contextMenu_data()
