@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,21 +93,30 @@ void BM_CopyAndScale(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MagnifierPaint)
-    ->ArgNames({"w", "h", "side"})
-    ->ArgsProduct({{1920}, {1080}, {300, 800}})
-    ->ArgsProduct({{3840}, {2160}, {300, 800}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyAndScale)
-    ->ArgNames({"w", "h", "side"})
-    ->ArgsProduct({{1920}, {1080}, {300, 800}})
-    ->ArgsProduct({{3840}, {2160}, {300, 800}})
-    ->Unit(benchmark::kMicrosecond);
+// Each case five times, ours and the reference's repetitions in a random order among all the
+// others, so that both meet the same moments of the machine; the ratio is of the medians.
+void registerCases()
+{
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+        for (const int side : {300, 800})
+            for (const auto& [name, fn] : {std::pair{"BM_MagnifierPaint", &BM_MagnifierPaint},
+                                           std::pair{"BM_CopyAndScale", &BM_CopyAndScale}})
+                benchmark::RegisterBenchmark(name, fn)
+                    ->ArgNames({"w", "h", "side"})
+                    ->Args({w, h, side})
+                    ->Repetitions(5)
+                    ->Unit(benchmark::kMicrosecond);
+}
 
 int main(int argc, char** argv)
 {
+    registerCases();
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
     RatioReporter reporter;
-    runWithEventLoop<QApplication>(argc, argv, &reporter);
+    runWithEventLoop<QApplication>(count, arguments.data(), &reporter);
     reporter.printRatios("magnifier paint / copy and smooth scale (goal: within 1.3x)", "BM_MagnifierPaint",
                          "BM_CopyAndScale", {"w:1920/h:1080", "w:3840/h:2160"}, {"side:300", "side:800"}, 9);
     return 0;

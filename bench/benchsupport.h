@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -19,13 +20,25 @@
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Each benchmark's time: the median of its repetitions when it runs more than once.
     std::map<std::string, double> times;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            // A repeated case is named as a single one: without its "/repeats:N".
+            std::string name = run.benchmark_name();
+            if (const size_t at = name.rfind("/repeats:"); at != std::string::npos)
+                name.erase(at);
+            std::vector<double>& seen = m_samples[name];
+            seen.push_back(run.GetAdjustedRealTime());
+            std::vector<double> sorted = seen;
+            std::sort(sorted.begin(), sorted.end());
+            const size_t n = sorted.size();
+            times[name] = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -46,6 +59,9 @@ public:
             }
         }
     }
+
+private:
+    std::map<std::string, std::vector<double>> m_samples;
 };
 
 // Runs the benchmarks the command line names under an application (a core one unless said
