@@ -37,6 +37,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -296,22 +297,32 @@ public:
     }
 };
 
-// The paced cases: one run at each size, timed by hand.
-void pacedAtBothSizes(benchmark::internal::Benchmark *b)
+// One size after the other, its three cases side by side so that the live path and the direct
+// ones it is compared with meet the same moments of the machine; the paced cases run once, timed
+// by hand.
+void registerCases()
 {
-    b->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->UseManualTime();
-    b->Unit(benchmark::kMillisecond);
+    for (const auto &[w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        benchmark::RegisterBenchmark("BM_DirectFrame", BM_DirectFrame)
+            ->ArgNames({"w", "h"})
+            ->Args({w, h})
+            ->Unit(benchmark::kMillisecond);
+        for (const auto &[name, fn] : {std::pair{"BM_DirectPaced", &BM_DirectPaced}, std::pair{"BM_LiveVideo", &BM_LiveVideo}})
+            benchmark::RegisterBenchmark(name, fn)
+                ->ArgNames({"w", "h"})
+                ->Args({w, h})
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_DirectFrame)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectPaced)->Apply(pacedAtBothSizes);
-BENCHMARK(BM_LiveVideo)->Apply(pacedAtBothSizes);
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    registerCases();
     benchmark::Initialize(&argc, argv);
     Stage stage;
     if (!stage.make()) {
