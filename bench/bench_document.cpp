@@ -10,6 +10,7 @@
 #include "autopointparams.h"
 #include "benchsupport.h"
 #include "fakescenehost.h"
+#include "mainscene.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
 #include "scene/itemidcounter.h"
@@ -88,15 +89,13 @@ void timed(benchmark::State& state, const std::string& name, F work)
 void saveDocument(benchmark::State& state)
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    MesureScene::setMainScene(&scene);
+    MainScene scene(&host);
     scene.setUnderlayImage(&photo);
     populate(scene);
     timed(state, "save", [&] {
         if (!FileParser().saveDocument(file("doc.cvn"), &scene))
             state.SkipWithError("save failed");
     });
-    MesureScene::setMainScene(nullptr);
 }
 
 void openDocument(benchmark::State& state)
@@ -104,19 +103,15 @@ void openDocument(benchmark::State& state)
     FakeSceneHost host;
     double total = 0;
     for (auto _ : state) {
-        auto scene = std::make_unique<MesureScene>(&host);
-        MesureScene::setMainScene(scene.get());
+        auto scene = std::make_unique<MainScene>(&host);
         // Peak memory of the open alone.
         const qint64 before = restartPeakMemory();
         // Only the open is timed: making and deleting the scene are not part of it.
         const auto start = Clock::now();
         if (!FileParser().loadDocument(file("doc.cvn"), scene.get()))
             state.SkipWithError("open failed");
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
         openPeakBytes = std::max(openPeakBytes, (statusKilobytes("VmHWM:") - before) * 1024);
-        MesureScene::setMainScene(nullptr);
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

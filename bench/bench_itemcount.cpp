@@ -10,6 +10,7 @@
 #include "autopointparams.h"
 #include "benchsupport.h"
 #include "fakescenehost.h"
+#include "mainscene.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
 #include "scene/itemidcounter.h"
@@ -43,8 +44,7 @@ qint64 openPeakBytes = 0;
 bool writeDocument(const QString& path, int count)
 {
     FakeSceneHost host;
-    MesureScene scene(&host);
-    MesureScene::setMainScene(&scene);
+    MainScene scene(&host);
     scene.setSceneRect(0, 0, 4000, 3000);
     for (int i = 0; i < count; ++i) {
         _AUTOPOINTPARAMS r;
@@ -55,9 +55,7 @@ bool writeDocument(const QString& path, int count)
         item->computeMesures(nullptr);
         scene.addPrimitive(item);
     }
-    const bool ok = FileParser().saveDocument(path, &scene);
-    MesureScene::setMainScene(nullptr);
-    return ok;
+    return FileParser().saveDocument(path, &scene);
 }
 
 void openDocument(benchmark::State& state)
@@ -65,8 +63,7 @@ void openDocument(benchmark::State& state)
     FakeSceneHost host;
     double total = 0;
     for (auto _ : state) {
-        auto scene = std::make_unique<MesureScene>(&host);
-        MesureScene::setMainScene(scene.get());
+        auto scene = std::make_unique<MainScene>(&host);
         const qint64 before = restartPeakMemory();
         const auto start = Clock::now();
         FileParser parser;
@@ -80,13 +77,10 @@ void openDocument(benchmark::State& state)
         scene->SceneSetCalibration();
         // What the window does before it answers again: the items' polish and the scene's index.
         QCoreApplication::processEvents();
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
         openPeakBytes = std::max(openPeakBytes, (statusKilobytes("VmHWM:") - before) * 1024);
         if (scene->getOverlayItems().size() != itemCount)
             state.SkipWithError("items missing");
-        MesureScene::setMainScene(nullptr);
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -100,8 +94,7 @@ void clearDocument(benchmark::State& state)
     FakeSceneHost host;
     double total = 0;
     for (auto _ : state) {
-        auto scene = std::make_unique<MesureScene>(&host);
-        MesureScene::setMainScene(scene.get());
+        auto scene = std::make_unique<MainScene>(&host);
         FileParser parser;
         if (!parser.loadDocument(documentPath, scene.get())) {
             state.SkipWithError("open failed");
@@ -114,12 +107,9 @@ void clearDocument(benchmark::State& state)
         scene->selection().clearUndeleteList();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
         if (scene->hasItems())
             state.SkipWithError("items left");
-        MesureScene::setMainScene(nullptr);
         scene.reset();
     }
     clearSeconds = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -141,9 +131,7 @@ void streamDocument(benchmark::State& state)
         while (!reader.atEnd())
             elements += reader.readNext() == QXmlStreamReader::StartElement;
         benchmark::DoNotOptimize(elements);
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     streamSeconds = total / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }

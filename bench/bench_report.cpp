@@ -3,6 +3,7 @@
 // the same table inserted whole, each laid out on A4 pages. The summary gives the ratio and the
 // page count pdfinfo reads from each report printed to PDF.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "benchsupport.h"
 #include "calibration.h"
 #include "tabledocument.h"
 
@@ -89,9 +90,7 @@ void generateReportRows(benchmark::State &state)
         const auto start = Clock::now();
         QTextDocument *document = report.generateReport(header, "Part7.cvn", 0, &printer, &c, nullptr, 0);
         benchmark::DoNotOptimize(document->pageCount());
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     reportSeconds[rows] = total / double(state.iterations());
 }
@@ -127,9 +126,7 @@ void wholeTableRows(benchmark::State &state)
                 if (QString text = cellText(r, column); column != 1 && !text.isEmpty())
                     table->cellAt(r + 1, column).firstCursorPosition().insertText(text.section('*', 0, 0));
         benchmark::DoNotOptimize(document.pageCount());
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     referenceSeconds[rows] = total / double(state.iterations());
 }

@@ -8,6 +8,7 @@
 // Without arguments the program runs itself once per size and prints the ratios at the end, with
 // each removal's time per row at each size, so that a cost per row that grows shows where.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "benchsupport.h"
 #include "results/tableview.h"
 #include "tableitems.h"
 
@@ -100,7 +101,7 @@ void BM_ClearTogether(benchmark::State& state)
         const auto start = Clock::now();
         shown.table.RemoveRows(all);
         QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        iterationTimeSince(state, start);
         if (shown.table.tableWidget()->rowCount() != 0)
             state.SkipWithError("rows left");
         shown.fill(1.0);
@@ -115,7 +116,7 @@ void BM_ClearOneByOne(benchmark::State& state)
         for (auto& item : shown.items)
             shown.table.RemoveRow(item.get());
         QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        iterationTimeSince(state, start);
         if (shown.table.tableWidget()->rowCount() != 0)
             state.SkipWithError("rows left");
         shown.fill(1.0);
@@ -131,7 +132,7 @@ void BM_RemoveScatteredOneByOne(benchmark::State& state)
         for (size_t i = 0; i < shown.items.size(); i += 2)
             shown.table.RemoveRow(shown.items[i].get());
         QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        iterationTimeSince(state, start);
         if (shown.table.tableWidget()->rowCount() != int(shown.items.size() / 2))
             state.SkipWithError("wrong rows left");
         shown.table.RemoveRows(shown.all());

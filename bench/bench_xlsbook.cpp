@@ -7,6 +7,7 @@
 // Then the import into a table view: our export, and 20,000 x 5 workbooks that LibreOffice,
 // gnumeric and python3-xlwt write here; and the peak memory of importing a tiny sparse workbook.
 // Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios.
+#include "benchsupport.h"
 #include "excelexport.h"
 #include "mesureindex.h"
 #include "xlsbook/xlsdocument.h"
@@ -186,9 +187,7 @@ void ourWrite(benchmark::State& state, const std::string& name)
         const auto start = Clock::now();
         if (!ExcelExport::writeResultsWorkbook(*resultsTable, "mm", ExcelExport::toPath(file("ours.xls"))))
             state.SkipWithError("export failed");
-        const double t = since(start);
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     seconds[name] = total / double(state.iterations());
 }
@@ -236,9 +235,7 @@ void ourRead(benchmark::State& state, const std::string& name)
         XlsBook::XlsDocument doc;
         if (!doc.load(ExcelExport::toPath(file("ours.xls"))) || doc.sheet(0)->totalRows() != resultRows + 2)
             state.SkipWithError("load failed");
-        const double t = since(start);
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     seconds[name] = total / double(state.iterations());
 }
@@ -257,9 +254,7 @@ double importTimes(benchmark::State& state, Fill fill)
         const auto start = Clock::now();
         if (!fill(model, view))
             state.SkipWithError("import failed");
-        const double t = since(start);
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     return total / double(state.iterations());
 }

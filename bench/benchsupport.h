@@ -84,6 +84,15 @@ inline QTemporaryDir& runFolder()
     return dir;
 }
 
+// Ends an iteration timed by hand from start: the seconds since then are the iteration's time, and
+// are returned for the run's own figures.
+inline double iterationTimeSince(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(t);
+    return t;
+}
+
 // Times each iteration of work by hand, for benchmarks that use manual time; the mean in seconds.
 template <typename F>
 double manualTimes(benchmark::State& state, F work)
@@ -92,9 +101,7 @@ double manualTimes(benchmark::State& state, F work)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(t);
-        total += t;
+        total += iterationTimeSince(state, start);
     }
     return total / double(state.iterations());
 }

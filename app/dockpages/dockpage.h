@@ -27,6 +27,18 @@ public:
 protected:
     bool isCurrentPage(int index) const { return index == m_pageIndex; }
 
+    // What the page does as the operator enters it and as he leaves it for another.
+    virtual void onSelectedFromTab() {}
+    virtual void onUnSelectedFromTab() {}
+    // Enters the page when the selector moved to it, leaves it when it moved to another.
+    void enterOrLeave(int index)
+    {
+        if (isCurrentPage(index))
+            onSelectedFromTab();
+        else
+            onUnSelectedFromTab();
+    }
+
     // The host the main window gives, or else a default one the page keeps in own: pages are
     // also made without a main window.
     template <class Host>

@@ -246,10 +246,7 @@ void ToolBarCalib::setUnitEntry(int index)
 
 void ToolBarCalib::tabSelectionChanged(int index)
 {
-    if (isCurrentPage(index))
-        onSelectedFromTab();
-    else
-        removeRectangle();
+    enterOrLeave(index);
 }
 
 void ToolBarCalib::onSelectedFromTab()

@@ -67,8 +67,8 @@ public slots:
     void calibCheck();
 
 public slots:
-    void onSelectedFromTab();
-    void onUnSelectedFromTab();
+    void onSelectedFromTab() override;
+    void onUnSelectedFromTab() override;
     void SpinRADIUSChanged(double value);
     void comboBoxUnitChanged(int index);
     void opCalibCompute();

@@ -37,8 +37,8 @@ public slots:
     virtual void ItemChanged(void* item, QString what, void* result);
     void videoStarted(void* plugin, cameraInfos* infos);
     void videoStopped(void* plugin);
-    void onSelectedFromTab();
-    void onUnSelectedFromTab();
+    void onSelectedFromTab() override;
+    void onUnSelectedFromTab() override;
     void setLockStateTool(bool mLockerState);
     QList<AbstractBaseItem*> get_VickersP();
     void CHARGEchanged(int index);

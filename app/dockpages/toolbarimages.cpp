@@ -148,8 +148,7 @@ void ToolbarImages::restart()
 
 void ToolbarImages::tabSelectionChanged(int index)
 {
-    if (isCurrentPage(index) && reloadPending)
-        reloadLibrary();
+    enterOrLeave(index);
 }
 
 void ToolbarImages::_fileSaved(QString path)

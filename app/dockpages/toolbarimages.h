@@ -69,8 +69,8 @@ public slots:
     void videoStopped(void *plugin);
 
 protected slots:
-    void onSelectedFromTab();
-    void onUnSelectedFromTab();
+    void onSelectedFromTab() override;
+    void onUnSelectedFromTab() override;
     void ListMenuRequested(const QPoint &pos);
     void MenuRequestedCOMPARE(const QPoint &pos);
     void iClicked(QListWidgetItem *item);

@@ -167,8 +167,7 @@ void ToolBarMultiFocus::updateUI()
 
 void ToolBarMultiFocus::tabSelectionChanged(int index)
 {
-    if (!isCurrentPage(index))
-        onDelete();
+    enterOrLeave(index);
 }
 
 void ToolBarMultiFocus::onSelectedFromTab() {}

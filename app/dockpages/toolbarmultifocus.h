@@ -63,8 +63,8 @@ protected slots:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void onSelectedFromTab();
-    void onUnSelectedFromTab();
+    void onSelectedFromTab() override;
+    void onUnSelectedFromTab() override;
     void prepareSettings();
     void unprepareSettings();
     void onRead();

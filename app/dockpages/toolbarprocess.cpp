@@ -458,10 +458,7 @@ void ToolBarProcess::updateUI()
 
 void ToolBarProcess::tabSelectionChanged(int index)
 {
-    if (isCurrentPage(index))
-        onSelectedFromTab();
-    else
-        onUnSelectedFromTab();
+    enterOrLeave(index);
 }
 
 void ToolBarProcess::onSelectedFromTab()

@@ -164,8 +164,8 @@ public Q_SLOTS:
 protected Q_SLOTS:
     void videoStarted(void* plugin, cameraInfos* infos);
     void videoStopped(void* plugin);
-    void onSelectedFromTab();
-    void onUnSelectedFromTab();
+    void onSelectedFromTab() override;
+    void onUnSelectedFromTab() override;
     void onSetCancel(bool enabled);
     void commonSettings();
     void commonOperate();

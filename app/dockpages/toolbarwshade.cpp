@@ -113,10 +113,7 @@ bool ToolBarWShade::segmentsUsable()
 
 void ToolBarWShade::tabSelectionChanged(int index)
 {
-    if (isCurrentPage(index))
-        onSelectedFromTab();
-    else
-        onUnSelectedFromTab();
+    enterOrLeave(index);
 }
 
 void ToolBarWShade::onSelectedFromTab()

@@ -46,8 +46,8 @@ public Q_SLOTS:
     virtual void ItemChanged(void* item, QString what, void* result);
     void videoStarted(void* plugin, cameraInfos* infos);
     void videoStopped(void* plugin);
-    void onSelectedFromTab();
-    void onUnSelectedFromTab();
+    void onSelectedFromTab() override;
+    void onUnSelectedFromTab() override;
     void prepareSettings();
     void unprepareSettings();
     void opLasso();

@@ -3,6 +3,7 @@
 #include "scene/askoperator.h"
 
 #include <QList>
+#include <QStringList>
 
 // From now on the operator's questions go to log, emptied first, and each is answered with the
 // first of answers, or Ok once none is left or none are given. Both lists must outlive the
@@ -13,5 +14,15 @@ inline void recordQuestions(QList<OperatorQuestion>& log, QList<QMessageBox::Sta
     setAskOperatorHandler([&log, answers](const OperatorQuestion& q) {
         log << q;
         return answers && !answers->isEmpty() ? answers->takeFirst() : QMessageBox::Ok;
+    });
+}
+
+// From now on each question goes to log as "title|text", log emptied first, and is answered Ok.
+inline void recordQuestionTexts(QStringList& log)
+{
+    log.clear();
+    setAskOperatorHandler([&log](const OperatorQuestion& q) {
+        log << q.title + QLatin1Char('|') + q.text;
+        return QMessageBox::Ok;
     });
 }

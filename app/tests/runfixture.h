@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/itemfactory.h"
+#include "processingfactory.h"
+#include "scene/globalcalibration.h"
 #include "sceneitems.h"
 #include "testpictures.h"
 
@@ -7,6 +10,16 @@
 
 // What the tests of processing runs share: a picture to run on and, through sceneitems.h, the
 // items a run left.
+
+// What a run needs of the program once per process: the names of the tools and processings, an
+// operator to sign what a run writes, and the calibration every item measures with.
+inline void initProcessRuns()
+{
+    InitToolsNames();
+    InitProcessingNames();
+    processingSetUserName(QStringLiteral("Tester"));
+    createGlobalCalibration();
+}
 
 // Two dark discs on a light ground.
 inline QImage twoDiscs()

@@ -5,6 +5,7 @@
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
 #include "imagecheck.h"
+#include "mainscene.h"
 #include "menuentries.h"
 #include "runfixture.h"
 #include "histogram/imagehistogram.h"
@@ -92,24 +93,20 @@ private:
     QImage shown() const { return m_scene->getUnderlayImage().convertToFormat(QImage::Format_RGB32); }
 
     ProcessHost m_host;
-    std::unique_ptr<MesureScene> m_scene;
+    std::unique_ptr<MainScene> m_scene;
     QImage m_photo;
 };
 
 void tst_BuiltInOperations::initTestCase()
 {
-    InitToolsNames();
-    InitProcessingNames();
-    processingSetUserName(QStringLiteral("Tester"));
-    createGlobalCalibration();
+    initProcessRuns();
 }
 
 void tst_BuiltInOperations::init()
 {
     newDataRoot();
     m_host = ProcessHost();
-    m_scene = std::make_unique<MesureScene>();
-    MesureScene::setMainScene(m_scene.get());
+    m_scene = std::make_unique<MainScene>();
     m_photo = photo();
     m_scene->setUnderlayImage(&m_photo, QPointF(0, 0));
 }
@@ -117,7 +114,6 @@ void tst_BuiltInOperations::init()
 void tst_BuiltInOperations::cleanup()
 {
     ToolBarProcess::setAskReferenceHandler({});
-    MesureScene::setMainScene(nullptr);
     m_scene.reset();
 }
 

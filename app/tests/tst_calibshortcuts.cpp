@@ -3,9 +3,12 @@
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
+#include "mainscene.h"
 #include "framework/itemfactory.h"
 #include "menuentries.h"
 #include "processingfactory.h"
+#include "questionlog.h"
+#include "runfixture.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
@@ -72,29 +75,21 @@ private:
     void writeCalibration(const QString& name, const QString& operation);
 
     RecordingHost m_host;
-    std::unique_ptr<MesureScene> m_scene;
+    std::unique_ptr<MainScene> m_scene;
     QStringList m_warnings;
 };
 
 void tst_CalibShortcuts::initTestCase()
 {
-    InitToolsNames();
-    InitProcessingNames();
-    processingSetUserName(QStringLiteral("Tester"));
-    createGlobalCalibration();
+    initProcessRuns();
 }
 
 void tst_CalibShortcuts::init()
 {
     newDataRoot();
     m_host.calls.clear();
-    m_warnings.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& question) {
-        m_warnings << question.title + QLatin1Char('|') + question.text;
-        return QMessageBox::Ok;
-    });
-    m_scene = std::make_unique<MesureScene>();
-    MesureScene::setMainScene(m_scene.get());
+    recordQuestionTexts(m_warnings);
+    m_scene = std::make_unique<MainScene>();
     QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Calibrations"))));
     // Listed after "Lab.cal" by name, but an unsorted listing may give it first.
     writeCalibration(QStringLiteral("Lab2.cal"), QStringLiteral("second"));
@@ -105,7 +100,6 @@ void tst_CalibShortcuts::init()
 void tst_CalibShortcuts::cleanup()
 {
     setAskOperatorHandler({});
-    MesureScene::setMainScene(nullptr);
     m_scene.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "calibration.h"
 #include "annotations/dxfitem.h"
 #include "fakescenehost.h"
+#include "mainscene.h"
 #include "flattenparams.h"
 #include "framework/hovereventitem.h"
 #include "framework/itemfactory.h"
@@ -376,8 +377,7 @@ void tst_FileParser::roundTrip()
     *globalCalibration = Calibration();
     m_scene.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QVERIFY(m_asked.isEmpty());
@@ -396,7 +396,6 @@ void tst_FileParser::roundTrip()
         withRow += item->getSubType() != ItemSubTypeAnnotation;
     QCOMPARE(resultsTable()->tableWidget()->rowCount(), withRow);
     QCOMPARE(other.mode(), QStringLiteral("Select"));
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::valuesShownExactlyAfterSaveAndOpen_data()
@@ -477,8 +476,7 @@ void tst_FileParser::saveOpenSaveIsByteIdentical()
     const QString second = m_dir->filePath(QStringLiteral("second.cvn"));
     QVERIFY(FileParser().saveDocument(first, m_scene.get()));
     m_scene.reset();
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     QVERIFY(FileParser().loadDocument(first, &other));
     QVERIFY(FileParser().saveDocument(second, &other));
     int code = -1;
@@ -487,7 +485,6 @@ void tst_FileParser::saveOpenSaveIsByteIdentical()
     // Well-formed for a reader we did not write.
     run(QStringLiteral("xmllint --noout '%1'").arg(first), &code);
     QCOMPARE(code, 0);
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::importAddsLockedItemsOnly()
@@ -498,8 +495,7 @@ void tst_FileParser::importAddsLockedItemsOnly()
     QVERIFY(FileParser().saveDocument(path, m_scene.get()));
 
     // The target has its own picture, rectangle, calibration and an item.
-    MesureScene target(&m_host);
-    MesureScene::setMainScene(&target);
+    MainScene target(&m_host);
     const QImage own = patternImage(40, 30);
     target.setUnderlayImage(&own, QPointF(2, 3));
     target.setSceneRect(QRectF(0, 0, 50, 40));
@@ -535,7 +531,6 @@ void tst_FileParser::importAddsLockedItemsOnly()
         }
     }
     QVERIFY(!items.first()->locked());
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::secondCalibWins()
@@ -609,12 +604,10 @@ void tst_FileParser::backgroundElsewhereIsNotTheUnderlay()
     const QString path = m_dir->filePath(QStringLiteral("decoy.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(4)));
 
-    MesureScene target(&m_host);
-    MesureScene::setMainScene(&target);
+    MainScene target(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &target), qPrintable(parser.errorString()));
     QCOMPARE(maxDifference(toMat(target.getUnderlayImage()), toMat(m_underlay)), 0.0);
-    MesureScene::setMainScene(nullptr);
 }
 
 // A background of megabytes is decoded apart, in pieces, into memory of its own: what it gives
@@ -664,8 +657,7 @@ void tst_FileParser::largeUnderlayReadsAsWritten()
     const QImage expected = QImage::fromData(png, "PNG");
     QVERIFY(!expected.isNull());
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QVERIFY(m_asked.isEmpty());
@@ -680,7 +672,6 @@ void tst_FileParser::largeUnderlayReadsAsWritten()
         const QByteArray out = run(QStringLiteral("cmp '%1' '%2'").arg(saved, again), &code);
         QVERIFY2(code == 0, out.constData());
     }
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::damagedFileChangesNothing_data()
@@ -823,8 +814,7 @@ void tst_FileParser::unknownTagsLoadTheRest()
     const QString path = m_dir->filePath(QStringLiteral("newer.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(4)));
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY(parser.loadDocument(path, &other));
     QCOMPARE(itemTypes(other), itemTypes(*m_scene));
@@ -834,7 +824,6 @@ void tst_FileParser::unknownTagsLoadTheRest()
     QVERIFY2(text.contains(QStringLiteral("HoloMark (1)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("newer.cvn")));
     QCOMPARE(m_asked.first().icon, QMessageBox::Warning);
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::markupShapeSeenAsTheParserSeesIt_data()
@@ -984,8 +973,7 @@ void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
     const QString path = m_dir->filePath(QStringLiteral("nonfinite.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(4)));
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), (QStringList{"LineItem", "LineItem", "CircleItem"}));
@@ -1004,7 +992,6 @@ void tst_FileParser::nonFiniteItemsLeftOutWithOneWarning()
             const QString cell = table->item(r, c) ? table->item(r, c)->text() : QString();
             QVERIFY2(!cell.contains(QStringLiteral("inf")) && !cell.contains(QStringLiteral("nan")), qPrintable(cell));
         }
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::nonFiniteFoundHoweverWritten_data()
@@ -1033,14 +1020,12 @@ void tst_FileParser::nonFiniteFoundHoweverWritten()
     const QString path = m_dir->filePath(QStringLiteral("written.cvn"));
     QVERIFY(writeAll(path, text));
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), QStringList{"LineItem"});
     QCOMPARE(m_asked.size(), 1);
     QVERIFY2(m_asked.first().text.contains(QLatin1String("LineItem (1)")), qPrintable(m_asked.first().text));
-    MesureScene::setMainScene(nullptr);
 }
 
 // The check's pass over the bytes speaks for the tree it parsed only: a tree the read is handed
@@ -1055,15 +1040,13 @@ void tst_FileParser::nonFiniteInAnotherTreeThanTheChecked()
     doc.documentElement().firstChildElement("scene").firstChildElement("items").firstChildElement().setAttribute(
         QStringLiteral("start"), QStringLiteral("nanx1"));
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.checkDocument(path), qPrintable(parser.errorString()));
     QVERIFY2(parser.readScene(doc.documentElement(), &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), QStringList{"LineItem"});
     QCOMPARE(m_asked.size(), 1);
     QVERIFY2(m_asked.first().text.contains(QLatin1String("LineItem (1)")), qPrintable(m_asked.first().text));
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::overflowingValuesLeftOut_data()
@@ -1103,8 +1086,7 @@ void tst_FileParser::overflowingValuesLeftOut()
     const QString path = m_dir->filePath(QStringLiteral("overflow.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(4)));
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     other.setSceneRect(m_scene->sceneRect());
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
@@ -1229,8 +1211,7 @@ void tst_FileParser::documentPicturePaths()
     QList<QMessageBox::StandardButton> answers{QMessageBox::StandardButton(answer)};
     recordQuestions(m_asked, &answers);
 
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     const bool loaded = parser.loadDocument(path, &other);
     MesureScene::setMainScene(nullptr);
@@ -1281,8 +1262,7 @@ void tst_FileParser::drawingOutsideFolderAsked()
                            "DXFfilename=\"../../outside/plan.dxf\"/></items></scene></QuantivueData>"));
     QList<QMessageBox::StandardButton> answers{QMessageBox::No};
     recordQuestions(m_asked, &answers);
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     const bool loaded = parser.loadDocument(path, &other);
     MesureScene::setMainScene(nullptr);
@@ -1324,8 +1304,7 @@ void tst_FileParser::picturesShareOneBudget()
 
     const int oldLimit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(10);
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     const bool loaded = parser.loadDocument(path, &other);
     MesureScene::setMainScene(nullptr);
@@ -1362,12 +1341,10 @@ void tst_FileParser::nestingADocumentNeedsIsRead()
         parent = parent.appendChild(doc.createElement(QStringLiteral("FutureGauge"))).toElement();
     const QString path = m_dir->filePath(QStringLiteral("deep.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(1)));
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), QStringList{"LineItem"});
-    MesureScene::setMainScene(nullptr);
 }
 
 // A document names a drawing whose arc angles would take for ever to bring within a turn.
@@ -1395,15 +1372,13 @@ void tst_FileParser::drawingOfHugeAnglesReads()
     doc.documentElement().firstChildElement("scene").firstChildElement("items").appendChild(overlay);
     const QString path = m_dir->filePath(QStringLiteral("arc.cvn"));
     QVERIFY(writeAll(path, doc.toByteArray(1)));
-    MesureScene other(&m_host);
-    MesureScene::setMainScene(&other);
+    MainScene other(&m_host);
     FileParser parser;
     QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
     QCOMPARE(itemTypes(other), (QStringList{"LineItem", "DXFItem"}));
     auto* read = qobject_cast<DXFItem*>(other.dxfOverlay());
     QVERIFY(read);
     QVERIFY(read->isLoaded());
-    MesureScene::setMainScene(nullptr);
 }
 
 void tst_FileParser::refusedCalibrationIsKeptWithWarning_data()
@@ -1488,8 +1463,7 @@ void tst_FileParser::fuzzSeedsRead()
     for (const QString& name : names) {
         QFile file(seeds.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        MesureScene scene(&m_host);
-        MesureScene::setMainScene(&scene);
+        MainScene scene(&m_host);
         FileParser parser;
         QVERIFY2(parser.parseDocument(&file, &scene), qPrintable(name + ": " + parser.errorString()));
         QDomDocument doc;
@@ -1501,7 +1475,6 @@ void tst_FileParser::fuzzSeedsRead()
                 for (HoverEventItem* h : item->handgripItems())
                     QVERIFY2(h->lockstate(), qPrintable(name + " " + item->getGUIDname()));
         }
-        MesureScene::setMainScene(nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dockpages/toolbarprocess.h"
 #include "homefixture.h"
 #include "imagecheck.h"
+#include "mainscene.h"
 #include "framework/itemfactory.h"
 #include "menuentries.h"
 #include "pixelext/pixelext.h"
@@ -265,15 +266,12 @@ private:
     void pickFake(ToolBarProcess* panel);
 
     PreviewHost m_host;
-    std::unique_ptr<MesureScene> m_scene;
+    std::unique_ptr<MainScene> m_scene;
 };
 
 void tst_ProcessRuns::initTestCase()
 {
-    InitToolsNames();
-    InitProcessingNames();
-    processingSetUserName(QStringLiteral("Tester"));
-    createGlobalCalibration();
+    initProcessRuns();
 }
 
 void tst_ProcessRuns::init()
@@ -281,8 +279,7 @@ void tst_ProcessRuns::init()
     newDataRoot();
     script() = Script();
     m_host = PreviewHost();
-    m_scene = std::make_unique<MesureScene>();
-    MesureScene::setMainScene(m_scene.get());
+    m_scene = std::make_unique<MainScene>();
     m_host.scene = m_scene.get();
     const QImage picture = discsPicture();
     m_scene->setUnderlayImage(&picture, QPointF(0, 0));
@@ -292,7 +289,6 @@ void tst_ProcessRuns::init()
 void tst_ProcessRuns::cleanup()
 {
     clearProcessingXt();
-    MesureScene::setMainScene(nullptr);
     m_scene.reset();
 }
 

@@ -3,10 +3,12 @@
 #include "dockpages/toolbarwshade.h"
 #include "homefixture.h"
 #include "imagecheck.h"
+#include "mainscene.h"
 #include "framework/itemfactory.h"
 #include "tools/lassoitem.h"
 #include "framework/lassostate.h"
 #include "processingfactory.h"
+#include "questionlog.h"
 #include "runfixture.h"
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
@@ -146,29 +148,21 @@ private:
     std::unique_ptr<ToolBarWShade> pageWithSegments();
 
     ProcessHost m_host;
-    std::unique_ptr<MesureScene> m_scene;
+    std::unique_ptr<MainScene> m_scene;
     QStringList m_boxes;
 };
 
 void tst_SegmentationPage::initTestCase()
 {
-    InitToolsNames();
-    InitProcessingNames();
-    processingSetUserName(QStringLiteral("Tester"));
-    createGlobalCalibration();
+    initProcessRuns();
 }
 
 void tst_SegmentationPage::init()
 {
     newDataRoot();
     m_host = ProcessHost();
-    m_boxes.clear();
-    setAskOperatorHandler([this](const OperatorQuestion& q) {
-        m_boxes << q.title + QLatin1Char('|') + q.text;
-        return QMessageBox::Ok;
-    });
-    m_scene = std::make_unique<MesureScene>();
-    MesureScene::setMainScene(m_scene.get());
+    recordQuestionTexts(m_boxes);
+    m_scene = std::make_unique<MainScene>();
     const QImage image = picture();
     m_scene->setUnderlayImage(&image, QPointF(0, 0));
     resetLassoSharedState();
@@ -178,7 +172,6 @@ void tst_SegmentationPage::cleanup()
 {
     setAskOperatorHandler({});
     ToolBarWShade::setAskColourHandler({});
-    MesureScene::setMainScene(nullptr);
     m_scene.reset();
     resetLassoSharedState();
 }

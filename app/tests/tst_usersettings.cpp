@@ -39,6 +39,15 @@ bool underFileSizeLimit(const std::function<void()> &step)
     return limited;
 }
 
+// Loads anna's settings as an account that root's file override does not cover; the notes the
+// load left.
+QStringList loadNotesAsAnyAccount(UserConfig &config)
+{
+    const WithoutFileOverride asAnyAccount;
+    static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
+    return config.takeLoadNotes();
+}
+
 } // namespace
 
 class tst_UserSettings : public QObject
@@ -529,11 +538,9 @@ void tst_UserSettings::unopenableFileStays()
     std::unique_ptr<FifoWatch> watch(kind == "fifo" ? new FifoWatch(path) : nullptr);
     FakeSettingsContext context;
     UserConfig config(&context);
-    QStringList notes;
+    const QStringList notes = loadNotesAsAnyAccount(config);
     {
         const WithoutFileOverride asAnyAccount;
-        static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
-        notes = config.takeLoadNotes();
         config.userSettings.GridX = 9;
         QVERIFY(!config.saveUserSettings("anna"));
     }
@@ -563,12 +570,7 @@ void tst_UserSettings::readOnlySettingsFolderSaid()
     QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     FakeSettingsContext context;
     UserConfig config(&context);
-    QStringList notes;
-    {
-        const WithoutFileOverride asAnyAccount;
-        static_cast<void>(config.loadUserSettings("anna")); // the state below is what counts
-        notes = config.takeLoadNotes();
-    }
+    const QStringList notes = loadNotesAsAnyAccount(config);
     QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QCOMPARE(notes.size(), 1);
     QVERIFY2(notes.first().startsWith("The Settings folder " + QDir::toNativeSeparators(settings) + " cannot be written ("),

@@ -11,6 +11,7 @@
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
 #include "guardedxml.h"
+#include "mainscene.h"
 #include "scene/askoperator.h"
 #include "scene/fileparser.h"
 #include "scene/globalcalibration.h"
@@ -177,8 +178,7 @@ tst_XmlReaderGuards::Outcome tst_XmlReaderGuards::readDocument(const QByteArray 
     const QString path = m_dir->filePath(QStringLiteral("page.cvn"));
     if (sparse ? !writeSparse(path, GuardedXml::documentBytes) : !writeAll(path, bytes))
         return {};
-    MesureScene scene;
-    MesureScene::setMainScene(&scene);
+    MainScene scene;
     const QRectF rect(0, 0, 33, 44);
     scene.setSceneRect(rect);
     FileParser parser;
@@ -186,7 +186,6 @@ tst_XmlReaderGuards::Outcome tst_XmlReaderGuards::readDocument(const QByteArray 
     outcome.accepted = parser.loadDocument(path, &scene);
     outcome.message = parser.errorString();
     outcome.unchanged = scene.sceneRect() == rect;
-    MesureScene::setMainScene(nullptr);
     return outcome;
 }
 
