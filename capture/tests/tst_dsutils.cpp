@@ -1,6 +1,7 @@
 // Media-type, header and text helpers of the capture engine.
 #include "dsutils.h"
 #include "grabdex.h"
+#include "reportedformat.h"
 #include "capture/simulatedcamera.h"
 
 #include <QComboBox>
@@ -183,12 +184,10 @@ void TestDsUtils::propertyDialogs()
     QVERIFY(g.has_ProcAmp_Brightness(&e));
     QCOMPARE(e.value, 30);
     QCOMPARE(g.DisplayPinProperties(nullptr), S_OK);
-    int index = -1;
-    long width = 0, height = 0, bits = 0;
-    float fps = 0;
-    QCOMPARE(g.getFormat(index, width, height, bits, fps), S_OK);
-    QCOMPARE(width, 800l);
-    QCOMPARE(bits, 32l);
+    const std::optional<ReportedFormat> format = reportedFormat(g);
+    QVERIFY(format);
+    QCOMPARE(format->width, 800l);
+    QCOMPARE(format->bits, 32l);
     // Cancelled dialogs change nothing.
     CDSUtils::setDialogRunner([](QDialog &dialog) {
         if (auto *box = dialog.findChild<QSpinBox *>(QString::number(V4L2_CID_BRIGHTNESS)))

@@ -2,6 +2,7 @@
 #include "callbackinternal.h"
 #include "grabdex.h"
 #include "qtcallback.h"
+#include "reportedformat.h"
 #include "capture/simulatedcamera.h"
 
 #include <linux/videodev2.h>
@@ -569,19 +570,19 @@ void TestGrabdex::formatSelection()
     QVERIFY(!g.setFormatGeometryAndFPS(960, 720, 30));   // the current format is MJPG
     QVERIFY(g.setFormat(nullptr, 1) >= 0);
     QVERIFY(g.setFormatGeometryAndFPS(960, 720, 30));
-    int index = -1;
-    long width = 0, height = 0, bits = 0;
-    float fps = 0;
-    QCOMPARE(g.getFormat(index, width, height, bits, fps), S_OK);
-    QCOMPARE(width, 960l);
-    QCOMPARE(height, 720l);
-    QCOMPARE(bits, 16l);
-    QCOMPARE(fps, 30.0f);
+    std::optional<ReportedFormat> format = reportedFormat(g);
+    QVERIFY(format);
+    QCOMPARE(format->width, 960l);
+    QCOMPARE(format->height, 720l);
+    QCOMPARE(format->bits, 16l);
+    QCOMPARE(format->fps, 30.0f);
     QVERIFY(!g.setFormatGeometryAndFPS(900, 720, 30));   // off the 160-pixel step
-    QCOMPARE(g.getFormat(index, width, height, bits, fps), S_OK);
-    QCOMPARE(width, 960l);
+    format = reportedFormat(g);
+    QVERIFY(format);
+    QCOMPARE(format->width, 960l);
     QVERIFY(g.GetValidDevice());
 
+    int index = -1;
     GUID type = GUID_NULL;
     QVERIFY(g.setFormat(nullptr, 2) >= 0);
     QCOMPARE(g.getCurrentFormat(index, type), S_OK);
@@ -607,11 +608,9 @@ void TestGrabdex::refusedRateLeavesTheFormat()
     QVERIFY(g.OnInitGrabdex(nullptr, nullptr, nullptr));
     QCOMPARE(g.GetExpectedFPS(), 25ul);
     QVERIFY(!g.setFormatAbsoluteFPS(30));
-    int index = -1;
-    long width = 0, height = 0, bits = 0;
-    float fps = 0;
-    QCOMPARE(g.getFormat(index, width, height, bits, fps), S_OK);
-    QCOMPARE(fps, 25.0f);
+    const std::optional<ReportedFormat> format = reportedFormat(g);
+    QVERIFY(format);
+    QCOMPARE(format->fps, 25.0f);
     QCOMPARE(g.GetExpectedFPS(), 25ul);
     QVERIFY(g.GetValidDevice());
     QVERIFY(g.setFormatAbsoluteFPS(25));

@@ -75,8 +75,6 @@ private slots:
     void pointCircleTangent();
     void lineIntersection_data();
     void lineIntersection();
-    void lineSegmentIntersection_data();
-    void lineSegmentIntersection();
     void calculIntersectionDroites_data();
     void calculIntersectionDroites();
     void projectionPoint();
@@ -644,65 +642,49 @@ void TestGeometry1::pointCircleTangent()
 
 // ---------------------------------------------------------------- intersections of lines
 
+// Lines meet wherever they cross; segments only where both reach, an end on the other counting
+// on one side alone. A refused pair of lines leaves the outputs as they were.
 void TestGeometry1::lineIntersection_data()
 {
+    QTest::addColumn<bool>("segments");
     QTest::addColumn<QLineF>("l1");
     QTest::addColumn<QLineF>("l2");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QPointF>("expected");
-    QTest::newRow("horizontal and vertical") << QLineF(0, 0, 1, 0) << QLineF(5, -1, 5, 1) << true << QPointF(5, 0);
-    QTest::newRow("beyond both segments") << QLineF(0, 0, 1, 1) << QLineF(10, 0, 9, 1) << true << QPointF(5, 5);
-    QTest::newRow("parallel horizontal") << QLineF(0, 0, 1, 0) << QLineF(0, 1, 5, 1) << false << QPointF();
-    QTest::newRow("parallel diagonal") << QLineF(0, 0, 1, 1) << QLineF(0, 1, 3, 4) << false << QPointF();
-    QTest::newRow("parallel in decimal") << QLineF(0, 0, 0.3, 0.1) << QLineF(1, 1, 1.3, 1.1) << false << QPointF();
-    QTest::newRow("parallel steep") << QLineF(0.1, 0.7, 0.2, 1.9) << QLineF(5.3, 2.2, 5.4, 3.4) << false
+    QTest::newRow("horizontal and vertical") << false << QLineF(0, 0, 1, 0) << QLineF(5, -1, 5, 1) << true << QPointF(5, 0);
+    QTest::newRow("beyond both segments") << false << QLineF(0, 0, 1, 1) << QLineF(10, 0, 9, 1) << true << QPointF(5, 5);
+    QTest::newRow("parallel horizontal") << false << QLineF(0, 0, 1, 0) << QLineF(0, 1, 5, 1) << false << QPointF();
+    QTest::newRow("parallel diagonal") << false << QLineF(0, 0, 1, 1) << QLineF(0, 1, 3, 4) << false << QPointF();
+    QTest::newRow("parallel in decimal") << false << QLineF(0, 0, 0.3, 0.1) << QLineF(1, 1, 1.3, 1.1) << false << QPointF();
+    QTest::newRow("parallel steep") << false << QLineF(0.1, 0.7, 0.2, 1.9) << QLineF(5.3, 2.2, 5.4, 3.4) << false
                                     << QPointF();
-    QTest::newRow("same line") << QLineF(0, 0, 1, 2) << QLineF(2, 4, 3, 6) << false << QPointF();
-    QTest::newRow("first line a point") << QLineF(1, 1, 1, 1) << QLineF(0, 0, 1, 0) << false << QPointF();
+    QTest::newRow("same line") << false << QLineF(0, 0, 1, 2) << QLineF(2, 4, 3, 6) << false << QPointF();
+    QTest::newRow("first line a point") << false << QLineF(1, 1, 1, 1) << QLineF(0, 0, 1, 0) << false << QPointF();
+    QTest::newRow("crossing") << true << QLineF(0, 0, 4, 0) << QLineF(2, -1, 2, 1) << true << QPointF(2, 0);
+    QTest::newRow("end on the line") << true << QLineF(0, 0, 4, 0) << QLineF(2, 0, 2, 1) << false << QPointF();
+    QTest::newRow("end on the line, other side") << true << QLineF(0, 0, 4, 0) << QLineF(2, 0, 2, -1) << true
+                                                 << QPointF(2, 0);
+    QTest::newRow("shared end point") << true << QLineF(0, 0, 4, 0) << QLineF(0, 0, 0, 1) << false << QPointF();
+    QTest::newRow("beyond the first segment") << true << QLineF(0, 0, 4, 0) << QLineF(5, -1, 5, 1) << false << QPointF();
+    QTest::newRow("not reaching the line") << true << QLineF(0, 0, 4, 0) << QLineF(2, 1, 2, 3) << false << QPointF();
+    QTest::newRow("diagonals") << true << QLineF(0, 0, 4, 4) << QLineF(0, 4, 4, 0) << true << QPointF(2, 2);
 }
 
 void TestGeometry1::lineIntersection()
 {
+    QFETCH(bool, segments);
     QFETCH(QLineF, l1);
     QFETCH(QLineF, l2);
     QFETCH(bool, ok);
     QFETCH(QPointF, expected);
+    const auto intersection = segments ? geo::lineSegmentIntersection : geo::lineIntersection;
     double x = -99, y = -99;
-    QCOMPARE(geo::lineIntersection(l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2(), &x, &y), ok);
-    if (ok)
-        QVERIFY2(nearPoint(QPointF(x, y), expected, 1e-12), qPrintable(str(QPointF(x, y))));
-    else
-        QVERIFY(x == -99 && y == -99);
-}
-
-void TestGeometry1::lineSegmentIntersection_data()
-{
-    QTest::addColumn<QLineF>("l1");
-    QTest::addColumn<QLineF>("l2");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QPointF>("expected");
-    QTest::newRow("crossing") << QLineF(0, 0, 4, 0) << QLineF(2, -1, 2, 1) << true << QPointF(2, 0);
-    QTest::newRow("end on the line") << QLineF(0, 0, 4, 0) << QLineF(2, 0, 2, 1) << false << QPointF();
-    QTest::newRow("end on the line, other side") << QLineF(0, 0, 4, 0) << QLineF(2, 0, 2, -1) << true
-                                                << QPointF(2, 0);
-    QTest::newRow("shared end point") << QLineF(0, 0, 4, 0) << QLineF(0, 0, 0, 1) << false << QPointF();
-    QTest::newRow("beyond the first segment") << QLineF(0, 0, 4, 0) << QLineF(5, -1, 5, 1) << false << QPointF();
-    QTest::newRow("not reaching the line") << QLineF(0, 0, 4, 0) << QLineF(2, 1, 2, 3) << false << QPointF();
-    QTest::newRow("diagonals") << QLineF(0, 0, 4, 4) << QLineF(0, 4, 4, 0) << true << QPointF(2, 2);
-}
-
-void TestGeometry1::lineSegmentIntersection()
-{
-    QFETCH(QLineF, l1);
-    QFETCH(QLineF, l2);
-    QFETCH(bool, ok);
-    QFETCH(QPointF, expected);
-    double x = -99, y = -99;
-    QCOMPARE(geo::lineSegmentIntersection(l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2(), &x,
-                                          &y),
+    QCOMPARE(intersection(l1.x1(), l1.y1(), l1.x2(), l1.y2(), l2.x1(), l2.y1(), l2.x2(), l2.y2(), &x, &y),
              ok);
     if (ok)
         QVERIFY2(nearPoint(QPointF(x, y), expected, 1e-12), qPrintable(str(QPointF(x, y))));
+    else if (!segments)
+        QVERIFY(x == -99 && y == -99);
 }
 
 void TestGeometry1::calculIntersectionDroites_data()

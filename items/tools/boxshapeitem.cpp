@@ -80,6 +80,28 @@ void BoxShapeItem::reshape(const QRectF& rect)
     computeMesures(nullptr);
 }
 
+bool BoxShapeItem::boxSize(double& w, double& h)
+{
+    const QRectF rect = outlineRect();
+    w = rect.width();
+    h = rect.height();
+    if (w == 0.0 || h == 0.0)
+        return false;
+    setupCentroidHandgrip();
+    return true;
+}
+
+void BoxShapeItem::storeRectangleSides(double w, double h)
+{
+    const double f = m_calibrationFactor;
+    m_mesuresP[5] = w * h;
+    m_mesures[5] = (f * w) * (f * h);
+    m_mesuresP[7] = w;
+    m_mesures[7] = f * w;
+    m_mesuresP[8] = h;
+    m_mesures[8] = f * h;
+}
+
 void BoxShapeItem::mousePress(QGraphicsSceneMouseEvent* event)
 {
     if (m_creationStarted || !event)

@@ -62,6 +62,11 @@ protected:
     const _AUTOPOINTPARAMS* startFromRecord(void* params);
     // Sets the outline from the two points, places the handgrips and computes the values.
     void reshape(const QRectF& rect);
+    // The outline's width and height, with the centroid handgrip made; false, with nothing made,
+    // for an outline without area.
+    bool boxSize(double& w, double& h);
+    // A rectangle's area (5), width (7) and height (8), in pixels and calibrated.
+    void storeRectangleSides(double w, double h);
     // After an edge drag: the hover text of the dragged handgrip.
     virtual void showDragText(HoverEventItem* grip);
 

@@ -94,12 +94,10 @@ RectangleShapeItem::~RectangleShapeItem() = default;
 
 bool RectangleShapeItem::computeMesures(void* params)
 {
-    const QRectF rect = outlineRect();
-    const double w = rect.width();
-    const double h = rect.height();
-    if (w == 0.0 || h == 0.0)
+    double w = 0;
+    double h = 0;
+    if (!boxSize(w, h))
         return false;
-    setupCentroidHandgrip();
     if (!params) {
         const double f = m_calibrationFactor;
         const auto [d1, d2] = distances(w, h);
@@ -107,14 +105,9 @@ bool RectangleShapeItem::computeMesures(void* params)
         m_mesures[1] = f * d1;
         m_mesuresP[2] = d2;
         m_mesures[2] = f * d2;
-        m_mesuresP[5] = w * h;
-        m_mesures[5] = (f * w) * (f * h);
         m_mesuresP[6] = 2 * (w + h);
         m_mesures[6] = 2 * (f * w + f * h);
-        m_mesuresP[7] = w;
-        m_mesures[7] = f * w;
-        m_mesuresP[8] = h;
-        m_mesures[8] = f * h;
+        storeRectangleSides(w, h);
     }
     return showMesures();
 }

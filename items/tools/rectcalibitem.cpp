@@ -53,24 +53,17 @@ void RectCalibItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
 
 bool RectCalibItem::computeMesures(void* params)
 {
-    const QRectF rect = outlineRect();
-    const double w = rect.width();
-    const double h = rect.height();
-    if (w == 0.0 || h == 0.0)
+    double w = 0;
+    double h = 0;
+    if (!boxSize(w, h))
         return false;
-    setupCentroidHandgrip();
     m_centroidHandgrip->setPos(centroid());
     if (!params) {
         const double f = m_calibrationFactor;
         const double diagonal = std::sqrt(w * w + h * h);
-        m_mesuresP[5] = w * h;
-        m_mesures[5] = (f * w) * (f * h);
+        storeRectangleSides(w, h);
         m_mesuresP[6] = 2 * (w + h);
         m_mesures[6] = f * 2 * (w + h);
-        m_mesuresP[7] = w;
-        m_mesures[7] = f * w;
-        m_mesuresP[8] = h;
-        m_mesures[8] = f * h;
         m_mesuresP[10] = diagonal;
         m_mesures[10] = f * diagonal;
     }

@@ -24,12 +24,19 @@ static void follow(Editor *editor, Manager *manager, QtProperty *property,
     });
 }
 
+// What the operator enters in the editor becomes the property's value.
+template <class Editor, class Sender, class Value, class Manager>
+static void writeBack(Editor *editor, void (Sender::*edited)(Value), Manager *manager, QtProperty *property)
+{
+    QObject::connect(editor, edited, manager,
+                     [manager, property](Value v) { manager->setValue(property, v); });
+}
+
 QWidget *qtCreatePropertyEditor(QtBoolPropertyManager *manager, QtProperty *property, QWidget *parent)
 {
     auto *box = new QCheckBox(parent);
     follow(box, manager, property, &QtBoolPropertyManager::valueChanged, &QCheckBox::setChecked);
-    QObject::connect(box, &QCheckBox::toggled, manager,
-                     [manager, property](bool v) { manager->setValue(property, v); });
+    writeBack(box, &QCheckBox::toggled, manager, property);
     return box;
 }
 
@@ -39,8 +46,7 @@ QWidget *qtCreatePropertyEditor(QtIntPropertyManager *manager, QtProperty *prope
     box->setRange(manager->minimum(property), manager->maximum(property));
     box->setSingleStep(manager->singleStep(property));
     follow(box, manager, property, &QtIntPropertyManager::valueChanged, &QtLongSpinBox::setValue);
-    QObject::connect(box, &QtLongSpinBox::valueChanged, manager,
-                     [manager, property](qint64 v) { manager->setValue(property, v); });
+    writeBack(box, &QtLongSpinBox::valueChanged, manager, property);
     return box;
 }
 
@@ -52,8 +58,7 @@ QWidget *qtCreatePropertyEditor(QtDoublePropertyManager *manager, QtProperty *pr
     box->setSingleStep(manager->singleStep(property));
     follow(box, manager, property, &QtDoublePropertyManager::valueChanged, &QDoubleSpinBox::setValue);
     box->setKeyboardTracking(false);
-    QObject::connect(box, &QDoubleSpinBox::valueChanged, manager,
-                     [manager, property](double v) { manager->setValue(property, v); });
+    writeBack(box, &QDoubleSpinBox::valueChanged, manager, property);
     return box;
 }
 
@@ -71,8 +76,7 @@ QWidget *qtCreatePropertyEditor(QtEnumPropertyManager *manager, QtProperty *prop
     auto *box = new QComboBox(parent);
     box->addItems(manager->enumNames(property));
     follow(box, manager, property, &QtEnumPropertyManager::valueChanged, &QComboBox::setCurrentIndex);
-    QObject::connect(box, &QComboBox::currentIndexChanged, manager,
-                     [manager, property](int v) { manager->setValue(property, v); });
+    writeBack(box, &QComboBox::currentIndexChanged, manager, property);
     return box;
 }
 

@@ -55,34 +55,39 @@ void bgraToYuyv(const uint8_t *bgra, int width, int height, uint8_t *out)
     }
 }
 
-void stampIndexBgra(uint8_t *bgra, int width, int height, uint32_t index)
+// The index stamp: one block per bit, left to right from (kBlock, kBlock), light for a 1. Calls
+// fill with the first pixel of each row of a block and the bit; stops at the first block that
+// does not fit the picture.
+template <typename Fill>
+void forIndexBlockRows(int width, int height, uint32_t index, Fill fill)
 {
     for (int bit = 0; bit < kIndexBits; ++bit) {
-        const uint8_t v = (index >> bit) & 1 ? 255 : 0;
         const int x0 = kBlock + bit * kBlock;
         if (x0 + kBlock > width || 2 * kBlock > height)
             return;
-        for (int y = kBlock; y < 2 * kBlock; ++y) {
-            uint8_t *p = bgra + (size_t(y) * width + x0) * 4;
-            for (int x = 0; x < kBlock; ++x, p += 4)
-                p[0] = p[1] = p[2] = v, p[3] = 255;
-        }
+        for (int y = kBlock; y < 2 * kBlock; ++y)
+            fill(size_t(y) * width + x0, ((index >> bit) & 1) != 0);
     }
+}
+
+void stampIndexBgra(uint8_t *bgra, int width, int height, uint32_t index)
+{
+    forIndexBlockRows(width, height, index, [bgra](size_t pixel, bool one) {
+        const uint8_t v = one ? 255 : 0;
+        uint8_t *p = bgra + pixel * 4;
+        for (int x = 0; x < kBlock; ++x, p += 4)
+            p[0] = p[1] = p[2] = v, p[3] = 255;
+    });
 }
 
 void stampIndexYuyv(uint8_t *yuyv, int width, int height, uint32_t index)
 {
-    for (int bit = 0; bit < kIndexBits; ++bit) {
-        const uint8_t v = (index >> bit) & 1 ? 235 : 16;
-        const int x0 = kBlock + bit * kBlock;
-        if (x0 + kBlock > width || 2 * kBlock > height)
-            return;
-        for (int y = kBlock; y < 2 * kBlock; ++y) {
-            uint8_t *p = yuyv + (size_t(y) * width + x0) * 2;
-            for (int x = 0; x < kBlock; x += 2, p += 4)
-                p[0] = v, p[1] = 128, p[2] = v, p[3] = 128;
-        }
-    }
+    forIndexBlockRows(width, height, index, [yuyv](size_t pixel, bool one) {
+        const uint8_t v = one ? 235 : 16;
+        uint8_t *p = yuyv + pixel * 2;
+        for (int x = 0; x < kBlock; x += 2, p += 4)
+            p[0] = v, p[1] = 128, p[2] = v, p[3] = 128;
+    });
 }
 
 } // namespace

@@ -106,9 +106,10 @@ void BGRA_YUV444(quint32 width, quint32 height, const uchar* src, qint32 srcStri
 {
     if (!sizeOk(width, height))
         return;
-    for (int r = 0; r < int(height); ++r)
-        yuv::row444(row(src, srcStride, r), row(dst[0], dstStride[0], r), row(dst[1], dstStride[1], r),
-                    row(dst[2], dstStride[2], r), 0, int(width));
+    for (int r = 0; r < int(height); ++r) {
+        const yuv::Rows w = yuv::rowsAt(src, srcStride, dst, dstStride, r);
+        yuv::row444(w.s, w.y, w.u, w.v, 0, int(width));
+    }
 }
 
 void BGRA_YUV422(quint32 width, quint32 height, const uchar* src, qint32 srcStride,
@@ -116,9 +117,10 @@ void BGRA_YUV422(quint32 width, quint32 height, const uchar* src, qint32 srcStri
 {
     if (!sizeOk(width, height))
         return;
-    for (int r = 0; r < int(height); ++r)
-        yuv::row422(row(src, srcStride, r), row(dst[0], dstStride[0], r), row(dst[1], dstStride[1], r),
-                    row(dst[2], dstStride[2], r), 0, int(width / 2));
+    for (int r = 0; r < int(height); ++r) {
+        const yuv::Rows w = yuv::rowsAt(src, srcStride, dst, dstStride, r);
+        yuv::row422(w.s, w.y, w.u, w.v, 0, int(width / 2));
+    }
 }
 
 static void plain420(quint32 width, quint32 height, const uchar* src, qint32 srcStride,

@@ -19,6 +19,20 @@ inline uchar cr4(int b, int g, int r) { return uchar((112 * r - 102 * g - 10 * b
 inline const uchar* row(const uchar* base, qint32 stride, int r) { return base + qint64(stride) * r; }
 inline uchar* row(uchar* base, qint32 stride, int r) { return base + qint64(stride) * r; }
 
+// Source row r and the rows of the three planes it converts into, one chroma row per luma row.
+struct Rows
+{
+    const uchar* s;
+    uchar* y;
+    uchar* u;
+    uchar* v;
+};
+inline Rows rowsAt(const uchar* src, qint32 srcStride, uchar* const dst[3], const qint32 dstStride[3], int r)
+{
+    return {row(src, srcStride, r), row(dst[0], dstStride[0], r), row(dst[1], dstStride[1], r),
+            row(dst[2], dstStride[2], r)};
+}
+
 // Plain tails of a row, used by both forms: pixels [from, to) or pairs [from, to).
 void row444(const uchar* s, uchar* y, uchar* u, uchar* v, int from, int to);
 void row422(const uchar* s, uchar* y, uchar* u, uchar* v, int fromPair, int toPair);

@@ -65,6 +65,16 @@ SSSE3 inline __m128i pairSum(__m128i lo, __m128i hi)
     return _mm_hadd_epi16(lo, hi);
 }
 
+// Block k (16 pixels) of a source row, fetched ahead; its 16 luma bytes go to block k of the luma
+// row, its components are returned for the chroma.
+SSSE3 inline Planes16 lumaBlock(const uchar* s, uchar* y, int k)
+{
+    prefetch(s + 64 * k);
+    const Planes16 p = load16(s + 64 * k);
+    stream(y + 16 * k, _mm_packus_epi16(luma8(p.bLo, p.gLo, p.rLo), luma8(p.bHi, p.gHi, p.rHi)));
+    return p;
+}
+
 // Mean of a 2 x 2 block with rounding, from two rows of 16-bit lanes.
 SSSE3 inline __m128i average(__m128i a0, __m128i a1, __m128i b0, __m128i b1)
 {
@@ -81,18 +91,13 @@ SSSE3 void yuv444(int width, int height, const uchar* src, qint32 srcStride, uch
 {
     const int blocks = width / 16;
     for (int r = 0; r < height; ++r) {
-        const uchar* s = yuv::row(src, srcStride, r);
-        uchar* y = yuv::row(dst[0], dstStride[0], r);
-        uchar* u = yuv::row(dst[1], dstStride[1], r);
-        uchar* v = yuv::row(dst[2], dstStride[2], r);
+        const yuv::Rows w = yuv::rowsAt(src, srcStride, dst, dstStride, r);
         for (int k = 0; k < blocks; ++k) {
-            prefetch(s + 64 * k);
-            const Planes16 p = load16(s + 64 * k);
-            stream(y + 16 * k, _mm_packus_epi16(luma8(p.bLo, p.gLo, p.rLo), luma8(p.bHi, p.gHi, p.rHi)));
-            stream(u + 16 * k, _mm_packus_epi16(cb8(p.bLo, p.gLo, p.rLo), cb8(p.bHi, p.gHi, p.rHi)));
-            stream(v + 16 * k, _mm_packus_epi16(cr8(p.bLo, p.gLo, p.rLo), cr8(p.bHi, p.gHi, p.rHi)));
+            const Planes16 p = lumaBlock(w.s, w.y, k);
+            stream(w.u + 16 * k, _mm_packus_epi16(cb8(p.bLo, p.gLo, p.rLo), cb8(p.bHi, p.gHi, p.rHi)));
+            stream(w.v + 16 * k, _mm_packus_epi16(cr8(p.bLo, p.gLo, p.rLo), cr8(p.bHi, p.gHi, p.rHi)));
         }
-        yuv::row444(s, y, u, v, 16 * blocks, width);
+        yuv::row444(w.s, w.y, w.u, w.v, 16 * blocks, width);
     }
     _mm_sfence();
 }
@@ -103,22 +108,17 @@ SSSE3 void yuv422(int width, int height, const uchar* src, qint32 srcStride, uch
     const int pairs = width / 2;
     const int blocks = pairs / 8;
     for (int r = 0; r < height; ++r) {
-        const uchar* s = yuv::row(src, srcStride, r);
-        uchar* y = yuv::row(dst[0], dstStride[0], r);
-        uchar* u = yuv::row(dst[1], dstStride[1], r);
-        uchar* v = yuv::row(dst[2], dstStride[2], r);
+        const yuv::Rows w = yuv::rowsAt(src, srcStride, dst, dstStride, r);
         for (int k = 0; k < blocks; ++k) {
-            prefetch(s + 64 * k);
-            const Planes16 p = load16(s + 64 * k);
-            stream(y + 16 * k, _mm_packus_epi16(luma8(p.bLo, p.gLo, p.rLo), luma8(p.bHi, p.gHi, p.rHi)));
+            const Planes16 p = lumaBlock(w.s, w.y, k);
             // Averaged with truncation before weighting.
             const __m128i b = _mm_srli_epi16(pairSum(p.bLo, p.bHi), 1);
             const __m128i g = _mm_srli_epi16(pairSum(p.gLo, p.gHi), 1);
             const __m128i rr = _mm_srli_epi16(pairSum(p.rLo, p.rHi), 1);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(u + 8 * k), _mm_packus_epi16(cb8(b, g, rr), cb8(b, g, rr)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(v + 8 * k), _mm_packus_epi16(cr8(b, g, rr), cr8(b, g, rr)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(w.u + 8 * k), _mm_packus_epi16(cb8(b, g, rr), cb8(b, g, rr)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(w.v + 8 * k), _mm_packus_epi16(cr8(b, g, rr), cr8(b, g, rr)));
         }
-        yuv::row422(s, y, u, v, 8 * blocks, pairs);
+        yuv::row422(w.s, w.y, w.u, w.v, 8 * blocks, pairs);
     }
     _mm_sfence();
 }
@@ -136,12 +136,8 @@ SSSE3 void yuv420(int width, int height, const uchar* src, qint32 srcStride, uch
         uchar* u = yuv::row(dst[1], dstStride[1], i);
         uchar* v = nv12 ? nullptr : yuv::row(dst[2], dstStride[2], i);
         for (int k = 0; k < blocks; ++k) {
-            prefetch(s0 + 64 * k);
-            prefetch(s1 + 64 * k);
-            const Planes16 p = load16(s0 + 64 * k);
-            const Planes16 q = load16(s1 + 64 * k);
-            stream(y0 + 16 * k, _mm_packus_epi16(luma8(p.bLo, p.gLo, p.rLo), luma8(p.bHi, p.gHi, p.rHi)));
-            stream(y1 + 16 * k, _mm_packus_epi16(luma8(q.bLo, q.gLo, q.rLo), luma8(q.bHi, q.gHi, q.rHi)));
+            const Planes16 p = lumaBlock(s0, y0, k);
+            const Planes16 q = lumaBlock(s1, y1, k);
             // Averaged over the 2 x 2 block with rounding before weighting.
             const __m128i b = average(p.bLo, p.bHi, q.bLo, q.bHi);
             const __m128i g = average(p.gLo, p.gHi, q.gLo, q.gHi);

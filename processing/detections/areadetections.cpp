@@ -123,12 +123,25 @@ QString indexed(const char* key, int k)
     return QString::fromLatin1(key) + QString::number(k);
 }
 
+// Runs a detection's OpenCV work: 0 when it ends, 1 on an OpenCV error, with what the work
+// appended until then left in place.
+template <typename Work>
+int guarded(Work work)
+{
+    try {
+        work();
+        return 0;
+    } catch (const cv::Exception&) {
+        return 1;
+    }
+}
+
 // The polygon detections: each traced contour reduced to a polygon of more than 3 vertices.
 int polygons(const QImage& image, const QMap<QString, double>& values, int mode, double epsilon,
              bool rotatedRect, QList<QPointF>& objSizePixels, QList<QPointF>& points,
              DetectionBuffers& buffer)
 {
-    try {
+    return guarded([&] {
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")), mode,
                                              cv::CHAIN_APPROX_NONE, buffer);
         int k = 0;
@@ -154,10 +167,7 @@ int polygons(const QImage& image, const QMap<QString, double>& values, int mode,
             }
             ++k;
         }
-        return 0;
-    } catch (const cv::Exception&) {
-        return 1;
-    }
+    });
 }
 
 } // namespace
@@ -193,7 +203,7 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
         minConvex = values.value(QStringLiteral("MINCONVEX"), double(0.95f));
         maxConvex = values.value(QStringLiteral("MAXCONVEX"), kUnbounded);
     }
-    try {
+    return guarded([&] {
         cv::Mat levels;
         const Contours contours = contoursOf(image, flagOn(values, QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
@@ -223,10 +233,7 @@ int ShapeArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& o
             appendPoints(contour, points);
             ++k;
         });
-        return 0;
-    } catch (const cv::Exception&) {
-        return 1;
-    }
+    });
 }
 
 int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
@@ -234,7 +241,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
                       void*)
 {
     const double minArea = values.value(QStringLiteral("MINAREA"), 800.0);
-    try {
+    return guarded([&] {
         cv::Mat levels;
         const Contours contours = contoursOf(image, values.contains(QStringLiteral("DIRECTGRAY")),
                                              cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey, &levels);
@@ -248,10 +255,7 @@ int FormArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& ob
             appendPoints(contour, points);
             ++k;
         });
-        return 0;
-    } catch (const cv::Exception&) {
-        return 1;
-    }
+    });
 }
 
 int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,
@@ -267,7 +271,7 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
         return source.scaled(int(source.width() * factor), int(source.height() * factor),
                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
     };
-    try {
+    return guarded([&] {
         // The two smooth scalings take most of the time and need nothing of the tracing: they run
         // beside it, each started at once, and the outlines are traced in the usual order.
         std::future<QImage> enlarged = std::async(std::launch::async, scaled, QImage(image), maxLimit);
@@ -294,10 +298,7 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
             objSizePixels << QPointF(double(c1.size() + j), double(c2[j].size()));
             appendPoints(c2[j], points, shiftFor(c2, j));
         }
-        return 0;
-    } catch (const cv::Exception&) {
-        return 1;
-    }
+    });
 }
 
 int ShapePolyArea::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>& objSizePixels,

@@ -37,6 +37,23 @@ bool Spline2::setPoints(const QPolygonF& points)
     return ok;
 }
 
+namespace {
+
+// The width of each interval between consecutive points; one that is empty or runs backwards
+// counts as `fallback`, so that the systems below never divide by zero.
+QVector<double> intervals(const QPolygonF& points, double fallback)
+{
+    QVector<double> h(points.size() - 1, 0.0);
+    for (qsizetype i = 0; i < h.size(); ++i) {
+        h[i] = points[i + 1].x() - points[i].x();
+        if (h[i] <= 0)
+            h[i] = fallback;
+    }
+    return h;
+}
+
+} // namespace
+
 bool Spline2::buildNaturalSpline(const QPolygonF& points)
 {
     const int size = int(points.size());
@@ -44,13 +61,9 @@ bool Spline2::buildNaturalSpline(const QPolygonF& points)
     double* a = m_a.data();
     double* b = m_b.data();
     double* c = m_c.data();
-    QVector<double> h(size - 1, 0.0), d(size - 1, 0.0), s(size, 0.0);
+    const QVector<double> h = intervals(points, 1);
+    QVector<double> d(size - 1, 0.0), s(size, 0.0);
 
-    for (int i = 0; i < size - 1; ++i) {
-        h[i] = p[i + 1].x() - p[i].x();
-        if (h[i] <= 0)
-            h[i] = 1;
-    }
     double dy1 = (p[1].y() - p[0].y()) / h[0];
     for (int i = 1; i < size - 1; ++i) {
         b[i] = c[i] = h[i];
@@ -86,14 +99,10 @@ bool Spline2::buildPeriodicSpline(const QPolygonF& points)
     double* a = m_a.data();
     double* b = m_b.data();
     double* c = m_c.data();
-    QVector<double> h(size - 1, 0.0), d(size - 1, 0.0), s(size, 0.0);
+    const QVector<double> h = intervals(points, 0.1);
+    QVector<double> d(size - 1, 0.0), s(size, 0.0);
     const int m = size - 2;
 
-    for (int i = 0; i < size - 1; ++i) {
-        h[i] = p[i + 1].x() - p[i].x();
-        if (h[i] <= 0)
-            h[i] = 0.1;
-    }
     double hp = h[m];
     double dy1 = (p[0].y() - p[m].y()) / hp;
     for (int i = 0; i <= m; ++i) {

@@ -99,6 +99,8 @@ private slots:
     void splineCopiesAreIndependent();
     void spline2Cases();
     void spline2Refusals();
+    void spline2EmptyIntervalWidth_data();
+    void spline2EmptyIntervalWidth();
     void spline2DrawsTheSameTwice();
     void smoothStepTable_data();
     void smoothStepTable();
@@ -241,6 +243,37 @@ void TestSplines::spline2Refusals()
     Spline2 backwards(QPolygonF{{3, 0}, {2, 1}, {2, 2}, {0, 0}}, Spline2::Natural);
     QVERIFY(backwards.isValid());
     QVERIFY(std::isfinite(backwards.value(1)));
+}
+
+// An interval that is empty or runs backwards is given a fixed width: 1 in a natural spline,
+// 0.1 in a periodic one. The coefficients depend on the widths alone, so the spline equals the
+// one whose points stand that far apart, wherever both have the same interval.
+void TestSplines::spline2EmptyIntervalWidth_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QPolygonF>("points");
+    QTest::addColumn<QPolygonF>("spaced");
+    QTest::newRow("natural, repeated x")
+        << int(Spline2::Natural) << QPolygonF{{0, 0}, {1, 1}, {1, 2}, {3, 0}}
+        << QPolygonF{{0, 0}, {1, 1}, {2, 2}, {4, 0}};
+    QTest::newRow("natural, x going back")
+        << int(Spline2::Natural) << QPolygonF{{0, 0}, {1, 1}, {2, 2}, {1.5, 0}}
+        << QPolygonF{{0, 0}, {1, 1}, {2, 2}, {3, 0}};
+    QTest::newRow("periodic, repeated x")
+        << int(Spline2::Periodic) << QPolygonF{{0, 0}, {1, 1}, {1, -1}, {3, 0}}
+        << QPolygonF{{0, 0}, {1, 1}, {1.1, -1}, {3.1, 0}};
+}
+
+void TestSplines::spline2EmptyIntervalWidth()
+{
+    QFETCH(int, type);
+    QFETCH(QPolygonF, points);
+    QFETCH(QPolygonF, spaced);
+    const Spline2 spline(points, Spline2::SplineType(type));
+    const Spline2 reference(spaced, Spline2::SplineType(type));
+    QVERIFY(spline.isValid() && reference.isValid());
+    for (const double x : {0.0, 0.25, 0.5, 0.75})
+        QVERIFY2(std::abs(spline.value(x) - reference.value(x)) < 1e-9, qPrintable(QString::number(x)));
 }
 
 void TestSplines::spline2DrawsTheSameTwice()

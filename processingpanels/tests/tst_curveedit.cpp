@@ -5,6 +5,23 @@
 
 #include <cmath>
 
+namespace {
+
+// An editor of 300 x 200 on screen over a spline through the given points.
+struct ShownEditor
+{
+    explicit ShownEditor(const QList<QPointF>& points) : source(points)
+    {
+        editor.resize(300, 200);
+        editor.show();
+    }
+
+    Spline source;
+    CurveEdit editor{nullptr, &source};
+};
+
+} // namespace
+
 class TestCurveEdit : public QObject
 {
     Q_OBJECT
@@ -39,40 +56,34 @@ void TestCurveEdit::sevenPointsFromSource()
 
 void TestCurveEdit::draggingSecondCircleMovesCurve()
 {
-    Spline source(QList<QPointF>{{0, 0}, {1, 1}});
-    CurveEdit editor(nullptr, &source);
-    editor.resize(300, 200);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    const QList<QPointF> before = editor.points();
+    ShownEditor f({{0, 0}, {1, 1}});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    const QList<QPointF> before = f.editor.points();
     // The second point, (0.2, 0.2), sits at (60, 160) in a 300 x 200 editor.
-    QTest::mousePress(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(61, 159));
-    QTest::mouseMove(&editor, QPoint(60, 100));
-    QTest::mouseRelease(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(60, 100));
-    const QList<QPointF> after = editor.points();
+    QTest::mousePress(&f.editor, Qt::LeftButton, Qt::NoModifier, QPoint(61, 159));
+    QTest::mouseMove(&f.editor, QPoint(60, 100));
+    QTest::mouseRelease(&f.editor, Qt::LeftButton, Qt::NoModifier, QPoint(60, 100));
+    const QList<QPointF> after = f.editor.points();
     QCOMPARE(after.size(), 7);
     QCOMPARE(after[1], QPointF(0.2, 0.5));
     for (int k = 0; k < 7; ++k)
         if (k != 1)
             QCOMPARE(after[k], before[k]);
-    QVERIFY(std::abs(source.f(0.2) - 0.5) < 1e-12);
+    QVERIFY(std::abs(f.source.f(0.2) - 0.5) < 1e-12);
 
     // After the release a move drags nothing.
-    QTest::mouseMove(&editor, QPoint(60, 20));
-    QCOMPARE(editor.points()[1], QPointF(0.2, 0.5));
+    QTest::mouseMove(&f.editor, QPoint(60, 20));
+    QCOMPARE(f.editor.points()[1], QPointF(0.2, 0.5));
 }
 
 void TestCurveEdit::firstPointCannotBePicked()
 {
-    Spline source(QList<QPointF>{{0, 0.5}, {1, 0.5}});
-    CurveEdit editor(nullptr, &source);
-    editor.resize(300, 200);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    QTest::mousePress(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(0, 100));
-    QTest::mouseMove(&editor, QPoint(30, 30));
-    QTest::mouseRelease(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
-    QCOMPARE(editor.points().first(), QPointF(0, 0.5));
+    ShownEditor f({{0, 0.5}, {1, 0.5}});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    QTest::mousePress(&f.editor, Qt::LeftButton, Qt::NoModifier, QPoint(0, 100));
+    QTest::mouseMove(&f.editor, QPoint(30, 30));
+    QTest::mouseRelease(&f.editor, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QCOMPARE(f.editor.points().first(), QPointF(0, 0.5));
 }
 
 void TestCurveEdit::noSource()

@@ -10,6 +10,17 @@
 #include <QTest>
 #include <QTreeWidget>
 
+// A tree browser that edits the integers of its manager in spin boxes, beside a manager of groups.
+struct IntBrowser
+{
+    IntBrowser() { browser.setFactoryForManager(&ints, &spin); }
+
+    QtTreePropertyBrowser browser;
+    QtGroupPropertyManager groups;
+    QtIntPropertyManager ints;
+    QtSpinBoxFactory spin;
+};
+
 class TestProplex : public QObject
 {
     Q_OBJECT
@@ -68,25 +79,21 @@ private slots:
 
     void browserShowsTheTree()
     {
-        QtTreePropertyBrowser browser;
-        QtGroupPropertyManager groups;
-        QtIntPropertyManager ints;
+        IntBrowser f;
         QtStringPropertyManager strings;
-        QtSpinBoxFactory spin;
-        browser.setFactoryForManager(&ints, &spin);
-        QtProperty *group = groups.addProperty("ImageFormatControl");
-        QtProperty *width = ints.addProperty("Width");
+        QtProperty *group = f.groups.addProperty("ImageFormatControl");
+        QtProperty *width = f.ints.addProperty("Width");
         width->setToolTip("Image width");
-        ints.setValue(width, 1280);
+        f.ints.setValue(width, 1280);
         group->addSubProperty(width);
-        QtBrowserItem *top = browser.addProperty(group);
+        QtBrowserItem *top = f.browser.addProperty(group);
         // Added after the group shows: still shown, in order.
         QtProperty *model = strings.addProperty("DeviceModelName");
         strings.setValue(model, "SIM");
         model->setEnabled(false);
         group->addSubProperty(model);
 
-        QTreeWidget *tree = browser.treeWidget();
+        QTreeWidget *tree = f.browser.treeWidget();
         QCOMPARE(tree->columnCount(), 2);
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem *t = tree->topLevelItem(0);
@@ -99,28 +106,28 @@ private slots:
         QVERIFY(!(t->child(1)->flags() & Qt::ItemIsEnabled));
         QCOMPARE(top->children().size(), 2);
 
-        ints.setValue(width, 640);
+        f.ints.setValue(width, 640);
         QCOMPARE(t->child(0)->text(1), QString("640"));
 
-        browser.setExpanded(top, true);
-        QVERIFY(browser.isExpanded(top));
-        browser.setExpanded(top, false);
-        QVERIFY(!browser.isExpanded(top));
+        f.browser.setExpanded(top, true);
+        QVERIFY(f.browser.isExpanded(top));
+        f.browser.setExpanded(top, false);
+        QVERIFY(!f.browser.isExpanded(top));
 
-        QSignalSpy current(&browser, &QtTreePropertyBrowser::currentItemChanged);
-        browser.setCurrentItem(top->children().at(0));
+        QSignalSpy current(&f.browser, &QtTreePropertyBrowser::currentItemChanged);
+        f.browser.setCurrentItem(top->children().at(0));
         QCOMPARE(current.count(), 1);
         QCOMPARE(current.last().at(0).value<QtBrowserItem *>()->property(), width);
 
         group->removeSubProperty(model);
         QCOMPARE(t->childCount(), 1);
         // A property its manager destroys leaves the browser; the current item goes with it.
-        ints.clear();
+        f.ints.clear();
         QCOMPARE(t->childCount(), 0);
         QCOMPARE(current.last().at(0).value<QtBrowserItem *>(), nullptr);
-        browser.clear();
+        f.browser.clear();
         QCOMPARE(tree->topLevelItemCount(), 0);
-        QVERIFY(browser.properties().isEmpty());
+        QVERIFY(f.browser.properties().isEmpty());
     }
 
     void noCycles()
@@ -203,54 +210,47 @@ private slots:
 
     void disabledPropertyHasNoEditor()
     {
-        QtTreePropertyBrowser browser;
-        QtIntPropertyManager ints;
-        QtSpinBoxFactory spin;
-        browser.setFactoryForManager(&ints, &spin);
-        QtProperty *p = ints.addProperty("PayloadSize");
+        IntBrowser f;
+        QtProperty *p = f.ints.addProperty("PayloadSize");
         p->setEnabled(false);
-        QtBrowserItem *item = browser.addProperty(p);
-        browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        QVERIFY(!qobject_cast<QtLongSpinBox *>(browser.editItem(item)));
+        QtBrowserItem *item = f.browser.addProperty(p);
+        f.browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.browser));
+        QVERIFY(!qobject_cast<QtLongSpinBox *>(f.browser.editItem(item)));
     }
 
     // Clearing takes every row, the current one and an open editor's with it; the properties
     // stay their managers' and show again when added again.
     void clearTakesEveryRow()
     {
-        QtTreePropertyBrowser browser;
-        QtGroupPropertyManager groups;
-        QtIntPropertyManager ints;
-        QtSpinBoxFactory spin;
-        browser.setFactoryForManager(&ints, &spin);
-        QtProperty *group = groups.addProperty("AcquisitionControl");
-        QtProperty *shared = ints.addProperty("Gain");
+        IntBrowser f;
+        QtProperty *group = f.groups.addProperty("AcquisitionControl");
+        QtProperty *shared = f.ints.addProperty("Gain");
         group->addSubProperty(shared);
-        group->addSubProperty(ints.addProperty("ExposureTime"));
-        browser.addProperty(group);
-        browser.addProperty(shared);
-        browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        QtBrowserItem *nested = browser.topLevelItems().at(0)->children().at(1);
-        const QPointer<QWidget> editor = browser.editItem(nested);
+        group->addSubProperty(f.ints.addProperty("ExposureTime"));
+        f.browser.addProperty(group);
+        f.browser.addProperty(shared);
+        f.browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.browser));
+        QtBrowserItem *nested = f.browser.topLevelItems().at(0)->children().at(1);
+        const QPointer<QWidget> editor = f.browser.editItem(nested);
         QVERIFY(editor);
-        QSignalSpy current(&browser, &QtTreePropertyBrowser::currentItemChanged);
+        QSignalSpy current(&f.browser, &QtTreePropertyBrowser::currentItemChanged);
 
-        browser.clear();
-        QCOMPARE(browser.treeWidget()->topLevelItemCount(), 0);
-        QVERIFY(browser.properties().isEmpty());
-        QVERIFY(browser.items(group).isEmpty());
-        QVERIFY(browser.items(shared).isEmpty());
-        QCOMPARE(browser.currentItem(), nullptr);
+        f.browser.clear();
+        QCOMPARE(f.browser.treeWidget()->topLevelItemCount(), 0);
+        QVERIFY(f.browser.properties().isEmpty());
+        QVERIFY(f.browser.items(group).isEmpty());
+        QVERIFY(f.browser.items(shared).isEmpty());
+        QCOMPARE(f.browser.currentItem(), nullptr);
         QCOMPARE(current.count(), 1);
         QCOMPARE(current.last().at(0).value<QtBrowserItem *>(), nullptr);
         QTRY_VERIFY(editor.isNull());
 
-        ints.setValue(shared, 7);
-        QtBrowserItem *again = browser.addProperty(group);
+        f.ints.setValue(shared, 7);
+        QtBrowserItem *again = f.browser.addProperty(group);
         QCOMPARE(again->children().size(), 2);
-        QCOMPARE(browser.treeWidget()->topLevelItem(0)->child(0)->text(1), QString("7"));
+        QCOMPARE(f.browser.treeWidget()->topLevelItem(0)->child(0)->text(1), QString("7"));
     }
 };
 

@@ -16,6 +16,22 @@ QImage filled(const QSize& size, const QColor& colour = Qt::blue)
     return image;
 }
 
+// A pop-up pan window over a picture of `size` in a 220 x 160 box, with `region` selected, and
+// the moves it reports from then on. The picture outlives the window that points at it.
+struct PanOver
+{
+    PanOver(const QSize& size, const QRect& region, const QColor& colour = Qt::blue)
+        : picture(filled(size, colour))
+    {
+        pan.setImage(&picture, 220, 160);
+        pan.setRegionSelection(region);
+    }
+
+    const QImage picture;
+    PanWidget pan{nullptr, Qt::Popup};
+    QSignalSpy spy{&pan, &PanWidget::signalSelectionMoved};
+};
+
 // One signal as the caller sees it.
 struct Move
 {
@@ -136,17 +152,12 @@ void TestPanWidget::dragReportsImagePixels()
     QFETCH(QPoint, to);
     QFETCH(QRect, expected);
 
-    PanWidget pan(nullptr, Qt::Popup);
-    const QImage picture = filled(image);
-    pan.setImage(&picture, 220, 160);
-    pan.setRegionSelection(region);
-    QSignalSpy spy(&pan, &PanWidget::signalSelectionMoved);
+    PanOver f(image, region);
+    QTest::mousePress(&f.pan, Qt::LeftButton, {}, press);
+    QTest::mouseMove(&f.pan, to);
+    QTest::mouseRelease(&f.pan, Qt::LeftButton, {}, to);
 
-    QTest::mousePress(&pan, Qt::LeftButton, {}, press);
-    QTest::mouseMove(&pan, to);
-    QTest::mouseRelease(&pan, Qt::LeftButton, {}, to);
-
-    const QList<Move> got = moves(spy);
+    const QList<Move> got = moves(f.spy);
     QVERIFY(!got.isEmpty());
     QCOMPARE(got.last().region, expected);
     QVERIFY(got.last().released);
@@ -154,54 +165,44 @@ void TestPanWidget::dragReportsImagePixels()
         QCOMPARE(m.region.size(), region.size());
     if (expected != region)
         QCOMPARE(got.at(got.size() - 2).region, expected);  // scrolled live, before release
-    QCOMPARE(pan.regionSelection(), expected);
+    QCOMPARE(f.pan.regionSelection(), expected);
 }
 
 void TestPanWidget::manySmallStepsDoNotDrift()
 {
     // Rounding each step on its own would walk away from where one long step lands.
-    PanWidget pan(nullptr, Qt::Popup);
-    const QImage picture = filled(QSize(1920, 1080));
-    pan.setImage(&picture, 220, 160);
-    pan.setRegionSelection(QRect(0, 0, 400, 300));
-    QSignalSpy spy(&pan, &PanWidget::signalSelectionMoved);
-
-    QTest::mousePress(&pan, Qt::LeftButton, {}, QPoint(20, 15));
+    PanOver f(QSize(1920, 1080), QRect(0, 0, 400, 300));
+    QTest::mousePress(&f.pan, Qt::LeftButton, {}, QPoint(20, 15));
     for (int i = 1; i <= 37; ++i)
-        QTest::mouseMove(&pan, QPoint(20 + i, 15 + i * 11 / 37));
-    QTest::mouseRelease(&pan, Qt::LeftButton, {}, QPoint(57, 26));
+        QTest::mouseMove(&f.pan, QPoint(20 + i, 15 + i * 11 / 37));
+    QTest::mouseRelease(&f.pan, Qt::LeftButton, {}, QPoint(57, 26));
 
     // 37 px across: 37 * 1920 / 220 = 322.9 -> 323; 11 px down: 11 * 1080 / 124 = 95.8 -> 96.
-    QCOMPARE(moves(spy).last().region, QRect(323, 96, 400, 300));
+    QCOMPARE(moves(f.spy).last().region, QRect(323, 96, 400, 300));
 }
 
 void TestPanWidget::releaseFlagOnlyOnRelease()
 {
-    PanWidget pan(nullptr, Qt::Popup);
-    const QImage picture = filled(QSize(2200, 1600));
-    pan.setImage(&picture, 220, 160);
-    pan.setRegionSelection(QRect(500, 400, 1000, 800));
-    QSignalSpy spy(&pan, &PanWidget::signalSelectionMoved);
-
-    QTest::mousePress(&pan, Qt::LeftButton, {}, QPoint(100, 80));
-    QTest::mouseMove(&pan, QPoint(101, 80));
-    QTest::mouseMove(&pan, QPoint(101, 80));  // no change, no signal
-    QTest::mouseMove(&pan, QPoint(103, 82));
-    QCOMPARE(spy.count(), 2);
-    for (const Move& m : moves(spy))
+    PanOver f(QSize(2200, 1600), QRect(500, 400, 1000, 800));
+    QTest::mousePress(&f.pan, Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mouseMove(&f.pan, QPoint(101, 80));
+    QTest::mouseMove(&f.pan, QPoint(101, 80));  // no change, no signal
+    QTest::mouseMove(&f.pan, QPoint(103, 82));
+    QCOMPARE(f.spy.count(), 2);
+    for (const Move& m : moves(f.spy))
         QVERIFY(!m.released);
 
-    QTest::mouseRelease(&pan, Qt::LeftButton, {}, QPoint(103, 82));
-    QCOMPARE(spy.count(), 3);
-    QVERIFY(moves(spy).last().released);
-    QCOMPARE(moves(spy).last().region, QRect(530, 420, 1000, 800));
+    QTest::mouseRelease(&f.pan, Qt::LeftButton, {}, QPoint(103, 82));
+    QCOMPARE(f.spy.count(), 3);
+    QVERIFY(moves(f.spy).last().released);
+    QCOMPARE(moves(f.spy).last().region, QRect(530, 420, 1000, 800));
 
     // A plain click inside the region ends with the region where it was.
-    spy.clear();
-    QTest::mouseClick(&pan, Qt::LeftButton, {}, QPoint(60, 50));
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(moves(spy).first().region, QRect(530, 420, 1000, 800));
-    QVERIFY(moves(spy).first().released);
+    f.spy.clear();
+    QTest::mouseClick(&f.pan, Qt::LeftButton, {}, QPoint(60, 50));
+    QCOMPARE(f.spy.count(), 1);
+    QCOMPARE(moves(f.spy).first().region, QRect(530, 420, 1000, 800));
+    QVERIFY(moves(f.spy).first().released);
 }
 
 void TestPanWidget::heldButtonDragsAfterMouseFocus()
@@ -293,12 +294,9 @@ void TestPanWidget::receiverMayDeleteOnRelease()
 
 void TestPanWidget::drawsRegionOverThumbnail()
 {
-    PanWidget pan(nullptr, Qt::Popup);
-    const QImage picture = filled(QSize(2200, 1600), QColor(0, 0, 255));
-    pan.setImage(&picture, 220, 160);
-    pan.setRegionSelection(QRect(500, 400, 1000, 800));  // thumbnail (50,40) 100 x 80
-
-    const QImage shot = pan.grab().toImage();
+    // The region shows at (50, 40), 100 x 80.
+    PanOver f(QSize(2200, 1600), QRect(500, 400, 1000, 800), QColor(0, 0, 255));
+    const QImage shot = f.pan.grab().toImage();
     QCOMPARE(shot.size(), QSize(220, 160));
     const QColor inside = shot.pixelColor(100, 80);
     const QColor outside = shot.pixelColor(10, 10);

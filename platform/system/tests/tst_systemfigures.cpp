@@ -1,4 +1,5 @@
 #include "system/systemfigures.h"
+#include "tooloutput.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,17 +29,9 @@ private slots:
     void osVersionIsTheKernelRelease();
 };
 
-static QByteArray run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return p.readAllStandardOutput().trimmed();
-}
-
 static QByteArray python(const char *code)
 {
-    return run(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(code)});
+    return toolOutput(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(code)});
 }
 
 void tst_SystemFigures::meminfoText_data()
@@ -138,7 +131,7 @@ void tst_SystemFigures::readersMatchProcAndFree()
 {
     MemoryStatusRecord status;
     readMemoryStatusPages(&status);
-    const QList<QByteArray> free = run(QStringLiteral("free"), {QStringLiteral("-b")}).split('\n');
+    const QList<QByteArray> free = toolOutput(QStringLiteral("free"), {QStringLiteral("-b")}).split('\n');
     QVERIFY(free.size() >= 2);
     const QList<QByteArray> mem = free[1].simplified().split(' ');
     QVERIFY(mem.size() >= 7);
@@ -238,7 +231,7 @@ void tst_SystemFigures::idleChildGetsNice19()
     QVERIFY(child.waitForStarted());
     const pid_t pid = pid_t(child.processId());
     QCOMPARE(setProcessPriority(pid, 0x40), quint32(0x20));
-    QCOMPARE(run(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("ni="), QStringLiteral("-p"),
+    QCOMPARE(toolOutput(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("ni="), QStringLiteral("-p"),
                                         QString::number(pid)}),
              QByteArray("19"));
     // Asking for the class it has changes nothing and answers that class.
@@ -269,7 +262,7 @@ void tst_SystemFigures::adminOnlyAsRoot()
 
 void tst_SystemFigures::osVersionIsTheKernelRelease()
 {
-    const QByteArray release = run(QStringLiteral("uname"), {QStringLiteral("-r")});
+    const QByteArray release = toolOutput(QStringLiteral("uname"), {QStringLiteral("-r")});
     QCOMPARE(osRelease().toLatin1(), release);
     int major = -1, minor = -1, patch = -1;
     QVERIFY(getOSVersion(major, minor, patch));

@@ -1,8 +1,8 @@
 #include "system/systeminfo.h"
+#include "tooloutput.h"
 
 #include <QDir>
 #include <QHostAddress>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,18 +16,11 @@ private slots:
     void userFoldersMadeBelowHome();
 };
 
-static QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 void tst_SystemInfo::namesMatchTheSystemTools()
 {
-    QCOMPARE(SystemInfo::userName(), run(QStringLiteral("id"), {QStringLiteral("-un")}));
-    QCOMPARE(SystemInfo::computerName(), run(QStringLiteral("hostname"), {}));
+    QCOMPARE(SystemInfo::userName(),
+             QString::fromLocal8Bit(toolOutput(QStringLiteral("id"), {QStringLiteral("-un")})));
+    QCOMPARE(SystemInfo::computerName(), QString::fromLocal8Bit(toolOutput(QStringLiteral("hostname"), {})));
 }
 
 void tst_SystemInfo::localAddressIsIPv4NotLoopback()
