@@ -15,9 +15,14 @@
 namespace {
 
 constexpr std::uintptr_t heapHugePage = std::uintptr_t(2) << 20;
-// The allocator's own defaults for its padding and its trim threshold (mallopt(3)).
+// The allocator's default padding (mallopt(3)).
 constexpr int defaultTopPad = 128 * 1024;
-constexpr int defaultTrimThreshold = 128 * 1024;
+// Setting any of its thresholds ends the allocator's own adjustment of its mmap and trim
+// thresholds for good. It raises them as large mapped blocks are freed, up to these (the largest
+// it goes to on a 64-bit system): where a large document's read, which frees such blocks, would
+// have left them.
+constexpr int adjustedMmapThreshold = 32 << 20;
+constexpr int adjustedTrimThreshold = 2 * adjustedMmapThreshold;
 // Below the allocator's smallest mmap threshold, so that each block comes from the heap.
 constexpr std::size_t heapProbeBlock = 64 * 1024;
 constexpr int maxHeapProbes = 64;
@@ -49,6 +54,9 @@ DocumentHeap::DocumentHeap(std::size_t expectedBytes)
     m_active = true;
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     mallopt(M_TOP_PAD, int(growth));
+    // The parser's buffers of tens of megabytes come from the growth too, not from mappings of
+    // their own in 4 KB pages.
+    mallopt(M_MMAP_THRESHOLD, adjustedMmapThreshold);
 
     // The next block the heap's free top cannot hold makes it grow by the padding; the probes are
     // freed at once and become part of that top. A top left large by an earlier read (not yet
@@ -87,6 +95,6 @@ DocumentHeap::~DocumentHeap()
     if (!m_active)
         return;
     mallopt(M_TOP_PAD, defaultTopPad);
-    mallopt(M_TRIM_THRESHOLD, defaultTrimThreshold);
+    mallopt(M_TRIM_THRESHOLD, adjustedTrimThreshold);
 #endif
 }

@@ -8,7 +8,8 @@
 // costs a fault on first touch, which took most of the time of opening a document of 20,000
 // items. While the read lasts the allocator keeps what is freed at the top of its heap: the read
 // frees the tree's nodes while it makes the items, and they take that memory again.
-// Destroyed, it sets the allocator's padding and trim threshold back to their defaults; the
+// Destroyed, it sets the allocator's padding back to its default and its mmap and trim thresholds
+// where the allocator's own adjustment puts them after such a read (which setting them ends); the
 // untouched rest of the growth goes back to the system at the allocator's next trim.
 // Not copyable; one at a time, on the thread that reads (the main heap belongs to it).
 class DocumentHeap
