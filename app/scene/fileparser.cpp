@@ -3,6 +3,7 @@
 #include "framework/abstractbaseitem.h"
 #include "askoperator.h"
 #include "calibration.h"
+#include "documentheap.h"
 #include "documentpicturereader.h"
 #include "documentshape.h"
 #include "globalcalibration.h"
@@ -23,6 +24,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -402,7 +404,10 @@ bool FileParser::checkDocument(const QString& path)
         m_error = tr("%1 cannot be opened: %2").arg(path, reason);
         return false;
     }
-    return checkDevice(&opened);
+    const bool ok = checkDevice(&opened);
+    if (!ok)
+        m_heap.reset();
+    return ok;
 }
 
 bool FileParser::checkDevice(QIODevice* device)
@@ -415,6 +420,7 @@ bool FileParser::checkDevice(QIODevice* device)
     document = QDomDocument();
     m_predecoded.reset();
     discardPreparedItems();
+    m_heap.reset();
 
     // The file's bytes go as soon as neither the parse nor the base64 decoding needs them.
     auto fileBlock = std::make_shared<LargeBlock>();
@@ -440,7 +446,11 @@ bool FileParser::checkDevice(QIODevice* device)
     qsizetype textEnd = 0;
     std::future<DecodedPicture> pending;
     QByteArray tree;
-    if (findPlainBackground(raw, &textStart, &textEnd)) {
+    const bool plainBackground = findPlainBackground(raw, &textStart, &textEnd);
+    // The underlay's text is not part of the tree's and the items' memory.
+    m_heap = std::make_unique<DocumentHeap>(std::size_t(raw.size() - (textEnd - textStart))
+                                            * DocumentHeap::bytesPerFileByte);
+    if (plainBackground) {
         // No copy: the decoding holds the file's bytes (raw, and the block raw may point into)
         // until its base64 is decoded.
         QByteArray text = QByteArray::fromRawData(raw.constData() + textStart, textEnd - textStart);
@@ -587,13 +597,16 @@ bool FileParser::loadDocument(QString path, MesureScene* scene)
 
 bool FileParser::parseDocument(QIODevice* device, MesureScene* scene)
 {
-    if (!checkDevice(device))
+    if (!checkDevice(device)) {
+        m_heap.reset();
         return false;
+    }
     return readScene(document.documentElement(), scene);
 }
 
 bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
 {
+    const auto endOfRead = qScopeGuard([this] { m_heap.reset(); });
     if (root.isNull() || !root.hasChildNodes()) {
         m_error = tr("%1 holds no scene").arg(fileLabel());
         return false;

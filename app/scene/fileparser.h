@@ -24,6 +24,8 @@ class QIODevice;
 // file (root, scene, a background that decodes) before it touches the scene, so a damaged or
 // foreign file leaves the operator's work as it was; a caller that clears the scene before
 // opening does so between checkDocument() and readScene(). One parser serves one operation.
+class DocumentHeap;
+
 class FileParser : public QObject
 {
     Q_OBJECT
@@ -93,4 +95,6 @@ private:
     // The items of the checked tree, built while its underlay decoded; the read of the same root
     // into the main scene takes them when nothing they depend on changed in between.
     std::unique_ptr<PreparedItems> m_prepared;
+    // From the check of a large document to the end of its read (see DocumentHeap).
+    std::unique_ptr<DocumentHeap> m_heap;
 };
