@@ -117,6 +117,8 @@ private Q_SLOTS:
 
 private:
     RowItem* makeItem(quint32 guid, const QString& name = QString());
+    // Rows "a" and "b" with the given first values, added in that order.
+    std::pair<RowItem*, RowItem*> addRowsAB(quint32 guidA, double valueA, quint32 guidB, double valueB);
     int rowOf(quint32 guid) const;
     QString cell(int row, int column) const { return m_table->tableWidget()->item(row, column)->text(); }
     QStringList names() const;
@@ -150,6 +152,18 @@ RowItem* tst_TableView::makeItem(quint32 guid, const QString& name)
     RowItem* item = m_items.back().get();
     m_scene->addItem(item);
     return item;
+}
+
+std::pair<RowItem*, RowItem*> tst_TableView::addRowsAB(quint32 guidA, double valueA, quint32 guidB,
+                                                        double valueB)
+{
+    RowItem* a = makeItem(guidA, QStringLiteral("a"));
+    RowItem* b = makeItem(guidB, QStringLiteral("b"));
+    a->setValue(1, valueA);
+    b->setValue(1, valueB);
+    m_table->AddRow(a);
+    m_table->AddRow(b);
+    return {a, b};
 }
 
 int tst_TableView::rowOf(quint32 guid) const
@@ -387,12 +401,7 @@ void tst_TableView::editFindsRowAfterSorting()
 // the new text and key are what the model answers and what the rows sort by.
 void tst_TableView::editedValueReachesTheView()
 {
-    RowItem* a = makeItem(31, "a");
-    RowItem* b = makeItem(32, "b");
-    a->setValue(1, 2);
-    b->setValue(1, 5);
-    m_table->AddRow(a);
-    m_table->AddRow(b);
+    const auto [a, b] = addRowsAB(31, 2, 32, 5);
     QTableWidget* table = m_table->tableWidget();
     QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
     QSignalSpy cells(table, &QTableWidget::cellChanged);
@@ -417,12 +426,7 @@ void tst_TableView::editedValueReachesTheView()
 // still reaches the view, and the rows still sort by the key.
 void tst_TableView::valueTextSetInPlaceReachesTheView()
 {
-    RowItem* a = makeItem(21, "a");
-    RowItem* b = makeItem(22, "b");
-    a->setValue(1, 2);
-    b->setValue(1, 10);
-    m_table->AddRow(a);
-    m_table->AddRow(b);
+    const auto [a, b] = addRowsAB(21, 2, 22, 10);
     QTableWidget* table = m_table->tableWidget();
     QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
     table->item(0, 2)->setText(QStringLiteral("99.00*mm"));
