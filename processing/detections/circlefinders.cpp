@@ -1,6 +1,7 @@
 #include "circlefinders.h"
 
 #include "contourtrace.h"
+#include "darkblobs.h"
 #include "conversion/imagebridge.h"
 
 #include <opencv2/core/utility.hpp>
@@ -129,8 +130,8 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         p.minConvexity = 0.95f;
         p.maxConvexity = std::numeric_limits<float>::max();
         std::vector<cv::KeyPoint> keyPoints;
-        cv::bitwise_not(blurred, blurred);
-        cv::SimpleBlobDetector::create(p)->detect(blurred, keyPoints);
+        if (!findDarkBlobs(blurred, p, buffers, keyPoints))
+            return false;
 
         // KeyPoint::size is a diameter here; callers take the radius. The detector's is the median
         // distance to the outline through the boundary pixels' centres over several thresholds,

@@ -2,10 +2,13 @@
 
 #include "maskbits.h"
 
+#include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/imgproc/imgproc_c.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 void clearOuterRing(cv::Mat& image)
@@ -30,6 +33,32 @@ void traceContours(cv::Mat& image, std::vector<std::vector<cv::Point>>& contours
     }
     clearOuterRing(image);
     cv::findContours(image, contours, hierarchy, mode, method, offset);
+}
+
+void traceFramedContours(cv::Mat& framed, const std::function<void(const std::vector<cv::Point>&)>& visit)
+{
+    CV_Assert(framed.type() == CV_8UC1 && framed.rows >= 2 && framed.cols >= 2);
+    const auto release = [](CvMemStorage* storage) { cvReleaseMemStorage(&storage); };
+    const std::unique_ptr<CvMemStorage, decltype(release)> storage(cvCreateMemStorage(0), release);
+    CvMat image = cvMat(framed);
+    CvSeq* first = nullptr;
+    // What cv::findContours does after its copy: the frame is already there, so the points are
+    // moved back by one pixel, and the tree is walked in the same order.
+    cvFindContours(&image, storage.get(), &first, sizeof(CvContour), CV_RETR_LIST, CV_CHAIN_APPROX_NONE,
+                   cvPoint(-1, -1));
+    if (!first)
+        return;
+    CvSeq* all = cvTreeToNodeSeq(first, sizeof(CvSeq), storage.get());
+    CvSeqReader reader;
+    cvStartReadSeq(all, &reader, 0);
+    std::vector<cv::Point> points;
+    for (int i = 0; i < all->total; ++i) {
+        CvSeq* contour = nullptr;
+        CV_READ_SEQ_ELEM(contour, reader);
+        points.resize(size_t(contour->total));
+        cvCvtSeqToArray(contour, points.data());
+        visit(points);
+    }
 }
 
 double regionPixels(const std::vector<cv::Point>& contour)

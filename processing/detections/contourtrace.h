@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <vector>
 
 // Contour tracing with the border rule the detections were tuned on: the outermost one-pixel
@@ -10,6 +11,13 @@
 void traceContours(cv::Mat& image, std::vector<std::vector<cv::Point>>& contours,
                    cv::OutputArray hierarchy, int mode, int method,
                    cv::Point offset = cv::Point());
+
+// The other border rule, OpenCV's own: a picture framed by a one-pixel ring of zeros, traced in
+// place without the framed copy cv::findContours makes. visit is handed each contour in turn, in
+// the inside's coordinates: the same contours, point for point and in the same order, as
+// cv::findContours(the inside, RETR_LIST, CHAIN_APPROX_NONE). framed must be CV_8UC1 and is
+// changed; the vector handed over is reused from one contour to the next.
+void traceFramedContours(cv::Mat& framed, const std::function<void(const std::vector<cv::Point>&)>& visit);
 
 // The ring clearing alone, for callers that rely on the matrix after tracing.
 void clearOuterRing(cv::Mat& image);

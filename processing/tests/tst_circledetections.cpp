@@ -1,6 +1,8 @@
 #include "blobreference.h"
 #include "detections/circledetections.h"
 #include "detections/circlefinders.h"
+#include "detections/darkblobs.h"
+#include "detections/detectionbuffers.h"
 
 #include <QTest>
 
@@ -64,6 +66,8 @@ private slots:
     void nothingFound();
     void circleRefusesOtherPixelSizes();
     void shapeCircleFindsDisc();
+    void blobsAsTheDetectorFindsThem_data();
+    void blobsAsTheDetectorFindsThem();
 };
 
 void TestCircleDetections::circleLargestFirst()
@@ -198,6 +202,113 @@ void TestCircleDetections::shapeCircleFindsDisc()
     QVERIFY(qAbs(run.sizes[0].x() - 30) < 3);
     QVERIFY(QLineF(run.points[0], QPointF(100, 60)).length() < 3);
     QVERIFY(run.colours.isEmpty());
+}
+
+namespace {
+
+// A grey picture: a ground (noisy or not) with dark discs, some across the picture's edge, two
+// joined, one with a light hole, then blurred as the Circle detection blurs.
+cv::Mat blobPicture(bool noisy)
+{
+    cv::Mat grey(240, 320, CV_8UC1, cv::Scalar(205));
+    if (noisy) {
+        cv::RNG rng(7);
+        rng.fill(grey, cv::RNG::NORMAL, cv::Scalar(205), cv::Scalar(6));
+    }
+    const int lineType = noisy ? cv::LINE_8 : cv::LINE_AA;
+    for (int i = 0; i < 24; ++i)
+        cv::circle(grey, {25 + (i % 6) * 52, 25 + (i / 6) * 55}, 6 + i / 2, cv::Scalar(40 + 3 * i), cv::FILLED, lineType);
+    const struct
+    {
+        cv::Point centre;
+        int radius, level;
+    } more[] = {{{0, 120}, 18, 30}, {{319, 239}, 22, 30}, {{150, 200}, 12, 20}, {{172, 200}, 12, 20},
+                {{285, 135}, 4, 230}};
+    for (const auto& disc : more)
+        cv::circle(grey, disc.centre, disc.radius, cv::Scalar(disc.level), cv::FILLED, lineType);
+    cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
+    return grey;
+}
+
+} // namespace
+
+// The Circle detection's blob search against OpenCV's detector, key point for key point and to
+// the last bit, over parameters that change how blobs are filtered and grouped; parameters the
+// detector refuses are refused.
+void TestCircleDetections::blobsAsTheDetectorFindsThem_data()
+{
+    QTest::addColumn<bool>("noisy");
+    QTest::addColumn<float>("step");
+    QTest::addColumn<float>("from");
+    QTest::addColumn<float>("to");
+    QTest::addColumn<int>("repeatability");
+    QTest::addColumn<int>("filters"); // 1 inertia, 2 colour 255, 4 colour 0, 8 no area, 16 no circularity
+
+    QTest::newRow("Circle's parameters") << false << 50.f << 50.f << 200.f << 1 << 0;
+    QTest::newRow("noisy ground") << true << 50.f << 50.f << 200.f << 1 << 0;
+    QTest::newRow("fractional step, seen twice") << true << 12.5f << 10.f << 240.f << 2 << 0;
+    QTest::newRow("one threshold") << false << 50.f << 100.f << 150.f << 1 << 0;
+    QTest::newRow("inertia, centres on the blob side") << true << 30.f << 20.f << 250.f << 1 << 1 + 2;
+    QTest::newRow("centres off the blob side") << false << 30.f << 20.f << 250.f << 1 << 4;
+    QTest::newRow("every contour") << true << 40.f << 0.f << 260.f << 1 << 8 + 16;
+    QTest::newRow("no step") << false << 0.f << 50.f << 200.f << 1 << 0;
+    QTest::newRow("never repeated") << false << 50.f << 50.f << 200.f << 0 << 0;
+}
+
+void TestCircleDetections::blobsAsTheDetectorFindsThem()
+{
+    QFETCH(bool, noisy);
+    QFETCH(float, step);
+    QFETCH(float, from);
+    QFETCH(float, to);
+    QFETCH(int, repeatability);
+    QFETCH(int, filters);
+    cv::SimpleBlobDetector::Params p;
+    p.thresholdStep = step;
+    p.minThreshold = from;
+    p.maxThreshold = to;
+    p.minDistBetweenBlobs = 10;
+    p.minRepeatability = size_t(repeatability);
+    p.filterByArea = !(filters & 8);
+    p.minArea = 30;
+    p.maxArea = 5000;
+    p.filterByCircularity = !(filters & 16);
+    p.minCircularity = 0.8f;
+    p.filterByInertia = filters & 1;
+    p.minInertiaRatio = 0.3f;
+    p.filterByConvexity = true;
+    p.minConvexity = 0.95f;
+    p.filterByColor = filters & (2 | 4);
+    p.blobColor = (filters & 2) ? 255 : 0;
+
+    const cv::Mat grey = blobPicture(noisy);
+    std::vector<cv::KeyPoint> expected;
+    bool refused = false;
+    try {
+        cv::SimpleBlobDetector::create(p)->detect(255 - grey, expected);
+    } catch (const cv::Exception&) {
+        refused = true;
+    }
+    DetectionBuffers buffers;
+    std::vector<cv::KeyPoint> found{cv::KeyPoint()};
+    QCOMPARE(findDarkBlobs(grey, p, buffers, found), !refused);
+    if (!refused && filters == 0)
+        QVERIFY2(expected.size() >= 15, qPrintable(QString::number(expected.size())));
+    // Run twice: the second run works in the buffers the first one left.
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            QVERIFY2(found[i].pt == expected[i].pt && found[i].size == expected[i].size,
+                     qPrintable(QStringLiteral("point %1: (%2, %3) %4 where the detector says (%5, %6) %7")
+                                    .arg(i)
+                                    .arg(double(found[i].pt.x), 0, 'g', 9)
+                                    .arg(double(found[i].pt.y), 0, 'g', 9)
+                                    .arg(double(found[i].size), 0, 'g', 9)
+                                    .arg(double(expected[i].pt.x), 0, 'g', 9)
+                                    .arg(double(expected[i].pt.y), 0, 'g', 9)
+                                    .arg(double(expected[i].size), 0, 'g', 9)));
+        QCOMPARE(findDarkBlobs(grey, p, buffers, found), !refused);
+    }
 }
 
 QTEST_MAIN(TestCircleDetections)
