@@ -28,6 +28,9 @@ public:
     static constexpr std::size_t minimumBytes = std::size_t(64) << 20;
     // A document's tree and items take about this many times its file's size.
     static constexpr std::size_t bytesPerFileByte = 32;
+    // Items kept as the file's text, and the items built from it, take about this many times
+    // that text's size.
+    static constexpr std::size_t bytesPerItemTextByte = 32;
 
 private:
     std::size_t m_grown = 0;

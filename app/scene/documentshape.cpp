@@ -1,5 +1,7 @@
 #include "documentshape.h"
 
+#include "documentitems.h"
+
 #include "guardedxml.h"
 #include "ioqdom.h"
 
@@ -132,6 +134,29 @@ ShapeFault streamShapeFault(const QByteArray& bytes, qsizetype limit, bool* item
     return count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
 }
 
+// Whether the text is read as UTF-8: no declaration, or one that names UTF-8 or no encoding.
+bool declaresUtf8(const QByteArray& bytes)
+{
+    const qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.indexOf("<?xml", from) != from)
+        return true;
+    const qsizetype declarationEnd = bytes.indexOf("?>", from);
+    if (declarationEnd < 0)
+        return false;
+    const QByteArray declaration = bytes.mid(from, declarationEnd - from);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    QByteArray rest = declaration.mid(at + 8).trimmed();
+    if (!rest.startsWith('='))
+        return false;
+    rest = rest.mid(1).trimmed();
+    if (rest.size() < 2 || (rest.front() != '"' && rest.front() != '\''))
+        return false;
+    const qsizetype close = rest.indexOf(rest.front(), 1);
+    return close >= 0 && rest.mid(1, close - 1).toLower() == "utf-8";
+}
+
 // The same pass over the markup alone, for text whose every '<' and '>' is a byte of its own
 // (no zero byte, no UTF-16 mark) and that declares no document type (no entity can expand into
 // elements): tags, comments, processing instructions and character data sections are told apart
@@ -140,7 +165,8 @@ ShapeFault streamShapeFault(const QByteArray& bytes, qsizetype limit, bool* item
 // one may count more, never less. Each item's quoted attribute values are looked at as the stream
 // pass looks at them; a value holding a reference is left to the tree's own check. False for text
 // it does not take.
-bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* fault, bool* itemsFinite)
+bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* fault, bool* itemsFinite,
+                      ItemsSection* section)
 {
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
@@ -173,13 +199,49 @@ bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* faul
     bool inItems = false;
     bool finite = true;
     qsizetype count = 0;
+    // The items the read takes are those of the first "items" in the first "scene"; their spans
+    // are kept while every one of them is plain.
+    enum class Section { Before, Inside, After, Spoiled };
+    Section state = section ? Section::Before : Section::Spoiled;
+    const bool utf8 = state != Section::Spoiled && declaresUtf8(bytes);
+    bool sceneSeen = false;
+    bool inFirstScene = false;
+    qsizetype contentStart = -1;
+    qsizetype contentEnd = -1;
+    QList<DocumentItems::Span> spans;
+    const auto spoil = [&state, &spans] {
+        state = Section::Spoiled;
+        spans = {};
+    };
+    const auto collectFinite = [&finite, &finiteValue](const char* name, const char* nameEnd, const char* value,
+                                                       const char* valueEnd) {
+        if (finite)
+            finite = finiteValue(name, nameEnd, QByteArrayView(value, valueEnd - value));
+    };
     while (p && p < end) {
+        const char* const gap = p;
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (state == Section::Inside && !std::all_of(gap, p ? p : end, isSpace))
+            spoil();
         if (!p || ++p >= end)
             break;
+        if (state == Section::Inside && *p != '/' && *p != '?' && *p != '!') {
+            const char* const itemEnd = DocumentItems::plainItemEnd(p - 1, end, utf8, collectFinite);
+            if (itemEnd) {
+                ++count;
+                spans.append({p - 1 - bytes.constData(), itemEnd - bytes.constData()});
+                p = itemEnd;
+                continue;
+            }
+            spoil();
+        }
         if (*p == '?') {
+            if (state == Section::Inside)
+                spoil();
             p = after(p, "?>");
         } else if (*p == '!') {
+            if (state == Section::Inside)
+                spoil();
             if (startsWith(p, "!--"))
                 p = after(p + 3, "-->");
             else if (startsWith(p, "![CDATA["))
@@ -187,6 +249,22 @@ bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* faul
             else
                 return false;
         } else if (*p == '/') {
+            if (state == Section::Inside) {
+                const QByteArrayView closing("/items");
+                const char* q = p + closing.size();
+                if (startsWith(p, closing)) {
+                    while (q < end && isSpace(*q))
+                        ++q;
+                }
+                if (startsWith(p, closing) && q < end && *q == '>') {
+                    contentEnd = p - 1 - bytes.constData();
+                    state = Section::After;
+                } else {
+                    spoil();
+                }
+            }
+            if (depth == 2)
+                inFirstScene = false;
             --depth;
             p = after(p, ">");
         } else {
@@ -198,12 +276,17 @@ bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* faul
                 *fault = ShapeFault::TooDeep;
                 return true;
             }
-            if (depth == 2)
+            bool opensSection = false;
+            if (depth == 2) {
                 inScene = tag == QByteArrayView(ioQDom::sceneTag.data(), ioQDom::sceneTag.size());
-            else if (depth == 3)
+                inFirstScene = inScene && !sceneSeen;
+                sceneSeen = sceneSeen || inScene;
+            } else if (depth == 3) {
                 inItems = inScene && tag == QByteArrayView(ioQDom::itemsTag.data(), ioQDom::itemsTag.size());
-            else if (depth == 4 && inItems)
+                opensSection = inItems && inFirstScene && state == Section::Before;
+            } else if (depth == 4 && inItems) {
                 ++count;
+            }
             // The attributes, to the tag's end: a '>' in a quoted value is the value's.
             const bool item = depth == 4 && inItems;
             const char* attributeName = nullptr;
@@ -238,23 +321,47 @@ bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* faul
             }
             if (p >= end)
                 break;
-            if (last == '/' && !quote)
+            const bool empty = last == '/' && !quote;
+            if (empty)
                 --depth;
+            if (empty && depth == 1)
+                inFirstScene = false;
             ++p;
+            if (opensSection) {
+                // An empty section has nothing to keep apart from the tree.
+                if (empty) {
+                    spoil();
+                } else {
+                    state = Section::Inside;
+                    contentStart = p - bytes.constData();
+                }
+            }
         }
     }
     *fault = count > limit ? ShapeFault::TooManyItems : ShapeFault::None;
     *itemsFinite = finite;
+    if (state == Section::After) {
+        section->plain = true;
+        section->contentStart = contentStart;
+        section->contentEnd = contentEnd;
+        section->spans = std::move(spans);
+    }
     return true;
 }
 
 } // namespace
 
-ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit, bool* itemsFinite)
+ShapeFault documentShapeFault(const QByteArray& bytes, qsizetype limit, bool* itemsFinite, ItemsSection* section)
 {
     ShapeFault fault = ShapeFault::None;
     *itemsFinite = false;
-    return markupShapeFault(bytes, limit, &fault, itemsFinite) ? fault : streamShapeFault(bytes, limit, itemsFinite);
+    if (section)
+        *section = ItemsSection();
+    if (markupShapeFault(bytes, limit, &fault, itemsFinite, section))
+        return fault;
+    if (section)
+        *section = ItemsSection();
+    return streamShapeFault(bytes, limit, itemsFinite);
 }
 
 bool hasNonFiniteNumbers(const QDomElement& element)

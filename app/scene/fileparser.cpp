@@ -4,6 +4,7 @@
 #include "askoperator.h"
 #include "calibration.h"
 #include "documentheap.h"
+#include "documentitems.h"
 #include "documentpicturereader.h"
 #include "documentshape.h"
 #include "globalcalibration.h"
@@ -273,10 +274,22 @@ bool isPictureTag(const QString& tag)
     return tag == QLatin1String("PixmapItem") || tag == QLatin1String("SmileyItem");
 }
 
-bool holdsPictureItems(const QDomElement& items)
+bool namesPicture(const QString& tag)
 {
+    return isPictureTag(tag) || tag == DxfItemTag;
+}
+
+// The items are in `kept` when the check kept them as text, else the children of `items`.
+bool holdsPictureItems(const QDomElement& items, const DocumentItems* kept)
+{
+    if (kept) {
+        for (qsizetype i = 0; i < kept->size(); ++i)
+            if (namesPicture(kept->tagAt(i)))
+                return true;
+        return false;
+    }
     for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (isPictureTag(e.tagName()) || e.tagName() == DxfItemTag)
+        if (namesPicture(e.tagName()))
             return true;
     return false;
 }
@@ -420,6 +433,7 @@ bool FileParser::checkDevice(QIODevice* device)
     document = QDomDocument();
     m_predecoded.reset();
     discardPreparedItems();
+    m_items.reset();
     m_heap.reset();
 
     // The file's bytes go as soon as neither the parse nor the base64 decoding needs them.
@@ -447,9 +461,6 @@ bool FileParser::checkDevice(QIODevice* device)
     std::future<DecodedPicture> pending;
     QByteArray tree;
     const bool plainBackground = findPlainBackground(raw, &textStart, &textEnd);
-    // The underlay's text is not part of the tree's and the items' memory.
-    m_heap = std::make_unique<DocumentHeap>(std::size_t(raw.size() - (textEnd - textStart))
-                                            * DocumentHeap::bytesPerFileByte);
     if (plainBackground) {
         // No copy: the decoding holds the file's bytes (raw, and the block raw may point into)
         // until its base64 is decoded.
@@ -468,7 +479,8 @@ bool FileParser::checkDevice(QIODevice* device)
     // The tree's parser is given nothing nested deeper than our documents ever are (five levels:
     // root, scene, items, item; calibration, calib, field).
     bool itemsFinite = false;
-    const ShapeFault shapeFault = documentShapeFault(pending.valid() ? tree : raw, maxItems, &itemsFinite);
+    DocumentShape::ItemsSection section;
+    const ShapeFault shapeFault = documentShapeFault(pending.valid() ? tree : raw, maxItems, &itemsFinite, &section);
     m_checkedItemsFinite = itemsFinite;
     if (shapeFault == ShapeFault::TooDeep) {
         if (pending.valid())
@@ -488,10 +500,36 @@ bool FileParser::checkDevice(QIODevice* device)
         return false;
     }
 
+    // The underlay's text is not part of the tree's and the items' memory; items kept as text
+    // take less than their tree would.
+    const qsizetype itemsText = section.plain ? section.contentEnd - section.contentStart : 0;
+    m_heap = std::make_unique<DocumentHeap>(std::size_t(raw.size() - (textEnd - textStart) - itemsText)
+                                                * DocumentHeap::bytesPerFileByte
+                                            + std::size_t(itemsText) * DocumentHeap::bytesPerItemTextByte);
+
     QString message;
     int line = 0;
     int column = 0;
-    bool parsed = document.setContent(pending.valid() ? tree : raw, false, &message, &line, &column);
+    const QByteArray& parsedBytes = pending.valid() ? tree : raw;
+    bool parsed = false;
+    if (section.plain) {
+        // The tree without the items, which stay in the file's text. The items are well-formed
+        // elements and cutting them out changes nothing else: where the rest does not parse, the
+        // whole is parsed again for the place the parser reports.
+        QByteArray cut;
+        cut.reserve(parsedBytes.size() - itemsText);
+        cut.append(QByteArrayView(parsedBytes).first(section.contentStart));
+        cut.append(QByteArrayView(parsedBytes).sliced(section.contentEnd));
+        parsed = document.setContent(cut, false, &message, &line, &column);
+        if (parsed) {
+            m_items = std::make_unique<DocumentItems>(parsedBytes, pending.valid() ? nullptr : fileBlock,
+                                                      std::move(section.spans));
+        } else {
+            document = QDomDocument();
+        }
+    }
+    if (!m_items)
+        parsed = document.setContent(parsedBytes, false, &message, &line, &column);
     if (parsed && pending.valid()) {
         const QDomElement background = childElement(childElement(document.documentElement(), ioQDom::sceneTag),
                                                     ioQDom::backgroundTag);
@@ -505,6 +543,7 @@ bool FileParser::checkDevice(QIODevice* device)
             // The element found first was not the scene's underlay: the whole file as it is.
             pending.wait();
             document = QDomDocument();
+            m_items.reset();
             parsed = document.setContent(raw, false, &message, &line, &column);
         }
     }
@@ -519,8 +558,10 @@ bool FileParser::checkDevice(QIODevice* device)
     }
     const bool ok = checkRoot(document.documentElement());
     m_predecoded.reset();
-    if (!ok)
+    if (!ok) {
         discardPreparedItems();
+        m_items.reset();
+    }
     return ok;
 }
 
@@ -606,14 +647,19 @@ bool FileParser::parseDocument(QIODevice* device, MesureScene* scene)
 
 bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
 {
-    const auto endOfRead = qScopeGuard([this] { m_heap.reset(); });
+    const auto endOfRead = qScopeGuard([this] {
+        m_items.reset();
+        m_heap.reset();
+    });
     if (root.isNull() || !root.hasChildNodes()) {
         m_error = tr("%1 holds no scene").arg(fileLabel());
         return false;
     }
     // Another tree than the checked one was not looked at by the pass over the bytes.
-    if (root != m_checkedRoot)
+    if (root != m_checkedRoot) {
         m_checkedItemsFinite = false;
+        m_items.reset();
+    }
     if (root != m_checkedRoot && !checkRoot(root))
         return false;
     if (!scene) {
@@ -672,17 +718,11 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     pictures.take(underlayBytes);
     askAboutOutsidePictures(items, &pictures);
     auto picturesShown = std::make_unique<PicturesOnScenes>(scene, &pictures);
-    QDomElement itemsElement = items;
-    QDomNode next;
-    for (QDomNode node = items.firstChild(); !node.isNull(); node = next) {
-        next = node.nextSibling();
-        // Each element leaves the tree once read: the tree of a large document takes several
-        // times the memory of its items, and both are not held at their whole size together.
-        const QDomElement element = itemsElement.removeChild(node).toElement();
+    const auto readItem = [&](const QDomElement& element) {
         const QString tag = element.tagName();
         if (!element.isNull() && !m_checkedItemsFinite && hasNonFiniteNumbers(element)) {
             ++nonFinite[tag];
-            continue;
+            return;
         }
         AbstractBaseItem* item = sceneToolCreate(tag, nullptr, nextItemId(), nullptr);
         if (item) {
@@ -707,7 +747,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         if (!item) {
             if (!element.isNull())
                 ++leftOut[tag];
-            continue;
+            return;
         }
         if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(nullptr);
@@ -716,10 +756,23 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
                 QObject::disconnect(item, nullptr, scene, nullptr);
                 delete item;
                 ++nonFinite[tag];
-                continue;
+                return;
             }
             if (table)
                 table->AddRow(item);
+        }
+    };
+    if (m_items) {
+        for (qsizetype i = 0; i < m_items->size(); ++i)
+            readItem(m_items->elementAt(i));
+    } else {
+        QDomElement itemsElement = items;
+        QDomNode next;
+        for (QDomNode node = items.firstChild(); !node.isNull(); node = next) {
+            next = node.nextSibling();
+            // Each element leaves the tree once read: the tree of a large document takes several
+            // times the memory of its items, and both are not held at their whole size together.
+            readItem(itemsElement.removeChild(node).toElement());
         }
     }
     picturesShown.reset();
@@ -752,14 +805,22 @@ QString FileParser::documentFolder() const
 void FileParser::askAboutOutsidePictures(const QDomElement& items, DocumentPictureReader* pictures)
 {
     QStringList outside;
-    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    const auto look = [&outside, pictures](const QDomElement& e) {
         const bool drawing = e.tagName() == DxfItemTag;
         const QString stored = e.attribute(drawing ? QStringLiteral("DXFfilename") : QStringLiteral("path"));
         if (!(drawing || isPictureTag(e.tagName())) || stored.isEmpty() || stored.startsWith(QLatin1Char(':')))
-            continue;
+            return;
         const QString path = pictures->resolve(stored);
         if (QFileInfo(path).isFile() && !pictures->isInsideAllowedFolders(path) && !outside.contains(path))
             outside << QDir::toNativeSeparators(path);
+    };
+    if (m_items) {
+        for (qsizetype i = 0; i < m_items->size(); ++i)
+            if (namesPicture(m_items->tagAt(i)))
+                look(m_items->elementAt(i));
+    } else {
+        for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            look(e);
     }
     if (outside.isEmpty())
         return;
@@ -838,14 +899,13 @@ void FileParser::prepareItems(const QDomElement& root, bool mayHoldNonFinite)
     int id = prepared->firstId;
     const QDomElement items = childElement(sceneElement, ioQDom::itemsTag);
     // Pictures are read once the operator has been asked about them, in the read itself.
-    if (holdsPictureItems(items))
+    if (holdsPictureItems(items, m_items.get()))
         return;
-    for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
+    const auto prepareItem = [&](const QDomElement& element) {
         const QString tag = element.tagName();
         if (!element.isNull() && mayHoldNonFinite && hasNonFiniteNumbers(element)) {
             ++prepared->nonFinite[tag];
-            continue;
+            return;
         }
         bool tool = true;
         AbstractBaseItem* item = XBaseItemToolCreate(tag, nullptr, id++, nullptr);
@@ -856,7 +916,7 @@ void FileParser::prepareItems(const QDomElement& root, bool mayHoldNonFinite)
         if (!item) {
             if (!element.isNull())
                 ++prepared->leftOut[tag];
-            continue;
+            return;
         }
         prepared->entries.append({item, tag, tool});
         item->setLinkScene(scene);
@@ -870,6 +930,13 @@ void FileParser::prepareItems(const QDomElement& root, bool mayHoldNonFinite)
                 ++prepared->nonFinite[tag];
             }
         }
+    };
+    if (m_items) {
+        for (qsizetype i = 0; i < m_items->size(); ++i)
+            prepareItem(m_items->elementAt(i));
+    } else {
+        for (QDomNode node = items.firstChild(); !node.isNull(); node = node.nextSibling())
+            prepareItem(node.toElement());
     }
     prepared->endId = id;
     m_prepared = std::move(prepared);

@@ -25,6 +25,7 @@ class QIODevice;
 // foreign file leaves the operator's work as it was; a caller that clears the scene before
 // opening does so between checkDocument() and readScene(). One parser serves one operation.
 class DocumentHeap;
+class DocumentItems;
 
 class FileParser : public QObject
 {
@@ -47,7 +48,8 @@ public:
 
     // Parses and checks the file at the path into the parser without touching any scene; then
     // readScene(parsedDocument().documentElement(), scene) reads what was checked; the items it
-    // reads leave the parsed tree.
+    // reads leave the parsed tree. Items in the plain form the program writes are not put in the
+    // tree at all: they are kept as the file's text for that read.
     bool checkDocument(const QString& path);
     bool checkDevice(QIODevice* device);
     const QDomDocument& parsedDocument() const { return document; }
@@ -97,4 +99,7 @@ private:
     std::unique_ptr<PreparedItems> m_prepared;
     // From the check of a large document to the end of its read (see DocumentHeap).
     std::unique_ptr<DocumentHeap> m_heap;
+    // The checked tree's items when the check kept them as the file's text; the tree's items
+    // element is then empty.
+    std::unique_ptr<DocumentItems> m_items;
 };
