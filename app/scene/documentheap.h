@@ -30,7 +30,7 @@ public:
     static constexpr std::size_t bytesPerFileByte = 32;
     // Items kept as the file's text, and the items built from it, take about this many times
     // that text's size.
-    static constexpr std::size_t bytesPerItemTextByte = 32;
+    static constexpr std::size_t bytesPerItemTextByte = 24;
 
 private:
     std::size_t m_grown = 0;

@@ -228,7 +228,7 @@ QDomElement DocumentItems::elementAt(qsizetype index)
             kind.names.append(QString(bytes));
         }
         kind.element.setAttribute(kind.names.constLast(), valueText(value, valueEnd));
-    });
+    }, false);
     if (!sameNames || previous.size() != kind.names.size()) {
         for (const QString& name : std::as_const(previous))
             if (!kind.names.contains(name))

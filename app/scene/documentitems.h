@@ -44,8 +44,10 @@ public:
     // Where the plain element starting at `from` ('<') ends (after "/>"), or null when it is not
     // plain. `utf8`: bytes beyond ASCII are read as UTF-8 (false: such a byte makes it not plain).
     // `attribute(name, nameEnd, value, valueEnd)` is called for each attribute as found.
+    // `checkNames` false: the element is known to name no attribute twice.
     template<typename AttributeFunction>
-    static const char* plainItemEnd(const char* from, const char* end, bool utf8, AttributeFunction&& attribute);
+    static const char* plainItemEnd(const char* from, const char* end, bool utf8, AttributeFunction&& attribute,
+                                    bool checkNames = true);
 
 private:
     struct Kind;
@@ -115,11 +117,13 @@ private:
 } // namespace DocumentItemsDetail
 
 template<typename AttributeFunction>
-const char* DocumentItems::plainItemEnd(const char* from, const char* end, bool utf8, AttributeFunction&& attribute)
+const char* DocumentItems::plainItemEnd(const char* from, const char* end, bool utf8, AttributeFunction&& attribute,
+                                        bool checkNames)
 {
     using namespace DocumentItemsDetail;
     thread_local NameSet names;
-    names.clear();
+    if (checkNames)
+        names.clear();
     const char* p = from + 1;
     if (p >= end || !isNameStart(*p))
         return nullptr;
@@ -143,7 +147,7 @@ const char* DocumentItems::plainItemEnd(const char* from, const char* end, bool 
         const char* const nameEnd = p;
         if (end - p < 2 || p[0] != '=' || p[1] != '"')
             return nullptr;
-        if (!names.insert(name, nameEnd))
+        if (checkNames && !names.insert(name, nameEnd))
             return nullptr;
         p += 2;
         const char* const value = p;
