@@ -184,11 +184,6 @@ DocumentItems::DocumentItems(QByteArray bytes, std::shared_ptr<LargeBlock> block
 
 DocumentItems::~DocumentItems() = default;
 
-qsizetype DocumentItems::textBytes() const
-{
-    return m_spans.isEmpty() ? 0 : m_spans.constLast().end - m_spans.constFirst().start;
-}
-
 QString DocumentItems::tagAt(qsizetype index) const
 {
     const Span& span = m_spans.at(index);

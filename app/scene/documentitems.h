@@ -38,8 +38,6 @@ public:
     // The item as an element holding its attributes only. The element belongs to the item's kind
     // and the next item of that kind refills it: a reader must not keep it beyond its call.
     QDomElement elementAt(qsizetype index);
-    // The bytes the kept text takes.
-    qsizetype textBytes() const;
 
     // Where the plain element starting at `from` ('<') ends (after "/>"), or null when it is not
     // plain. `utf8`: bytes beyond ASCII are read as UTF-8 (false: such a byte makes it not plain).

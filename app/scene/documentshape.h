@@ -21,7 +21,7 @@ enum class ShapeFault { None, TooDeep, TooManyItems };
 // with `plain`, the section's text from `contentStart` to `contentEnd` is white space and the
 // items of `spans` only, each plain (see DocumentItems); the rest of the document, with that text
 // cut out, reads as the whole would. Not plain for anything else the section holds, anything
-// the pass does not take, or a section that is empty or not closed.
+// the pass does not take, or a section written as one empty element or never closed.
 struct ItemsSection
 {
     bool plain = false;
