@@ -171,8 +171,10 @@ struct DocumentItems::Kind
 {
     QByteArray tag;
     QDomElement element;
-    // The attribute names the element holds, in the order the last item of the kind gave them.
+    // The attributes the element holds, in the order the last item of the kind gave them: their
+    // names, and their values as that item's text has them.
     QList<QString> names;
+    QList<QByteArrayView> values;
 };
 
 DocumentItems::DocumentItems(QByteArray bytes, std::shared_ptr<LargeBlock> block, QList<Span> spans)
@@ -209,25 +211,44 @@ QDomElement DocumentItems::elementAt(qsizetype index)
     const char* const start = m_bytes.constData() + span.start;
     const char* const end = m_bytes.constData() + span.end;
     Kind& kind = kindOf(tagOf(start, end));
-    QList<QString> previous = std::exchange(kind.names, {});
-    kind.names.reserve(previous.size());
-    bool sameNames = true;
-    plainItemEnd(start, end, true, [&](const char* name, const char* nameEnd, const char* value, const char* valueEnd) {
-        const QLatin1String bytes(name, nameEnd - name);
-        const qsizetype at = kind.names.size();
-        // Items of one kind name their attributes alike: the name of the last one is taken again.
-        if (sameNames && at < previous.size() && previous.at(at) == bytes)
-            kind.names.append(previous.at(at));
-        else {
-            sameNames = false;
-            kind.names.append(QString(bytes));
-        }
-        kind.element.setAttribute(kind.names.constLast(), valueText(value, valueEnd));
-    }, false);
-    if (!sameNames || previous.size() != kind.names.size()) {
-        for (const QString& name : std::as_const(previous))
-            if (!kind.names.contains(name))
-                kind.element.removeAttribute(name);
-    }
+    // The names of the last item from the first one this item names otherwise: each goes unless
+    // this item names it too.
+    QList<QString> dropped;
+    qsizetype at = 0;
+    bool same = true;
+    const auto diverge = [&kind, &dropped, &at, &same] {
+        same = false;
+        dropped = kind.names.mid(at);
+        kind.names.resize(at);
+        kind.values.resize(at);
+    };
+    plainItemEnd(
+        start, end, true,
+        [&](const char* name, const char* nameEnd, const char* value, const char* valueEnd) {
+            const QLatin1String bytes(name, nameEnd - name);
+            const QByteArrayView text(value, valueEnd - value);
+            // Items of one kind name their attributes alike, in the same order, and share many of
+            // their values: a value the element holds already is not set again (each setting
+            // makes a node).
+            if (same && at < kind.names.size() && kind.names.at(at) == bytes) {
+                if (kind.values.at(at) != text) {
+                    kind.element.setAttribute(kind.names.at(at), valueText(value, valueEnd));
+                    kind.values[at] = text;
+                }
+            } else {
+                if (same)
+                    diverge();
+                kind.names.append(QString(bytes));
+                kind.values.append(text);
+                kind.element.setAttribute(kind.names.constLast(), valueText(value, valueEnd));
+            }
+            ++at;
+        },
+        false);
+    if (same && at < kind.names.size())
+        diverge();
+    for (const QString& name : std::as_const(dropped))
+        if (!kind.names.contains(name))
+            kind.element.removeAttribute(name);
     return kind.element;
 }
