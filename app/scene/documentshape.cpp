@@ -228,8 +228,11 @@ bool markupShapeFault(const QByteArray& bytes, qsizetype limit, ShapeFault* faul
         if (state == Section::Inside && *p != '/' && *p != '?' && *p != '!') {
             const char* const itemEnd = DocumentItems::plainItemEnd(p - 1, end, utf8, collectFinite);
             if (itemEnd) {
-                ++count;
-                spans.append({p - 1 - bytes.constData(), itemEnd - bytes.constData()});
+                // Beyond the limit the document is refused: its spans are not kept.
+                if (++count > limit)
+                    spoil();
+                else
+                    spans.append({p - 1 - bytes.constData(), itemEnd - bytes.constData()});
                 p = itemEnd;
                 continue;
             }
