@@ -7,6 +7,7 @@
 #include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "calibration.h"
+#include "everykind.h"
 #include "fakescenehost.h"
 #include "flattenparams.h"
 #include "framework/itemconstructors.h"
@@ -40,26 +41,6 @@ const bool seeded = [] {
     return true;
 }();
 
-_AUTOPOINTPARAMS recordFor(int i)
-{
-    _AUTOPOINTPARAMS r;
-    r.size = _AUTOPOINTPARAMS::FilledSize;
-    r.point = QPointF(40 + 17 * i, 30 + 11 * i);
-    r.radius1 = 12 + 3 * i;
-    r.points = {QPointF(10 + i, 20 + 2 * i), QPointF(120 - i, 90 + 3 * i)};
-    r.rect = QRectF(r.points.at(0), r.points.at(1));
-    return r;
-}
-
-QStringList everyKind()
-{
-    QStringList tools = toolConstructors().keys();
-    QStringList mesures = mesureConstructors().keys();
-    tools.sort();
-    mesures.sort();
-    return tools + mesures;
-}
-
 // Kinds that need no picture: a document of only these has its items built while a large
 // underlay decodes.
 const QStringList drawingKinds{QStringLiteral("LineItem"),  QStringLiteral("CircleItem"),
@@ -70,22 +51,8 @@ const QStringList drawingKinds{QStringLiteral("LineItem"),  QStringLiteral("Circ
 void populate(MesureScene& scene, const QStringList& classes, int firstRecord)
 {
     for (int i = 0; i < classes.size(); ++i) {
-        _AUTOPOINTPARAMS record = recordFor(firstRecord + i);
-        FlattenParams flatten;
         std::vector<std::unique_ptr<AbstractBaseItem>> sources;
-        void* params = &record;
-        if (classes.at(i) == QLatin1String("FlattenItem")) {
-            for (const char* source : {"RectangleItem", "CircleItem", "PolygonItem"}) {
-                _AUTOPOINTPARAMS sourceRecord = recordFor(i + int(sources.size()));
-                sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(source), nullptr, 0, &sourceRecord));
-                flatten.items << sources.back().get();
-            }
-            flatten.rect = QRectF(5, 6, 150, 120);
-            params = &flatten;
-        }
-        AbstractBaseItem* item = sceneToolCreate(classes.at(i), nullptr, nextItemId(), params);
-        if (!item)
-            item = sceneMesureCreate(classes.at(i), nullptr, nextItemId(), &record);
+        AbstractBaseItem* item = createKindItem(classes.at(i), firstRecord + i, recordFor, &sources);
         QVERIFY2(item, qPrintable(classes.at(i)));
         item->computeMesures(nullptr);
         scene.addPrimitive(item);
@@ -272,7 +239,7 @@ void tst_DocumentItems::readsAsTheWholeTreeReads_data()
     QTest::addColumn<QByteArray>("savedAs");
 
     const QByteArray drawings = savedDocument(drawingKinds);
-    const QByteArray every = savedDocument(everyKind());
+    const QByteArray every = savedDocument(allClasses());
     QVERIFY(!drawings.isEmpty() && !every.isEmpty());
     const auto line = [&drawings](int nth, const QByteArray& name, const QByteArray& value) {
         return editItem(drawings, "LineItem", nth, [&](QByteArray e) { return setAttribute(e, name, value); });

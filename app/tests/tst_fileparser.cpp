@@ -4,6 +4,7 @@
 #include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "calibration.h"
+#include "everykind.h"
 #include "annotations/dxfitem.h"
 #include "fakescenehost.h"
 #include "mainscene.h"
@@ -64,18 +65,6 @@ QByteArray run(const QString& line, int* code = nullptr)
     return p.readAllStandardOutput() + p.readAllStandardError();
 }
 
-// A creation record per class the factories build, so each item has geometry of its own.
-_AUTOPOINTPARAMS recordFor(int i)
-{
-    _AUTOPOINTPARAMS r;
-    r.size = _AUTOPOINTPARAMS::FilledSize;
-    r.point = QPointF(40 + 17 * i, 30 + 11 * i);
-    r.radius1 = 12 + 3 * i;
-    r.points = {QPointF(10 + i, 20 + 2 * i), QPointF(120 - i, 90 + 3 * i)};
-    r.rect = QRectF(r.points.at(0), r.points.at(1));
-    return r;
-}
-
 // Geometry as a drawing at a zoom leaves it: far from the origin, nowhere on a short decimal, so a
 // coordinate, radius or angle written with fewer digits than it holds reads back different.
 _AUTOPOINTPARAMS preciseRecordFor(int i)
@@ -112,16 +101,6 @@ QStringList shownValues(MesureScene& scene)
         shown << cells.join(QLatin1Char('|'));
     }
     return shown;
-}
-
-// Every class the two factories build today; a class joins the round trips with its factory line.
-QStringList allClasses()
-{
-    QStringList tools = toolConstructors().keys();
-    QStringList mesures = mesureConstructors().keys();
-    tools.sort();
-    mesures.sort();
-    return tools + mesures;
 }
 
 QStringList itemTypes(MesureScene& scene)
@@ -306,25 +285,10 @@ void tst_FileParser::cleanup()
 void tst_FileParser::populate(MesureScene& scene, const QStringList& classes, _AUTOPOINTPARAMS (*recordOf)(int))
 {
     for (int i = 0; i < classes.size(); ++i) {
-        _AUTOPOINTPARAMS record = recordOf(i);
         // "Class+embedded": a stamp that carries its picture rather than a path.
         const QString name = classes.at(i).section(QLatin1Char('+'), 0, 0);
-        // A composite is made from items of its own record: a box, a circle and a polygon.
-        FlattenParams flatten;
         std::vector<std::unique_ptr<AbstractBaseItem>> sources;
-        void* params = &record;
-        if (name == QLatin1String("FlattenItem")) {
-            for (const char* source : {"RectangleItem", "CircleItem", "PolygonItem"}) {
-                _AUTOPOINTPARAMS sourceRecord = recordOf(i + int(sources.size()));
-                sources.emplace_back(XBaseItemToolCreate(QString::fromLatin1(source), nullptr, 0, &sourceRecord));
-                flatten.items << sources.back().get();
-            }
-            flatten.rect = QRectF(5, 6, 150, 120);
-            params = &flatten;
-        }
-        AbstractBaseItem* item = sceneToolCreate(name, nullptr, nextItemId(), params);
-        if (!item)
-            item = sceneMesureCreate(name, nullptr, nextItemId(), &record);
+        AbstractBaseItem* item = createKindItem(name, i, recordOf, &sources);
         QVERIFY2(item, qPrintable(classes.at(i)));
         if (classes.at(i).endsWith(QLatin1String("+embedded")))
             if (auto* stamp = qobject_cast<SmileyItem*>(item))
