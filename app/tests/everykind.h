@@ -8,6 +8,8 @@
 #include "scene/mesurescene.h"
 #include "scene/itemidcounter.h"
 
+#include <QDomDocument>
+#include <QDomElement>
 #include <QRectF>
 #include <QStringList>
 
@@ -59,4 +61,14 @@ inline AbstractBaseItem* createKindItem(const QString& name, int i, _AUTOPOINTPA
     if (!item)
         item = sceneMesureCreate(name, nullptr, nextItemId(), &record);
     return item;
+}
+
+// An item as a document stores it, indented: compares two reads of the same item.
+inline QString itemXml(AbstractBaseItem* item)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(item->getType());
+    doc.appendChild(e);
+    item->toXml(e);
+    return doc.toString(1);
 }

@@ -126,15 +126,6 @@ struct ReadOutcome
     QByteArray saved;
 };
 
-QString itemXml(AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    item->toXml(e);
-    return doc.toString(1);
-}
-
 } // namespace
 
 class tst_DocumentItems : public QObject

@@ -121,15 +121,6 @@ QList<AbstractBaseItem*> itemsOf(MesureScene& scene)
     return items;
 }
 
-QString itemXml(AbstractBaseItem* item)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(item->getType());
-    doc.appendChild(e);
-    item->toXml(e);
-    return doc.toString(1);
-}
-
 // The attributes that differ between two items' elements, as "name: a | b" lines.
 QString attributeDiff(const QString& a, const QString& b)
 {
