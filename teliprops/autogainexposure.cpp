@@ -97,6 +97,27 @@ uint32_t sumRow8(const unsigned char *p, uint32_t columns)
   return sum;
 }
 
+// One-byte pixels: the highest of a row and `best`, sixteen bytes a step.
+uint8_t maxRow8(const unsigned char *p, uint32_t columns, uint8_t best)
+{
+  uint32_t c = 0;
+#if defined(__SSE2__)
+  if (columns >= 16) {
+    __m128i high = _mm_set1_epi8(char(best));
+    for (; columns - c >= 16; c += 16)
+      high = _mm_max_epu8(high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + c)));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+    best = uint8_t(_mm_cvtsi128_si32(high));
+  }
+#endif
+  for (; c < columns; ++c)
+    best = p[c] > best ? p[c] : best;
+  return best;
+}
+
 void addRow32(uint32_t row[3], const unsigned char *p, uint32_t columns)
 {
   static_assert(std::endian::native == std::endian::little, "blue is the word's low byte");
@@ -221,10 +242,7 @@ bool peakOf(_PIXELBGR24_ *pixel, const unsigned char *buffer, uint32_t stride, u
   for (uint32_t r = 0; r < rows; ++r, row += size_t(stride) * yStep) {
     const unsigned char *p = row;
     if (BytesPerPixel == 1 && xStep == 1) {
-      uint8_t best = high[0];
-      for (uint32_t c = 0; c < columns; ++c)
-        best = p[c] > best ? p[c] : best;
-      high[0] = best;
+      high[0] = maxRow8(p, columns, high[0]);
       continue;
     }
     for (uint32_t c = 0; c < columns; ++c, p += size_t(xStep) * BytesPerPixel) {

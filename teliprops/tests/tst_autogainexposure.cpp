@@ -25,6 +25,7 @@ private slots:
   void greyIsExactInBothModes();
   void computeAgainstOpenCv_data();
   void computeAgainstOpenCv();
+  void greyPeakWherever();
   void narrowRectangle();
   void meanAtTheLimits_data();
   void meanAtTheLimits();
@@ -238,6 +239,35 @@ void tst_AutoGainExposure::computeAgainstOpenCv()
     cv::minMaxLoc(planes[size_t(plane)], nullptr, &maxValue);
     QCOMPARE(int(gotAvg[c]), int(std::floor(mean[plane])));
     QCOMPARE(int(gotHigh[c]), int(maxValue));
+  }
+}
+
+// The grey peak wherever a row's highest byte stands: inside a vector step, in the bytes after the
+// last step, at either end; the bytes past the rectangle (255) are never read; and a record that
+// already holds more than the frame keeps its value.
+void tst_AutoGainExposure::greyPeakWherever()
+{
+  cv::RNG rng(7);
+  for (uint32_t width : {1u, 15u, 16u, 17u, 31u, 32u, 47u, 641u}) {
+    const uint32_t height = 3, stride = width + 3;
+    std::vector<uint32_t> places;
+    for (uint32_t at = 0; at < width; ++at)
+      if (width <= 47 || at % 16 == 0 || at % 16 == 15 || at == width - 1)
+        places.push_back(at);
+    for (uint32_t at : places) {
+      std::vector<unsigned char> frame(size_t(stride) * height, 255);
+      for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+          frame[size_t(y) * stride + x] = uchar(rng.uniform(0, 100));
+      frame[size_t(stride) + at] = 200;
+      _PIXELBGR24_ px{0, 0, 0};
+      QVERIFY(peak_ComputeFunc_Y8(&px, frame.data(), 0, 0, stride, 0, 0, width, height, 1, 1));
+      QVERIFY2(px.blue == 200 && px.green == 200 && px.red == 200,
+               qPrintable(QStringLiteral("width %1, at %2: %3").arg(width).arg(at).arg(px.green)));
+      px = {0, 230, 0};
+      QVERIFY(peak_ComputeFunc_Y8(&px, frame.data(), 0, 0, stride, 0, 0, width, height, 1, 1));
+      QCOMPARE(int(px.green), 230);
+    }
   }
 }
 
