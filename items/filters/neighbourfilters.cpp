@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using namespace filterops;
 
@@ -84,37 +81,147 @@ inline QRgb packFloats(const float* acc, float weight, bool renormalise)
         | channelOf(acc[1], weight, renormalise) << 8 | channelOf(acc[0], weight, renormalise);
 }
 
-// Full-kernel sums of n pixels to words: truncated(sum + 0.5) per channel, at most 255.
-void packRow(const float* acc, QRgb* dst, int n)
+// Four or eight floats as one value: the plain build's 128-bit registers, or 256-bit ones where
+// the processor has them.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+
+// Vectors go in and out by reference: a vector passed by value would change the calling
+// convention between the two builds.
+template <typename V>
+inline __attribute__((always_inline)) void addWeighed(V& sums, float k, const float* p)
 {
-    int x = 0;
-#ifdef __SSE2__
-    // Sums lie in 0..256, so the saturating packs give the same bytes as the scalar clamp.
-    const __m128 half = _mm_set1_ps(0.5f);
-    for (; x + 4 <= n; x += 4) {
-        const float* a = acc + 4 * x;
-        const __m128i p0 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a), half));
-        const __m128i p1 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a + 4), half));
-        const __m128i p2 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a + 8), half));
-        const __m128i p3 = _mm_cvttps_epi32(_mm_add_ps(_mm_loadu_ps(a + 12), half));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), bytes);
-    }
-#endif
-    for (; x < n; ++x)
-        dst[x] = packFloats(acc + 4 * x, 1.0f, false);
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    sums += k * v;
 }
 
-// One image row through the kernel, as blurLine does with stride 1, the full-kernel stretch
-// done channel-interleaved so the compiler keeps it in vector registers. Same sums in the same
-// order, so the same words.
-void blurRow(const float* k, int w, const QRgb* src, QRgb* dst, int n, std::vector<float>& line,
-             std::vector<float>& acc)
+// truncated(sum + 0.5) within 0..255: channelOf for a full-kernel sum, in a form the compiler
+// turns into vector instructions.
+inline __attribute__((always_inline)) int roundedLevel(float sum)
+{
+    const int v = int(sum + 0.5f);
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// The sums go through in blocks of this many floats, then one by one.
+constexpr int SumBlock = 32;
+
+// Line sums to the floats of the bytes they round to: what the row pass hands the column pass.
+struct RoundedFloats
+{
+    float* out;
+    void block(int i, const float* sums) const
+    {
+        float* __restrict o = out + i;
+        for (int t = 0; t < SumBlock; ++t)
+            o[t] = float(roundedLevel(sums[t]));
+    }
+    void one(int i, float sum) const { out[i] = float(channelOf(sum, 1.0f, false)); }
+};
+
+// Line sums to the bytes they round to.
+struct RoundedBytes
+{
+    uchar* out;
+    void block(int i, const float* sums) const
+    {
+        // A local pointer: stores through the member would make it reloaded after every byte.
+        uchar* __restrict o = out + i;
+        for (int t = 0; t < SumBlock; ++t)
+            o[t] = uchar(roundedLevel(sums[t]));
+    }
+    void one(int i, float sum) const { out[i] = uchar(channelOf(sum, 1.0f, false)); }
+};
+
+// The sums themselves, for a window to renormalise.
+struct PlainSums
+{
+    float* out;
+    void block(int i, const float* sums) const { std::memcpy(out + i, sums, SumBlock * sizeof(float)); }
+    void one(int i, float sum) const { out[i] = sum; }
+};
+
+// out[i] = Σ k[j]·lines[j][i], added in kernel order from zero as blurLine adds: the same float
+// sums, a block of elements side by side.
+template <typename V, typename Finish>
+inline __attribute__((always_inline)) void tapSums(const float* const* lines, const float* k, int taps, int len,
+                                                   const Finish& finish)
+{
+    constexpr int Lanes = int(sizeof(V) / sizeof(float)), Count = SumBlock / Lanes;
+    int i = 0;
+    for (; i + SumBlock <= len; i += SumBlock) {
+        V acc[Count] = {};
+        for (int j = 0; j < taps; ++j)
+            for (int c = 0; c < Count; ++c)
+                addWeighed(acc[c], k[j], lines[j] + i + c * Lanes);
+        float sums[SumBlock];
+        std::memcpy(sums, acc, sizeof sums);
+        finish.block(i, sums);
+    }
+    for (; i < len; ++i) {
+        float a = 0;
+        for (int j = 0; j < taps; ++j)
+            a += k[j] * lines[j][i];
+        finish.one(i, a);
+    }
+}
+
+template <typename Finish>
+void tapSumsPlain(const float* const* lines, const float* k, int taps, int len, const Finish& finish)
+{
+    tapSums<Floats4>(lines, k, taps, len, finish);
+}
+
+// The same loops with 256-bit vectors. Multiplies and adds stay separate instructions (no fused
+// multiply-add), so every sum rounds as in the plain build.
+template <typename Finish>
+__attribute__((target("avx2"))) void tapSumsAvx2(const float* const* lines, const float* k, int taps, int len,
+                                                  const Finish& finish)
+{
+    tapSums<Floats8>(lines, k, taps, len, finish);
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    return avx2;
+}
+
+template <typename Finish>
+void weighLines(const float* const* lines, const float* k, int taps, int len, const Finish& finish)
+{
+    if (hasAvx2())
+        tapSumsAvx2(lines, k, taps, len, finish);
+    else
+        tapSumsPlain(lines, k, taps, len, finish);
+}
+
+// A row premultiplied as Qt converts it. Eight opaque pixels in a row, the common case, are
+// found with one test.
+void premultiplyRow(QRgb* d, int w)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        QRgb all = d[x];
+        for (int i = 1; i < 8; ++i)
+            all &= d[x + i];
+        if (qAlpha(all) != 255)
+            for (int i = 0; i < 8; ++i)
+                d[x + i] = premultipliedWord(d[x + i]);
+    }
+    for (; x < w; ++x)
+        d[x] = premultipliedWord(d[x]);
+}
+
+// One image row through the kernel, as blurLine does with stride 1, into the floats of the bytes
+// blurLine would write.
+void blurRow(const float* k, int w, const QRgb* src, float* out, int n, std::vector<float>& line,
+             std::vector<const float*>& lines)
 {
     const uchar* bytes = reinterpret_cast<const uchar*>(src);
     const int count = 4 * n;
     line.resize(size_t(count));
-    acc.resize(size_t(count));
     for (int i = 0; i < count; ++i)
         line[size_t(i)] = float(bytes[i]);
     const int h = w / 2;
@@ -122,16 +229,10 @@ void blurRow(const float* k, int w, const QRgb* src, QRgb* dst, int n, std::vect
     if (w <= n) {
         innerBegin = h;
         innerEnd = n - h;
-        float* a = acc.data() + 4 * innerBegin;
-        const int len = 4 * (innerEnd - innerBegin);
-        std::fill(a, a + len, 0.0f);
-        for (int j = 0; j < w; ++j) {
-            const float kj = k[j];
-            const float* s = line.data() + 4 * (innerBegin - h + j);
-            for (int i = 0; i < len; ++i)
-                a[i] += kj * s[i];
-        }
-        packRow(acc.data() + 4 * innerBegin, dst + innerBegin, innerEnd - innerBegin);
+        lines.resize(size_t(w));
+        for (int j = 0; j < w; ++j)
+            lines[size_t(j)] = line.data() + 4 * (innerBegin - h + j);
+        weighLines(lines.data(), k, w, 4 * (innerEnd - innerBegin), RoundedFloats{out + 4 * innerBegin});
     }
     for (int x = 0; x < n; ++x) {
         if (x == innerBegin)
@@ -148,7 +249,9 @@ void blurRow(const float* k, int w, const QRgb* src, QRgb* dst, int n, std::vect
                 sum[c] += kj * p[c];
             weight += kj;
         }
-        dst[x] = packFloats(sum, weight, true);
+        const QRgb word = packFloats(sum, weight, true);
+        for (int c = 0; c < 4; ++c)
+            out[4 * x + c] = float((word >> (8 * c)) & 0xff);
     }
 }
 
@@ -473,38 +576,32 @@ void filterGaussianBlur(QImage& img, float radius, float sigma)
     const int count = 4 * w;
     std::vector<float> ring(size_t(ringRows) * size_t(count));
     auto slot = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(count); };
-    std::vector<float> line, rowAcc, acc(static_cast<size_t>(count));
-    std::vector<QRgb> words(static_cast<size_t>(w));
+    std::vector<float> line, acc;
+    std::vector<const float*> lines, window;
     int done = 0;
     for (int y = 0; y < h; ++y) {
         const Span s = spanAt(y, kw, h);
-        for (; done <= s.j1; ++done) {
-            blurRow(kernel.data(), kw, reinterpret_cast<const QRgb*>(base + done * stride), words.data(), w, line,
-                    rowAcc);
-            const uchar* b = reinterpret_cast<const uchar*>(words.data());
-            float* f = slot(done);
-            for (int i = 0; i < count; ++i)
-                f[i] = float(b[i]);
-        }
-        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (; done <= s.j1; ++done)
+            blurRow(kernel.data(), kw, reinterpret_cast<const QRgb*>(base + done * stride), slot(done), w, line,
+                    lines);
+        window.clear();
         float weight = 0;
         for (int j = s.j0; j <= s.j1; ++j) {
-            const float kj = kernel[size_t(s.k0 + j - s.j0)];
-            const float* f = slot(j);
-            float* a = acc.data();
-            for (int i = 0; i < count; ++i)
-                a[i] += kj * f[i];
-            weight += kj;
+            window.push_back(slot(j));
+            weight += kernel[size_t(s.k0 + j - s.j0)];
         }
+        const float* k = kernel.data() + s.k0;
+        const int taps = int(window.size());
         QRgb* d = reinterpret_cast<QRgb*>(base + y * stride);
         if (s.renormalise) {
+            acc.resize(size_t(count));
+            weighLines(window.data(), k, taps, count, PlainSums{acc.data()});
             for (int x = 0; x < w; ++x)
                 d[x] = packFloats(acc.data() + 4 * x, weight, true);
         } else {
-            packRow(acc.data(), d, w);
+            weighLines(window.data(), k, taps, count, RoundedBytes{reinterpret_cast<uchar*>(d)});
         }
-        for (int x = 0; x < w; ++x)
-            d[x] = premultipliedWord(d[x]);
+        premultiplyRow(d, w);
     }
     work.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     img = std::move(work);

@@ -399,6 +399,16 @@ void tst_PixelFilters::translucentResultsPremultipliedAsQtDoes()
     QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(image, gaussian);
 
+    // An opaque picture with a few translucent pixels: the blur spreads them into runs that
+    // start, end or sit inside a run of opaque ones, and only those become premultiplied.
+    QImage spotted = imageOf(randomOpaque(35, 19, 57));
+    for (const QPoint spot : {QPoint(0, 0), QPoint(13, 5), QPoint(21, 9), QPoint(34, 18)})
+        spotted.setPixel(spot, qRgba(200, 100, 50, 40));
+    image = spotted;
+    filterGaussianBlur(image, 2.0f, 1.0f);
+    QCOMPARE(image, blurByLines(spotted, filterops::gaussianKernel1D(width, 1.0f))
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
     // Box blur of a premultiplied picture: means of the truncating unpremultiplied values.
     const QImage premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cv::Mat plain(m.size(), CV_8UC4);
