@@ -107,31 +107,20 @@ inline __attribute__((always_inline)) int roundedLevel(float sum)
 // The sums go through in blocks of this many floats, then one by one.
 constexpr int SumBlock = 32;
 
-// Line sums to the floats of the bytes they round to: what the row pass hands the column pass.
-struct RoundedFloats
+// Line sums to the bytes they round to (uchar), or to those bytes' floats (float): what the row
+// pass hands the column pass.
+template <typename Level>
+struct Rounded
 {
-    float* out;
-    void block(int i, const float* sums) const
-    {
-        float* __restrict o = out + i;
-        for (int t = 0; t < SumBlock; ++t)
-            o[t] = float(roundedLevel(sums[t]));
-    }
-    void one(int i, float sum) const { out[i] = float(channelOf(sum, 1.0f, false)); }
-};
-
-// Line sums to the bytes they round to.
-struct RoundedBytes
-{
-    uchar* out;
+    Level* out;
     void block(int i, const float* sums) const
     {
         // A local pointer: stores through the member would make it reloaded after every byte.
-        uchar* __restrict o = out + i;
+        Level* __restrict o = out + i;
         for (int t = 0; t < SumBlock; ++t)
-            o[t] = uchar(roundedLevel(sums[t]));
+            o[t] = Level(roundedLevel(sums[t]));
     }
-    void one(int i, float sum) const { out[i] = uchar(channelOf(sum, 1.0f, false)); }
+    void one(int i, float sum) const { out[i] = Level(channelOf(sum, 1.0f, false)); }
 };
 
 // The sums themselves, for a window to renormalise.
@@ -232,7 +221,7 @@ void blurRow(const float* k, int w, const QRgb* src, float* out, int n, std::vec
         lines.resize(size_t(w));
         for (int j = 0; j < w; ++j)
             lines[size_t(j)] = line.data() + 4 * (innerBegin - h + j);
-        weighLines(lines.data(), k, w, 4 * (innerEnd - innerBegin), RoundedFloats{out + 4 * innerBegin});
+        weighLines(lines.data(), k, w, 4 * (innerEnd - innerBegin), Rounded<float>{out + 4 * innerBegin});
     }
     for (int x = 0; x < n; ++x) {
         if (x == innerBegin)
@@ -599,7 +588,7 @@ void filterGaussianBlur(QImage& img, float radius, float sigma)
             for (int x = 0; x < w; ++x)
                 d[x] = packFloats(acc.data() + 4 * x, weight, true);
         } else {
-            weighLines(window.data(), k, taps, count, RoundedBytes{reinterpret_cast<uchar*>(d)});
+            weighLines(window.data(), k, taps, count, Rounded<uchar>{reinterpret_cast<uchar*>(d)});
         }
         premultiplyRow(d, w);
     }
