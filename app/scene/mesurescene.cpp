@@ -439,6 +439,16 @@ QPointF MesureScene::getUnderlayOffset()
     return underlay ? underlay->pos() : QPointF(0, 0);
 }
 
+QRectF MesureScene::opaqueUnderlayRect() const
+{
+    const QGraphicsPixmapItem* underlay = currentUnderlay();
+    if (!underlay || !underlay->isVisible() || underlay->effectiveOpacity() < 1.0 || underlay->graphicsEffect()
+        || underlay->pixmap().isNull() || underlay->pixmap().hasAlphaChannel()
+        || underlay->sceneTransform().type() > QTransform::TxScale)
+        return {};
+    return underlay->sceneTransform().mapRect(QRectF(underlay->offset(), underlay->pixmap().deviceIndependentSize()));
+}
+
 QTransform MesureScene::getSceneToUnderlayTransform()
 {
     QGraphicsPixmapItem* underlay = currentUnderlay();

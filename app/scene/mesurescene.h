@@ -200,6 +200,9 @@ public Q_SLOTS:
     QImage getUnderlayImage() override;
     QPixmap getUnderlayPixmap() override;
     QPointF getUnderlayOffset() override;
+    // The scene rectangle an underlay covers with opaque pixels, unturned and fully shown; empty
+    // when there is no such underlay. A view need not clear what lies under it.
+    QRectF opaqueUnderlayRect() const;
 
     QList<QGraphicsItem*> getOverlayItems() override;
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -109,6 +110,7 @@ private slots:
     void panRegion();
     void panPopupScrollsTheView();
     void noPanInWorkshop();
+    void backgroundWhereNoUnderlayIs();
 };
 
 // The main window and the second view connect to these by signature.
@@ -522,6 +524,60 @@ void TestGraphicsView::noPanInWorkshop()
     f.view.panning(QPoint(10, 10));
     QCOMPARE(f.view.panWidget(), nullptr);
     QVERIFY(f.view.findChildren<PanWidget*>().isEmpty());
+}
+
+namespace {
+
+// The view's viewport as the window system shows it: the window's backing store, not a fresh
+// rendering, so pixels left from an earlier frame show.
+QImage shownViewport(GraphicsView& view)
+{
+    QCoreApplication::processEvents();
+    const QImage window = view.screen()->grabWindow(view.window()->winId()).toImage();
+    const QPoint at = view.viewport()->mapTo(view.window(), QPoint(0, 0));
+    return window.copy(QRect(at, view.viewport()->size()));
+}
+
+int pixelsOf(const QImage& image, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+// The viewport is not cleared before each paint: the view fills what the underlay leaves
+// uncovered, including what an earlier, larger underlay covered. (The scene marks the picture's
+// origin with one pixel of its own.)
+void TestGraphicsView::backgroundWhereNoUnderlayIs()
+{
+    Fixture f(QSize(300, 200), QSize(400, 300));
+    const QColor background =
+        f.view.viewport()->palette().brush(f.view.viewport()->backgroundRole()).color();
+    const int all = 400 * 300;
+    QImage shown = shownViewport(f.view);
+    QCOMPARE(pixelsOf(shown, background), all - 300 * 200);
+    QVERIFY(pixelsOf(shown, QColor(Qt::darkCyan)) >= 300 * 200 - 1);
+
+    QImage smaller(120, 80, QImage::Format_RGB32);
+    smaller.fill(Qt::red);
+    f.scene.setUnderlayImage(&smaller);
+    f.view.viewport()->update();
+    QTRY_VERIFY(pixelsOf(shownViewport(f.view), QColor(Qt::red)) >= 120 * 80 - 1);
+    shown = shownViewport(f.view);
+    QCOMPARE(pixelsOf(shown, QColor(Qt::darkCyan)), 0);
+    QCOMPARE(pixelsOf(shown, background), all - 120 * 80);
+
+    // A picture with an alpha channel shows the background through it.
+    QImage translucent(120, 80, QImage::Format_ARGB32);
+    translucent.fill(Qt::transparent);
+    f.scene.setUnderlayImage(&translucent);
+    f.view.viewport()->update();
+    QTRY_COMPARE(pixelsOf(shownViewport(f.view), QColor(Qt::red)), 0);
+    QVERIFY(pixelsOf(shownViewport(f.view), background) >= all - 1);
 }
 
 QTEST_MAIN(TestGraphicsView)

@@ -1,6 +1,7 @@
 #include "graphicsview.h"
 
 #include "framework/abstractscene.h"
+#include "scene/mesurescene.h"
 #include "scene/scenehost.h"
 #include "widgora/panwidget.h"
 
@@ -12,12 +13,15 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -48,6 +52,10 @@ GraphicsView::GraphicsView(QWidget* parent)
     setMouseTracking(true);
     setDragMode(QGraphicsView::RubberBandDrag);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // drawBackground fills what the underlay leaves uncovered: the viewport does not clear itself
+    // first, which under each camera frame was a whole-frame fill painted over at once.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     // Item labels and handgrips are drawn from the pixmap cache. A drawing of a thousand items
     // outgrows Qt's 10 MB, and an overflowing cache draws and stores every label again on each
@@ -189,6 +197,28 @@ void GraphicsView::wheelEvent(QWheelEvent* event)
     QGraphicsView::wheelEvent(event);
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
+}
+
+void GraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QRegion uncovered(viewport()->rect());
+    const auto* s = qobject_cast<const MesureScene*>(scene());
+    if (s && transform().type() <= QTransform::TxScale) {
+        const QRectF cover = viewportTransform().mapRect(s->opaqueUnderlayRect());
+        // Whole viewport pixels inside the picture, less one at each edge: a scaled picture's edge
+        // pixels are blended with what lies under them.
+        const QRect inner(QPoint(int(std::ceil(cover.left())) + 1, int(std::ceil(cover.top())) + 1),
+                          QPoint(int(std::floor(cover.right())) - 2, int(std::floor(cover.bottom())) - 2));
+        if (!cover.isEmpty() && inner.isValid())
+            uncovered -= inner;
+    }
+    painter->save();
+    painter->resetTransform();
+    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& r : uncovered)
+        painter->fillRect(r, brush);
+    painter->restore();
+    QGraphicsView::drawBackground(painter, rect);
 }
 
 void GraphicsView::resizeEvent(QResizeEvent* event)
