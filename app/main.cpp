@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
+#include <QtPlugin>
 
 #include <csignal>
 #include <cstdio>
@@ -33,6 +34,9 @@ void nameTheApplication()
 }
 
 } // namespace
+
+// Icons of picture files are read when first drawn (shell/deferredicons.cpp).
+Q_IMPORT_PLUGIN(DeferredIconPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -1,7 +1,10 @@
 // The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
-// wraps, same frame, same run. Goal: each within 1.2x of its reference.
+// wraps, same frame, same run. Goal: each within 1.2x of its reference, read from the ratios printed
+// at the end: every case runs five times, its runs and its reference's in a random order among all
+// the others, so that both meet the same moments of the machine; the ratio is of the medians.
 #include "detections/areadetections.h"
 #include "benchframe.h"
+#include "benchsupport.h"
 #include "blobreference.h"
 #include "detections/circledetections.h"
 #include "commongui.h"
@@ -22,7 +25,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -329,36 +335,60 @@ void marginReference(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(operateCase<ThresholdOSTU>)->Unit(benchmark::kMillisecond);
-BENCHMARK(otsuReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(fillSmallHolesStep<false>)->Unit(benchmark::kMillisecond);
-BENCHMARK(operateCase<Equalize>)->Unit(benchmark::kMillisecond);
-BENCHMARK(equalizeReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(operateCase<AutoAdjust>)->Unit(benchmark::kMillisecond);
-BENCHMARK(autoAdjustReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(operateCase<ColorEdges>)->Unit(benchmark::kMillisecond);
-BENCHMARK(colorEdgesReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(previewCase<CannyEdge, 0>)->Unit(benchmark::kMillisecond);
-BENCHMARK(cannyReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(previewCase<Threshold, 0>)->Unit(benchmark::kMillisecond);
-BENCHMARK(thresholdReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<Circle>)->Unit(benchmark::kMillisecond);
-BENCHMARK(circleReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<ShapeCircle>)->Unit(benchmark::kMillisecond);
-BENCHMARK(houghReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<ShapeArea>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>)->Unit(benchmark::kMillisecond);
-BENCHMARK(fillSmallHolesStep<true>)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<FormArea>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<FormAreaMargin>)->Unit(benchmark::kMillisecond);
-BENCHMARK(marginReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<FormPolyArea>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<ShapePolyArea2>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>)->Unit(benchmark::kMillisecond);
-BENCHMARK(detectionCase<ShapePolyArea>)->Unit(benchmark::kMillisecond);
-BENCHMARK(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>)->Unit(benchmark::kMillisecond);
+namespace {
+
+// Ours and the reference it is weighed against, by their benchmark names.
+const std::pair<const char*, const char*> kPairs[] = {
+    {"operateCase<ThresholdOSTU>", "otsuReference"},
+    {"operateCase<Equalize>", "equalizeReference"},
+    {"operateCase<AutoAdjust>", "autoAdjustReference"},
+    {"operateCase<ColorEdges>", "colorEdgesReference"},
+    {"previewCase<CannyEdge, 0>", "cannyReference"},
+    {"previewCase<Threshold, 0>", "thresholdReference"},
+    {"detectionCase<Circle>", "circleReference"},
+    {"detectionCase<ShapeCircle>", "houghReference"},
+    {"detectionCase<ShapeArea>", "contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>"},
+    {"detectionCase<FormArea>", "contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>"},
+    {"detectionCase<FormAreaMargin>", "marginReference"},
+    {"detectionCase<FormPolyArea>", "contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>"},
+    {"detectionCase<ShapePolyArea2>", "contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>"},
+    {"detectionCase<ShapePolyArea>", "contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>"},
+};
+
+} // namespace
+
+#define FILTER_CASE(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)
+
+FILTER_CASE(operateCase<ThresholdOSTU>);
+FILTER_CASE(otsuReference);
+FILTER_CASE(fillSmallHolesStep<false>);
+FILTER_CASE(operateCase<Equalize>);
+FILTER_CASE(equalizeReference);
+FILTER_CASE(operateCase<AutoAdjust>);
+FILTER_CASE(autoAdjustReference);
+FILTER_CASE(operateCase<ColorEdges>);
+FILTER_CASE(colorEdgesReference);
+FILTER_CASE(previewCase<CannyEdge, 0>);
+FILTER_CASE(cannyReference);
+FILTER_CASE(previewCase<Threshold, 0>);
+FILTER_CASE(thresholdReference);
+FILTER_CASE(detectionCase<Circle>);
+FILTER_CASE(circleReference);
+FILTER_CASE(detectionCase<ShapeCircle>);
+FILTER_CASE(houghReference);
+FILTER_CASE(detectionCase<ShapeArea>);
+FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>);
+FILTER_CASE(fillSmallHolesStep<true>);
+FILTER_CASE(detectionCase<FormArea>);
+FILTER_CASE(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>);
+FILTER_CASE(detectionCase<FormAreaMargin>);
+FILTER_CASE(marginReference);
+FILTER_CASE(detectionCase<FormPolyArea>);
+FILTER_CASE(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>);
+FILTER_CASE(detectionCase<ShapePolyArea2>);
+FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>);
+FILTER_CASE(detectionCase<ShapePolyArea>);
+FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>);
 
 int main(int argc, char** argv)
 {
@@ -367,7 +397,17 @@ int main(int argc, char** argv)
     processingSetUserName(QStringLiteral("bench"));
     QToolButton anchor;
     g_anchor = &anchor;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<char*> arguments = interleavedArguments(argc, argv);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nours / reference, medians of five runs each (goal: within 1.2x)\n");
+    for (const auto& [ours, reference] : kPairs) {
+        const auto a = reporter.times.find(ours);
+        const auto b = reporter.times.find(reference);
+        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+            std::printf("  %-32s %6.2f\n", ours, a->second / b->second);
+    }
     return 0;
 }

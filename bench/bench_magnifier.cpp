@@ -111,9 +111,7 @@ void registerCases()
 int main(int argc, char** argv)
 {
     registerCases();
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
+    std::vector<char*> arguments = interleavedArguments(argc, argv);
     int count = int(arguments.size());
     RatioReporter reporter;
     runWithEventLoop<QApplication>(count, arguments.data(), &reporter);

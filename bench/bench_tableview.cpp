@@ -5,8 +5,10 @@
 // - every other row removed one by one, so that rows remain and no removed rows are neighbours;
 // - the reference for lookups: finding each row by comparing identifier texts from the top (not at
 //   20,000 rows: it grows with the square of the rows).
-// Without arguments the program runs itself once per size and prints the ratios at the end, with
-// each removal's time per row at each size, so that a cost per row that grows shows where.
+// Without arguments the program runs itself once per size, in three rounds (the sizes in turn, the
+// middle round from the largest down, so that a slow moment of the machine does not fall on one
+// size alone), and prints the ratios of the medians at the end, with each removal's time per row
+// at each size, so that a cost per row that grows shows where.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "benchsupport.h"
 #include "results/tableview.h"
@@ -23,8 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -200,24 +204,34 @@ QHash<QString, double> readTimes(const QString& path)
 int runEachSize(const QStringList& arguments)
 {
     QTemporaryDir dir;
+    QHash<QString, std::vector<double>> samples;
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < int(std::size(sizes)); ++k) {
+            const int rows = sizes[round == 1 ? int(std::size(sizes)) - 1 - k : k];
+            const QString report = dir.filePath(QStringLiteral("rows%1-%2.json").arg(rows).arg(round));
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        QStringList(arguments) << QStringLiteral("--rows=%1").arg(rows)
+                                               << QStringLiteral("--benchmark_out=") + report
+                                               << QStringLiteral("--benchmark_out_format=json"));
+            if (!child.waitForFinished(-1) || child.exitCode() != 0)
+                return 1;
+            const QHash<QString, double> run = readTimes(report);
+            for (auto it = run.begin(); it != run.end(); ++it)
+                samples[it.key()].push_back(it.value());
+        }
     QHash<QString, double> times;
-    for (int rows : sizes) {
-        const QString report = dir.filePath(QStringLiteral("rows%1.json").arg(rows));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    QStringList(arguments) << QStringLiteral("--rows=%1").arg(rows)
-                                           << QStringLiteral("--benchmark_out=") + report
-                                           << QStringLiteral("--benchmark_out_format=json"));
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
-            return 1;
-        times.insert(readTimes(report));
+    for (auto it = samples.begin(); it != samples.end(); ++it) {
+        std::vector<double>& v = it.value();
+        std::sort(v.begin(), v.end());
+        times.insert(it.key(), v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
     }
     const auto show = [&](const char* what, const QString& a, const QString& b, const char* goal) {
         if (times.contains(a) && times.contains(b) && times.value(b) > 0)
             std::printf("%-44s %8.2f  (%s)\n", what, times.value(a) / times.value(b), goal);
     };
-    std::printf("\n");
+    std::printf("\nmedians of three runs of each size\n");
     show("recalibration, 10,000 rows / 1,000 rows", "BM_Recalibrate/10000", "BM_Recalibrate/1000", "goal <= 12");
     show("clear together, 10,000 rows / 1,000 rows", "BM_ClearTogether/10000", "BM_ClearTogether/1000", "linear: 10");
     show("clear one by one, 10,000 rows / 1,000 rows", "BM_ClearOneByOne/10000", "BM_ClearOneByOne/1000",

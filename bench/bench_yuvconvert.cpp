@@ -1,7 +1,12 @@
 // BGRA to YUV and BGR converters, plain and SSSE3, beside FFmpeg's scaler doing the same
 // conversion (BT.709 studio range, nearest-neighbour chroma) on 1080p and 4K frames.
-// Goals: the SSSE3 form at least twice as fast as the plain form and within 1.5x of sws_scale.
+// Goals: the SSSE3 form at least twice as fast as the plain form and within 1.5x of sws_scale, read
+// from the ratios printed at the end: every case runs five times, the runs of all three forms in a
+// random order among each other, so that they meet the same moments of the machine; the ratios are
+// of the medians.
 #include "conversion/yuvconvert.h"
+
+#include "benchsupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,9 +14,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -112,7 +121,7 @@ void cases(benchmark::internal::Benchmark* b)
     for (int size = 0; size < 2; ++size)
         for (int format = YUV444; format <= BGR; ++format)
             b->Args({format, size});
-    b->Unit(benchmark::kMillisecond);
+    b->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5);
 }
 
 } // namespace
@@ -121,4 +130,33 @@ BENCHMARK(plainCase)->Apply(cases);
 BENCHMARK(ssse3Case)->Apply(cases);
 BENCHMARK(swscaleCase)->Apply(cases);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments = interleavedArguments(argc, argv);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Each case's ratios, then the slowest gain over the plain form and the worst against sws_scale.
+    static const char* const names[] = {"YUV444", "YUV422", "YUV420", "NV12", "BGR"};
+    double slowestGain = 0, worstAgainstScaler = 0;
+    std::printf("\n%-14s %14s %16s\n", "medians", "plain / SSSE3", "SSSE3 / sws_scale");
+    for (int size = 0; size < 2; ++size)
+        for (int format = YUV444; format <= BGR; ++format) {
+            const std::string suffix = "/format:" + std::to_string(format) + "/4k:" + std::to_string(size);
+            const auto plain = reporter.times.find("plainCase" + suffix);
+            const auto vector = reporter.times.find("ssse3Case" + suffix);
+            const auto scaler = reporter.times.find("swscaleCase" + suffix);
+            if (plain == reporter.times.end() || vector == reporter.times.end() || scaler == reporter.times.end()
+                || vector->second <= 0 || scaler->second <= 0)
+                continue;
+            const double gain = plain->second / vector->second, against = vector->second / scaler->second;
+            slowestGain = slowestGain > 0 ? std::min(slowestGain, gain) : gain;
+            worstAgainstScaler = std::max(worstAgainstScaler, against);
+            std::printf("%-6s %-7s %14.2f %16.2f\n", names[format], size ? "4K" : "1080p", gain, against);
+        }
+    std::printf("slowest plain / SSSE3      %6.2f  (goal >= 2)\n", slowestGain);
+    std::printf("worst SSSE3 / sws_scale    %6.2f  (goal <= 1.5)\n", worstAgainstScaler);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -28,10 +28,11 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            // A repeated case is named as a single one: without its "/repeats:N".
+            // A repeated case is named as a single one: without its "/min_time:T" and "/repeats:N".
             std::string name = run.benchmark_name();
-            if (const size_t at = name.rfind("/repeats:"); at != std::string::npos)
-                name.erase(at);
+            for (const char* setting : {"/min_time:", "/repeats:"})
+                if (const size_t at = name.find(setting); at != std::string::npos)
+                    name.erase(at);
             std::vector<double>& seen = m_samples[name];
             seen.push_back(run.GetAdjustedRealTime());
             std::vector<double> sorted = seen;
@@ -75,6 +76,16 @@ int runWithEventLoop(int argc, char** argv, benchmark::BenchmarkReporter* report
     benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// The command line with every benchmark's repetitions run in a random order among all the others',
+// so that a case and its reference meet the same moments of the machine.
+inline std::vector<char*> interleavedArguments(int argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, interleave);
+    return arguments;
 }
 
 // A folder for the files of one run, removed when the process ends.

@@ -427,7 +427,7 @@ QMenu* ToolBarProcess::buildItemMenu(const QStringList& names, QAction* selectAc
         const QString key = m_itemNamesInv ? m_itemNamesInv->value(name) : QString();
         if (!shown(key))
             continue;
-        menu->addAction(new QAction(QIcon(getIconFor(name)), name, this));
+        menu->addAction(new QAction(QIcon(iconPathFor(name)), name, this));
     }
     return menu;
 }

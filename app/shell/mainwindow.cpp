@@ -147,7 +147,6 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     HoverEventItemSetup({double(m_userSettings.DefMarkerSize)},
                         {m_userSettings.DefColor, m_userSettings.DefLockColor, m_userSettings.DefUnlockColor});
     applyStyle();
-    initFileDialogSidebar();
     m_userSettings.precisionNumber = Calibration::boundedPrecision(m_userSettings.precisionNumber);
     globalCalibration->precisionNumber = m_userSettings.precisionNumber;
 
@@ -213,14 +212,23 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
         }
     }
     calibrationNotes.reset();
+    auto *firstPaint = new FirstPaintWatch(this);
     if (pluginsGiven) {
         m_cameraPluginsLoaded = true;
         if (m_unattended)
             quietPluginQuestions(true);
     } else {
-        connect(new FirstPaintWatch(this), &FirstPaintWatch::painted, this,
+        connect(firstPaint, &FirstPaintWatch::painted, this,
                 [this] { QTimer::singleShot(0, this, &MainWindow::ensureCameraPlugins); });
     }
+    // The side bar is set through a file dialog that is built and dropped, with its file system
+    // model and the model's thread: work the first paint need not wait for.
+    connect(firstPaint, &FirstPaintWatch::painted, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_sidebarPending)
+                initFileDialogSidebar();
+        });
+    });
     if (!m_userSettings.VIDEO.isEmpty()) {
         m_statusMessageLabel->setText(QStringLiteral("AutoInstall : ") + m_userSettings.VIDEO);
         QAction action(m_userSettings.VIDEO, nullptr);

@@ -145,8 +145,8 @@ public:
     bool askSaveChanges();
     // Takes the optional dock pages out and builds them again from the user's settings.
     void rebuildOptionalToolBars();
-    // Fills the file dialogs' side bar with the user's folders and the system's; again after the
-    // configuration changed them.
+    // Fills the file dialogs' side bar with the user's folders and the system's: once the window
+    // has been painted at start-up, and again after the configuration changed them.
     void initFileDialogSidebar();
     // What an unattended start tells instead of asking: standard error and the status bar.
     void addStartupNote(const QString &note);
@@ -350,6 +350,8 @@ private:
     QString m_pluginLanguage;
     QString m_pluginUser;
     bool m_cameraPluginsLoaded = false;
+    // The side bar is still to be filled for this start (it waits for the first paint).
+    bool m_sidebarPending = true;
     qsizetype m_loginNoteAt = 0;
     QStringList m_recentFileList;
     QString m_currentFilePath;

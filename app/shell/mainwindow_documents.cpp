@@ -506,6 +506,7 @@ void MainWindow::updateRecentFileActions()
 
 void MainWindow::initFileDialogSidebar()
 {
+    m_sidebarPending = false;
     QList<QUrl> urls;
     appendFolderOnce(urls, m_userSettings.docPath);
     appendFolderOnce(urls, m_userSettings.imagePath);
@@ -518,6 +519,8 @@ void MainWindow::initFileDialogSidebar()
 
 void MainWindow::addFileDialogSidebarFolder(QString path)
 {
+    if (m_sidebarPending)
+        initFileDialogSidebar();
     const QString folder = QFileInfo(path).absolutePath();
     if (sameFolder(folder, m_userSettings.docPath) || sameFolder(folder, m_userSettings.imagePath)
         || sameFolder(folder, m_userSettings.userPath))

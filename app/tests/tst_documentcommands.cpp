@@ -851,8 +851,22 @@ void tst_DocumentCommands::fileDialogSidebar()
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         return dialog.sidebarUrls();
     };
-    QCOMPARE(current(), expected(false));
+    // Filled once the window has been painted.
+    window = shown(std::move(window));
+    QVERIFY(window);
+    QTRY_COMPARE(current(), expected(false));
     QVERIFY(!current().first().toString().startsWith(QStringLiteral("file:////")));
+
+    // A picture read before the first paint: the side bar is filled first, so its folder stays.
+    window.reset();
+    const QString early = makePicture(QStringLiteral("early/first.png"));
+    window = logIn(QStringLiteral("Dora"));
+    window->readDoc(early);
+    QCOMPARE(current(), expected(false) << QUrl::fromLocalFile(QFileInfo(early).absolutePath()));
+    window = shown(std::move(window));
+    QVERIFY(window);
+    QTest::qWait(50);
+    QCOMPARE(current(), expected(false) << QUrl::fromLocalFile(QFileInfo(early).absolutePath()));
 
     window->userSettings().userPath = userPath;
     window->initFileDialogSidebar();

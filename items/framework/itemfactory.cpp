@@ -179,7 +179,12 @@ QStringList annotationsAvailable()
 
 QPixmap getIconFor(QString name)
 {
-    return QPixmap(pictures().value(resolvedName(name), pencilPicture()));
+    return QPixmap(iconPathFor(name));
+}
+
+QString iconPathFor(QString name)
+{
+    return pictures().value(resolvedName(name), pencilPicture());
 }
 
 QStringList toolInterfaceVersion(void*)

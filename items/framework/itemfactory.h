@@ -40,6 +40,8 @@ QStringList annotationsAvailable();
 
 // Tool-bar picture of a kind given by class name or display name; the pencil for any other name.
 QPixmap getIconFor(QString name);
+// The file of that picture, for an icon that reads it when first drawn.
+QString iconPathFor(QString name);
 
 // Identity of the library for the about box: name, release, date, maker.
 QStringList toolInterfaceVersion(void*);
