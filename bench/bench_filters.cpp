@@ -1,7 +1,10 @@
 // The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
 // wraps, same frame, same run. Goal: each within 1.2x of its reference, read from the ratios printed
 // at the end: every case runs five times, its runs and its reference's in a random order among all
-// the others, so that both meet the same moments of the machine; the ratio is of the medians.
+// the others, so that both meet the same moments of the machine; the ratio is of the medians. Each
+// detection and each of their references runs once untimed before its timing, so that what it keeps
+// from run to run (its pictures, faulted in) is in place, as when it runs frame after frame; the
+// timing then no longer depends on how many runs fit in a repetition.
 #include "detections/areadetections.h"
 #include "benchframe.h"
 #include "benchsupport.h"
@@ -181,14 +184,17 @@ void detectionCase(benchmark::State& state)
     QImage image8(image.size(), QImage::Format_Indexed8);
     Run run;
     qsizetype objects = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         run.sizes.clear();
         run.points.clear();
         run.values = {{QStringLiteral("MINAREA"), 400.0}, {QStringLiteral("MAXFORMLIMIT"), 1.05},
                       {QStringLiteral("MINFORMLIMIT"), 0.95}};
         benchmark::DoNotOptimize(run.operate(detection, image, image8));
         objects = run.sizes.size();
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
     state.counters["objects"] = double(objects);
 }
 
@@ -197,22 +203,28 @@ void circleReference(benchmark::State& state)
     cv::Mat grey;
     std::vector<cv::KeyPoint> keyPoints;
     const cv::Ptr<cv::SimpleBlobDetector> detector = referenceBlobDetector(400);
-    for (auto _ : state) {
+    const auto once = [&] {
         cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
         detector->detect(255 - grey, keyPoints);
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
 
 void houghReference(benchmark::State& state)
 {
     cv::Mat grey;
     std::vector<cv::Vec3f> circles;
-    for (auto _ : state) {
+    const auto once = [&] {
         cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.2, 0);
         cv::HoughCircles(grey, circles, cv::HOUGH_GRADIENT, 2.0, double(grey.rows / 16), 80.0, 100.0, 10, 100);
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
 
 // Grey, Otsu, contours and what each detection measures of them.
@@ -275,7 +287,7 @@ void contoursReference(benchmark::State& state)
     std::vector<cv::Point> polygon;
     DarkAreaScratch scratch;
     double sink = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         cv::cvtColor(detectionMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::threshold(grey, binary, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
         cv::findContours(binary, contours, Mode, Method);
@@ -291,7 +303,10 @@ void contoursReference(benchmark::State& state)
                     sink += double(polygon.size());
             }
         }
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
     benchmark::DoNotOptimize(sink);
 }
 
@@ -317,7 +332,7 @@ void marginReference(benchmark::State& state)
     cv::Mat scaled, grey, binary;
     std::vector<std::vector<cv::Point>> contours;
     double sink = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         for (double factor : {1.0, 1.05, 0.95}) {
             if (factor == 1.0)
                 scaled = detectionMat();
@@ -329,7 +344,10 @@ void marginReference(benchmark::State& state)
             for (const auto& contour : contours)
                 sink += cv::moments(contour).m10;
         }
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
     benchmark::DoNotOptimize(sink);
 }
 
