@@ -222,11 +222,8 @@ int runEachSize(const QStringList& arguments)
                 samples[it.key()].push_back(it.value());
         }
     QHash<QString, double> times;
-    for (auto it = samples.begin(); it != samples.end(); ++it) {
-        std::vector<double>& v = it.value();
-        std::sort(v.begin(), v.end());
-        times.insert(it.key(), v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-    }
+    for (auto it = samples.begin(); it != samples.end(); ++it)
+        times.insert(it.key(), medianOf(it.value()));
     const auto show = [&](const char* what, const QString& a, const QString& b, const char* goal) {
         if (times.contains(a) && times.contains(b) && times.value(b) > 0)
             std::printf("%-44s %8.2f  (%s)\n", what, times.value(a) / times.value(b), goal);

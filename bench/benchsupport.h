@@ -16,6 +16,14 @@
 #include <string>
 #include <vector>
 
+// The median of the values; the mean of the middle two when their number is even.
+inline double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Keeps each run's time per iteration, for the ratios printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -35,10 +43,7 @@ public:
                     name.erase(at);
             std::vector<double>& seen = m_samples[name];
             seen.push_back(run.GetAdjustedRealTime());
-            std::vector<double> sorted = seen;
-            std::sort(sorted.begin(), sorted.end());
-            const size_t n = sorted.size();
-            times[name] = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+            times[name] = medianOf(seen);
         }
         ConsoleReporter::ReportRuns(runs);
     }

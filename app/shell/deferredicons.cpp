@@ -21,20 +21,21 @@ bool DeferredIconEngine::deferring()
 
 void DeferredIconEngine::addTo(QIcon &icon, const Added &added) const
 {
-    if (added.fileName.isEmpty())
+    if (added.fileName.isEmpty()) {
         icon.addPixmap(added.pixmap, added.mode, added.state);
-    else
-        icon.addFile(added.fileName, added.size, added.mode, added.state);
+        return;
+    }
+    const bool reading = std::exchange(t_reading, true);
+    icon.addFile(added.fileName, added.size, added.mode, added.state);
+    t_reading = reading;
 }
 
 const QIcon &DeferredIconEngine::read() const
 {
     if (!m_read) {
         m_read = true;
-        const bool reading = std::exchange(t_reading, true);
         for (const Added &added : std::as_const(m_added))
             addTo(m_icon, added);
-        t_reading = reading;
         m_added.clear();
     }
     return m_icon;
@@ -78,13 +79,10 @@ void DeferredIconEngine::addFile(const QString &fileName, const QSize &size, QIc
     if (fileName.isEmpty())
         return;
     const Added added{fileName, size, QPixmap(), mode, state};
-    if (m_read) {
-        const bool reading = std::exchange(t_reading, true);
+    if (m_read)
         addTo(m_icon, added);
-        t_reading = reading;
-    } else {
+    else
         m_added.append(added);
-    }
 }
 
 QString DeferredIconEngine::key() const
