@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "shell/startupphases.h"
+#include "system/heapsettings.h"
 #include "system/singleinstance.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ Q_IMPORT_PLUGIN(DeferredIconPlugin)
 int main(int argc, char *argv[])
 {
     StartupPhases::mark("libraries loaded, main entered");
+    // Frame-sized buffers are kept for reuse rather than returned and faulted in again.
+    SystemHeap::settle();
     // A file size limit makes a write fail (EFBIG), which the writers report; the default action
     // of the signal would kill the program with a recording half written.
     std::signal(SIGXFSZ, SIG_IGN);

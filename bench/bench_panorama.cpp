@@ -7,14 +7,11 @@
 // Every stitch runs in a child process of its own that makes the same preparation (the tiles in
 // both forms, one warm-up stitch) before the timed call; the engine and the direct call
 // alternate, and medians of the runs are reported: wall time, CPU time of all threads, minor page
-// faults. A stitch allocates and frees SIFT's pyramid buffers (about 10 MB each) for every tile,
-// and with glibc's default, self-adjusting thresholds whether that memory is kept or returned to
-// the system (to be faulted in again) depends on what the process freed before and on which
-// thread frees what: identical 4 x 4 stitches take 70,000 to 300,000 page faults and 5 to 25 s on
-// a busy machine, and in one process a case's time depended on the cases run before it. Rows with
-// settled_heap:1 fix the thresholds in both children (freed memory is kept for reuse), so the
-// timed stitch does the same work each run: the goal is read there. Rows with settled_heap:0 show
-// the spread under glibc's defaults.
+// faults. A stitch allocates and frees SIFT's pyramid buffers (about 10 MB each) for every tile;
+// both children run with the allocator thresholds the program sets at start (inherited from this
+// process, see programheap.cpp), so that memory is kept for reuse and the timed stitch does the
+// same work each run. Under glibc's self-adjusting defaults identical 4 x 4 stitches took 70,000
+// to 300,000 page faults and 5 to 25 s on a busy machine.
 #include "benchsupport.h"
 #include "stacking/cvpanofocus.h"
 
@@ -27,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,13 +86,9 @@ double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3;
 
 // The child does all OpenCV work: the parent never starts OpenCV's thread pool, which a fork
 // would not carry over.
-Outcome stitchInChild(Path path, int columns, int rows, bool settledHeap)
+Outcome stitchInChild(Path path, int columns, int rows)
 {
     return inChildProcess<Outcome>([&] {
-        if (settledHeap) {
-            mallopt(M_MMAP_THRESHOLD, 32 << 20);
-            mallopt(M_TRIM_THRESHOLD, 512 << 20);
-        }
         const std::vector<cv::Mat> mats = tiles(columns, rows);
         std::vector<QImage> images;
         for (const cv::Mat& m : mats)
@@ -155,18 +147,17 @@ void panoramaCase(benchmark::State& state)
 {
     const int columns = int(state.range(0));
     const int rows = int(state.range(1));
-    const bool settledHeap = state.range(2) == 1;
     std::vector<double> engineWall, engineCpu, engineFaults, directWall, directCpu, directFaults;
     int engineJoined = columns * rows, directJoined = columns * rows;
     bool engineFirst = true;
     for (auto _ : state) {
         Outcome engine, direct;
         if (engineFirst) {
-            engine = stitchInChild(Path::Engine, columns, rows, settledHeap);
-            direct = stitchInChild(Path::Stitcher, columns, rows, settledHeap);
+            engine = stitchInChild(Path::Engine, columns, rows);
+            direct = stitchInChild(Path::Stitcher, columns, rows);
         } else {
-            direct = stitchInChild(Path::Stitcher, columns, rows, settledHeap);
-            engine = stitchInChild(Path::Engine, columns, rows, settledHeap);
+            direct = stitchInChild(Path::Stitcher, columns, rows);
+            engine = stitchInChild(Path::Engine, columns, rows);
         }
         engineFirst = !engineFirst;
         state.SetIterationTime(engine.wallMs / 1e3);
@@ -199,7 +190,7 @@ void defaultFinderCase(benchmark::State& state)
     const int rows = int(state.range(1));
     int joined = 0;
     for (auto _ : state) {
-        const Outcome o = stitchInChild(Path::StitcherDefault, columns, rows, false);
+        const Outcome o = stitchInChild(Path::StitcherDefault, columns, rows);
         state.SetIterationTime(o.wallMs / 1e3);
         joined = o.joined;
     }
@@ -210,11 +201,9 @@ void defaultFinderCase(benchmark::State& state)
 } // namespace
 
 BENCHMARK(panoramaCase)
-    ->ArgNames({"columns", "rows", "settled_heap"})
-    ->Args({3, 2, 1})
-    ->Args({4, 4, 1})
-    ->Args({3, 2, 0})
-    ->Args({4, 4, 0})
+    ->ArgNames({"columns", "rows"})
+    ->Args({3, 2})
+    ->Args({4, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(8);
