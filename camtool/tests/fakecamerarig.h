@@ -5,12 +5,17 @@
 
 #include "scriptedserialpeer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
+#include <QThread>
+
 #include <signal.h>
+#include <sys/ioctl.h>
 
 class FakeCameraRig : public ScriptedSerialPeer
 {
@@ -39,8 +44,10 @@ public:
     // Every byte the program side wrote, from socat's dump.
     QByteArray wireFromHost() { return wire(true); }
 
-    // Waits until the camera's side has passed `text` to the program's side of the link (or `ms`
-    // passed): then it waits in the program's input.
+    // Waits until `text` has come through to the program's side of the link (or `ms` passed): then
+    // it waits in the program's input. socat records a transfer in its dump before it writes it
+    // to the other end, so the dump alone does not say that; the program's end of the pty must
+    // also hold at least that many unread bytes. Only for bytes the program has not read yet.
     bool waitWireFromCamera(const QByteArray &text, int ms = 30000)
     {
         QElapsedTimer clock;
@@ -49,10 +56,31 @@ public:
             if (clock.elapsed() > ms)
                 return false;
         }
+        while (unreadAtHost() < text.size()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QThread::msleep(5);
+        }
         return true;
     }
 
 private:
+    // Bytes waiting unread at the program's end of the pty (the test process holds it open), -1
+    // when that end is not open here.
+    qsizetype unreadAtHost() const
+    {
+        const QString device = QFileInfo(hostPort()).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(fds.filePath(name)).symLinkTarget() != device)
+                continue;
+            int count = 0;
+            if (::ioctl(name.toInt(), FIONREAD, &count) == 0)
+                return count;
+        }
+        return -1;
+    }
+
     QByteArray wire(bool fromHost)
     {
         QByteArray bytes;
