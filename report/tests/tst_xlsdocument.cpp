@@ -683,7 +683,7 @@ void TestXlsDocument::farCellStaysSmall()
     QCOMPARE(s->totalRows(), 65536);
     QCOMPARE(s->totalColumns(), 256);
     QCOMPARE(s->cellAt(1000, 100)->getType(), Empty);
-    QVERIFY(sizeof(XlsCell) <= 40);
+    QVERIFY(sizeof(XlsCell) <= 32);
 }
 
 QTEST_GUILESS_MAIN(TestXlsDocument)

@@ -81,6 +81,10 @@ public:
     std::uint16_t mergedColumns = 1;
 
 private:
+    // Here, in the padding after the merge counts: 32 bytes a cell, where after the pointer it
+    // made 40.
+    std::uint8_t type = Empty;
+
     struct Extra
     {
         std::string text;
@@ -92,7 +96,6 @@ private:
     void clearText();
 
     std::unique_ptr<Extra> extras;
-    std::uint8_t type = Empty;
 };
 
 // RK number of the BIFF8 format: decoding as the cell model stores it.

@@ -261,6 +261,13 @@ void XlsDocument::buildWorksheetRecords()
     table.strings.clear();
     std::unordered_map<std::string_view, std::uint32_t> narrowMap;
     std::unordered_map<std::u16string_view, std::uint32_t> wideMap;
+    // At most one shared string per text cell: the table and its index are made that large once,
+    // not grown by copies through the build (a results table holds 65,534 names).
+    std::size_t textCells = 0;
+    for (const auto& sheet : sheets)
+        textCells += static_cast<std::size_t>(sheet->textCellCount());
+    table.strings.reserve(textCells);
+    narrowMap.reserve(textCells);
 
     // Cells that point at a style format are given the workbook's default cell format.
     std::uint32_t defaultCellXf = 0;

@@ -48,14 +48,29 @@ const XlsCell* XlsSheet::cellAt(std::int32_t row, std::int32_t column) const
     return &r[static_cast<std::size_t>(column)];
 }
 
-std::int64_t XlsSheet::filledCellCount() const
+namespace {
+
+template <typename Wanted>
+std::int64_t countCells(const std::vector<std::vector<XlsCell>>& cells, Wanted wanted)
 {
     std::int64_t count = 0;
     for (const std::vector<XlsCell>& r : cells)
         for (const XlsCell& c : r)
-            if (c.getType() != Empty)
+            if (wanted(c.getType()))
                 ++count;
     return count;
+}
+
+} // namespace
+
+std::int64_t XlsSheet::filledCellCount() const
+{
+    return countCells(cells, [](XlsCellType t) { return t != Empty; });
+}
+
+std::int64_t XlsSheet::textCellCount() const
+{
+    return countCells(cells, [](XlsCellType t) { return t == String || t == WideString; });
 }
 
 XlsCell* XlsSheet::cellForRecord(std::int32_t row, std::int32_t column)

@@ -26,6 +26,8 @@ public:
     const XlsCell* cellAt(std::int32_t row, std::int32_t column) const;
     // Cells holding a value (of any type but Empty), without walking the untouched rows.
     std::int64_t filledCellCount() const;
+    // Cells holding a text (String or WideString), the same way.
+    std::int64_t textCellCount() const;
 
     std::uint32_t sheetIndex = 0;
     Sheet::ColInfos colInfos;
