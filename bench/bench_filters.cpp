@@ -4,7 +4,9 @@
 // the others, so that both meet the same moments of the machine; the ratio is of the medians. Each
 // detection and each of their references runs once untimed before its timing, so that what it keeps
 // from run to run (its pictures, faulted in) is in place, as when it runs frame after frame; the
-// timing then no longer depends on how many runs fit in a repetition.
+// timing then no longer depends on how many runs fit in a repetition. A repetition lasts at least
+// 0.6 s: the number of runs in each is fixed from the first, and at 0.2 s a case of 100-300 ms got
+// one run per repetition, so that each median stood on five single runs.
 #include "detections/areadetections.h"
 #include "benchframe.h"
 #include "benchsupport.h"
@@ -375,7 +377,7 @@ const std::pair<const char*, const char*> kPairs[] = {
 
 } // namespace
 
-#define FILTER_CASE(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)
+#define FILTER_CASE(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.6)->Repetitions(5)
 
 FILTER_CASE(operateCase<ThresholdOSTU>);
 FILTER_CASE(otsuReference);

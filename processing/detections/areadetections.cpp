@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <utility>
 
@@ -265,20 +264,18 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
     const double maxLimit = values.value(QStringLiteral("MAXFORMLIMIT"), 1.05);
     const double minLimit = values.value(QStringLiteral("MINFORMLIMIT"), 0.95);
     const bool direct = values.contains(QStringLiteral("DIRECTGRAY"));
-    // Each scaling works on an image of its own that shares the pixels: no instance is used by two
-    // threads.
     const auto scaled = [](const QImage& source, double factor) {
         return source.scaled(int(source.width() * factor), int(source.height() * factor),
                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
     };
     return guarded([&] {
-        // The two smooth scalings take most of the time and need nothing of the tracing: they run
-        // beside it, each started at once, and the outlines are traced in the usual order.
-        std::future<QImage> enlarged = std::async(std::launch::async, scaled, QImage(image), maxLimit);
-        std::future<QImage> reduced = std::async(std::launch::async, scaled, QImage(image), minLimit);
+        // The two smooth scalings take most of the time (each spreads over Qt's own threads). They
+        // run on this thread, whose heap keeps the memory of the pictures they make (about a frame
+        // and a tenth each) from one run to the next; made on a thread of their own, each was a new
+        // mapping, faulted in page by page, and the detection took three times as long.
         const Contours c0 = contoursOf(image, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
-        const Contours c1 = contoursOf(enlarged.get(), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
-        const Contours c2 = contoursOf(reduced.get(), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c1 = contoursOf(scaled(image, maxLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c2 = contoursOf(scaled(image, minLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
 
         // Scaled outlines pair with the unscaled ones by position; one without a partner stays put.
         const auto shiftFor = [&](const Contours& other, size_t i) {
