@@ -12,7 +12,8 @@
 // allocator's limit) come from the heap, and up to 512 MB of free memory is kept at its top. With
 // 64 or 128 MB the top was still given back in some runs of that circle detection (grey, blurred
 // and edge pictures of 20 MB each beside the caller's own), and every run then faulted it in again.
-// Larger blocks (whole colour frames, panoramas) are still mapped on their own and returned.
+// Larger blocks (whole colour frames, panoramas) come from the heap's top when it has room for
+// them; otherwise they are mapped on their own and returned when freed.
 namespace SystemHeap {
 
 constexpr int ownMappingAbove = 32 << 20;
