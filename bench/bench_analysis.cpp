@@ -1,8 +1,13 @@
 // The analysis functions on a 20-megapixel texture beside the bare OpenCV calls each one makes,
-// same frame, same run. Goal: each within 1.2x of its reference. The mean-shift and k-means cases
-// take long at this size, so they run one iteration each. The references allocate their matrices
-// in each iteration, as every call of ours must.
+// same frame, same run. Goal: each within 1.2x of its reference. The references allocate their
+// matrices in each iteration, as every call of ours must.
+//
+// Each case runs five times (three for the two slow ones), in a random order among the other cases'
+// runs, and the ratios stand on the medians: a case and its reference meet the same moments of the
+// machine and the same state of the heap. The cases of a second or less call once untimed first.
+// Mean-shift filtering takes minutes on the whole frame, so it runs on a quarter of it.
 #include "benchframe.h"
+#include "benchsupport.h"
 #include "detections/matching.h"
 #include "detections/segmentation.h"
 
@@ -12,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -28,6 +34,13 @@ const QImage& frame()
 
 cv::Mat frameMat() { return matView(frame()); }
 
+// The top left quarter of the frame, for mean-shift filtering.
+const QImage& quarterFrame()
+{
+    static const QImage image = frame().copy(0, 0, frame().width() / 2, frame().height() / 2);
+    return image;
+}
+
 const QRect templateRect(2000, 1500, 200, 200);
 
 void templateFinder(benchmark::State& state)
@@ -35,17 +48,20 @@ void templateFinder(benchmark::State& state)
     QImage image = frame();
     const QImage templ = frame().copy(templateRect);
     qsizetype count = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         QList<QRectF> found;
         TemplateFinder(image, templ, found, 0.9);
         count = found.size();
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
     state.counters["found"] = double(count);
 }
 
 void templateReference(benchmark::State& state)
 {
-    for (auto _ : state) {
+    const auto once = [] {
         cv::Mat grey, tpl, scores;
         cv::cvtColor(frameMat(), grey, cv::COLOR_BGRA2GRAY);
         cv::cvtColor(frameMat()(cv::Rect(2000, 1500, 200, 200)), tpl, cv::COLOR_BGRA2GRAY);
@@ -56,7 +72,10 @@ void templateReference(benchmark::State& state)
         cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
         cv::floodFill(scores, at, cv::Scalar(0), nullptr, cv::Scalar(0.1), cv::Scalar(1.0), 4);
         cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
 
 const QList<QList<QPointF>> strokes{{QPointF(500, 500), QPointF(900, 700)},
@@ -72,15 +91,19 @@ void waterShed(benchmark::State& state)
     QList<_mesuresObjet> measured;
     QMap<QString, double> values;
     int regions = 0;
-    for (auto _ : state)
+    const auto once = [&] {
         benchmark::DoNotOptimize(WaterShed(image, image2, strokes, objects, points, colours, measured, values,
                                            regions, 5, 0.5, false, paint));
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
 
 void waterShedReference(benchmark::State& state)
 {
     const bool paint = state.range(0) != 0;
-    for (auto _ : state) {
+    const auto once = [paint] {
         cv::Mat bgr, grey, greyBgr;
         cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
         cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
@@ -103,12 +126,15 @@ void waterShedReference(benchmark::State& state)
             cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
             cv::findContours(grey, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
         }
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
 
 void pyrMeanSeg(benchmark::State& state)
 {
-    QImage image = frame().copy();
+    QImage image = quarterFrame().copy();
     for (auto _ : state)
         benchmark::DoNotOptimize(PyrMeanSeg(image, 20, 40, 1));
 }
@@ -117,7 +143,7 @@ void pyrMeanSegReference(benchmark::State& state)
 {
     for (auto _ : state) {
         cv::Mat bgr, out;
-        cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
+        cv::cvtColor(matView(quarterFrame()), bgr, cv::COLOR_BGRA2BGR);
         cv::pyrMeanShiftFiltering(bgr, out, 20, 40, 1,
                                   cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 5, 1.0));
     }
@@ -164,17 +190,20 @@ void delaunayVoronoy(benchmark::State& state)
     QList<QPointF> given;
     for (const cv::Point2f& p : fiftySites())
         given << QPointF(p.x, p.y);
-    for (auto _ : state) {
+    const auto once = [&] {
         QList<QPointF> triangles, sites = given;
         QList<QColor> colours;
         benchmark::DoNotOptimize(DelaunayVoronoy(image, rect, {}, triangles, sites, colours, 0.5));
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
 
 void delaunayVoronoyReference(benchmark::State& state)
 {
     const std::vector<cv::Point2f> sites = fiftySites();
-    for (auto _ : state) {
+    const auto once = [&sites] {
         cv::Mat bgr, blended;
         cv::cvtColor(frameMat(), bgr, cv::COLOR_BGRA2BGR);
         cv::Subdiv2D subdiv(cv::Rect(0, 0, bgr.cols, bgr.rows));
@@ -194,27 +223,47 @@ void delaunayVoronoyReference(benchmark::State& state)
         // The result leaves as an RGB888 image.
         benchmark::DoNotOptimize(QImage(blended.data, blended.cols, blended.rows, qsizetype(blended.step[0]),
                                         QImage::Format_RGB888).rgbSwapped());
-    }
+    };
+    once();  // untimed
+    for (auto _ : state)
+        once();
 }
+
+// Ours and the reference it is weighed against, by their benchmark names.
+const std::pair<const char*, const char*> kPairs[] = {
+    {"templateFinder", "templateReference"},
+    {"waterShed/1", "waterShedReference/1"},
+    {"waterShed/0", "waterShedReference/0"},
+    {"pyrMeanSeg", "pyrMeanSegReference"},
+    {"meansShed", "meansShedReference"},
+    {"delaunayVoronoy", "delaunayVoronoyReference"},
+};
 
 } // namespace
 
-BENCHMARK(templateFinder)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(templateReference)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(waterShed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(waterShedReference)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(pyrMeanSeg)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(pyrMeanSegReference)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(meansShed)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(meansShedReference)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(delaunayVoronoy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(delaunayVoronoyReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+#define ANALYSIS_CASE(name, iterations, repetitions)                                                          \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions)
+
+ANALYSIS_CASE(templateFinder, 1, 5);
+ANALYSIS_CASE(templateReference, 1, 5);
+ANALYSIS_CASE(waterShed, 1, 5)->Arg(1)->Arg(0);
+ANALYSIS_CASE(waterShedReference, 1, 5)->Arg(1)->Arg(0);
+ANALYSIS_CASE(pyrMeanSeg, 1, 3);
+ANALYSIS_CASE(pyrMeanSegReference, 1, 3);
+ANALYSIS_CASE(meansShed, 1, 3);
+ANALYSIS_CASE(meansShedReference, 1, 3);
+ANALYSIS_CASE(delaunayVoronoy, 3, 5);
+ANALYSIS_CASE(delaunayVoronoyReference, 3, 5);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<char*> arguments = interleavedArguments(argc, argv);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPairs("ours / reference, medians of the runs (goal: within 1.2x)", kPairs, 18);
     return 0;
 }

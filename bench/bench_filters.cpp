@@ -103,8 +103,10 @@ void autoAdjustReference(benchmark::State& state)
 
 void colorEdgesReference(benchmark::State& state)
 {
+    // The merged frame has a matrix of its own: made in the gradient's matrix, each would be
+    // allocated again in every iteration.
     std::vector<cv::Mat> planes;
-    cv::Mat gx, gy, mag;
+    cv::Mat gx, gy, mag, merged;
     for (auto _ : state) {
         cv::split(frameMat(), planes);
         for (int c = 0; c < 3; ++c) {
@@ -113,7 +115,7 @@ void colorEdgesReference(benchmark::State& state)
             cv::magnitude(gx, gy, mag);
             mag.convertTo(planes[c], CV_8U, -1.0, 255.0);
         }
-        cv::merge(planes, mag);
+        cv::merge(planes, merged);
     }
 }
 
@@ -422,12 +424,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nours / reference, medians of five runs each (goal: within 1.2x)\n");
-    for (const auto& [ours, reference] : kPairs) {
-        const auto a = reporter.times.find(ours);
-        const auto b = reporter.times.find(reference);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("  %-32s %6.2f\n", ours, a->second / b->second);
-    }
+    reporter.printPairs("ours / reference, medians of five runs each (goal: within 1.2x)", kPairs, 32);
     return 0;
 }

@@ -36,9 +36,10 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            // A repeated case is named as a single one: without its "/min_time:T" and "/repeats:N".
+            // A repeated case is named as a single one: without its "/min_time:T", "/iterations:N"
+            // and "/repeats:N".
             std::string name = run.benchmark_name();
-            for (const char* setting : {"/min_time:", "/repeats:"})
+            for (const char* setting : {"/min_time:", "/iterations:", "/repeats:"})
                 if (const size_t at = name.find(setting); at != std::string::npos)
                     name.erase(at);
             std::vector<double>& seen = m_samples[name];
@@ -63,6 +64,20 @@ public:
                 if (a != times.end() && b != times.end() && b->second > 0)
                     std::printf("  %s %-*s %6.2f\n", size, variantWidth, variant, a->second / b->second);
             }
+        }
+    }
+
+    // Under the title, ours' time over the reference's for each pair of benchmark names, in a column
+    // of width; pairs that did not both run are left out.
+    template <typename Pairs>
+    void printPairs(const char* title, const Pairs& pairs, int width) const
+    {
+        std::printf("\n%s\n", title);
+        for (const auto& [ours, reference] : pairs) {
+            const auto a = times.find(ours);
+            const auto b = times.find(reference);
+            if (a != times.end() && b != times.end() && b->second > 0)
+                std::printf("  %-*s %6.2f\n", width, ours, a->second / b->second);
         }
     }
 

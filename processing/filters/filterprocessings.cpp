@@ -3,6 +3,7 @@
 #include "conversion/imagebridge.h"
 #include "toequalize.h"
 
+#include <opencv2/core/hal/hal.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -17,6 +18,28 @@ namespace {
 bool isGreyTarget(const QImage& image8, const QImage& image)
 {
     return image8.depth() == 8 && image8.size() == image.size();
+}
+
+// One inner row of the colour edge filter: each colour byte becomes 255 less the length of its
+// Sobel gradient over the original rows above, at and below (truncated, at most 255); the first and
+// last pixel take 255 in their colours, and alpha stays. squares holds one row of floats.
+void edgeRow(const uchar* up, const uchar* at, const uchar* down, uchar* dst, int w, float* squares)
+{
+    const int n = 4 * w;
+    // Every byte from the second pixel to the one before the last, alpha too (not written back).
+    for (int i = 4; i < n - 4; ++i) {
+        const int gx = (up[i + 4] + 2 * at[i + 4] + down[i + 4]) - (up[i - 4] + 2 * at[i - 4] + down[i - 4]);
+        const int gy = (down[i - 4] + 2 * down[i] + down[i + 4]) - (up[i - 4] + 2 * up[i] + up[i + 4]);
+        squares[i] = float(gx * gx + gy * gy);  // exact: below 2^24
+    }
+    // Correctly rounded, as std::sqrt, several at a time.
+    cv::hal::sqrt32f(squares + 4, squares + 4, n - 8);
+    for (int i = 4; i < n - 4; ++i) {
+        const uchar edge = uchar(255 - std::min(int(squares[i]), 255));
+        dst[i] = (i & 3) == 3 ? dst[i] : edge;
+    }
+    std::memset(dst, 255, 3);
+    std::memset(dst + n - 4, 255, 3);
 }
 
 } // namespace
@@ -160,36 +183,55 @@ int ColorEdges::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPointF>&,
     const int h = image.height();
     if (w == 0 || h == 0)
         return 0;
-    // Original rows y - 1, y and y + 1 in a ring of three copies, since rows above are rewritten.
+    // Detached here, once: the bands only write through these.
+    uchar* const bits = image.bits();
+    const qsizetype step = image.bytesPerLine();
     const size_t rowBytes = size_t(w) * 4;
-    std::vector<uchar> ring(3 * rowBytes);
-    const auto slot = [&](int row) { return ring.data() + size_t(row % 3) * rowBytes; };
-    std::memcpy(slot(0), image.constScanLine(0), rowBytes);
-    if (h > 1)
-        std::memcpy(slot(1), image.constScanLine(1), rowBytes);
-    for (int y = 0; y < h; ++y) {
-        if (y >= 1 && y + 1 < h)
-            std::memcpy(slot(y + 1), image.constScanLine(y + 1), rowBytes);
-        const uchar* prev = slot(y + 2);
-        const uchar* cur = slot(y);
-        const uchar* next = slot(y + 1);
-        uchar* dst = image.scanLine(y);
-        if (y == 0 || y == h - 1 || w < 3) {
-            for (int x = 0; x < w; ++x)
-                std::memset(dst + 4 * x, 255, 3);
-            continue;
-        }
-        std::memset(dst, 255, 3);
-        std::memset(dst + 4 * (w - 1), 255, 3);
-        for (int x = 1; x < w - 1; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                const int l = 4 * (x - 1) + c, m = 4 * x + c, r = 4 * (x + 1) + c;
-                const int gx = (prev[r] + 2 * cur[r] + next[r]) - (prev[l] + 2 * cur[l] + next[l]);
-                const int gy = (next[l] + 2 * next[m] + next[r]) - (prev[l] + 2 * prev[m] + prev[r]);
-                const int mag = int(std::sqrt(float(gx * gx + gy * gy)));
-                dst[m] = uchar(255 - std::min(mag, 255));
+    const auto row = [&](int y) { return bits + qsizetype(y) * step; };
+
+    // The frame is rewritten in place, in bands of rows side by side. A band reads the original row
+    // above its first and the one below its last, which its neighbours rewrite: both are copied
+    // before any band starts.
+    const int bandCount = std::clamp(h / 32, 1, 64);
+    const auto bandStart = [&](int b) { return int(qint64(h) * b / bandCount); };
+    std::vector<uchar> edgeRows(size_t(2 * bandCount) * rowBytes);
+    const auto above = [&](int b) { return edgeRows.data() + size_t(2 * b) * rowBytes; };
+    const auto below = [&](int b) { return edgeRows.data() + size_t(2 * b + 1) * rowBytes; };
+    for (int b = 0; b < bandCount; ++b) {
+        if (bandStart(b) > 0)
+            std::memcpy(above(b), row(bandStart(b) - 1), rowBytes);
+        if (bandStart(b + 1) < h)
+            std::memcpy(below(b), row(bandStart(b + 1)), rowBytes);
+    }
+
+    cv::parallel_for_(cv::Range(0, bandCount), [&](const cv::Range& range) {
+        // The original of the row being rewritten and of the one before it, and the squared
+        // gradient lengths of one row.
+        std::vector<uchar> copies(2 * rowBytes);
+        std::vector<float> squares(rowBytes);
+        for (int b = range.start; b < range.end; ++b) {
+            const int first = bandStart(b), last = bandStart(b + 1);
+            uchar* cur = copies.data();
+            uchar* prev = copies.data() + rowBytes;
+            const uchar* up = above(b);
+            std::memcpy(cur, row(first), rowBytes);
+            for (int y = first; y < last; ++y) {
+                // Rows below this one are not rewritten yet, but for the band's last.
+                const uchar* down = y + 1 < last ? row(y + 1) : below(b);
+                uchar* dst = row(y);
+                if (y == 0 || y == h - 1 || w < 3) {
+                    for (int x = 0; x < w; ++x)
+                        std::memset(dst + 4 * x, 255, 3);
+                } else {
+                    edgeRow(up, cur, down, dst, w, squares.data());
+                }
+                if (y + 1 < last) {
+                    std::swap(prev, cur);
+                    std::memcpy(cur, row(y + 1), rowBytes);
+                    up = prev;
+                }
             }
         }
-    }
+    });
     return 0;
 }

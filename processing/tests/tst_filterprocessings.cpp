@@ -62,6 +62,7 @@ private slots:
     void autoAdjustLevels();
     void autoAdjustEqualsOpenCV_data();
     void autoAdjustEqualsOpenCV();
+    void colorEdgesEqualsSobel_data();
     void colorEdgesEqualsSobel();
     void refusedInputsWriteNothing_data();
     void refusedInputsWriteNothing();
@@ -215,9 +216,19 @@ void TestFilterProcessings::autoAdjustEqualsOpenCV()
     QCOMPARE(differing(grey8View(image8), expected), 0);
 }
 
+void TestFilterProcessings::colorEdgesEqualsSobel_data()
+{
+    QTest::addColumn<QSize>("size");
+    // Tall frames are rewritten in bands of rows side by side, of unequal heights here.
+    QTest::newRow("one band") << QSize(97, 61);
+    QTest::newRow("ten bands") << QSize(41, 333);
+    QTest::newRow("three wide") << QSize(3, 70);
+}
+
 void TestFilterProcessings::colorEdgesEqualsSobel()
 {
-    QImage image = testPicture();
+    QFETCH(QSize, size);
+    QImage image = testPicture(size.width(), size.height());
     const QImage before = image.copy();
     QImage image8 = grey8Like(image);
     const QImage image8Before = image8.copy();
