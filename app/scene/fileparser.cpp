@@ -962,6 +962,9 @@ bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
     setItemIdCounter(prepared->endId);
     tableview* table = resultsTable();
     const QList<PreparedItems::Entry> entries = std::exchange(prepared->entries, {});
+    // As in a read from the tree, the scene's index is built once, after the items.
+    const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     for (const PreparedItems::Entry& entry : entries) {
         AbstractBaseItem* item = entry.item;
         if (entry.tool)
@@ -973,6 +976,7 @@ bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
         if (table && item->getSubType() != ItemSubTypeAnnotation)
             table->AddRow(item);
     }
+    scene->setItemIndexMethod(indexMethod);
     if (!entries.isEmpty())
         scene->setModified();
     return true;

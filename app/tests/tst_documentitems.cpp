@@ -124,6 +124,7 @@ struct ReadOutcome
     int rows = 0;
     int idsTaken = 0;
     QByteArray saved;
+    bool indexKept = false; // the scene's item index is as it was before the read
 };
 
 } // namespace
@@ -188,6 +189,7 @@ ReadOutcome tst_DocumentItems::open(const QByteArray& bytes, bool wholeTree)
     const int rowsBefore = resultsTable() ? resultsTable()->tableWidget()->rowCount() : 0;
     {
         MainScene scene(&m_host);
+        const QGraphicsScene::ItemIndexMethod indexBefore = scene.itemIndexMethod();
         FileParser parser;
         outcome.checked = parser.checkDocument(path);
         outcome.error = parser.errorString();
@@ -201,6 +203,7 @@ ReadOutcome tst_DocumentItems::open(const QByteArray& bytes, bool wholeTree)
                 return outcome;
             outcome.read = parser.readScene(wholeTree ? whole.documentElement() : root, &scene);
             outcome.error = parser.errorString();
+            outcome.indexKept = scene.itemIndexMethod() == indexBefore;
             outcome.warnings = parser.warnings();
             for (QGraphicsItem* child : scene.getOverlayItems())
                 if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
@@ -348,6 +351,8 @@ void tst_DocumentItems::readsAsTheWholeTreeReads()
     QCOMPARE(outcome.questions, whole.questions);
     QCOMPARE(outcome.idsTaken, whole.idsTaken);
     QCOMPARE(outcome.rows, whole.rows);
+    QVERIFY(outcome.indexKept);
+    QVERIFY(whole.indexKept);
     QVERIFY(!outcome.saved.isEmpty());
     QCOMPARE(outcome.saved, whole.saved);
     if (!savedAs.isEmpty())
