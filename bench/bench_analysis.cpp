@@ -53,9 +53,7 @@ void templateFinder(benchmark::State& state)
         TemplateFinder(image, templ, found, 0.9);
         count = found.size();
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
     state.counters["found"] = double(count);
 }
 
@@ -73,9 +71,7 @@ void templateReference(benchmark::State& state)
         cv::floodFill(scores, at, cv::Scalar(0), nullptr, cv::Scalar(0.1), cv::Scalar(1.0), 4);
         cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 const QList<QList<QPointF>> strokes{{QPointF(500, 500), QPointF(900, 700)},
@@ -95,9 +91,7 @@ void waterShed(benchmark::State& state)
         benchmark::DoNotOptimize(WaterShed(image, image2, strokes, objects, points, colours, measured, values,
                                            regions, 5, 0.5, false, paint));
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 void waterShedReference(benchmark::State& state)
@@ -127,9 +121,7 @@ void waterShedReference(benchmark::State& state)
             cv::findContours(grey, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
         }
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 void pyrMeanSeg(benchmark::State& state)
@@ -195,9 +187,7 @@ void delaunayVoronoy(benchmark::State& state)
         QList<QColor> colours;
         benchmark::DoNotOptimize(DelaunayVoronoy(image, rect, {}, triangles, sites, colours, 0.5));
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 void delaunayVoronoyReference(benchmark::State& state)
@@ -224,9 +214,7 @@ void delaunayVoronoyReference(benchmark::State& state)
         benchmark::DoNotOptimize(QImage(blended.data, blended.cols, blended.rows, qsizetype(blended.step[0]),
                                         QImage::Format_RGB888).rgbSwapped());
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 // Ours and the reference it is weighed against, by their benchmark names.

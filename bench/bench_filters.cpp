@@ -196,9 +196,7 @@ void detectionCase(benchmark::State& state)
         benchmark::DoNotOptimize(run.operate(detection, image, image8));
         objects = run.sizes.size();
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
     state.counters["objects"] = double(objects);
 }
 
@@ -212,9 +210,7 @@ void circleReference(benchmark::State& state)
         cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.0, 2.0);
         detector->detect(255 - grey, keyPoints);
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 void houghReference(benchmark::State& state)
@@ -226,9 +222,7 @@ void houghReference(benchmark::State& state)
         cv::GaussianBlur(grey, grey, cv::Size(9, 9), 2.2, 0);
         cv::HoughCircles(grey, circles, cv::HOUGH_GRADIENT, 2.0, double(grey.rows / 16), 80.0, 100.0, 10, 100);
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
 }
 
 // Grey, Otsu, contours and what each detection measures of them.
@@ -308,9 +302,7 @@ void contoursReference(benchmark::State& state)
             }
         }
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
     benchmark::DoNotOptimize(sink);
 }
 
@@ -349,9 +341,7 @@ void marginReference(benchmark::State& state)
                 sink += cv::moments(contour).m10;
         }
     };
-    once();  // untimed
-    for (auto _ : state)
-        once();
+    afterOneUntimed(state, once);
     benchmark::DoNotOptimize(sink);
 }
 

@@ -115,6 +115,16 @@ inline QTemporaryDir& runFolder()
     return dir;
 }
 
+// Calls once() untimed, so that what it keeps from call to call is in place (its pictures, faulted
+// in), then once in each timed iteration.
+template <typename F>
+void afterOneUntimed(benchmark::State& state, F once)
+{
+    once();
+    for (auto _ : state)
+        once();
+}
+
 // Ends an iteration timed by hand from start: the seconds since then are the iteration's time, and
 // are returned for the run's own figures.
 inline double iterationTimeSince(benchmark::State& state, std::chrono::steady_clock::time_point start)
