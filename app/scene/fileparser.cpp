@@ -15,6 +15,7 @@
 #include "largeblock.h"
 #include "mesureindex.h"
 #include "mesurescene.h"
+#include "plainpng.h"
 #include "regularfile.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
@@ -178,6 +179,11 @@ DecodedPicture decodeImage(QByteArray bytes)
         if (bytesNeeded >= largeBlockBytes && (limit <= 0 || bytesNeeded <= limit))
             result.image = LargeBlock::image(size, format);
     }
+    // Our own underlays take the fast way; anything else, or anything it cannot read whole,
+    // the general reader.
+    if (size.isValid() && reader.imageFormat() == QImage::Format_RGB32 && reader.format() == "png"
+        && readPlainPng(bytes.constData(), std::size_t(bytes.size()), &result.image))
+        return result;
     if (!reader.read(&result.image)) {
         result.image = QImage();
         result.failure = reader.errorString();

@@ -1,0 +1,265 @@
+#include "plainpng.h"
+
+#include "largeblock.h"
+
+#include <libdeflate.h>
+
+#include <memory>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr std::uint32_t largestLength = 0x7fffffff;
+
+std::uint32_t bigEndian(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+bool isType(const unsigned char* type, const char (&name)[5])
+{
+    return std::memcmp(type, name, 4) == 0;
+}
+
+struct Span
+{
+    const unsigned char* data = nullptr;
+    std::uint32_t length = 0;
+};
+
+struct PlainLayout
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t dotsPerMeterX = 0;
+    std::uint32_t dotsPerMeterY = 0;
+    std::vector<Span> imageData;
+};
+
+// The chunks in the one order and set this reader takes, each with its checksum verified.
+bool readLayout(const unsigned char* bytes, std::size_t size, PlainLayout* layout)
+{
+    if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0)
+        return false;
+    enum class Next { Header, BeforeData, Data } next = Next::Header;
+    bool resolution = false;
+    std::size_t at = sizeof signature;
+    while (true) {
+        if (size - at < 12)
+            return false;
+        const std::uint32_t length = bigEndian(bytes + at);
+        if (length > largestLength || size - at - 12 < length)
+            return false;
+        const unsigned char* type = bytes + at + 4;
+        const unsigned char* data = type + 4;
+        if (libdeflate_crc32(0, type, std::size_t(length) + 4) != bigEndian(data + length))
+            return false;
+        at += std::size_t(length) + 12;
+
+        if (next == Next::Header) {
+            if (!isType(type, "IHDR") || length != 13)
+                return false;
+            layout->width = bigEndian(data);
+            layout->height = bigEndian(data + 4);
+            // 8 bits a sample, truecolour, deflate, adaptive filters, not interlaced.
+            static const unsigned char form[5] = {8, 2, 0, 0, 0};
+            if (layout->width == 0 || layout->width > largestLength || layout->height == 0
+                || layout->height > largestLength || std::memcmp(data + 8, form, 5) != 0)
+                return false;
+            next = Next::BeforeData;
+        } else if (isType(type, "pHYs")) {
+            if (next != Next::BeforeData || resolution || length != 9 || data[8] != 1)
+                return false;
+            layout->dotsPerMeterX = bigEndian(data);
+            layout->dotsPerMeterY = bigEndian(data + 4);
+            const std::uint32_t most = std::uint32_t(std::numeric_limits<int>::max());
+            if (layout->dotsPerMeterX == 0 || layout->dotsPerMeterY == 0 || layout->dotsPerMeterX > most
+                || layout->dotsPerMeterY > most)
+                return false;
+            resolution = true;
+        } else if (isType(type, "IDAT")) {
+            if (next == Next::Header)
+                return false;
+            next = Next::Data;
+            layout->imageData.push_back({data, length});
+        } else if (isType(type, "IEND")) {
+            // Nothing may follow: the general reader decides what trailing bytes mean.
+            return next == Next::Data && length == 0 && at == size && resolution;
+        } else {
+            return false;
+        }
+    }
+}
+
+int paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc)
+        return a;
+    return pb <= pc ? b : c;
+}
+
+// The byte a filter adds back, from the bytes left, above and above-left of it.
+template<int Filter>
+int predicted(int left, int above, int aboveLeft)
+{
+    if constexpr (Filter == 1)
+        return left;
+    else if constexpr (Filter == 2)
+        return above;
+    else if constexpr (Filter == 3)
+        return (left + above) >> 1;
+    else if constexpr (Filter == 4)
+        return paeth(left, above, aboveLeft);
+    else
+        return 0;
+}
+
+// Undoes one line's filter into `line` (3 bytes a pixel) given the line above, and writes the
+// line's pixels. The three samples of the pixel to the left stay in registers.
+template<int Filter>
+void unfilterLine(const unsigned char* in, const unsigned char* above, unsigned char* line, QRgb* out,
+                  std::uint32_t width)
+{
+    int r = 0, g = 0, b = 0;
+    int ar = 0, ag = 0, ab = 0;
+    for (std::uint32_t x = 0; x < width; ++x, in += 3, above += 3, line += 3) {
+        const int upR = above[0], upG = above[1], upB = above[2];
+        r = (in[0] + predicted<Filter>(r, upR, ar)) & 255;
+        g = (in[1] + predicted<Filter>(g, upG, ag)) & 255;
+        b = (in[2] + predicted<Filter>(b, upB, ab)) & 255;
+        ar = upR;
+        ag = upG;
+        ab = upB;
+        line[0] = (unsigned char)r;
+        line[1] = (unsigned char)g;
+        line[2] = (unsigned char)b;
+        out[x] = 0xff000000u | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
+    }
+}
+
+bool unfilter(int filter, const unsigned char* in, const unsigned char* above, unsigned char* line, QRgb* out,
+              std::uint32_t width)
+{
+    switch (filter) {
+    case 0:
+        unfilterLine<0>(in, above, line, out, width);
+        return true;
+    case 1:
+        unfilterLine<1>(in, above, line, out, width);
+        return true;
+    case 2:
+        unfilterLine<2>(in, above, line, out, width);
+        return true;
+    case 3:
+        unfilterLine<3>(in, above, line, out, width);
+        return true;
+    case 4:
+        unfilterLine<4>(in, above, line, out, width);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The stream's header: deflate with a 32 KB window and no preset dictionary. With a smaller
+// window the general reader refuses distances this decoder would accept.
+bool isFullWindowStream(const std::vector<Span>& spans)
+{
+    unsigned char header[2];
+    std::size_t got = 0;
+    for (const Span& span : spans)
+        for (std::uint32_t i = 0; i < span.length && got < 2; ++i)
+            header[got++] = span.data[i];
+    return got == 2 && header[0] == 0x78 && (header[1] & 0x20) == 0 && (header[0] * 256 + header[1]) % 31 == 0;
+}
+
+struct DecompressorDeleter
+{
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+} // namespace
+
+bool readPlainPng(const char* data, std::size_t size, QImage* image)
+{
+    PlainLayout layout;
+    if (!data || !image || !readLayout(reinterpret_cast<const unsigned char*>(data), size, &layout)
+        || !isFullWindowStream(layout.imageData))
+        return false;
+    const QSize dimensions(int(layout.width), int(layout.height));
+    if (image->isNull())
+        *image = QImage(dimensions, QImage::Format_RGB32);
+    if (image->size() != dimensions || image->format() != QImage::Format_RGB32)
+        return false;
+    const std::size_t width = layout.width;
+    const std::size_t height = layout.height;
+    const std::size_t pictureBytes = width * 4 * height;
+    if (std::size_t(image->bytesPerLine()) != width * 4 || std::size_t(image->sizeInBytes()) != pictureBytes)
+        return false;
+
+    // The filtered lines, a byte longer than three a pixel each, are inflated into the end of
+    // the picture's own memory. Line y is then written over the start, which never reaches
+    // the filtered line y + 1: (y + 1) * 4w <= (w - 1) * h + (y + 1) * (3w + 1) while y < h.
+    const std::size_t filteredLine = width * 3 + 1;
+    const std::size_t filteredBytes = filteredLine * height;
+    unsigned char* const picture = image->bits();
+    unsigned char* const inflated = picture + (pictureBytes - filteredBytes);
+
+    // The compressed stream has to be in one piece: before the inflated lines when it fits
+    // there, else in a block of its own.
+    std::size_t compressedBytes = 0;
+    for (const Span& span : layout.imageData)
+        compressedBytes += span.length;
+    const unsigned char* compressed = layout.imageData.front().data;
+    LargeBlock joined;
+    if (layout.imageData.size() > 1) {
+        unsigned char* into = picture;
+        if (compressedBytes > pictureBytes - filteredBytes) {
+            joined = LargeBlock(compressedBytes);
+            if (joined.isNull())
+                return false;
+            into = reinterpret_cast<unsigned char*>(joined.data());
+        }
+        std::size_t at = 0;
+        for (const Span& span : layout.imageData) {
+            std::memcpy(into + at, span.data, span.length);
+            at += span.length;
+        }
+        compressed = into;
+    }
+
+    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return false;
+    std::size_t usedIn = 0;
+    std::size_t producedOut = 0;
+    if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, compressedBytes, inflated, filteredBytes, &usedIn,
+                                      &producedOut)
+            != LIBDEFLATE_SUCCESS
+        || usedIn != compressedBytes || producedOut != filteredBytes)
+        return false;
+
+    std::vector<unsigned char> filtered(filteredLine);
+    std::vector<unsigned char> above(width * 3, 0);
+    std::vector<unsigned char> line(width * 3);
+    for (std::size_t y = 0; y < height; ++y) {
+        std::memcpy(filtered.data(), inflated + y * filteredLine, filteredLine);
+        auto* out = reinterpret_cast<QRgb*>(picture + y * width * 4);
+        if (!unfilter(filtered[0], filtered.data() + 1, above.data(), line.data(), out, layout.width))
+            return false;
+        std::swap(above, line);
+    }
+    image->setDotsPerMeterX(int(layout.dotsPerMeterX));
+    image->setDotsPerMeterY(int(layout.dotsPerMeterY));
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+
+// A fast reader for the one PNG form our documents store their underlay in: 8-bit RGB, not
+// interlaced, a pHYs chunk in pixels per metre, and no other ancillary chunk. It inflates the
+// image data straight into the picture's own lines and undoes the row filters there, where the
+// general reader goes through per-row callbacks and conversions.
+//
+// It returns false, leaving the decoding to the general reader, for anything outside that form
+// and for anything it cannot read whole: a bad checksum, a damaged or short stream, data after
+// the end, an unknown row filter. It never reports a picture the general reader would refuse
+// or read differently; the pixels, format and resolution it gives are the same. The bytes read
+// are not changed.
+bool readPlainPng(const char* data, std::size_t size, QImage* image);

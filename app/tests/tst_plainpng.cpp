@@ -1,0 +1,345 @@
+// The fast reader of plain RGB PNGs, judged against Qt's general PNG reader on the same bytes:
+// where it reads a file, the picture, its format and its resolution are the general reader's;
+// anything outside the plain form or not readable whole is left to the general reader.
+#include "scene/plainpng.h"
+
+#include <libdeflate.h>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+void appendBigEndian(QByteArray* out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out->append(bytes, 4);
+}
+
+void appendChunk(QByteArray* out, const char* type, const QByteArray& data)
+{
+    appendBigEndian(out, quint32(data.size()));
+    QByteArray typed(type, 4);
+    typed += data;
+    out->append(typed);
+    appendBigEndian(out, libdeflate_crc32(0, typed.constData(), std::size_t(typed.size())));
+}
+
+int paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// How a file is written: the filter of each line, how the stream is cut into chunks, and the
+// ways it departs from the plain form.
+struct Form
+{
+    std::function<int(int line)> filter = [](int line) { return line % 5; };
+    int chunkBytes = 8192;
+    int level = 6;
+    bool resolution = true;
+    int resolutionUnit = 1;
+    bool textChunk = false;
+    bool emptyChunks = false;
+    int extraLines = 0; // lines more (or, negative, fewer) in the stream than the header says
+    bool trailingBytes = false;
+    bool damagedChecksum = false;
+    bool damagedStream = false;
+    quint8 windowByte = 0x78;
+};
+
+QByteArray filteredLines(const QImage& picture, const Form& form)
+{
+    QByteArray out;
+    const int w = picture.width();
+    QByteArray above(w * 3, '\0');
+    const int lines = picture.height() + form.extraLines;
+    for (int y = 0; y < lines; ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y % picture.height()));
+        QByteArray line(w * 3, '\0');
+        for (int x = 0; x < w; ++x) {
+            line[3 * x] = char(qRed(pixels[x]));
+            line[3 * x + 1] = char(qGreen(pixels[x]));
+            line[3 * x + 2] = char(qBlue(pixels[x]));
+        }
+        const int filter = form.filter(y);
+        out.append(char(filter));
+        for (int i = 0; i < w * 3; ++i) {
+            const int a = i >= 3 ? quint8(line[i - 3]) : 0;
+            const int b = quint8(above[i]);
+            const int c = i >= 3 ? quint8(above[i - 3]) : 0;
+            const int predictions[5] = {0, a, b, (a + b) / 2, paeth(a, b, c)};
+            out.append(char(quint8(line[i]) - (filter < 5 ? predictions[filter] : 0)));
+        }
+        above = line;
+    }
+    return out;
+}
+
+QByteArray plainPng(const QImage& picture, const Form& form = {})
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(&header, quint32(picture.width()));
+    appendBigEndian(&header, quint32(picture.height()));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    appendChunk(&png, "IHDR", header);
+    if (form.resolution) {
+        QByteArray phys;
+        appendBigEndian(&phys, quint32(picture.dotsPerMeterX()));
+        appendBigEndian(&phys, quint32(picture.dotsPerMeterY()));
+        phys.append(char(form.resolutionUnit));
+        appendChunk(&png, "pHYs", phys);
+    }
+    if (form.textChunk)
+        appendChunk(&png, "tEXt", QByteArray("Comment\0plain", 13));
+
+    const QByteArray raw = filteredLines(picture, form);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(form.level);
+    QByteArray stream(qsizetype(libdeflate_zlib_compress_bound(compressor, std::size_t(raw.size()))), '\0');
+    stream.resize(qsizetype(libdeflate_zlib_compress(compressor, raw.constData(), std::size_t(raw.size()),
+                                                     stream.data(), std::size_t(stream.size()))));
+    libdeflate_free_compressor(compressor);
+    if (form.damagedStream)
+        stream[stream.size() - 1] = char(stream.back() ^ 0x5a); // the stream's checksum
+    if (form.windowByte != 0x78) {
+        // A smaller window, with the header's check bits made right again.
+        stream[0] = char(form.windowByte);
+        int check = 0;
+        while ((form.windowByte * 256 + check) % 31)
+            ++check;
+        stream[1] = char((quint8(stream[1]) & 0xe0) | check);
+    }
+    for (qsizetype at = 0; at < stream.size(); at += form.chunkBytes) {
+        appendChunk(&png, "IDAT", stream.mid(at, form.chunkBytes));
+        if (form.emptyChunks)
+            appendChunk(&png, "IDAT", QByteArray());
+    }
+    appendChunk(&png, "IEND", QByteArray());
+    if (form.damagedChecksum && form.resolution)
+        png[8 + 25 + 8 + 3] = char(png[8 + 25 + 8 + 3] ^ 1); // the resolution, which decodes either way
+    if (form.trailingBytes)
+        png.append("\0\0\0\0", 4);
+    return png;
+}
+
+QImage shadedPicture(int w, int h, quint32 seed)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(24));
+            picture.setPixel(x, y, qRgb((x * 7 + n) & 255, (y * 5 + n) & 255, (x * y + n) & 255));
+        }
+    picture.setDotsPerMeterX(3937);
+    picture.setDotsPerMeterY(2000);
+    return picture;
+}
+
+QImage noisePicture(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, 0xff000000u | rng.generate());
+    picture.setDotsPerMeterX(11811);
+    picture.setDotsPerMeterY(11811);
+    return picture;
+}
+
+QImage generalRead(const QByteArray& png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "png").read();
+}
+
+} // namespace
+
+class tst_PlainPng : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsAsTheGeneralReader_data();
+    void readsAsTheGeneralReader();
+    void leavesOtherFilesToTheGeneralReader_data();
+    void leavesOtherFilesToTheGeneralReader();
+    void fillsThePictureItIsGiven();
+    void filesOfOtherWriters_data();
+    void filesOfOtherWriters();
+};
+
+void tst_PlainPng::readsAsTheGeneralReader_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("filter"); // -1: each line another
+    QTest::addColumn<int>("chunkBytes"); // 0: one chunk
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("emptyChunks");
+    const QImage shaded = shadedPicture(37, 23, 1);
+    QTest::newRow("every filter in turn") << shaded << -1 << 8192 << 6 << false;
+    QTest::newRow("none") << shaded << 0 << 8192 << 6 << false;
+    QTest::newRow("left") << shaded << 1 << 8192 << 6 << false;
+    QTest::newRow("above") << shaded << 2 << 8192 << 6 << false;
+    QTest::newRow("average") << shaded << 3 << 8192 << 6 << false;
+    QTest::newRow("paeth") << shaded << 4 << 8192 << 6 << false;
+    QTest::newRow("one pixel") << shadedPicture(1, 1, 2) << -1 << 8192 << 6 << false;
+    QTest::newRow("one column") << shadedPicture(1, 40, 3) << -1 << 8192 << 6 << false;
+    QTest::newRow("one line") << shadedPicture(300, 1, 4) << 4 << 8192 << 6 << false;
+    QTest::newRow("chunks of one byte, empty ones between") << shaded << -1 << 1 << 6 << true;
+    // Stored and too large to sit before the inflated lines: joined in a block of its own.
+    QTest::newRow("noise stored, in chunks") << noisePicture(200, 100) << 0 << 8192 << 0 << false;
+    QTest::newRow("noise stored, one chunk") << noisePicture(200, 100) << 0 << 0 << 0 << false;
+    QTest::newRow("large, compressed") << shadedPicture(1500, 900, 5) << -1 << 8192 << 9 << false;
+}
+
+void tst_PlainPng::readsAsTheGeneralReader()
+{
+    QFETCH(QImage, picture);
+    QFETCH(int, filter);
+    QFETCH(int, chunkBytes);
+    QFETCH(int, level);
+    QFETCH(bool, emptyChunks);
+    Form form;
+    if (filter >= 0)
+        form.filter = [filter](int) { return filter; };
+    form.chunkBytes = chunkBytes ? chunkBytes : 1 << 30;
+    form.level = level;
+    form.emptyChunks = emptyChunks;
+    const QByteArray png = plainPng(picture, form);
+
+    const QImage expected = generalRead(png);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(expected, picture); // the file says what it should
+    QImage read;
+    QVERIFY(readPlainPng(png.constData(), std::size_t(png.size()), &read));
+    QCOMPARE(read.format(), expected.format());
+    QCOMPARE(read, expected);
+    QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
+    QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
+    QCOMPARE(read.colorSpace(), expected.colorSpace());
+    QCOMPARE(read.textKeys(), expected.textKeys());
+}
+
+void tst_PlainPng::leavesOtherFilesToTheGeneralReader_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    const QImage shaded = shadedPicture(37, 23, 6);
+    auto with = [&](std::function<void(Form&)> change) {
+        Form form;
+        change(form);
+        return plainPng(shaded, form);
+    };
+    QTest::newRow("no resolution") << with([](Form& f) { f.resolution = false; });
+    QTest::newRow("resolution without unit") << with([](Form& f) { f.resolutionUnit = 0; });
+    QTest::newRow("a text chunk") << with([](Form& f) { f.textChunk = true; });
+    QTest::newRow("a bad chunk checksum") << with([](Form& f) { f.damagedChecksum = true; });
+    QTest::newRow("a bad stream checksum") << with([](Form& f) { f.damagedStream = true; });
+    QTest::newRow("a line short") << with([](Form& f) { f.extraLines = -1; });
+    QTest::newRow("a line over") << with([](Form& f) { f.extraLines = 1; });
+    QTest::newRow("an unknown filter") << with([](Form& f) { f.filter = [](int line) { return line == 9 ? 5 : 1; }; });
+    QTest::newRow("bytes after the end") << with([](Form& f) { f.trailingBytes = true; });
+    QTest::newRow("a small window") << with([](Form& f) { f.windowByte = 0x48; });
+    QByteArray truncated = plainPng(shaded);
+    truncated.chop(20);
+    QTest::newRow("cut short") << truncated;
+
+    QByteArray rgba;
+    QBuffer buffer(&rgba);
+    buffer.open(QIODevice::WriteOnly);
+    shaded.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
+    QTest::newRow("with alpha") << rgba;
+    QByteArray gray;
+    QBuffer grayBuffer(&gray);
+    grayBuffer.open(QIODevice::WriteOnly);
+    shaded.convertToFormat(QImage::Format_Grayscale8).save(&grayBuffer, "PNG");
+    QTest::newRow("gray") << gray;
+    QTest::newRow("not a PNG") << QByteArray("GIF89a and more bytes than a header");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_PlainPng::leavesOtherFilesToTheGeneralReader()
+{
+    QFETCH(QByteArray, png);
+    QImage read;
+    QVERIFY(!readPlainPng(png.constData(), std::size_t(png.size()), &read));
+}
+
+// The caller's picture of the right size and format is filled, not replaced; one of another
+// size is left for the general reader.
+void tst_PlainPng::fillsThePictureItIsGiven()
+{
+    const QImage picture = shadedPicture(64, 48, 7);
+    const QByteArray png = plainPng(picture);
+    QImage given(64, 48, QImage::Format_RGB32);
+    given.fill(Qt::magenta);
+    const uchar* memory = given.constBits();
+    QVERIFY(readPlainPng(png.constData(), std::size_t(png.size()), &given));
+    QCOMPARE(given.constBits(), memory);
+    QCOMPARE(given, generalRead(png));
+
+    QImage other(63, 48, QImage::Format_RGB32);
+    QVERIFY(!readPlainPng(png.constData(), std::size_t(png.size()), &other));
+}
+
+// Files of Qt's own writer (how documents store their underlay) and of ImageMagick.
+void tst_PlainPng::filesOfOtherWriters_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("Qt") << QString();
+    QTest::newRow("ImageMagick") << QStringLiteral("convert");
+}
+
+void tst_PlainPng::filesOfOtherWriters()
+{
+    QFETCH(QString, writer);
+    const QImage picture = shadedPicture(411, 277, 8);
+    QByteArray png;
+    if (writer.isEmpty()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+    } else {
+        if (QStandardPaths::findExecutable(writer).isEmpty())
+            QSKIP("ImageMagick is not installed");
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.ppm"));
+        const QString target = dir.filePath(QStringLiteral("target.png"));
+        QVERIFY(picture.save(source));
+        QProcess convert;
+        convert.start(writer, {source, QStringLiteral("-units"), QStringLiteral("PixelsPerCentimeter"),
+                               QStringLiteral("-density"), QStringLiteral("40x25"), QStringLiteral("-define"),
+                               QStringLiteral("png:exclude-chunks=date,time,gAMA,cHRM,bKGD,tEXt,zTXt,iCCP,sRGB"),
+                               QStringLiteral("PNG24:") + target});
+        QVERIFY(convert.waitForFinished(60000));
+        QVERIFY2(convert.exitCode() == 0, convert.readAllStandardError().constData());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        png = file.readAll();
+    }
+    const QImage expected = generalRead(png);
+    QVERIFY(!expected.isNull());
+    QImage read;
+    QVERIFY(readPlainPng(png.constData(), std::size_t(png.size()), &read));
+    QCOMPARE(read, expected);
+    QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
+    QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
+}
+
+QTEST_GUILESS_MAIN(tst_PlainPng)
+#include "tst_plainpng.moc"
