@@ -1,7 +1,10 @@
 // One live step of the levels dialog and one of the threshold dialog on a 20-megapixel frame,
 // each beside the OpenCV call that does the nearest work: cv::LUT with the same curve on the
-// four channels, cv::inRange on the frame. Goal: within 1.5x of OpenCV.
+// four channels, cv::inRange on the frame. Goal: within 1.5x of OpenCV. Each side's pictures are
+// made and written once before the clock starts: it times the step's work, not the kernel's first
+// touch of new memory, which swung either side's figure by a factor of two.
 #include "benchframe.h"
+#include "benchsupport.h"
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/levelsteps.h"
 #include "histogram/lookuptables.h"
@@ -43,11 +46,11 @@ const IPPLUTS& gammaTwo()
 void levelsStep(benchmark::State& state)
 {
     QImage work(source().size(), source().format());
-    for (auto _ : state) {
+    afterOneUntimed(state, [&] {
         std::memcpy(work.bits(), source().constBits(), size_t(source().sizeInBytes()));
         LevelSteps::applyLevels(work, gammaTwo());
         benchmark::DoNotOptimize(work.constBits());
-    }
+    });
 }
 
 void levelsOpenCV(benchmark::State& state)
@@ -59,21 +62,21 @@ void levelsOpenCV(benchmark::State& state)
                                               uchar(gammaTwo().tables[4][i]), uchar(i));
     cv::Mat work(in.size(), in.type());
     cv::Mat out(in.size(), in.type());
-    for (auto _ : state) {
+    afterOneUntimed(state, [&] {
         in.copyTo(work);
         cv::LUT(work, table, out);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 void thresholdStep(benchmark::State& state)
 {
     QImage work(source().size(), source().format());
-    for (auto _ : state) {
+    afterOneUntimed(state, [&] {
         std::memcpy(work.bits(), source().constBits(), size_t(source().sizeInBytes()));
         LevelSteps::applyThreshold(work, 100, 200);
         benchmark::DoNotOptimize(work.constBits());
-    }
+    });
 }
 
 void thresholdOpenCV(benchmark::State& state)
@@ -81,11 +84,11 @@ void thresholdOpenCV(benchmark::State& state)
     const cv::Mat in = matView(source());
     cv::Mat work(in.size(), in.type());
     cv::Mat mask(in.size(), CV_8UC1);
-    for (auto _ : state) {
+    afterOneUntimed(state, [&] {
         in.copyTo(work);
         cv::inRange(work, cv::Scalar(100, 100, 100, 0), cv::Scalar(200, 200, 200, 255), mask);
         benchmark::DoNotOptimize(mask.data);
-    }
+    });
 }
 
 } // namespace

@@ -151,9 +151,8 @@ void ThresholdInternal::redraw()
     // Straight into the preview, which has the source's size and one channel: no picture-sized
     // scratch to fault in and copy out again at every slider move.
     const auto draw = [&](cv::Mat& out) {
-        cv::Mat blurred;
-        cv::medianBlur(source, blurred, blur);
-        cv::Laplacian(blurred, out, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
+        cv::medianBlur(source, m_blurred, blur);
+        cv::Laplacian(m_blurred, out, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
         cv::threshold(out, out, level, 255, cv::THRESH_BINARY_INV);
         fillSmallHoles(out);
     };

@@ -56,6 +56,11 @@ public:
     int laplace = 5;
     int level = 50;
 
+private:
+    // The blurred source, kept from one slider move to the next: a picture-sized block made
+    // afresh at each move is faulted in page by page, which takes as long as the blur itself.
+    cv::Mat m_blurred;
+
 signals:
     void processingimage(void* sender, QImage* image);
 

@@ -83,10 +83,10 @@ void writeWatershedResult(cv::Mat& map, const cv::Mat& greyBgr, QImage& image, Q
     writeBgr(map, image);
 }
 
-void reportWatershedRegions(const cv::Mat& map, QList<QPointF>& objects, QList<QPointF>& points,
+// `grey2` is scratch of the map's size: memory already faulted in is cheaper than new.
+void reportWatershedRegions(const cv::Mat& map, cv::Mat& grey2, QList<QPointF>& objects, QList<QPointF>& points,
                             QMap<QString, double>& values)
 {
-    cv::Mat grey2;
     cv::cvtColor(map, grey2, cv::COLOR_BGR2GRAY);
     std::vector<std::vector<cv::Point>> contours;
     traceContours(grey2, contours, cv::noArray(), cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
@@ -182,9 +182,11 @@ bool WaterShed(QImage& image, QImage& image2, QList<QList<QPointF>> seeds, QList
         if (!keepColours)
             colours.clear();
 
+        // The grey source in colour is only blended into a painted result.
         cv::Mat mask, greyBgr;
         cv::cvtColor(bgr, mask, cv::COLOR_BGR2GRAY);
-        cv::cvtColor(mask, greyBgr, cv::COLOR_GRAY2BGR);
+        if (paint)
+            cv::cvtColor(mask, greyBgr, cv::COLOR_GRAY2BGR);
         mask.setTo(cv::Scalar::all(0));
         for (const QList<QPointF>& seed : seeds)
             for (qsizetype k = 0; k + 1 < seed.size(); ++k)
@@ -231,7 +233,7 @@ bool WaterShed(QImage& image, QImage& image2, QList<QList<QPointF>> seeds, QList
         if (paint)
             writeWatershedResult(bgr, greyBgr, image, image2, alpha);
         else
-            reportWatershedRegions(bgr, objects, points, values);
+            reportWatershedRegions(bgr, mask, objects, points, values);
         return true;
     } catch (const cv::Exception&) {
         return false;
@@ -323,12 +325,17 @@ QImage DelaunayVoronoy(QImage& image, QRectF& rect, QList<QList<QPointF>>, QList
         cv::Subdiv2D subdiv(area);
         buildVoronoiImage(subdiv, points);
         collectTriangles(subdiv, bgr.size(), triangles, sites);
-        cv::Mat facets(bgr.size(), CV_8UC3, cv::Scalar::all(0));
+        // The facets are painted, blended and put in the picture's channel order in the
+        // picture itself: each frame-sized block made afresh is faulted in page by page.
+        QImage result(bgr.cols, bgr.rows, QImage::Format_RGB888);
+        if (result.isNull())
+            return {};
+        cv::Mat facets(result.height(), result.width(), CV_8UC3, result.bits(), size_t(result.bytesPerLine()));
+        facets.setTo(cv::Scalar::all(0));
         paintVoronoiFacets(subdiv, facets, colours);
-
-        cv::Mat blended;
-        cv::addWeighted(bgr, alpha, facets, 1.0 - alpha, 0.0, blended);
-        return Mat2QImage(blended);
+        cv::addWeighted(bgr, alpha, facets, 1.0 - alpha, 0.0, facets);
+        cv::cvtColor(facets, facets, cv::COLOR_BGR2RGB);
+        return result;
     } catch (const cv::Exception&) {
         return {};
     }

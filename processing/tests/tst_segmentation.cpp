@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -112,6 +113,7 @@ private slots:
     void pyrMeanSegRefused();
     void voronoiOfATriangle();
     void voronoiFacetsOnly();
+    void voronoiBlendsPictureAndFacets();
     void voronoiSkipsOutsideSites();
     void voronoiRefused_data();
     void voronoiRefused();
@@ -466,6 +468,32 @@ void TestSegmentation::voronoiFacetsOnly()
     QImage half = image;
     sites = given;
     keepPicture(DelaunayVoronoy(half, rect, {}, triangles, sites, colours, 0.5), "voronoi-half");
+}
+
+// Each channel of the blend is the weighted sum of the picture's and the facets', rounded as
+// OpenCV rounds it.
+void TestSegmentation::voronoiBlendsPictureAndFacets()
+{
+    QImage image = textureImage(100, 90);
+    QRectF rect(0, 0, 100, 90);
+    const QList<QPointF> given{{20, 20}, {80, 30}, {50, 80}, {33, 61}};
+    const auto run = [&](double alpha) {
+        QList<QPointF> triangles, sites = given;
+        QList<QColor> colours;
+        std::srand(7); // the same facet colours each time
+        return DelaunayVoronoy(image, rect, {}, triangles, sites, colours, alpha);
+    };
+    const QImage picture = run(1.0), facets = run(0.0), blended = run(0.3);
+    QCOMPARE(picture, image.convertToFormat(QImage::Format_RGB888));
+    const auto view = [](const QImage& rgb) {
+        return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                       size_t(rgb.bytesPerLine()));
+    };
+    cv::Mat expected;
+    cv::addWeighted(view(picture), 0.3, view(facets), 0.7, 0.0, expected);
+    QCOMPARE(blended.format(), QImage::Format_RGB888);
+    QCOMPARE(cv::norm(view(blended), expected, cv::NORM_INF), 0.0);
+    QVERIFY(cv::norm(view(blended), view(picture), cv::NORM_INF) > 0);
 }
 
 void TestSegmentation::voronoiSkipsOutsideSites()
