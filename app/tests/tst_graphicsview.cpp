@@ -111,6 +111,7 @@ private slots:
     void panPopupScrollsTheView();
     void noPanInWorkshop();
     void backgroundWhereNoUnderlayIs();
+    void transparentViewShowsTheWindowBehind();
 };
 
 // The main window and the second view connect to these by signature.
@@ -578,6 +579,41 @@ void TestGraphicsView::backgroundWhereNoUnderlayIs()
     f.view.viewport()->update();
     QTRY_COMPARE(pixelsOf(shownViewport(f.view), QColor(Qt::red)), 0);
     QVERIFY(pixelsOf(shownViewport(f.view), background) >= all - 1);
+}
+
+// Under a transparent style sheet, as the main window gives its view, what the picture leaves
+// uncovered shows the window behind, not what an earlier, larger picture left there.
+void TestGraphicsView::transparentViewShowsTheWindowBehind()
+{
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(Qt::darkYellow));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    FakeSceneHost host;
+    MesureScene scene{&host};
+    auto* view = new GraphicsView(&window);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    host.watch(&scene);
+    host.watch(view);
+    const QImage large = picture(300, 200);
+    scene.setUnderlayImage(&large);
+    view->setScene(&scene);
+    view->resize(QSize(400, 300) + view->size() - view->maximumViewportSize());
+    window.resize(view->size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->resetScale();
+    QTRY_VERIFY(pixelsOf(shownViewport(*view), QColor(Qt::darkCyan)) >= 300 * 200 - 1);
+
+    QImage smaller(120, 80, QImage::Format_RGB32);
+    smaller.fill(Qt::red);
+    scene.setUnderlayImage(&smaller);
+    view->viewport()->update();
+    QTRY_VERIFY(pixelsOf(shownViewport(*view), QColor(Qt::red)) >= 120 * 80 - 1);
+    const QImage shown = shownViewport(*view);
+    QCOMPARE(pixelsOf(shown, QColor(Qt::darkCyan)), 0);
+    QCOMPARE(pixelsOf(shown, QColor(Qt::darkYellow)), 400 * 300 - 120 * 80);
 }
 
 QTEST_MAIN(TestGraphicsView)

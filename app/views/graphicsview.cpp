@@ -212,9 +212,16 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
         if (!cover.isEmpty() && inner.isValid())
             uncovered -= inner;
     }
+    // What shows behind the viewport: its own background, or where a style sheet makes that
+    // transparent (the main window's does), that of the first widget under it that is opaque.
+    // The viewport is not cleared, so a transparent fill would leave the last frame's pixels.
+    QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QWidget* under = viewport()->parentWidget(); !brush.isOpaque() && under; under = under->parentWidget())
+        brush = under->palette().brush(under->backgroundRole());
+    if (!brush.isOpaque())
+        brush = QBrush(viewport()->palette().color(QPalette::Window).toRgb());
     painter->save();
     painter->resetTransform();
-    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
     for (const QRect& r : uncovered)
         painter->fillRect(r, brush);
     painter->restore();
