@@ -4,12 +4,11 @@
 
 #include <libdeflate.h>
 
-#include <memory>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 

@@ -218,8 +218,11 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
     QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
     for (const QWidget* under = viewport()->parentWidget(); !brush.isOpaque() && under; under = under->parentWidget())
         brush = under->palette().brush(under->backgroundRole());
-    if (!brush.isOpaque())
-        brush = QBrush(viewport()->palette().color(QPalette::Window).toRgb());
+    if (!brush.isOpaque()) {
+        QColor window = viewport()->palette().color(QPalette::Window);
+        window.setAlpha(255);
+        brush = QBrush(window);
+    }
     painter->save();
     painter->resetTransform();
     for (const QRect& r : uncovered)
