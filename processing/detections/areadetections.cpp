@@ -2,6 +2,7 @@
 
 #include "contourpolygon.h"
 #include "contourtrace.h"
+#include "smoothgrey.h"
 #include "conversion/imagebridge.h"
 
 #include <opencv2/imgproc.hpp>
@@ -24,6 +25,20 @@ bool flagOn(const QMap<QString, double>& values, const QString& key)
     return it != values.cend() && it.value() != 0.0;  // NaN counts as on
 }
 
+// Contours of the dark regions of a grey picture (or of its non-zero pixels when direct).
+Contours contoursOfGrey(const cv::Mat& grey, bool directGrey, int mode, int method, DetectionBuffers& buffers)
+{
+    cv::Mat traced = grey;
+    if (!directGrey) {
+        // Into a buffer of its own, so the grey picture stays for the measures.
+        traced = pictureIn(buffers.mask, grey.rows, grey.cols);
+        darkMaskFilled(grey, traced);
+    }
+    Contours contours;
+    traceContours(traced, contours, cv::noArray(), mode, method);
+    return contours;
+}
+
 // Contours of the dark regions (or of the grey image's non-zero pixels when direct). Throws
 // cv::Exception on an image the grey bridge refuses, as tracing an empty picture does. levels, when
 // given, receives the grey picture the dark regions were found in (empty when direct), which
@@ -36,17 +51,9 @@ Contours contoursOf(const QImage& image, bool directGrey, int mode, int method, 
     if (!rawToGrayMat(grey, image.constBits(), int(image.bytesPerLine()), image.width(),
                       image.height(), image.depth() / 8))
         CV_Error(cv::Error::StsBadArg, "no grey picture for this pixel size");
-    cv::Mat traced = grey;
     if (levels)
         *levels = directGrey ? cv::Mat() : grey;
-    if (!directGrey) {
-        // Into a buffer of its own, so the grey picture stays for the measures.
-        traced = pictureIn(buffers.mask, grey.rows, grey.cols);
-        darkMaskFilled(grey, traced);
-    }
-    Contours contours;
-    traceContours(traced, contours, cv::noArray(), mode, method);
-    return contours;
+    return contoursOfGrey(grey, directGrey, mode, method, buffers);
 }
 
 struct Measures
@@ -264,18 +271,22 @@ int FormAreaMargin::Operate(QImage& image, QImage&, QList<QColor>&, QList<QPoint
     const double maxLimit = values.value(QStringLiteral("MAXFORMLIMIT"), 1.05);
     const double minLimit = values.value(QStringLiteral("MINFORMLIMIT"), 0.95);
     const bool direct = values.contains(QStringLiteral("DIRECTGRAY"));
-    const auto scaled = [](const QImage& source, double factor) {
-        return source.scaled(int(source.width() * factor), int(source.height() * factor),
-                             Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The outlines of the picture smoothly scaled by a factor. Only their grey picture is needed:
+    // it is worked out straight from the picture, into the kept grey buffer, where Qt's scaling
+    // made a colour frame larger than the original for it first (a tenth larger when enlarged),
+    // new at each run, and that took most of the detection's time.
+    const auto scaledContours = [&](double factor) {
+        const int width = int(image.width() * factor), height = int(image.height() * factor);
+        const cv::Mat grey = smoothScaledGrey(image, width, height, m_grey.grey);
+        if (grey.empty())
+            return contoursOf(image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                              direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        return contoursOfGrey(grey, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
     };
     return guarded([&] {
-        // The two smooth scalings take most of the time (each spreads over Qt's own threads). They
-        // run on this thread, whose heap keeps the memory of the pictures they make (about a frame
-        // and a tenth each) from one run to the next; made on a thread of their own, each was a new
-        // mapping, faulted in page by page, and the detection took three times as long.
         const Contours c0 = contoursOf(image, direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
-        const Contours c1 = contoursOf(scaled(image, maxLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
-        const Contours c2 = contoursOf(scaled(image, minLimit), direct, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, m_grey);
+        const Contours c1 = scaledContours(maxLimit);
+        const Contours c2 = scaledContours(minLimit);
 
         // Scaled outlines pair with the unscaled ones by position; one without a partner stays put.
         const auto shiftFor = [&](const Contours& other, size_t i) {
