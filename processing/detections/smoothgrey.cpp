@@ -77,9 +77,9 @@ struct Reducing
     }
 };
 
-// Pixels are read as Qt reads them: through one pointer into the picture, so that a tap past the
-// end of a line reads the start of the next. Past the last pixel (only ever with a weight of 0)
-// nothing is read.
+// The picture's pixels, lines of `stride` pixels one after the other. A new pixel's last share can
+// fall on the pixel after a line's end (the next line's first, or one past the picture), always
+// with a share of 0; past the picture nothing is read.
 struct Source
 {
     const std::uint32_t* pixels;

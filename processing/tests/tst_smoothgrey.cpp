@@ -51,7 +51,7 @@ class TestSmoothGrey : public QObject
 private slots:
     void sameBytesAsQtsScaling_data();
     void sameBytesAsQtsScaling();
-    void paddedLinesReadAsQtReadsThem();
+    void unusedLineBytesCountForNothing();
     void bufferKeptBetweenRuns();
     void leftToQt_data();
     void leftToQt();
@@ -94,9 +94,9 @@ void TestSmoothGrey::sameBytesAsQtsScaling()
     QCOMPARE(firstDifference(ours, qt), QString());
 }
 
-// Lines with unused bytes at their end: a tap past a line's last pixel reads those bytes, as
-// Qt's scaling does, so they are set to something the result would show.
-void TestSmoothGrey::paddedLinesReadAsQtReadsThem()
+// Lines with unused bytes after them, set at random: the lines are found by their stride, and the
+// unused bytes count for nothing.
+void TestSmoothGrey::unusedLineBytesCountForNothing()
 {
     const QImage picture = noise(QSize(203, 101), 5);
     const int stride = 220 * 4;
