@@ -11,8 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define OPTRIX_SMOOTHGREY_AVX2 1
 #endif
 
 namespace {
@@ -36,7 +37,7 @@ struct Enlarging
 
     Enlarging(int from, int to) : source(size_t(to)), weight(size_t(to))
     {
-        std::int64_t at = std::int64_t(0x8000 * from / to) - 0x8000;
+        std::int64_t at = std::int64_t(0x8000) * from / to - 0x8000;
         const std::int64_t step = (std::int64_t(from) << 16) / to;
         for (int i = 0; i < to; ++i, at += step) {
             const std::int64_t whole = at >> 16;
@@ -88,98 +89,6 @@ struct Source
     std::uint32_t at(std::int64_t index) const { return index < count ? pixels[index] : 0u; }
 };
 
-#if defined(__SSE2__)
-
-// Four pixels' blue, green, red and x as 32-bit lanes of two registers (pixels 0 and 1, then 2
-// and 3) to their four grey levels.
-inline void storeGrey4(__m128i first, __m128i second, __m128i third, __m128i fourth, uchar* out)
-{
-    const __m128i weights = _mm_setr_epi16(short(greyBlue), short(greyGreen), short(greyRed), 0,
-                                           short(greyBlue), short(greyGreen), short(greyRed), 0);
-    // Blue and green, then red, of each pixel: two sums a pixel.
-    const __m128i a = _mm_madd_epi16(_mm_packs_epi32(first, second), weights);
-    const __m128i b = _mm_madd_epi16(_mm_packs_epi32(third, fourth), weights);
-    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
-    __m128i grey = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(even, odd), _mm_set1_epi32(1 << (greyShift - 1))), greyShift);
-    grey = _mm_packs_epi32(grey, grey);
-    grey = _mm_packus_epi16(grey, grey);
-    const int four = _mm_cvtsi128_si32(grey);
-    std::memcpy(out, &four, 4);
-}
-
-#endif
-
-// One line of the blend of two source lines, every byte (x included), out of 256; the line
-// ends with one pixel of zeros, so that the last pixel has a right neighbour to read.
-void blendLines(const uchar* top, const uchar* below, int bytes, int yap, uchar* out)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i upper = _mm_set1_epi16(short(256 - yap)), lower = _mm_set1_epi16(short(yap));
-    for (; i + 16 <= bytes; i += 16) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), upper),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), lower)), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), upper),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), lower)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < bytes; ++i)
-        out[i] = uchar((unsigned(top[i]) * unsigned(256 - yap) + unsigned(below[i]) * unsigned(yap)) >> 8);
-    std::memset(out + bytes, 0, 4);
-}
-
-void enlarge(const uchar* bits, std::int64_t bytesPerLine, int width, int height, const QSize& to, uchar* out)
-{
-    const Enlarging across(width, to.width());
-    const Enlarging down(height, to.height());
-    // Each new pixel's source offset and its pair of weights (left, right) as two 16-bit halves.
-    std::vector<int> offsets(size_t(to.width()));
-    std::vector<std::int32_t> pairs(size_t(to.width()));
-    for (int x = 0; x < to.width(); ++x) {
-        offsets[size_t(x)] = across.source[size_t(x)] * 4;
-        const int xap = across.weight[size_t(x)];
-        pairs[size_t(x)] = std::int32_t(std::uint32_t(256 - xap) | (std::uint32_t(xap) << 16));
-    }
-    cv::parallel_for_(cv::Range(0, to.height()), [&](const cv::Range& lines) {
-        // Each channel of the two source lines blended down first, as Qt's four-pixel
-        // interpolation does, then across.
-        std::vector<uchar> blended(size_t(width) * 4 + 16);
-        for (int y = lines.start; y < lines.end; ++y) {
-            const int yap = down.weight[size_t(y)];
-            const uchar* top = bits + std::int64_t(down.source[size_t(y)]) * bytesPerLine;
-            // A weight of 0 below the last line: the line below is not read.
-            blendLines(top, yap > 0 ? top + bytesPerLine : top, width * 4, yap, blended.data());
-            uchar* line = out + std::int64_t(y) * to.width();
-            int x = 0;
-#if defined(__SSE2__)
-            const auto across4 = [&](int i) {
-                // Left and right pixel, channel by channel side by side, times their weights.
-                const __m128i two = _mm_unpacklo_epi8(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended.data() + offsets[size_t(i)])),
-                    _mm_setzero_si128());
-                const __m128i sideBySide = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-                return _mm_srli_epi32(_mm_madd_epi16(sideBySide, _mm_set1_epi32(pairs[size_t(i)])), 8);
-            };
-            for (; x + 4 <= to.width(); x += 4)
-                storeGrey4(across4(x), across4(x + 1), across4(x + 2), across4(x + 3), line + x);
-#endif
-            for (; x < to.width(); ++x) {
-                const uchar* l = blended.data() + offsets[size_t(x)];
-                const std::uint32_t right = std::uint32_t(pairs[size_t(x)]) >> 16, left = 256 - right;
-                std::uint32_t v[3];
-                for (int c = 0; c < 3; ++c)
-                    v[c] = (l[c] * left + l[c + 4] * right) >> 8;
-                line[x] = greyOf(v[0], v[1], v[2]);
-            }
-        }
-    });
-}
-
 // The source pixels of every new pixel of a line reduced, flattened: each new pixel takes `taps`
 // pixels from its first one on, with their shares (0 past its own), so that the sums run alike.
 struct ReducedTaps
@@ -213,152 +122,284 @@ struct ReducedTaps
     }
 };
 
-void reduceScalar(const Source& source, int stride, const Reducing& across, const Reducing& down, const QSize& to,
-                  uchar* out)
+// Both directions enlarged: each channel of the two source lines blended down first, as Qt's
+// four-pixel interpolation does, then across. `blended` holds a line's bytes and one pixel more.
+void enlargeLinePlain(const uchar* top, const uchar* below, int yap, int width, const Enlarging& across,
+                      int toWidth, uchar* blended, uchar* line)
 {
+    for (int i = 0; i < width * 4; ++i)
+        blended[i] = uchar((unsigned(top[i]) * unsigned(256 - yap) + unsigned(below[i]) * unsigned(yap)) >> 8);
+    std::memset(blended + size_t(width) * 4, 0, 4);
+    for (int x = 0; x < toWidth; ++x) {
+        const uchar* l = blended + size_t(across.source[size_t(x)]) * 4;
+        // Past the last column the weight is 0, and so is the right pixel's part.
+        const unsigned right = unsigned(across.weight[size_t(x)]), left = 256 - right;
+        unsigned v[3];
+        for (int c = 0; c < 3; ++c)
+            v[c] = (l[c] * left + l[c + 4] * right) >> 8;
+        line[x] = greyOf(v[0], v[1], v[2]);
+    }
+}
+
+// One source line's sums across for one new pixel, per channel, lowered by 4 bits as Qt lowers
+// them before it weighs them down the lines.
+void sumAcrossPlain(const Source& source, std::int64_t lineStart, const ReducedTaps& across, int x,
+                    std::uint32_t* out)
+{
+    const std::int64_t start = lineStart + across.first[size_t(x)];
+    const std::int16_t* shares = &across.shares[size_t(x) * size_t(across.taps)];
+    std::uint32_t acc[4] = {0, 0, 0, 0};
+    for (int k = 0; k < across.taps; ++k) {
+        const std::uint32_t p = source.at(start + k);
+        for (int c = 0; c < 4; ++c)
+            acc[c] += ((p >> (8 * c)) & 0xff) * std::uint32_t(shares[k]);
+    }
+    for (int c = 0; c < 4; ++c)
+        out[c] = acc[c] >> 4;
+}
+
+// A new line reduced from the kept sums across of the source lines it covers, with their shares
+// down; the level is what is above bit 24.
+void combinePlain(const std::uint32_t* const* sums, const int* shares, int lines, int from, int to, uchar* line)
+{
+    for (int x = from; x < to; ++x) {
+        std::uint32_t v[3] = {0, 0, 0};
+        for (int r = 0; r < lines; ++r)
+            for (int c = 0; c < 3; ++c)
+                v[c] += sums[r][size_t(x) * 4 + size_t(c)] * std::uint32_t(shares[r]);
+        line[x] = greyOf(v[0] >> 24, v[1] >> 24, v[2] >> 24);
+    }
+}
+
+#if defined(OPTRIX_SMOOTHGREY_AVX2)
+
+#define OPTRIX_AVX2 __attribute__((target("avx2")))
+
+// Eight new pixels, as blue, green, red and x in 32-bit lanes, two pixels a register (pixels 0
+// and 1, 2 and 3, ...), to their eight grey levels.
+OPTRIX_AVX2 inline void storeGrey8(__m256i p01, __m256i p23, __m256i p45, __m256i p67, uchar* out)
+{
+    const __m256i weights = _mm256_setr_epi16(short(greyBlue), short(greyGreen), short(greyRed), 0, short(greyBlue),
+                                              short(greyGreen), short(greyRed), 0, short(greyBlue), short(greyGreen),
+                                              short(greyRed), 0, short(greyBlue), short(greyGreen), short(greyRed), 0);
+    // Per half: pixels 0 and 2 (4 and 6) in the low half, 1 and 3 (5 and 7) in the high one;
+    // blue with green, then red, summed in pairs.
+    const __m256i a = _mm256_madd_epi16(_mm256_packs_epi32(p01, p23), weights);
+    const __m256i b = _mm256_madd_epi16(_mm256_packs_epi32(p45, p67), weights);
+    __m256i grey = _mm256_hadd_epi32(a, b);
+    grey = _mm256_srli_epi32(_mm256_add_epi32(grey, _mm256_set1_epi32(1 << (greyShift - 1))), greyShift);
+    const __m128i even = _mm256_castsi256_si128(grey), odd = _mm256_extracti128_si256(grey, 1);
+    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi32(even, odd), _mm_unpackhi_epi32(even, odd));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
+
+OPTRIX_AVX2 inline __m256i halves(__m128i low, __m128i high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Two new pixels enlarged across: left and right source pixel of each, channel by channel side
+// by side, times their weights (left, right as two 16-bit halves).
+OPTRIX_AVX2 inline __m256i acrossTwo(const uchar* blended, int left0, int left1, std::int32_t weights0,
+                                     std::int32_t weights1)
+{
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + left0));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + left1));
+    const __m256i two = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(a, b));
+    const __m256i sideBySide = _mm256_unpacklo_epi16(two, _mm256_srli_si256(two, 8));
+    return _mm256_srli_epi32(_mm256_madd_epi16(sideBySide, halves(_mm_set1_epi32(weights0), _mm_set1_epi32(weights1))), 8);
+}
+
+OPTRIX_AVX2 void enlargeLineAvx2(const uchar* top, const uchar* below, int yap, int width, const Enlarging& across,
+                                 const int* offsets, const std::int32_t* pairs, int toWidth, uchar* blended,
+                                 uchar* line)
+{
+    const int bytes = width * 4;
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i upper = _mm256_set1_epi16(short(256 - yap)), lower = _mm256_set1_epi16(short(yap));
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), upper),
+                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), lower)), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), upper),
+                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), lower)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + i), _mm256_packus_epi16(lo, hi));
+    }
+    for (; i < bytes; ++i)
+        blended[i] = uchar((unsigned(top[i]) * unsigned(256 - yap) + unsigned(below[i]) * unsigned(yap)) >> 8);
+    std::memset(blended + bytes, 0, 4);
+    int x = 0;
+    for (; x + 8 <= toWidth; x += 8)
+        storeGrey8(acrossTwo(blended, offsets[x], offsets[x + 1], pairs[x], pairs[x + 1]),
+                   acrossTwo(blended, offsets[x + 2], offsets[x + 3], pairs[x + 2], pairs[x + 3]),
+                   acrossTwo(blended, offsets[x + 4], offsets[x + 5], pairs[x + 4], pairs[x + 5]),
+                   acrossTwo(blended, offsets[x + 6], offsets[x + 7], pairs[x + 6], pairs[x + 7]), line + x);
+    for (; x < toWidth; ++x) {
+        const uchar* l = blended + offsets[x];
+        const unsigned right = unsigned(across.weight[size_t(x)]), left = 256 - right;
+        unsigned v[3];
+        for (int c = 0; c < 3; ++c)
+            v[c] = (l[c] * left + l[c + 4] * right) >> 8;
+        line[x] = greyOf(v[0], v[1], v[2]);
+    }
+}
+
+// One source line's sums across for every new pixel, two new pixels at a time.
+OPTRIX_AVX2 void sumAcrossAvx2(const Source& source, std::int64_t lineStart, const ReducedTaps& across, int toWidth,
+                               std::uint32_t* out)
+{
+    const int groups = across.taps / 4;
+    int x = 0;
+    for (; x + 2 <= toWidth; x += 2) {
+        const std::int64_t start0 = lineStart + across.first[size_t(x)];
+        const std::int64_t start1 = lineStart + across.first[size_t(x) + 1];
+        if (start1 + 4 * groups > source.count) {
+            // Near the picture's end, where a group of four would read past it.
+            sumAcrossPlain(source, lineStart, across, x, out + 4 * x);
+            sumAcrossPlain(source, lineStart, across, x + 1, out + 4 * x + 4);
+            continue;
+        }
+        const std::int16_t* pairs0 = &across.pairs[size_t(x) * size_t(groups) * 16];
+        const std::int16_t* pairs1 = pairs0 + size_t(groups) * 16;
+        __m256i acc = _mm256_setzero_si256();
+        for (int g = 0; g < groups; ++g) {
+            const __m256i pixels = halves(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source.pixels + start0 + 4 * g)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.pixels + start1 + 4 * g)));
+            const __m256i lo = _mm256_unpacklo_epi8(pixels, _mm256_setzero_si256());
+            const __m256i hi = _mm256_unpackhi_epi8(pixels, _mm256_setzero_si256());
+            const __m256i shares01 = halves(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs0 + 16 * g)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs1 + 16 * g)));
+            const __m256i shares23 = halves(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs0 + 16 * g + 8)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs1 + 16 * g + 8)));
+            // Pixels 0 and 1, then 2 and 3, channel by channel side by side, times their shares.
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_unpacklo_epi16(lo, _mm256_srli_si256(lo, 8)), shares01));
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_unpacklo_epi16(hi, _mm256_srli_si256(hi, 8)), shares23));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_srli_epi32(acc, 4));
+    }
+    for (; x < toWidth; ++x)
+        sumAcrossPlain(source, lineStart, across, x, out + 4 * x);
+}
+
+// The products down the lines are 32-bit, without overflow: the sums across are under 1 << 18
+// and the shares of a new line add up to 1 << 14.
+OPTRIX_AVX2 inline __m256i downTwo(const std::uint32_t* const* sums, const int* shares, int lines, int x)
+{
+    __m256i acc = _mm256_setzero_si256();
+    for (int r = 0; r < lines; ++r)
+        acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[r] + 4 * x)),
+                                                       _mm256_set1_epi32(shares[r])));
+    return _mm256_srli_epi32(acc, 24);
+}
+
+OPTRIX_AVX2 void combineAvx2(const std::uint32_t* const* sums, const int* shares, int lines, int toWidth, uchar* line)
+{
+    int x = 0;
+    for (; x + 8 <= toWidth; x += 8)
+        storeGrey8(downTwo(sums, shares, lines, x), downTwo(sums, shares, lines, x + 2),
+                   downTwo(sums, shares, lines, x + 4), downTwo(sums, shares, lines, x + 6), line + x);
+    combinePlain(sums, shares, lines, x, toWidth, line);
+}
+
+#endif
+
+bool wideVectors(SmoothGreyCode code)
+{
+#if defined(OPTRIX_SMOOTHGREY_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    return code == SmoothGreyCode::Fastest && avx2;
+#else
+    static_cast<void>(code);
+    return false;
+#endif
+}
+
+void enlarge(const uchar* bits, std::int64_t bytesPerLine, int width, int height, const QSize& to, uchar* out,
+             bool wide)
+{
+    const Enlarging across(width, to.width());
+    const Enlarging down(height, to.height());
+    // Each new pixel's source offset and its pair of weights (left, right) as two 16-bit halves.
+    std::vector<int> offsets(size_t(to.width()));
+    std::vector<std::int32_t> pairs(size_t(to.width()));
+    for (int x = 0; x < to.width(); ++x) {
+        offsets[size_t(x)] = across.source[size_t(x)] * 4;
+        const int xap = across.weight[size_t(x)];
+        pairs[size_t(x)] = std::int32_t(std::uint32_t(256 - xap) | (std::uint32_t(xap) << 16));
+    }
     cv::parallel_for_(cv::Range(0, to.height()), [&](const cv::Range& lines) {
-        // Per new pixel and channel: each covered source line's sum across (14-bit weights),
-        // lowered by 4 bits, weighed down the lines; the new level is what is above bit 24.
-        std::vector<std::uint32_t> sums(size_t(to.width()) * 3);
+        std::vector<uchar> blended(size_t(width) * 4 + 16);
         for (int y = lines.start; y < lines.end; ++y) {
-            std::fill(sums.begin(), sums.end(), 0u);
-            const std::int64_t firstLine = std::int64_t(down.first[size_t(y)]) * stride;
-            down.taps(y, [&](int row, int rowShare) {
-                const std::int64_t lineStart = firstLine + std::int64_t(row) * stride;
-                for (int x = 0; x < to.width(); ++x) {
-                    const std::int64_t start = lineStart + across.first[size_t(x)];
-                    std::uint32_t acc[3] = {0, 0, 0};
-                    across.taps(x, [&](int column, int share) {
-                        const std::uint32_t p = source.at(start + column);
-                        acc[0] += (p & 0xff) * std::uint32_t(share);
-                        acc[1] += ((p >> 8) & 0xff) * std::uint32_t(share);
-                        acc[2] += ((p >> 16) & 0xff) * std::uint32_t(share);
-                    });
-                    std::uint32_t* s = &sums[size_t(x) * 3];
-                    for (int c = 0; c < 3; ++c)
-                        s[c] += (acc[c] >> 4) * std::uint32_t(rowShare);
-                }
-            });
+            const int yap = down.weight[size_t(y)];
+            const uchar* top = bits + std::int64_t(down.source[size_t(y)]) * bytesPerLine;
+            // A weight of 0 below the last line: the line below is not read.
+            const uchar* below = yap > 0 ? top + bytesPerLine : top;
             uchar* line = out + std::int64_t(y) * to.width();
-            for (int x = 0; x < to.width(); ++x) {
-                const std::uint32_t* s = &sums[size_t(x) * 3];
-                line[x] = greyOf(s[0] >> 24, s[1] >> 24, s[2] >> 24);
+#if defined(OPTRIX_SMOOTHGREY_AVX2)
+            if (wide) {
+                enlargeLineAvx2(top, below, yap, width, across, offsets.data(), pairs.data(), to.width(),
+                                blended.data(), line);
+                continue;
             }
+#endif
+            enlargeLinePlain(top, below, yap, width, across, to.width(), blended.data(), line);
         }
     });
 }
 
-#if defined(__SSE2__)
-
-// sums (+)= across * share, channel by channel; 32-bit products, without overflow: the sums
-// across are under 1 << 18 and the shares of a new line add up to 1 << 14.
-__attribute__((target("sse4.1"))) void weighDown(const std::uint32_t* across, int share, int width, bool first,
-                                                 std::uint32_t* sums)
+// Both directions reduced: the source pixels each new pixel covers are summed across each
+// source line with their 14-bit shares, and those sums, lowered by 4 bits, down the lines. Each
+// source line's sums across are made once and kept while the new lines that cover it are made.
+void reduce(const Source& source, int stride, int width, int height, const QSize& to, uchar* out, bool wide)
 {
-    const __m128i weight = _mm_set1_epi32(share);
-    for (int x = 0; x < width; ++x) {
-        const __m128i product = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(across + 4 * x)), weight);
-        __m128i* sum = reinterpret_cast<__m128i*>(sums + 4 * x);
-        _mm_storeu_si128(sum, first ? product : _mm_add_epi32(_mm_loadu_si128(sum), product));
-    }
-}
-
-// One source line's sums across for every new pixel (blue, green, red, x), lowered by 4 bits
-// as Qt lowers them before it weighs them down the lines.
-__attribute__((target("sse4.1"))) void sumAcross(const Source& source, std::int64_t lineStart,
-                                                 const ReducedTaps& across, int width, std::uint32_t* out)
-{
-    const int groups = across.taps / 4;
-    alignas(16) std::uint32_t tail[4];
-    for (int x = 0; x < width; ++x) {
-        const std::int64_t start = lineStart + across.first[size_t(x)];
-        const std::int16_t* pairs = &across.pairs[size_t(x) * size_t(groups) * 16];
-        __m128i acc = _mm_setzero_si128();
-        for (int g = 0; g < groups; ++g) {
-            const std::int64_t at = start + 4 * g;
-            const std::uint32_t* four = source.pixels + at;
-            if (at + 4 > source.count) {
-                // Past the picture's end the shares are 0: read zeros there.
-                for (int k = 0; k < 4; ++k)
-                    tail[k] = source.at(at + k);
-                four = tail;
-            }
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
-            const __m128i lo = _mm_unpacklo_epi8(pixels, _mm_setzero_si128());
-            const __m128i hi = _mm_unpackhi_epi8(pixels, _mm_setzero_si128());
-            // Pixels 0 and 1, then 2 and 3, channel by channel side by side, times their shares.
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16 * g))));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16 * g + 8))));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_srli_epi32(acc, 4));
-    }
-}
-
-// The same sums four channels at a time, for new lines first to end; the 32-bit products down
-// the lines need SSE4.1. Each source line's sums across are made once and kept while the new
-// lines that cover it are made.
-__attribute__((target("sse4.1"))) void reduceLines(const Source& source, int stride, const Reducing& down,
-                                                   const ReducedTaps& across, const QSize& to, uchar* out,
-                                                   int first, int end)
-{
-    int lineTaps = 0;
-    for (int y = first; y < end; ++y)
-        down.taps(y, [&](int k, int) { lineTaps = std::max(lineTaps, k + 1); });
-    const size_t lineSize = size_t(to.width()) * 4;
-    std::vector<std::uint32_t> kept(lineSize * size_t(lineTaps));
-    std::vector<std::int64_t> keptLine(size_t(lineTaps), -1);
-    std::vector<std::uint32_t> sums(lineSize + 16);
-    for (int y = first; y < end; ++y) {
-        bool firstLine = true;
-        down.taps(y, [&](int k, int share) {
-            const std::int64_t line = std::int64_t(down.first[size_t(y)]) + k;
-            const size_t slot = size_t(line % lineTaps);
-            std::uint32_t* across4 = &kept[slot * lineSize];
-            if (keptLine[slot] != line) {
-                sumAcross(source, line * stride, across, to.width(), across4);
-                keptLine[slot] = line;
-            }
-            weighDown(across4, share, to.width(), firstLine, sums.data());
-            firstLine = false;
-        });
-        uchar* line = out + std::int64_t(y) * to.width();
-        const auto level = [&](int x) {
-            return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&sums[size_t(x) * 4])), 24);
-        };
-        int x = 0;
-        for (; x + 4 <= to.width(); x += 4)
-            storeGrey4(level(x), level(x + 1), level(x + 2), level(x + 3), line + x);
-        for (; x < to.width(); ++x) {
-            const std::uint32_t* v = &sums[size_t(x) * 4];
-            line[x] = greyOf(v[0] >> 24, v[1] >> 24, v[2] >> 24);
-        }
-    }
-}
-
-#endif
-
-void reduce(const Source& source, int stride, int width, int height, const QSize& to, uchar* out)
-{
-    const Reducing across(width, to.width());
+    const ReducedTaps across(Reducing(width, to.width()));
     const Reducing down(height, to.height());
-#if defined(__SSE2__)
-    static const bool sse41 = __builtin_cpu_supports("sse4.1") != 0;
-    if (sse41) {
-        const ReducedTaps taps(across);
-        cv::parallel_for_(cv::Range(0, to.height()), [&](const cv::Range& lines) {
-            reduceLines(source, stride, down, taps, to, out, lines.start, lines.end);
-        });
-        return;
-    }
+    cv::parallel_for_(cv::Range(0, to.height()), [&](const cv::Range& lines) {
+        int lineTaps = 0;
+        for (int y = lines.start; y < lines.end; ++y)
+            down.taps(y, [&](int k, int) { lineTaps = std::max(lineTaps, k + 1); });
+        const size_t lineSize = size_t(to.width()) * 4;
+        std::vector<std::uint32_t> kept(lineSize * size_t(lineTaps) + 8);
+        std::vector<std::int64_t> keptLine(size_t(lineTaps), -1);
+        std::vector<const std::uint32_t*> sums;
+        std::vector<int> shares;
+        for (int y = lines.start; y < lines.end; ++y) {
+            sums.clear();
+            shares.clear();
+            down.taps(y, [&](int k, int share) {
+                const std::int64_t line = std::int64_t(down.first[size_t(y)]) + k;
+                const size_t slot = size_t(line % lineTaps);
+                std::uint32_t* across4 = &kept[slot * lineSize];
+                if (keptLine[slot] != line) {
+#if defined(OPTRIX_SMOOTHGREY_AVX2)
+                    if (wide)
+                        sumAcrossAvx2(source, line * stride, across, to.width(), across4);
+                    else
 #endif
-    reduceScalar(source, stride, across, down, to, out);
+                        for (int x = 0; x < to.width(); ++x)
+                            sumAcrossPlain(source, line * stride, across, x, across4 + 4 * x);
+                    keptLine[slot] = line;
+                }
+                sums.push_back(across4);
+                shares.push_back(share);
+            });
+            uchar* line = out + std::int64_t(y) * to.width();
+#if defined(OPTRIX_SMOOTHGREY_AVX2)
+            if (wide) {
+                combineAvx2(sums.data(), shares.data(), int(sums.size()), to.width(), line);
+                continue;
+            }
+#endif
+            combinePlain(sums.data(), shares.data(), int(sums.size()), 0, to.width(), line);
+        }
+    });
 }
 
 } // namespace
 
-cv::Mat smoothScaledGrey(const QImage& image, int width, int height, GreyBuffer& buffer)
+cv::Mat smoothScaledGrey(const QImage& image, int width, int height, GreyBuffer& buffer, SmoothGreyCode code)
 {
     if (image.isNull() || image.format() != QImage::Format_RGB32 || width < 1 || height < 1)
         return cv::Mat();
@@ -374,11 +415,13 @@ cv::Mat smoothScaledGrey(const QImage& image, int width, int height, GreyBuffer&
         return cv::Mat();
 
     cv::Mat grey = pictureIn(buffer, to.height(), to.width());
-    const int stride = int(image.bytesPerLine() / 4);
-    const Source source{reinterpret_cast<const std::uint32_t*>(image.constBits()), std::int64_t(stride) * hs};
-    if (wider)
-        enlarge(image.constBits(), image.bytesPerLine(), ws, hs, to, grey.data);
-    else
-        reduce(source, stride, ws, hs, to, grey.data);
+    const bool wide = wideVectors(code);
+    if (wider) {
+        enlarge(image.constBits(), image.bytesPerLine(), ws, hs, to, grey.data, wide);
+    } else {
+        const int stride = int(image.bytesPerLine() / 4);
+        const Source source{reinterpret_cast<const std::uint32_t*>(image.constBits()), std::int64_t(stride) * hs};
+        reduce(source, stride, ws, hs, to, grey.data, wide);
+    }
     return grey;
 }

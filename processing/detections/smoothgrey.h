@@ -17,4 +17,10 @@
 // Only for an RGB32 picture enlarged or reduced in both directions; for anything else (another
 // format, the same size, one side enlarged and the other reduced) the answer is an empty
 // picture, and the caller scales with Qt.
-cv::Mat smoothScaledGrey(const QImage& image, int width, int height, GreyBuffer& buffer);
+//
+// The sums run in 256-bit vectors where the processor has AVX2, or one value at a time; both give
+// the same bytes, and `Plain` asks for the second (the tests check both against Qt).
+enum class SmoothGreyCode { Fastest, Plain };
+
+cv::Mat smoothScaledGrey(const QImage& image, int width, int height, GreyBuffer& buffer,
+                         SmoothGreyCode code = SmoothGreyCode::Fastest);

@@ -87,11 +87,13 @@ void TestSmoothGrey::sameBytesAsQtsScaling()
     QFETCH(double, factor);
     const QImage image = noise(size, size.width() * 31 + size.height());
     const int width = int(size.width() * factor), height = int(size.height() * factor);
-    GreyBuffer buffer;
-    const cv::Mat ours = smoothScaledGrey(image, width, height, buffer);
     const cv::Mat qt = qtGrey(image, width, height);
-    QVERIFY(!ours.empty());
-    QCOMPARE(firstDifference(ours, qt), QString());
+    for (const SmoothGreyCode code : {SmoothGreyCode::Fastest, SmoothGreyCode::Plain}) {
+        GreyBuffer buffer;
+        const cv::Mat ours = smoothScaledGrey(image, width, height, buffer, code);
+        QVERIFY(!ours.empty());
+        QCOMPARE(firstDifference(ours, qt), QString());
+    }
 }
 
 // Lines with unused bytes after them, set at random: the lines are found by their stride, and the
@@ -106,12 +108,13 @@ void TestSmoothGrey::unusedLineBytesCountForNothing()
     for (int y = 0; y < 101; ++y)
         std::copy_n(picture.constScanLine(y), 203 * 4, bytes.data() + size_t(y) * stride);
     const QImage padded(bytes.data(), 203, 101, stride, QImage::Format_RGB32);
-    for (const double factor : {1.05, 0.95, 0.4, 3.0}) {
-        GreyBuffer buffer;
-        const int width = int(203 * factor), height = int(101 * factor);
-        QCOMPARE(firstDifference(smoothScaledGrey(padded, width, height, buffer), qtGrey(padded, width, height)),
-                 QString());
-    }
+    for (const double factor : {1.05, 0.95, 0.4, 3.0})
+        for (const SmoothGreyCode code : {SmoothGreyCode::Fastest, SmoothGreyCode::Plain}) {
+            GreyBuffer buffer;
+            const int width = int(203 * factor), height = int(101 * factor);
+            QCOMPARE(firstDifference(smoothScaledGrey(padded, width, height, buffer, code), qtGrey(padded, width, height)),
+                     QString());
+        }
 }
 
 void TestSmoothGrey::bufferKeptBetweenRuns()
