@@ -123,14 +123,19 @@ struct ReducedTaps
 };
 
 // Both directions enlarged: each channel of the two source lines blended down first, as Qt's
-// four-pixel interpolation does, then across. `blended` holds a line's bytes and one pixel more.
-void enlargeLinePlain(const uchar* top, const uchar* below, int yap, int width, const Enlarging& across,
-                      int toWidth, uchar* blended, uchar* line)
+// four-pixel interpolation does, then across. Bytes from..bytes of the blend, which ends with one
+// pixel of zeros so that the last pixel has a right neighbour to read.
+void blendDownPlain(const uchar* top, const uchar* below, int yap, int from, int bytes, uchar* blended)
 {
-    for (int i = 0; i < width * 4; ++i)
+    for (int i = from; i < bytes; ++i)
         blended[i] = uchar((unsigned(top[i]) * unsigned(256 - yap) + unsigned(below[i]) * unsigned(yap)) >> 8);
-    std::memset(blended + size_t(width) * 4, 0, 4);
-    for (int x = 0; x < toWidth; ++x) {
+    std::memset(blended + bytes, 0, 4);
+}
+
+// New pixels from..to of a line, across the blended source line.
+void acrossPlain(const uchar* blended, const Enlarging& across, int from, int to, uchar* line)
+{
+    for (int x = from; x < to; ++x) {
         const uchar* l = blended + size_t(across.source[size_t(x)]) * 4;
         // Past the last column the weight is 0, and so is the right pixel's part.
         const unsigned right = unsigned(across.weight[size_t(x)]), left = 256 - right;
@@ -227,23 +232,14 @@ OPTRIX_AVX2 void enlargeLineAvx2(const uchar* top, const uchar* below, int yap, 
                                                               _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), lower)), 8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + i), _mm256_packus_epi16(lo, hi));
     }
-    for (; i < bytes; ++i)
-        blended[i] = uchar((unsigned(top[i]) * unsigned(256 - yap) + unsigned(below[i]) * unsigned(yap)) >> 8);
-    std::memset(blended + bytes, 0, 4);
+    blendDownPlain(top, below, yap, i, bytes, blended);
     int x = 0;
     for (; x + 8 <= toWidth; x += 8)
         storeGrey8(acrossTwo(blended, offsets[x], offsets[x + 1], pairs[x], pairs[x + 1]),
                    acrossTwo(blended, offsets[x + 2], offsets[x + 3], pairs[x + 2], pairs[x + 3]),
                    acrossTwo(blended, offsets[x + 4], offsets[x + 5], pairs[x + 4], pairs[x + 5]),
                    acrossTwo(blended, offsets[x + 6], offsets[x + 7], pairs[x + 6], pairs[x + 7]), line + x);
-    for (; x < toWidth; ++x) {
-        const uchar* l = blended + offsets[x];
-        const unsigned right = unsigned(across.weight[size_t(x)]), left = 256 - right;
-        unsigned v[3];
-        for (int c = 0; c < 3; ++c)
-            v[c] = (l[c] * left + l[c + 4] * right) >> 8;
-        line[x] = greyOf(v[0], v[1], v[2]);
-    }
+    acrossPlain(blended, across, x, toWidth, line);
 }
 
 // One source line's sums across for every new pixel, two new pixels at a time.
@@ -344,7 +340,8 @@ void enlarge(const uchar* bits, std::int64_t bytesPerLine, int width, int height
                 continue;
             }
 #endif
-            enlargeLinePlain(top, below, yap, width, across, to.width(), blended.data(), line);
+            blendDownPlain(top, below, yap, 0, width * 4, blended.data());
+            acrossPlain(blended.data(), across, 0, to.width(), line);
         }
     });
 }
