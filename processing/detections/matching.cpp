@@ -1,6 +1,7 @@
 #include "matching.h"
 
 #include "homographytracker.h"
+#include "rowbands.h"
 #include "conversion/imagebridge.h"
 
 #include <opencv2/calib3d.hpp>
@@ -116,7 +117,7 @@ void TemplateFinder(QImage& image, QImage templ, QList<QRectF>& found, double mi
         if (!greyOf(image, img) || !greyOf(templ, tpl) || tpl.rows > img.rows || tpl.cols > img.cols)
             return;
         cv::Mat scores;
-        cv::matchTemplate(img, tpl, scores, cv::TM_CCOEFF_NORMED);
+        matchTemplateInBands(img, tpl, scores, cv::TM_CCOEFF_NORMED);
         cv::threshold(scores, scores, 0.8, 1.0, cv::THRESH_TOZERO);
         double best = 0;
         cv::Point at;
