@@ -98,23 +98,35 @@ private slots:
 void tst_RectangleImageOps::matchingFindsTheOtherCopies_data()
 {
     QTest::addColumn<QPointF>("offset");
-    QTest::newRow("underlay at origin") << QPointF(0, 0);
-    QTest::newRow("underlay at (50, 30)") << QPointF(50, 30);
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QPoint>>("places");  // the box drawn over the second
+    const QList<QPoint> three{QPoint(30, 40), QPoint(200, 90), QPoint(350, 260)};
+    QTest::newRow("underlay at origin") << QPointF(0, 0) << QSize(480, 360) << three;
+    QTest::newRow("underlay at (50, 30)") << QPointF(50, 30) << QSize(480, 360) << three;
+    // A 30-row template is matched in tiles of 227 rows, and a picture of several tiles in bands
+    // cut at their edges (227, 454 or 681 here, after the cores): copies lie across them.
+    QTest::newRow("tall picture matched in bands") << QPointF(0, 0) << QSize(480, 1000)
+                                                   << QList<QPoint>{QPoint(20, 40), QPoint(200, 440), QPoint(350, 215),
+                                                                    QPoint(100, 670), QPoint(420, 900)};
 }
 
 void tst_RectangleImageOps::matchingFindsTheOtherCopies()
 {
     QFETCH(QPointF, offset);
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, places);
     const cv::Mat patch = noise(40, 30, 22);
-    const QList<QPoint> places{QPoint(30, 40), QPoint(200, 90), QPoint(350, 260)};
     DrawingHarness h(QImage{});
-    const QImage underlay = withCopies(places, patch);
+    const QImage underlay = withCopies(places, patch, size);
     h.scene->setUnderlayImage(&underlay, offset);
     RectangleItem* box = addBox(h, QRectF(QPointF(places.at(1)) + offset, QSizeF(40, 30)));
     h.scene->TransformIndex(box, 16416, false);
-    const QList<QRectF> rects = builtRectangles(h, box);
-    QCOMPARE(rects, (QList<QRectF>{QRectF(QPointF(places.at(0)) + offset, QSizeF(40, 30)),
-                                   QRectF(QPointF(places.at(2)) + offset, QSizeF(40, 30))}));
+    QList<QRectF> expected;
+    for (qsizetype i = 0; i < places.size(); ++i)
+        if (i != 1)
+            expected << QRectF(QPointF(places.at(i)) + offset, QSizeF(40, 30));
+    std::sort(expected.begin(), expected.end(), [](const QRectF& a, const QRectF& b) { return a.x() < b.x(); });
+    QCOMPARE(builtRectangles(h, box), expected);
 }
 
 void tst_RectangleImageOps::boxPartlyOutsideSearchesWithItsInside()
