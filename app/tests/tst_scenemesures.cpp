@@ -10,6 +10,7 @@
 #include "framework/itemfactory.h"
 #include "questionlog.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void angleValues();
     void circle3Values();
     void projectionValues();
+    void projectionOntoShapes_data();
+    void projectionOntoShapes();
     void tangentValues();
     void intersectionAgreesWithReference_data();
     void intersectionAgreesWithReference();
@@ -102,15 +105,19 @@ AbstractBaseItem* make(DrawingHarness& h, const Shape& s)
         record.point = QPointF(v[0], v[1]);
     } else if (s.type == QLatin1String("LineItem")) {
         record.points = {QPointF(v[0], v[1]), QPointF(v[2], v[3])};
-    } else if (s.type == QLatin1String("RectangleItem")) {
+    } else if (s.type == QLatin1String("RectangleItem") || s.type == QLatin1String("RectangleItemFeret")) {
         record.rect = QRectF(v[0], v[1], v[2], v[3]);
+    } else if (s.type == QLatin1String("PolygonItem") || s.type == QLatin1String("PolylineItem")
+               || s.type == QLatin1String("PolygonShapeItem")) {
+        for (qsizetype i = 0; i + 1 < v.size(); i += 2)
+            record.points << QPointF(v[i], v[i + 1]);
     } else {
         record.point = QPointF(v[0], v[1]);
         record.radius1 = v[2];
         record.radius2 = v.value(3, v[2]);
     }
     AbstractBaseItem* item = h.scene->createPrimitive(s.type, nullptr, &record);
-    if (item && v.value(4) != 0)
+    if (item && record.points.isEmpty() && v.value(4) != 0)
         turn(item, v.value(4));
     return item;
 }
@@ -496,6 +503,105 @@ void TestSceneMesures::projectionValues()
     for (const QStringList& row : DrawingHarness::rows())
         measureRow |= row.contains(m->getGUIDname());
     QVERIFY(!measureRow);
+}
+
+void TestSceneMesures::projectionOntoShapes_data()
+{
+    QTest::addColumn<QString>("made");  // how the second operand comes: a shape, or the measure named
+    QTest::addColumn<Shape>("shape");   // the shape, or the points the measure is taken from
+    QTest::addColumn<bool>("shapeFirst");
+    QTest::addColumn<double>("length"); // the perpendicular from (300, 100), or -1: refused
+
+    // Segments along y = 300 from x = 100 to 500: the foot is (300, 300).
+    const Shape segment{QStringLiteral("LineItem"), {100, 300, 500, 300}};
+    QTest::newRow("line") << "" << segment << false << 200.0;
+    QTest::newRow("line first") << "" << segment << true << 200.0;
+    QTest::newRow("distance") << "Distance" << segment << false << 200.0;
+    QTest::newRow("distance first") << "Distance" << segment << true << 200.0;
+    // Closed shapes: their first two points are a box's corners or a first side, no line of theirs.
+    const QList<std::pair<const char*, Shape>> closed{
+        {"circle", circle(300, 300, 80)},
+        {"circle by centre", {QStringLiteral("CirclePItem"), {300, 300, 80}}},
+        {"ellipse", ellipse(300, 300, 120, 60)},
+        {"rectangle", {QStringLiteral("RectangleItem"), {150, 250, 300, 120}}},
+        {"Feret box", {QStringLiteral("RectangleItemFeret"), {150, 250, 300, 120}}},
+        {"polygon", {QStringLiteral("PolygonItem"), {100, 300, 500, 300, 300, 450}}},
+        {"detected outline", {QStringLiteral("PolygonShapeItem"), {100, 300, 500, 300, 500, 450, 100, 450}}},
+    };
+    for (const auto& [name, shape] : closed) {
+        QTest::addRow("%s", name) << "" << shape << false << -1.0;
+        QTest::addRow("%s first", name) << "" << shape << true << -1.0;
+    }
+    // A circle through three points, as the measure makes it.
+    const Shape three{QStringLiteral("PointItem"), {220, 300, 380, 300, 300, 380}};
+    QTest::newRow("circle of three points") << "Circle3" << three << false << -1.0;
+    QTest::newRow("circle of three points first") << "Circle3" << three << true << -1.0;
+}
+
+// A projection measures onto a line the operator sees: a line or a segment gives the foot and its
+// row, a closed shape (whose first points only span its box or a side) is refused.
+void TestSceneMesures::projectionOntoShapes()
+{
+    QFETCH(QString, made);
+    QFETCH(Shape, shape);
+    QFETCH(bool, shapeFirst);
+    QFETCH(double, length);
+
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    const double factor = globalCalibration->pixelsPerCalibrationUnit;
+    globalCalibration->pixelsPerCalibrationUnit = 0.1;
+    const auto restore = qScopeGuard([&] { globalCalibration->pixelsPerCalibrationUnit = factor; });
+
+    AbstractBaseItem* target = nullptr;
+    if (made.isEmpty()) {
+        target = make(h, shape);
+    } else {
+        // The measure from its points, as the operator makes it.
+        QList<Shape> points;
+        for (qsizetype i = 0; i + 1 < shape.v.size(); i += 2)
+            points << point(shape.v[i], shape.v[i + 1]);
+        const QList<AbstractBaseItem*> sources = makeSelected(h, points);
+        emit h.processBar.setMesure(made, 0);
+        const QList<AbstractBaseItem*> results = itemsAfter(h, sources);
+        QCOMPARE(results.size(), 1);
+        target = results.first();
+    }
+    QVERIFY(target);
+    AbstractBaseItem* from = make(h, point(300, 100));
+    QVERIFY(from);
+    h.setMode(QStringLiteral("Select"));
+    h.scene->clearSelection();
+    m_asked.clear();
+    const QList<AbstractBaseItem*> before = h.items();
+    const qsizetype rows = DrawingHarness::rows().size();
+    for (AbstractBaseItem* item : shapeFirst ? QList{target, from} : QList{from, target})
+        item->forceSelectionNoMove();
+
+    emit h.processBar.setMesure(QStringLiteral("Projection"), 0);
+
+    const QList<AbstractBaseItem*> after = itemsAfter(h, before);
+    const QList<QStringList> table = DrawingHarness::rows();
+    if (length < 0) {
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().title + QStringLiteral(": ") + m_asked.first().text,
+                 QStringLiteral("computeMesures: invalid mesure"));
+        QVERIFY(after.isEmpty());
+        QCOMPARE(table.size(), rows);
+        return;
+    }
+    QVERIFY(m_asked.isEmpty());
+    AbstractBaseItem* foot = firstOfType(after, "PointItem");
+    QVERIFY(foot);
+    QVERIFY(near(scenePosition(foot).x(), 300, 1e-6) && near(scenePosition(foot).y(), 300, 1e-6));
+    // The foot's row shows the calibrated length.
+    QCOMPARE(table.size(), rows + 1);
+    const QStringList row = table.last();
+    QVERIFY2(row.contains(foot->getGUIDname()), qPrintable(row.join(QLatin1Char('|'))));
+    bool shown = false;
+    for (const QString& cell : row)
+        shown |= cell.endsWith(QStringLiteral("*mm")) && near(cell.section(QLatin1Char('*'), 0, 0).toDouble(), length * 0.1, 0.006);
+    QVERIFY2(shown, qPrintable(row.join(QLatin1Char('|'))));
 }
 
 void TestSceneMesures::tangentValues()

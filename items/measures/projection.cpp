@@ -2,7 +2,27 @@
 
 #include "geometry/geometry.h"
 
+#include <QLatin1String>
+
 #include <cmath>
+
+namespace {
+
+// Items whose points outline a closed shape: their first two points (a bounding box's corners, a
+// first side) are no line the operator sees.
+bool isClosedShape(const AbstractBaseItem* item)
+{
+    static const char* const closed[] = {"CircleItem",     "CirclePItem",        "Circle3PointsItem", "CirclePointsItem",
+                                         "Circle3",        "EllipseItem",        "RectangleItem",     "RectangleItemFeret",
+                                         "RectCalibItem",  "PolygonItem",        "PolygonShapeItem",  "LassoItem",
+                                         "VickersPItem",   "CircleNote"};
+    for (const char* type : closed)
+        if (item->getType() == QLatin1String(type))
+            return true;
+    return false;
+}
+
+} // namespace
 
 Projection::Projection(QGraphicsItem* parent, int id, void*)
     : MesureItem("Projection", Child::TwoLines, 4, 1, true, parent, id)
@@ -28,6 +48,8 @@ bool Projection::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abstra
         lineItem = b;
         pointItem = a;
     }
+    if (isClosedShape(lineItem))
+        return false;
     const QList<QPointF> line = scenePoints(lineItem);
     // One point makes no line.
     if (line.size() < 2)
