@@ -126,9 +126,15 @@ ProcessingRun::Result ProcessingRun::commonOperate(cvProcessing* run, QImage& ca
     } catch (...) {
         status = 1;
     }
-    // A failure is not reported: the scene keeps its picture.
-    if (status != 0 || !processing)
+    if (!processing)
         return {};
+    // A failed run leaves the scene and its picture as they were. A detection that failed kept
+    // nothing, and says so in place of the last run's counts.
+    if (status != 0) {
+        if (processing->getResultType() != ProcessingResult::Image)
+            return {Outcome::Nothing, nothingFoundText()};
+        return {};
+    }
 
     const int resultType = processing->getResultType();
     if (resultType != ProcessingResult::Image)
@@ -145,15 +151,27 @@ ProcessingRun::Result ProcessingRun::commonOperate(cvProcessing* run, QImage& ca
     return {Outcome::Picture, std::nullopt};
 }
 
-void ProcessingRun::placeDetectionItem(AbstractBaseItem* item, bool measure)
+void ProcessingRun::placeDetectionItem(AbstractBaseItem* item, bool measure, bool hole)
 {
     ++m_itemsMade;
+    // A hole's outline is a row of its own, named so; its label would lie over its region's.
+    if (hole) {
+        item->setGUIDname(item->getGUIDname() + panelText(QT_TRANSLATE_NOOP("ToolBarProcess", " (hole)")));
+        item->setTextUsage(false);
+    }
     m_scene->fixUpPrimitive(item);
     m_scene->addPrimitive(item);
     if (measure)
         item->computeMesures(static_cast<void*>(nullptr));
     if (tableview* table = resultsTable())
         table->AddRow(item);
+    if (hole && item->labelItem())
+        item->labelItem()->hide();
+}
+
+bool ProcessingRun::isHole(qsizetype object) const
+{
+    return m_params.values.value(QString::asprintf("HOLE%lld", qint64(object)), 0.0) != 0;
 }
 
 std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
@@ -185,6 +203,7 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
     const qsizetype underArea = underMinimum >= 1 && underMinimum < 1e9 ? qsizetype(underMinimum) : 0;
     m_itemsMade = 0;
     bool known = true;
+    bool circlesPastLimit = false;
 
     switch (ProcessingResult::kind(resultType)) {
     case ProcessingResult::Points:
@@ -206,25 +225,19 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
             // A missing value is "not given" (0): the shape then measures its outline.
             item->setMesureP(5, m_params.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
             item->setMesureP(6, m_params.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
-            // A hole's outline is a row of its own, named so; its label would lie over its region's.
-            const bool hole = m_params.values.value(QString::asprintf("HOLE%lld", qint64(i)), 0.0) != 0;
-            if (hole) {
-                item->setGUIDname(item->getGUIDname() + panelText(QT_TRANSLATE_NOOP("ToolBarProcess", " (hole)")));
-                item->setTextUsage(false);
-            }
-            placeDetectionItem(item, true);
-            if (hole && item->labelItem())
-                item->labelItem()->hide();
+            placeDetectionItem(item, true, isHole(i));
         }
         m_params.values.clear();
         break;
     case ProcessingResult::CirclePoints:
+        // Circles are not held to the object limit: all of them are made, and the operator told.
         overLimit = 0;
+        circlesPastLimit = objects > capped;
         for (qsizetype i = 0; i < objects && i < m_points.size(); ++i) {
             m_params.point = m_points.at(i);
             m_params.radius1 = m_sizes.at(i).x();
             if (AbstractBaseItem* item = create("CirclePItem"))
-                placeDetectionItem(item, true);
+                placeDetectionItem(item, true, isHole(i));
         }
         break;
     case ProcessingResult::RotatedRects:
@@ -273,7 +286,11 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
     m_scene->setMode(sceneSelectMode());
     if (!known)
         return std::nullopt;
-    return detectionCountsText(regions + underArea, m_itemsMade, underArea, overLimit);
+    QString text = detectionCountsText(regions + underArea, m_itemsMade, underArea, overLimit);
+    if (circlesPastLimit)
+        text += panelText(QT_TRANSLATE_NOOP("ToolBarProcess", ", the object limit (Config: #Objects) does not apply "
+                                                              "to circles"));
+    return text;
 }
 
 QString ProcessingRun::detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea,
@@ -286,6 +303,13 @@ QString ProcessingRun::detectionCountsText(qsizetype regions, qsizetype kept, qs
     if (overLimit > 0)
         text += panelText(QT_TRANSLATE_NOOP("ToolBarProcess", ", %1 over the object limit (Config: #Objects)")).arg(overLimit);
     return text;
+}
+
+QString ProcessingRun::nothingFoundText() const
+{
+    const double underMinimum = m_params.values.value(QStringLiteral("UNDERMINAREA"), 0.0);
+    const qsizetype underArea = underMinimum >= 1 && underMinimum < 1e9 ? qsizetype(underMinimum) : 0;
+    return detectionCountsText(underArea, 0, underArea, 0);
 }
 
 std::optional<QString> ProcessingRun::placeDifference(QImage picture, QImage reference)

@@ -33,8 +33,9 @@ public:
     // The scene may be null (nothing then runs); the host must outlive the run. Fills the grey table.
     ProcessingRun(MesureScene* scene, ProcessHost* host);
 
-    // What a run left: nothing (failed, or no scene), the detection's items (with the count text
-    // for the operator when the result type is known), or a new picture of the scene.
+    // What a run left: nothing (failed, or no scene; for a failed detection, the count text of
+    // nothing kept), the detection's items (with the count text for the operator when the result
+    // type is known), or a new picture of the scene.
     enum class Outcome { Nothing, Items, Picture };
     struct Result
     {
@@ -64,8 +65,13 @@ public:
 
 private:
     void fillRunValues(bool gray);
-    // Adds a created item to the scene, measured when asked, with its row.
-    void placeDetectionItem(AbstractBaseItem* item, bool measure);
+    // Adds a created item to the scene, measured when asked, with its row; a hole's is named so and
+    // shows no label.
+    void placeDetectionItem(AbstractBaseItem* item, bool measure, bool hole = false);
+    // Whether the run said that object is a hole ("HOLE%i").
+    bool isHole(qsizetype object) const;
+    // The counts of a detection that kept nothing: the regions it says the minimum area left out.
+    QString nothingFoundText() const;
     // "200 regions: 128 kept, 72 over the object limit (Config: #Objects)"
     static QString detectionCountsText(qsizetype regions, qsizetype kept, qsizetype underArea, qsizetype overLimit);
 

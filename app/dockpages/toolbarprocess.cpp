@@ -913,6 +913,8 @@ void ToolBarProcess::commonOperate()
         detectionDone(result.told);
     else if (result.outcome == ProcessingRun::Outcome::Picture)
         onSetCancel(true);
+    else if (result.told)
+        m_host->tellResult(*result.told);
 }
 
 void ToolBarProcess::detectionDone(const std::optional<QString>& told)

@@ -220,6 +220,70 @@ QImage washersPicture()
     return image;
 }
 
+// A ring of the picture: centre, outer radius and hole radius.
+struct Ring
+{
+    QPointF centre;
+    double outer, hole;
+};
+
+// Twelve dark rings on a light ground, 4 to a row: outer radii from 20 to 60 px, holes of 0.3, 0.5
+// and 0.7 of that in turn, at sub-pixel places; each pixel as dark as the part of it the ring covers
+// (16 x 16 samples on the edges), with seeded noise.
+QImage ringsPicture(QList<Ring>& rings)
+{
+    rings.clear();
+    const double ratios[] = {0.3, 0.5, 0.7};
+    for (int i = 0; i < 12; ++i) {
+        const double outer = 20 + i * 40.0 / 11;
+        rings.push_back({QPointF(75 + (i % 4) * 150 + 0.31 * (i % 3), 75 + (i / 4) * 150 + 0.17 * (i % 4)), outer,
+                         outer * ratios[i % 3]});
+    }
+    QImage image(600, 450, QImage::Format_RGB32);
+    std::mt19937 random(23);
+    std::normal_distribution<double> grain(0, 3);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            double covered = 0;
+            for (const Ring& r : std::as_const(rings)) {
+                const double d = std::hypot(x + 0.5 - r.centre.x(), y + 0.5 - r.centre.y());
+                if (d > r.outer + 1 || d < r.hole - 1)
+                    continue;
+                if (d < r.outer - 1 && d > r.hole + 1) {
+                    covered = 1;
+                    continue;
+                }
+                int in = 0;
+                for (int j = 0; j < 16; ++j)
+                    for (int i = 0; i < 16; ++i) {
+                        const double e = std::hypot(x + (i + 0.5) / 16 - r.centre.x(), y + (j + 0.5) / 16 - r.centre.y());
+                        in += e <= r.outer && e >= r.hole;
+                    }
+                covered = in / 256.0;
+            }
+            const int g = std::clamp(int(std::lround(225 - 190 * covered + grain(random))), 0, 255);
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    return image;
+}
+
+// Hard-edged dark discs on white in cells of 40 px, 15 to a row: `large` of radius 14, then
+// `small` of the given radius.
+QImage discsOfTwoSizes(int large, int small, int smallRadius)
+{
+    const int count = large + small;
+    QImage image(15 * 40, ((count + 14) / 15) * 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (int i = 0; i < count; ++i) {
+        const double r = i < large ? 14 : smallRadius;
+        p.drawEllipse(QPointF(20 + (i % 15) * 40, 20 + (i / 15) * 40), r, r);
+    }
+    return image;
+}
+
 const QString fakeName = QStringLiteral("FakeRun");
 
 using FunctorMap = QMap<QString, int>;
@@ -249,6 +313,9 @@ private slots:
     void detectionCountsTold();
     void holesNamed_data();
     void holesNamed();
+    void circleRings();
+    void circleCountsTold_data();
+    void circleCountsTold();
     void runValues_data();
     void runValues();
     void failedRunChangesNothing_data();
@@ -661,6 +728,136 @@ void tst_ProcessRuns::holesNamed()
             QVERIFY(item->accessmesureP(5) < 700);
     }
     QCOMPARE(labelled, outlines - holes);
+}
+
+// Circle on rings: the outline's circle holds the area inside it, holes included, and the hole's
+// circle is a row of its own named as a hole, without a label over its ring's; both as the
+// picture's geometry gives them.
+void tst_ProcessRuns::circleRings()
+{
+    // 250 px/mm, in micrometres with four decimals: the rows hold the areas to well under 1 %.
+    const Calibration saved = *globalCalibration;
+    globalCalibration->calibrationType = Types::Micron;
+    globalCalibration->pixelsPerCalibrationUnit = 4.0;
+    globalCalibration->precisionNumber = 4;
+    const auto restore = qScopeGuard([&] { *globalCalibration = saved; });
+    QList<Ring> rings;
+    const QImage picture = ringsPicture(rings);
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = 6; // the smallest the configuration allows: the smallest hole is 113 px²
+    m_host.setDetectionLimits(limits);
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    QAction* action = entry(panel.detectionsMenu(), QStringLiteral("Circle"));
+    QVERIFY(action);
+    action->trigger();
+
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), 2 * rings.size());
+    QCOMPARE(rows(), made.size());
+    QCOMPARE(m_host.status(), QStringLiteral("24 regions: 24 kept"));
+    const QTableWidget* table = resultsTable()->tableWidget();
+    QList<bool> outerFound(rings.size()), holeFound(rings.size());
+    for (AbstractBaseItem* item : made) {
+        int row = 0;
+        while (row < table->rowCount() && table->item(row, 0)->text() != item->getGUIDname())
+            ++row;
+        QVERIFY(row < table->rowCount());
+        const QPointF centre = item->mapToScene(item->centroid());
+        qsizetype k = 0;
+        while (k < rings.size() && QLineF(centre, rings[k].centre).length() > 1)
+            ++k;
+        QVERIFY2(k < rings.size(), qPrintable(QStringLiteral("a circle at %1, %2").arg(centre.x()).arg(centre.y())));
+        const bool hole = item->getGUIDname().endsWith(QStringLiteral(" (hole)"));
+        QCOMPARE(item->labelItem() && item->labelItem()->isVisible(), !hole);
+        QList<bool>& found = hole ? holeFound : outerFound;
+        QVERIFY(!found[k]);
+        found[k] = true;
+        // The area shown in its row, against the ring's own: pi R² inside the outline, pi r² the hole's.
+        const double radius = hole ? rings[k].hole : rings[k].outer;
+        const double truth = std::numbers::pi * radius * radius;
+        const double shown = table->item(row, 6)->text().section(QLatin1Char('*'), 0, 0).toDouble();
+        const double pixels = shown / 16;
+        QVERIFY2(std::abs(pixels - truth) <= 0.01 * truth,
+                 qPrintable(QStringLiteral("ring %1 %2: %3 px² shown for %4").arg(k).arg(hole ? "hole" : "outline")
+                                .arg(pixels).arg(truth)));
+    }
+    QCOMPARE(outerFound, QList<bool>(rings.size(), true));
+    QCOMPARE(holeFound, QList<bool>(rings.size(), true));
+}
+
+void tst_ProcessRuns::circleCountsTold_data()
+{
+    QTest::addColumn<int>("large");
+    QTest::addColumn<int>("small");
+    QTest::addColumn<int>("minArea");
+    QTest::addColumn<int>("maxObjects");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("asShapeArea"); // ShapeArea tells the same of that picture
+
+    // Discs of radius 14 (616 px²) and 7 (154 px²); the area detections' default minimum is 400.
+    QTest::newRow("30 discs, 2 under the minimum")
+        << 28 << 2 << 400 << 128 << 28 << "30 regions: 28 kept, 2 under the minimum area (Config: #area)" << true;
+    QTest::newRow("all under the minimum: nothing kept")
+        << 0 << 30 << 400 << 128 << 0 << "30 regions: 0 kept, 30 under the minimum area (Config: #area)" << true;
+    QTest::newRow("all kept") << 20 << 10 << 100 << 128 << 30 << "30 regions: 30 kept" << true;
+    // Circles are not held to the object limit, and the operator reads so.
+    QTest::newRow("past the object limit")
+        << 200 << 0 << 400 << 128 << 200
+        << "200 regions: 200 kept, the object limit (Config: #Objects) does not apply to circles" << false;
+}
+
+// Circle says what it found, kept and left out, in the words of the area detections, every run.
+void tst_ProcessRuns::circleCountsTold()
+{
+    QFETCH(int, large);
+    QFETCH(int, small);
+    QFETCH(int, minArea);
+    QFETCH(int, maxObjects);
+    QFETCH(int, kept);
+    QFETCH(QString, told);
+    QFETCH(bool, asShapeArea);
+    const QImage picture = discsOfTwoSizes(large, small, 7);
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = minArea;
+    limits.maxObjects = maxObjects;
+    m_host.setDetectionLimits(limits);
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
+    m_host.showStatus(QStringLiteral("the run before"));
+    QAction* action = entry(panel.detectionsMenu(), QStringLiteral("Circle"));
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(m_host.status(), told);
+    const QList<AbstractBaseItem*> made = items(m_scene.get());
+    QCOMPARE(made.size(), kept);
+    QCOMPARE(rows(), kept);
+
+    // Each circle holds its disc's area as OpenCV counts the disc's pixels.
+    cv::Mat grey;
+    cv::cvtColor(toMat(picture.convertToFormat(QImage::Format_RGB32)), grey, cv::COLOR_BGRA2GRAY);
+    cv::Mat dark, labels, stats, centroids;
+    cv::threshold(grey, dark, 128, 255, cv::THRESH_BINARY_INV);
+    const int n = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8);
+    QCOMPARE(n - 1, large + small);
+    for (AbstractBaseItem* item : made) {
+        const QPointF c = item->mapToScene(item->centroid());
+        const int label = labels.at<int>(int(c.y()), int(c.x()));
+        QVERIFY(label > 0);
+        const double pixels = stats.at<int>(label, cv::CC_STAT_AREA);
+        QVERIFY2(std::abs(item->accessmesureP(5) - pixels) <= 0.001 * pixels,
+                 qPrintable(QStringLiteral("%1 px² for %2").arg(item->accessmesureP(5)).arg(pixels)));
+    }
+
+    if (asShapeArea) {
+        m_scene->clearItems();
+        m_host.showStatus(QString());
+        QAction* shapeArea = entry(panel.detectionsMenu(), QStringLiteral("ShapeArea"));
+        QVERIFY(shapeArea);
+        shapeArea->trigger();
+        QCOMPARE(m_host.status(), told);
+    }
 }
 
 void tst_ProcessRuns::runValues_data()

@@ -23,10 +23,16 @@ int Circle::Operate(QImage& image, QImage&, QList<QColor>& objColorPixels,
                     QList<_mesuresObjet>& mesures, QMap<QString, double>& values, void*)
 {
     const float minArea = float(values.value(QStringLiteral("MINAREA"), 200.0));
-    return operateCircles(image, objColorPixels, objSizePixels, points, mesures, minArea, 50, 50, 200,
-                          10, m_buffers)
-               ? 0
-               : 1;
+    CircleFindings findings;
+    const bool found = operateCircles(image, objColorPixels, objSizePixels, points, mesures, minArea, 50, 50, 200,
+                                      10, m_buffers, &findings);
+    // Told as the area detections tell them: the regions the minimum left out, and the holes.
+    if (findings.underMinimum > 0)
+        values.insert(QStringLiteral("UNDERMINAREA"), findings.underMinimum);
+    for (qsizetype i = 0; i < findings.holes.size(); ++i)
+        if (findings.holes.at(i))
+            values.insert(QStringLiteral("HOLE") + QString::number(i), 1);
+    return found ? 0 : 1;
 }
 
 int ShapeCircle::Operate(QImage& image, QImage&, QList<QColor>& objColorPixels,

@@ -4,7 +4,9 @@
 #include "detectionbuffers.h"
 
 // Circle detections: one circle item per entry of objSizePixels, radius in x, centre in points.
-// Both read their limits from the map of named values without changing it.
+// Both read their limits from the map of named values; Circle also writes into it how many dark
+// regions it left out under the minimum area ("UNDERMINAREA") and which circles are holes of rings
+// ("HOLE%i"), as the area detections do.
 // Every class below lists its slots again for its own meta-object: do not fold them.
 class PIXELOR_EXPORT CircleDetection : public FixedProcessing
 {

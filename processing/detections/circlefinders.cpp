@@ -95,8 +95,10 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
 bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
                     QList<QPointF>& centres, QList<_mesuresObjet>&, float minArea,
                     float thresholdStep, float minThreshold, float maxThreshold,
-                    float minDistBetweenBlobs, DetectionBuffers& buffers)
+                    float minDistBetweenBlobs, DetectionBuffers& buffers, CircleFindings* findings)
 {
+    if (findings)
+        *findings = CircleFindings();
     const int bytesPerPixel = image.depth() / 8;
     if (image.depth() % 8 != 0 || (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4))
         return false;
@@ -139,16 +141,25 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         // from the area of the dark region under the centre instead (as the area detections measure
         // it), where there is one and it is that blob, not one merged with its neighbours. Kept in
         // double: the key point's float would drop digits of the area's radius.
-        // The dark region under a centre is filled to take its pixels and box: from 255 (not
-        // reached yet) to Done, or from Done (the region of an earlier centre) back to Reached.
-        // The fills go in order, as a region's values depend on the fills before; the areas are
-        // then weighed side by side, each from its region's own stretches.
-        constexpr uchar Reached = 128, Done = 64;
+        // A centre on a light pixel may be that of a ring: the dark region around it is the one
+        // first met to its left, and when it encloses the centre the blob is either the ring's
+        // outline (its radius from the area inside it, holes included) or its hole.
+        // The dark region under (or around) a centre is filled to take its pixels and box: from 255
+        // (not reached yet) to Done, or from Done (the region of an earlier centre) back to
+        // Reached. The fills go in order, as a region's values depend on the fills before; the
+        // areas are then weighed side by side, each from its region's own stretches.
+        constexpr uchar Reached = 128, Done = 64, LeftOut = 32;
         struct Found
         {
             cv::Rect box;
             double area = 0;
             size_t firstRun = 0, endRun = 0;
+            // Around a light centre: whether the region encloses it, the hole holding it and the
+            // area inside the region's outer outline (area is then that one).
+            bool ring = false, enclosed = false;
+            cv::Point centre;
+            cv::Rect holeBox;
+            double holeArea = 0;
         };
         std::vector<Found> found(keyPoints.size());
         std::vector<Run> runs, regionRuns;
@@ -156,13 +167,24 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         for (size_t i = 0; i < keyPoints.size(); ++i) {
             const cv::KeyPoint& k = keyPoints[i];
             const cv::Point centre(int(std::lround(k.pt.x)), int(std::lround(k.pt.y)));
-            if (centre.x < 0 || centre.y < 0 || centre.x >= dark.cols || centre.y >= dark.rows
-                || dark.at<uchar>(centre) == 0)
+            if (centre.x < 0 || centre.y < 0 || centre.x >= dark.cols || centre.y >= dark.rows)
                 continue;
-            const uchar before = dark.at<uchar>(centre);
             Found& f = found[i];
+            f.centre = centre;
+            cv::Point seed = centre;
+            if (dark.at<uchar>(centre) == 0) {
+                const uchar* row = dark.ptr<uchar>(centre.y);
+                int x = centre.x;
+                while (x >= 0 && row[x] == 0)
+                    --x;
+                if (x < 0)
+                    continue;
+                seed.x = x;
+                f.ring = true;
+            }
+            const uchar before = dark.at<uchar>(seed);
             const uchar to = before == Done ? Reached : Done;
-            f.area = fillRegion(dark, centre, before, to, regionRuns, pending, f.box);
+            f.area = fillRegion(dark, seed, before, to, regionRuns, pending, f.box);
             f.firstRun = runs.size();
             runs.insert(runs.end(), regionRuns.begin(), regionRuns.end());
             f.endRun = runs.size();
@@ -181,22 +203,99 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
                     std::fill_n(bytes.begin() + std::ptrdiff_t(runs[r].y - window.y) * window.width
                                     + (runs[r].from - window.x),
                                 runs[r].to - runs[r].from + 1, uchar(255));
-                f.area = darkArea(grey, cv::Mat(window.height, window.width, CV_8UC1, bytes.data()),
-                                  window.tl(), f.area);
+                const cv::Mat region(window.height, window.width, CV_8UC1, bytes.data());
+                if (!f.ring) {
+                    f.area = darkArea(grey, region, window.tl(), f.area);
+                    continue;
+                }
+                // What the light outside the region reaches (4-connected, as light between
+                // 8-connected dark regions goes) is not inside it; the rest are its holes.
+                cv::Mat marks = region.clone();
+                constexpr uchar Outside = 1, Hole = 2;
+                cv::floodFill(marks, cv::Point(0, 0), Outside, nullptr, 0, 0, 4);
+                const cv::Point centre = f.centre - window.tl();
+                if (!window.contains(f.centre) || marks.at<uchar>(centre) != 0)
+                    continue;
+                const int holePixels = cv::floodFill(marks, centre, Hole, &f.holeBox, 0, 0, 4);
+                f.holeBox += window.tl();
+                const cv::Mat inside = marks != Outside;
+                const int insidePixels = cv::countNonZero(inside);
+                const DarkAreas areas = darkAreaWithHoles(grey, region, inside, window.tl(), f.area, insidePixels);
+                // The holes' share of the area, the one under the centre by its pixels.
+                const double holesPixels = insidePixels - f.area;
+                f.holeArea = holesPixels > 0 ? (areas.filled - areas.region) * holePixels / holesPixels : 0;
+                f.area = areas.filled;
+                f.enclosed = true;
             }
         });
         std::vector<double> radii;
+        std::vector<bool> holes;
         radii.reserve(keyPoints.size());
+        holes.reserve(keyPoints.size());
+        // The rings met, each with whether a blob was its hole.
+        struct RingMet
+        {
+            cv::Rect box, holeBox;
+            double holeArea = 0;
+            bool holeFound = false;
+        };
+        std::vector<RingMet> ringsMet;
         for (size_t i = 0; i < keyPoints.size(); ++i) {
             const cv::KeyPoint& k = keyPoints[i];
             const Found& f = found[i];
             radii.push_back(k.size / 2.0);
-            if (f.endRun == f.firstRun)
+            holes.push_back(false);
+            if (f.endRun == f.firstRun || (f.ring && !f.enclosed))
                 continue;
             const double diameter = 2 * std::sqrt(f.area / 3.141592653589793);
+            if (f.ring) {
+                auto met = std::find_if(ringsMet.begin(), ringsMet.end(), [&](const RingMet& r) {
+                    return r.box == f.box && r.holeBox == f.holeBox;
+                });
+                if (met == ringsMet.end())
+                    met = ringsMet.insert(ringsMet.end(), {f.box, f.holeBox, f.holeArea, false});
+                // The blob nearer the hole's size is the hole.
+                const double holeDiameter = 2 * std::sqrt(f.holeArea / 3.141592653589793);
+                if (std::abs(k.size - holeDiameter) < std::abs(k.size - diameter)) {
+                    holes.back() = true;
+                    met->holeFound = true;
+                    if (isolatedDisc(f.holeBox, k.pt, holeDiameter) && isolatedDisc(f.box, k.pt, diameter))
+                        radii.back() = holeDiameter / 2;
+                    continue;
+                }
+            }
             if (std::abs(diameter - k.size) <= 0.2 * k.size || isolatedDisc(f.box, k.pt, diameter))
                 radii.back() = diameter / 2;
         }
+        // The dark regions no blob was found in: those under the minimum area are counted, weighed
+        // as the area detections weigh them. Specks of a pixel's width make no outline there. So
+        // are the holes of rings that no blob was found in for their size.
+        int underMinimum = 0;
+        for (const RingMet& r : ringsMet)
+            underMinimum += !r.holeFound && r.holeArea < minArea;
+        for (int y = 0; y < dark.rows; ++y) {
+            const uchar* row = dark.ptr<uchar>(y);
+            for (int x = 0; x < dark.cols; ++x) {
+                if (row[x] != 255)
+                    continue;
+                cv::Rect box;
+                const int pixels = fillRegion(dark, cv::Point(x, y), 255, LeftOut, regionRuns, pending, box);
+                if (box.width < 2 || box.height < 2 || pixels >= 2 * double(minArea))
+                    continue;
+                double area = pixels;
+                const cv::Rect window = darkAreaWindow(box, grey.size());
+                if (!window.empty()) {
+                    cv::Mat region = cv::Mat::zeros(window.size(), CV_8UC1);
+                    for (const Run& r : regionRuns)
+                        region.row(r.y - window.y).colRange(r.from - window.x, r.to - window.x + 1).setTo(255);
+                    area = darkArea(grey, region, window.tl(), area);
+                }
+                underMinimum += area < minArea;
+            }
+        }
+        if (findings)
+            findings->underMinimum = underMinimum;
+
         int chosen = -1;
         double largest = 1.0;
         for (int i = 0; i < int(keyPoints.size()); ++i) {
@@ -208,12 +307,16 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
         colours.clear();
         sizes.clear();
         centres.clear();
+        if (findings)
+            findings->holes.clear();
         if (chosen < 0)
             return false;
         const auto append = [&](int i) {
             const cv::KeyPoint& k = keyPoints[size_t(i)];
             sizes << QPointF(radii[size_t(i)], radii[size_t(i)]);
             centres << QPointF(k.pt.x, k.pt.y);
+            if (findings)
+                findings->holes << holes[size_t(i)];
         };
         append(chosen);
         for (int i = 0; i < int(keyPoints.size()); ++i)

@@ -21,11 +21,22 @@ PIXELOR_EXPORT bool operateCircles(QImage& image, QList<QColor>& colours, QList<
                                    float minArea, float thresholdStep, float minThreshold,
                                    float maxThreshold, float minDistBetweenBlobs, void* params);
 
-// The same, working in the kept pictures of buffers instead of new ones.
+// What the blob detection tells besides its circles: for each circle in the order of sizes,
+// whether it is the hole of a ring (a dark region around a light disc); and how many dark regions
+// it found no blob in for being under the minimum area.
+struct CircleFindings
+{
+    QList<bool> holes;
+    int underMinimum = 0;
+};
+
+// The same, working in the kept pictures of buffers instead of new ones, and telling the findings
+// when given where.
 PIXELOR_EXPORT bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes,
                                    QList<QPointF>& centres, QList<_mesuresObjet>& objects,
                                    float minArea, float thresholdStep, float minThreshold,
-                                   float maxThreshold, float minDistBetweenBlobs, DetectionBuffers& buffers);
+                                   float maxThreshold, float minDistBetweenBlobs, DetectionBuffers& buffers,
+                                   CircleFindings* findings = nullptr);
 
 // Hough gradient circles of the blurred grey image, in the detector's order; true once the
 // detector has run, also when it found nothing. minArea is not used. False for an image that

@@ -146,57 +146,117 @@ cv::Rect darkAreaWindow(const cv::Rect& box, const cv::Size& picture)
     return (window & cv::Rect(cv::Point(), picture)) == window ? window : cv::Rect();
 }
 
-double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double pixels)
+namespace {
+
+// A region's pixels as bits, with what growing it by one, two and three pixels in steps of a
+// 3 x 3 square reaches (the pixels at a distance of at most 1, 2 and 3 from it) and its inside:
+// the region pixels whose eight neighbours are all in the region (the region shrunk once, nothing
+// beyond the window counting as region).
+struct GrownRegion
 {
-    if (grey.type() != CV_8UC1 || region.type() != CV_8UC1 || region.empty())
-        return pixels;
-    const cv::Rect window(at, region.size());
-    if ((window & cv::Rect(0, 0, grey.cols, grey.rows)) != window)
-        return pixels;
-    const cv::Mat g = grey(window);
-    const int rows = region.rows, cols = region.cols;
-    const quint64 lastMask = cols % 64 ? (quint64(1) << (cols % 64)) - 1 : ~quint64(0);
-
-    // The region, and what growing it by one, two and three pixels in steps of a 3 x 3 square
-    // reaches: the pixels at a distance of at most 1, 2 and 3 from it.
-    MaskBits in(rows, cols), across(rows, cols), near(rows, cols), d2(rows, cols), d3(rows, cols);
-    for (int y = 0; y < rows; ++y)
-        toBits(region.ptr<uchar>(y), cols, in.row(y), in.perRow);
-    byOnePixel<true>(in, near, across, rows, lastMask);
-    byOnePixel<true>(near, d2, across, rows, lastMask);
-    byOnePixel<true>(d2, d3, across, rows, lastMask);
-    // Inside: region pixels whose eight neighbours are all in the region (the region shrunk once,
-    // nothing beyond the window counting as region).
-    MaskBits inside(rows, cols);
-    byOnePixel<false>(in, inside, across, rows, lastMask);
-
-    // The dark level is the median of the inside, the ground's the median of the ring at the
-    // ground's distance.
-    int darkLevels[256] = {}, groundLevels[256] = {};
-    int insideCount = 0, groundCount = 0;
-    for (int y = 0; y < rows; ++y) {
-        const uchar* v = g.ptr<uchar>(y);
-        for (size_t k = 0; k < in.perRow; ++k) {
-            const quint64 ring = d3.row(y)[k] & ~d2.row(y)[k];
-            const quint64 whole = inside.row(y)[k];
-            groundCount += __builtin_popcountll(ring);
-            insideCount += __builtin_popcountll(whole);
-            forEachBit(ring, k, [&](int x) { ++groundLevels[v[x]]; });
-            forEachBit(whole, k, [&](int x) { ++darkLevels[v[x]]; });
-        }
+    GrownRegion(const cv::Mat& region)
+        : rows(region.rows), cols(region.cols), in(rows, cols), near(rows, cols), d2(rows, cols), d3(rows, cols),
+          inside(rows, cols)
+    {
+        const quint64 lastMask = cols % 64 ? (quint64(1) << (cols % 64)) - 1 : ~quint64(0);
+        MaskBits across(rows, cols);
+        for (int y = 0; y < rows; ++y)
+            toBits(region.ptr<uchar>(y), cols, in.row(y), in.perRow);
+        byOnePixel<true>(in, near, across, rows, lastMask);
+        byOnePixel<true>(near, d2, across, rows, lastMask);
+        byOnePixel<true>(d2, d3, across, rows, lastMask);
+        byOnePixel<false>(in, inside, across, rows, lastMask);
     }
-    const int dark = medianOf(darkLevels, insideCount);
-    const int ground = medianOf(groundLevels, groundCount);
-    if (dark < 0 || ground < 0 || ground - dark < 16)
-        return pixels;
+
+    // The median level of the inside (the region's own), or of the ring at the ground's distance.
+    int insideLevel(const cv::Mat& g) const { return medianLevel(g, false); }
+    int groundLevel(const cv::Mat& g) const { return medianLevel(g, true); }
+
     // Whole pixels inside, parts of pixels across the edge (one pixel in and one out): noise
     // there averages out instead of being clipped.
-    double area = insideCount;
-    const double span = ground - dark;
-    for (int y = 0; y < rows; ++y) {
-        const uchar* v = g.ptr<uchar>(y);
-        for (size_t k = 0; k < in.perRow; ++k)
-            forEachBit(near.row(y)[k] & ~inside.row(y)[k], k, [&](int x) { area += (ground - v[x]) / span; });
+    double area(const cv::Mat& g, int dark, int ground) const
+    {
+        double sum = 0;
+        for (int y = 0; y < rows; ++y)
+            for (size_t k = 0; k < in.perRow; ++k)
+                sum += __builtin_popcountll(inside.row(y)[k]);
+        const double span = ground - dark;
+        for (int y = 0; y < rows; ++y) {
+            const uchar* v = g.ptr<uchar>(y);
+            for (size_t k = 0; k < in.perRow; ++k)
+                forEachBit(near.row(y)[k] & ~inside.row(y)[k], k, [&](int x) { sum += (ground - v[x]) / span; });
+        }
+        return sum;
     }
-    return area;
+
+    int rows, cols;
+    MaskBits in, near, d2, d3, inside;
+
+private:
+    int medianLevel(const cv::Mat& g, bool ground) const
+    {
+        int levels[256] = {};
+        int count = 0;
+        for (int y = 0; y < rows; ++y) {
+            const uchar* v = g.ptr<uchar>(y);
+            for (size_t k = 0; k < in.perRow; ++k) {
+                const quint64 bits = ground ? d3.row(y)[k] & ~d2.row(y)[k] : inside.row(y)[k];
+                count += __builtin_popcountll(bits);
+                forEachBit(bits, k, [&](int x) { ++levels[v[x]]; });
+            }
+        }
+        return medianOf(levels, count);
+    }
+};
+
+// The grey window under a region's window, or an empty matrix when the region is no 8-bit window
+// lying in the picture.
+cv::Mat greyUnder(const cv::Mat& grey, const cv::Mat& region, cv::Point at)
+{
+    if (grey.type() != CV_8UC1 || region.type() != CV_8UC1 || region.empty())
+        return {};
+    const cv::Rect window(at, region.size());
+    if ((window & cv::Rect(0, 0, grey.cols, grey.rows)) != window)
+        return {};
+    return grey(window);
+}
+
+// Levels a region's edge can be weighed between: the ground clearly lighter than the region.
+bool weighable(int dark, int ground)
+{
+    return dark >= 0 && ground >= 0 && ground - dark >= 16;
+}
+
+} // namespace
+
+double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double pixels)
+{
+    const cv::Mat g = greyUnder(grey, region, at);
+    if (g.empty())
+        return pixels;
+    // The dark level is the median of the inside, the ground's the median of the ring at the
+    // ground's distance.
+    const GrownRegion r(region);
+    const int dark = r.insideLevel(g);
+    const int ground = r.groundLevel(g);
+    if (!weighable(dark, ground))
+        return pixels;
+    return r.area(g, dark, ground);
+}
+
+DarkAreas darkAreaWithHoles(const cv::Mat& grey, const cv::Mat& region, const cv::Mat& filled, cv::Point at,
+                            double regionPixels, double filledPixels)
+{
+    const DarkAreas counted{regionPixels, filledPixels};
+    const cv::Mat g = greyUnder(grey, region, at);
+    if (g.empty() || filled.type() != CV_8UC1 || filled.size() != region.size())
+        return counted;
+    // The ground is learnt around the outer outline only: a hole may be too small to hold a ring
+    // at the ground's distance, or hold something else.
+    const GrownRegion r(region), f(filled);
+    const int dark = r.insideLevel(g);
+    const int ground = f.groundLevel(g);
+    if (!weighable(dark, ground))
+        return counted;
+    return {r.area(g, dark, ground), f.area(g, dark, ground)};
 }

@@ -36,5 +36,18 @@ double regionPixels(const std::vector<cv::Point>& contour);
 // picture's edge, one hardly darker than its ground.
 double darkArea(const cv::Mat& grey, const cv::Mat& region, cv::Point at, double pixels);
 
+// A dark region with holes, weighed as darkArea weighs a region: its own area, and the area inside
+// its outer outline with the holes counted whole (their edges by how light they are). filled: 255
+// on the region and its holes, over the region's window. Both come from the same levels, the
+// region's own and the ground's around its outer outline; the pixel counts are the answers where
+// those cannot be learnt.
+struct DarkAreas
+{
+    double region = 0;
+    double filled = 0;
+};
+DarkAreas darkAreaWithHoles(const cv::Mat& grey, const cv::Mat& region, const cv::Mat& filled, cv::Point at,
+                            double regionPixels, double filledPixels);
+
 // The window around a region's bounding box that darkArea needs, or an empty one near the edge.
 cv::Rect darkAreaWindow(const cv::Rect& box, const cv::Size& picture);

@@ -107,7 +107,8 @@ void TestCircleDetections::circleAreaLimitFromMap()
     run.values.insert("MINAREA", 800);  // the small disc is about 314 px
     QCOMPARE(run.operate(circle, image), 0);
     QCOMPARE(run.sizes.size(), 1);
-    QCOMPARE(run.values.size(), 1);
+    // The small disc is told as left out under the minimum, as the area detections tell it.
+    QCOMPARE(run.values, (QMap<QString, double>{{"MINAREA", 800}, {"UNDERMINAREA", 1}}));
 }
 
 // A disc joined by a thin bar that reaches far beyond it: the blur parts them, so the detector finds
