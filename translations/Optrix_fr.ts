@@ -2495,6 +2495,10 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>, %1 au-delà de la limite d&apos;objets (Config : #Objects)</translation>
     </message>
     <message>
+        <source>, the object limit (Config: #Objects) does not apply to circles</source>
+        <translation>, la limite d&apos;objets (Config : #Objects) ne s&apos;applique pas aux cercles</translation>
+    </message>
+    <message>
         <source>Select Reference image</source>
         <translation>Choisir l&apos;image de référence</translation>
     </message>
