@@ -331,6 +331,8 @@ private:
     std::unique_ptr<ToolBarProcess> makePanel();
     // Picks the fake from the detections or the processings menu.
     void pickFake(ToolBarProcess* panel);
+    // The scene's picture, and the detections' minimum area and object limit.
+    void showWithLimits(const QImage& picture, int minArea, int maxObjects);
 
     PreviewHost m_host;
     std::unique_ptr<MainScene> m_scene;
@@ -374,6 +376,15 @@ void tst_ProcessRuns::pickFake(ToolBarProcess* panel)
     if (auto* fake = qobject_cast<FakeProcessing*>(panel->processings().value(fakeName)))
         fake->runButton = panel->toolButtonRUN;
     action->trigger();
+}
+
+void tst_ProcessRuns::showWithLimits(const QImage& picture, int minArea, int maxObjects)
+{
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    ProcessHost::DetectionLimits limits;
+    limits.minArea = minArea;
+    limits.maxObjects = maxObjects;
+    m_host.setDetectionLimits(limits);
 }
 
 void tst_ProcessRuns::menusFollowTheFunctorMap_data()
@@ -669,12 +680,7 @@ void tst_ProcessRuns::detectionCountsTold()
     QFETCH(int, maxObjects);
     QFETCH(int, kept);
     QFETCH(QString, told);
-    const QImage picture = discsGrid(200, {3, 4, 6, 8, 10});
-    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
-    ProcessHost::DetectionLimits limits;
-    limits.minArea = minArea;
-    limits.maxObjects = maxObjects;
-    m_host.setDetectionLimits(limits);
+    showWithLimits(discsGrid(200, {3, 4, 6, 8, 10}), minArea, maxObjects);
     ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
     for (const char* detection : {"ShapeArea", "FormArea"}) {
         m_host.showStatus(QString());
@@ -819,11 +825,7 @@ void tst_ProcessRuns::circleCountsTold()
     QFETCH(QString, told);
     QFETCH(bool, asShapeArea);
     const QImage picture = discsOfTwoSizes(large, small, 7);
-    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
-    ProcessHost::DetectionLimits limits;
-    limits.minArea = minArea;
-    limits.maxObjects = maxObjects;
-    m_host.setDetectionLimits(limits);
+    showWithLimits(picture, minArea, maxObjects);
     ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
     m_host.showStatus(QStringLiteral("the run before"));
     QAction* action = entry(panel.detectionsMenu(), QStringLiteral("Circle"));
