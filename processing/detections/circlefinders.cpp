@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -275,9 +276,9 @@ bool operateCircles(QImage& image, QList<QColor>& colours, QList<QPointF>& sizes
             underMinimum += !r.holeFound && r.holeArea < minArea;
         for (int y = 0; y < dark.rows; ++y) {
             const uchar* row = dark.ptr<uchar>(y);
-            for (int x = 0; x < dark.cols; ++x) {
-                if (row[x] != 255)
-                    continue;
+            for (const uchar* at = row; (at = static_cast<const uchar*>(std::memchr(at, 255, size_t(row + dark.cols - at))));
+                 ++at) {
+                const int x = int(at - row);
                 cv::Rect box;
                 const int pixels = fillRegion(dark, cv::Point(x, y), 255, LeftOut, regionRuns, pending, box);
                 if (box.width < 2 || box.height < 2 || pixels >= 2 * double(minArea))
