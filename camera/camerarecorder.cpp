@@ -63,6 +63,7 @@ bool CameraRecorder::start(int width, int height, int fps)
     }
     alarm.setAlarm(0, hours, minutes, seconds, milliseconds);
     m_lostAtStart = m_lost ? m_lost() : 0;
+    m_lostBeforeFirst = 0;
     m_started = true;
     return true;
 }
@@ -77,7 +78,7 @@ bool CameraRecorder::stop()
 {
     if (!m_started)
         return true;
-    m_lostAtStop = lostBeforeEncoder();
+    droppedFrames(); // the losses before a first frame, while they are still the file's
     m_started = false;
     const bool finished = encoder.stop();
     m_finalSize = QFileInfo(m_file).size();
@@ -104,8 +105,11 @@ quint64 CameraRecorder::lostBeforeEncoder() const
 
 quint64 CameraRecorder::droppedFrames() const
 {
-    const quint64 before = m_started ? lostBeforeEncoder() : m_lostAtStop;
-    return before + encoder.get_THDropped() + encoder.get_LeftOut();
+    // Once the file holds a frame, a loss shows as a tick left empty, or as none when another
+    // frame of its tick took its place.
+    if (m_started && encoder.get_framesCounter() == 0)
+        m_lostBeforeFirst = lostBeforeEncoder() + encoder.get_THDropped();
+    return m_lostBeforeFirst + encoder.get_MissingTicks();
 }
 
 QString CameraRecorder::progress() const

@@ -56,14 +56,15 @@ public:
     // The size written so far in bytes; tests feed their own.
     void setSizeSource(std::function<qint64()> size) { m_size = std::move(size); }
     // Frames the camera delivered that were lost before they reached the recorder (the frame
-    // path had no free buffer), counted since the program started; the progress counts them
-    // with the encoder's own from the recording's start on.
+    // path had no free buffer), counted since the program started.
     void setLostFrames(std::function<quint64()> lost) { m_lost = std::move(lost); }
     // Frames the camera lost since the acquisition started (a recording starts with it): frames
     // that fell due while the capture thread was busy, sequence gaps, damaged frames.
     void setCameraLost(std::function<quint64()> lost) { m_cameraLost = std::move(lost); }
-    // Frames the camera delivered since the start that are not in the file: lost by the camera,
-    // before the recorder, at the encoder's hand-over, and left out on a tick already written.
+    // Frames the file should hold and does not: the ticks of its rate between its first and last
+    // frame that hold none, however they were lost (by the camera, before the recorder, at the
+    // encoder's hand-over), and the frames lost since the start while the file held none yet.
+    // Frames a rate limit leaves out on purpose hold no tick of the file and are not counted.
     quint64 droppedFrames() const;
 
     video_encodeWMF encoder;
@@ -87,8 +88,8 @@ private:
     std::function<quint64()> m_lost;
     std::function<quint64()> m_cameraLost;
     quint64 m_lostAtStart = 0;
-    // The losses before the encoder when the recording stopped: later ones are not the file's.
-    quint64 m_lostAtStop = 0;
+    // The losses before the encoder while the file held no frame yet; GUI thread.
+    mutable quint64 m_lostBeforeFirst = 0;
     qint64 m_finalSize = -1;
     QString m_file;
     QString m_failure;

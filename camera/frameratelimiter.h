@@ -2,26 +2,19 @@
 
 #include <QtGlobal>
 
-#include <array>
-
-// Thins a stream out to a target rate: a frame is taken when that brings the running average
-// interval closer to the target period. Times are milliseconds from any steady origin.
+// Thins a stream out to a target rate on the grid a recording places its frames on (framegrid.h):
+// the first frame of each tick of the target rate is taken, the others of that tick are not. A
+// recording at that rate thus gets one frame for every tick the camera delivered a frame for, and
+// no frame on a tick already written.
 class FrameRateLimiter
 {
 public:
-    // True when the frame due at nowMs should be shown; fps must be above 0.
-    bool accept(int fps, qint32 nowMs);
+    // True when the frame captured at `seconds` on the camera's clock should go on; fps must be
+    // above 0. A time before the last frame taken starts anew (the camera's clock began again).
+    bool accept(int fps, double seconds);
 
 private:
-    void record(qint32 nowMs);
-
-    static constexpr int kRing = 80;
     bool m_started = false;
-    qint32 m_lastAccepted = 0;
-    std::array<qint32, kRing> m_intervals{};
-    qint64 m_sum = 0;
-    qint32 m_count = 0;
-    qint32 m_index = 0;
-    double m_lastDeviation = 0;
-    bool m_full = false;
+    int m_fps = 0;
+    qint64 m_lastTick = 0;
 };

@@ -256,10 +256,7 @@ GrabdexCamera::GrabdexCamera()
 
     m_callback->OnReset();
     m_callback->setFeed([this](QImage *frame, double sampleTime) { m_recorder->feed(frame, sampleTime); });
-    m_recorder->setLostFrames([this] {
-        // A limit at the camera's rate or above thins nothing: what it refuses is lost.
-        return m_frames->dropped() + (m_limitThins ? 0 : m_callback->limitRefused());
-    });
+    m_recorder->setLostFrames([this] { return m_frames->dropped(); });
     m_recorder->setCameraLost([this] { return cameraLostFrames(); });
     m_callback->attach(m_frames.get(), [this](int index) {
         QMetaObject::invokeMethod(this, [this, index] { deliverFrame(index); }, Qt::QueuedConnection);
@@ -619,7 +616,6 @@ void GrabdexCamera::startRecording()
     const int limit = m_callback->fpsLimit();
     if (limit > 0 && (fps <= 0 || limit < fps))
         fps = limit;
-    m_limitThins = fps < expectedFps();
     const QSize size = heldFrameSize();
     if (!m_recorder->start(size.width(), size.height(), fps)) {
         m_recorder->recording = false;

@@ -188,9 +188,6 @@ private:
     // The camera's losses before the engine's last restart within this acquisition (its own count
     // starts again at each run).
     quint64 m_cameraLostEarlier = 0;
-    // The running recording's rate is below the camera's: the rate limit leaves frames out on
-    // purpose.
-    bool m_limitThins = false;
     // What the announcements show: black at the image size until a snapshot is asked for.
     QImage m_display;
     QImage m_snapshot;

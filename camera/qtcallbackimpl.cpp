@@ -35,14 +35,9 @@ bool QtCallBackImpl::OnFrame(double sampleTime, unsigned char *buffer, long leng
         return true;
     const int fps = m_fpsLimit;
     if (fps > 0) {
-        const qint32 now = m_clock ? m_clock()
-                                   : qint32(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                std::chrono::steady_clock::now() - m_started)
-                                                .count());
-        if (!m_limiter.accept(fps, now)) {
-            ++m_limitRefused;
+        // On the camera's clock, as the recorder places the frames.
+        if (!m_limiter.accept(fps, sampleTime))
             return true;
-        }
     }
     const int width = m_header.biWidth;
     const int rows = std::abs(m_header.biHeight);

@@ -4,7 +4,6 @@
 #include "qtcallback.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 class QImage;
@@ -41,15 +40,10 @@ public:
     // 0 means every frame.
     void setFpsLimit(int fps) { m_fpsLimit = fps; }
     int fpsLimit() const { return m_fpsLimit; }
-    // Frames the limit refused since the program started.
-    quint64 limitRefused() const { return m_limitRefused.load(); }
 
     // -1 none; 0 reverses the rows, 1 each row, 2 both. One axis for the whole module.
     static void setMirrorAxis(int axis) { s_mirrorAxis = axis; }
     static int mirrorAxis() { return s_mirrorAxis; }
-
-    // Time source of the limiter, in milliseconds; tests feed their own.
-    void setClock(std::function<qint32()> clock) { m_clock = std::move(clock); }
 
 private:
     FrameBufferPool *m_frames = nullptr;
@@ -60,8 +54,5 @@ private:
     double m_lastSampleTime = 0;
     FrameRateLimiter m_limiter;
     std::atomic<int> m_fpsLimit{0};
-    std::atomic<quint64> m_limitRefused{0};
-    std::function<qint32()> m_clock;
-    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
     static std::atomic<int> s_mirrorAxis;
 };

@@ -1,5 +1,6 @@
 #include "video_encodewmf.h"
 
+#include "framegrid.h"
 #include "media/videowriter.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr qint64 kUnitsPerSecond = 10000000; // 100 ns
+constexpr qint64 kUnitsPerSecond = framegrid::kUnitsPerSecond;
 
 media::PixelLayout layoutOf(const QImage &image, QImage &converted)
 {
@@ -56,7 +57,8 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     fps = params->fps;
     rtDuration = kUnitsPerSecond / fps;
     rtrtStart = 0;
-    firstCaptureTime = -1;
+    firstTick = -1;
+    MissingTicks = 0;
     set_THWaitLock(int((1000 / fps) * 3));
     ModuloLock = 128;
     lastFileSize = 0;
@@ -82,7 +84,10 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     } else {
         s.encoderName = "libx264";
         s.gopSize = int(params->gopSize);
-        s.options = {{"profile", profileName(params->profile)}};
+        // The frames come at the camera's rate: at x264's default effort a 1080p frame takes
+        // longer than a frame time of 60 fps on two cores and the hand-over refuses frames; the
+        // faster effort keeps the bit rate and every frame.
+        s.options = {{"profile", profileName(params->profile)}, {"preset", "veryfast"}};
     }
     s.keepFinishable = keepFinishable;
     writer = std::make_unique<media::VideoWriter>();
@@ -136,7 +141,7 @@ bool video_encodeWMF::encodeCaptured(QImage *image, double seconds)
 {
     if (!image || !std::isfinite(seconds) || seconds < 0)
         return false;
-    return takeFrame(image, nullptr, nullptr, nullptr, false, nullptr, std::llround(seconds * kUnitsPerSecond));
+    return takeFrame(image, nullptr, nullptr, nullptr, false, nullptr, framegrid::unitsOf(seconds));
 }
 
 bool video_encodeWMF::isInited()
@@ -172,9 +177,10 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
         return false;
     qint64 pts = -1;
     if (slotTime >= 0) {
-        if (firstCaptureTime < 0)
-            firstCaptureTime = slotTime;
-        pts = std::llround(double(slotTime - firstCaptureTime) * fps / kUnitsPerSecond);
+        const qint64 tick = framegrid::tickOf(slotTime, fps);
+        if (firstTick < 0)
+            firstTick = tick;
+        pts = tick - firstTick;
         // The writer would move it to the next free tick and every later frame with it: frames
         // coming faster than the file's rate would stretch the file's time.
         if (pts <= writer->lastPts()) {
@@ -186,6 +192,7 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
         diskFull = true;
         return false;
     }
+    const qint64 previousPts = writer->lastPts();
     QImage converted;
     const media::PixelLayout layout = layoutOf(slotImage, converted);
     const QImage &source = converted.isNull() ? slotImage : converted;
@@ -199,6 +206,8 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
         error = QStringLiteral("the disk holding the file is full");
         diskFull = true;
     }
+    if (pts >= 0 && previousPts >= 0)
+        MissingTicks += quint32(pts - previousPts - 1);
     const quint32 n = ++framesCounter;
     rtrtStart = (writer->lastPts() + 1) * kUnitsPerSecond / fps;
     bytesEncoded = quint64(writer->bytesWritten());

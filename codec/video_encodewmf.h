@@ -2,9 +2,10 @@
 // The file encoder the camera plug-in records with: H.264 (libx264) in the container the file's
 // extension names, or, for codec 1, Windows Media Video 8 in ASF (".wmv"): WMV3 has no encoder in
 // the FFmpeg we ship. Sample n starts at n x 10^7 / fps units of 100 ns; frames given with their
-// capture time start at that time after the first one's instead, on the 1/fps grid, so that a
-// file plays as long as it was recorded whatever rate the camera really delivered: a frame whose
-// time falls on a tick already written is left out and counted (get_LeftOut). Images are RGB32
+// capture time go on their tick of the 1/fps grid of the camera's clock (framegrid.h), counted from
+// the first one's, so that a file plays as long as it was recorded whatever rate the camera really
+// delivered: a frame whose tick is already written is left out and counted (get_LeftOut), a tick
+// no frame came for stays empty and is counted (get_MissingTicks). Images are RGB32
 // (RGB24 when bitsPerPixel is 24) of the started size; mirror 1 writes them upside down, 2 left-
 // right, 3 both, the caller's image untouched.
 #include "ffmpeg_encode_parameters.h"
@@ -63,6 +64,9 @@ public:
     // Frames taken that are not in the file: their time fell on a tick already written, or the
     // disk had no room left for them (known once stopped). get_framesCounter() counts the others.
     unsigned long get_LeftOut() const { return LeftOut.load(); }
+    // Ticks of the file between its first and its last frame given with a capture time that hold
+    // no frame: frames the file should hold and does not.
+    unsigned long get_MissingTicks() const { return MissingTicks.load(); }
     // Set before start: a filling disk ends the recording with a file that plays. Frames are
     // refused once the free space would hardly take what the encoder still holds and the file's
     // index; should the encoder's frames come out larger, those that do not fit are left out.
@@ -95,7 +99,7 @@ private:
     qint32 fps = 25;
     qint64 rtDuration = 0;
     std::atomic<qint64> rtrtStart{0};
-    qint64 firstCaptureTime = -1; // writer thread
+    qint64 firstTick = -1; // writer thread
     std::atomic<int> ModuloLock{128};
     std::atomic<qint64> lastFileSize{0};
     std::atomic<qint64> SizeDelta{0};
@@ -104,6 +108,7 @@ private:
     quint32 height = 0;
     std::atomic<quint64> bytesEncoded{0};
     std::atomic<quint32> LeftOut{0};
+    std::atomic<quint32> MissingTicks{0};
     bool keepFinishable = false;
     qint64 targetFrameBytes = 0;
     std::atomic<bool> diskFull{false};

@@ -1,8 +1,12 @@
 // The camera window's recorder without a window: file names, size limit, end time, start failure.
 #include "camerarecorder.h"
+#include "framebufferpool.h"
+#include "movieframes.h"
+#include "qtcallbackimpl.h"
 #include "smalldisk.h"
 #include "userhomefixture.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -31,6 +35,10 @@ private slots:
     void filePlaysAsLongAsRecorded_data();
     void filePlaysAsLongAsRecorded();
     void fullDiskEndsWithAPlayableFile();
+    void limitBelowTheCameraFillsEveryTick_data();
+    void limitBelowTheCameraFillsEveryTick();
+    void secondRecordingKeepsTheSpacing_data();
+    void secondRecordingKeepsTheSpacing();
 
 private:
     DurationAlarmClass::Ticks m_now = 1'000'000'000;
@@ -201,8 +209,8 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded_data()
     QList<double> jitter;
     for (int i = 0; i < 100; ++i)
         jitter << i * 0.04 + (i % 3) * 0.006;
-    // Every 3rd frame comes 28 ms after the one before: 6 of them share a tick with it.
-    QTest::newRow("25 fps with jitter, 30 fps file") << 30 << jitter << 99 * 0.04 + 0.04 << 94;
+    // Every 3rd frame comes 28 ms after the one before: 7 of them share a tick with it.
+    QTest::newRow("25 fps with jitter, 30 fps file") << 30 << jitter << 99 * 0.04 + 0.04 << 93;
     // 1 s at twice the file's rate was written as 2 s.
     QTest::newRow("60 fps camera, 30 fps file") << 30 << steady(0, 61, 60) << 61 / 60.0 << 31;
     // A rate limit of 10 after a pause lets 15 frames/s through for a while: 80 of them, then
@@ -210,7 +218,7 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded_data()
     QList<double> limited = steady(0, 20, 10);
     limited << steady(5.0, 80, 15);
     limited << steady(limited.last() + 0.1, 10, 10);
-    QTest::newRow("10 fps file, 15 fps after a pause") << 10 << limited << limited.last() + 0.1 << 84;
+    QTest::newRow("10 fps file, 15 fps after a pause") << 10 << limited << limited.last() + 0.1 << 83;
 }
 
 void tst_CameraRecorder::filePlaysAsLongAsRecorded()
@@ -230,7 +238,7 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded()
     QVERIFY(recorder.stop());
     QCOMPARE(recorder.encoder.get_THDropped(), 0ul);
     QCOMPARE(int(recorder.encoder.get_framesCounter()), written);
-    QCOMPARE(int(recorder.droppedFrames()), int(times.size()) - written);
+    QCOMPARE(int(recorder.encoder.get_LeftOut()), int(times.size()) - written);
 
     if (!haveFfprobe())
         QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
@@ -242,6 +250,11 @@ void tst_CameraRecorder::filePlaysAsLongAsRecorded()
     QCOMPARE(frames, written);
     QVERIFY2(std::abs(duration - recorded) <= 1.0 / fileFps,
              qPrintable(QStringLiteral("the file lasts %1 s, the recording %2 s").arg(duration).arg(recorded)));
+    // Dropped: the ticks from the first frame to the last that hold none.
+    QList<double> shown;
+    QVERIFY2(movieframes::times(recorder.currentFile(), shown, why), qPrintable(why));
+    QCOMPARE(shown.size(), written);
+    QCOMPARE(qint64(recorder.droppedFrames()), std::llround(shown.last() * fileFps) + 1 - written);
 }
 
 // The movies folder on a 400 kB file system (a tmpfs in a mount namespace of the test's own): the
@@ -287,6 +300,151 @@ void tst_CameraRecorder::fullDiskEndsWithAPlayableFile()
     QCOMPARE(info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt(), frames);
     const double duration = info.value("format").toObject().value("duration").toString().toDouble();
     QVERIFY2(std::abs(duration - frames / 30.0) <= 1.0 / 30, qPrintable(QString::number(duration)));
+}
+
+namespace {
+constexpr int kPathWidth = 640;
+constexpr int kPathHeight = 480;
+
+// The frame path between the engine and the window, at a rate limit, with the pictures going in
+// top-down (no mirror), so that the numbers drawn in them read as drawn.
+struct LimitedPath
+{
+    FrameBufferPool pool;
+    QtCallBackImpl callback;
+    int axis = QtCallBackImpl::mirrorAxis();
+
+    explicit LimitedPath(int limit)
+    {
+        QtCallBackImpl::setMirrorAxis(-1);
+        callback.attach(&pool, [this](int index) { pool.release(index); });
+        BITMAPINFOHEADER header{};
+        header.biSize = 40;
+        header.biWidth = kPathWidth;
+        header.biHeight = kPathHeight;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biSizeImage = kPathWidth * kPathHeight * 4;
+        callback.OnFormat(&header);
+        callback.setFpsLimit(limit);
+    }
+    ~LimitedPath() { QtCallBackImpl::setMirrorAxis(axis); }
+
+    // One recording of the camera's frames `first` to `first + count - 1`, numbered as such and
+    // taken at start + n / cameraFps on the camera's clock; false when it could not be made.
+    bool record(CameraRecorder &recorder, int limit, int cameraFps, double start, int first, int count)
+    {
+        if (!recorder.start(kPathWidth, kPathHeight, limit))
+            return false;
+        recorder.encoder.set_THWaitLock(600000);
+        callback.setFeed([&recorder](QImage *frame, double sampleTime) { recorder.feed(frame, sampleTime); });
+        callback.setRecording(true);
+        for (int n = first; n < first + count; ++n) {
+            std::vector<uint8_t> picture = SimulatedCamera::renderPicture(kPathWidth, kPathHeight, uint32_t(n));
+            callback.OnFrame(start + double(n - first) / cameraFps, picture.data(), long(picture.size()));
+        }
+        callback.setRecording(false);
+        return recorder.stop();
+    }
+};
+}
+
+// A camera at its steady rate through the frame path's rate limit into the recorder at that limit:
+// the limit keeps the frames the file's ticks take, so every tick from the first frame to the last
+// holds one frame of its own, in the order captured and at its capture time, and nothing counts as
+// dropped. The camera's clock does not start at 0 and its frame times are the doubles it gives.
+void tst_CameraRecorder::limitBelowTheCameraFillsEveryTick_data()
+{
+    QTest::addColumn<int>("cameraFps");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("25 of 30") << 30 << 25;
+    QTest::newRow("20 of 30") << 30 << 20;
+    QTest::newRow("15 of 30") << 30 << 15;
+    QTest::newRow("10 of 30") << 30 << 10;
+    QTest::newRow("24 of 25") << 25 << 24;
+}
+
+void tst_CameraRecorder::limitBelowTheCameraFillsEveryTick()
+{
+    QFETCH(int, cameraFps);
+    QFETCH(int, limit);
+    LimitedPath path(limit);
+    CameraRecorder recorder;
+    const int delivered = cameraFps * 6;
+    QVERIFY2(path.record(recorder, limit, cameraFps, 1234.5, 0, delivered), qPrintable(recorder.failure()));
+    QCOMPARE(recorder.encoder.get_THDropped(), 0ul);
+    QCOMPARE(recorder.encoder.get_LeftOut(), 0ul);
+
+    if (!haveFfprobe())
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
+    QJsonObject info;
+    QString why;
+    QVERIFY2(probe(recorder.currentFile(), info, why), qPrintable(why));
+    const int probed = info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt();
+    QList<movieframes::Frame> frames;
+    QVERIFY2(movieframes::read(recorder.currentFile(), kPathWidth, frames, why), qPrintable(why));
+    QCOMPARE(frames.size(), probed);
+    // The span's ticks: as many as the limit gives over the camera's frames, within one.
+    const double span = double(frames.last().number - frames.first().number) / cameraFps;
+    QVERIFY2(std::abs(span * limit + 1 - probed) <= 1.0,
+             qPrintable(QStringLiteral("%1 frames over %2 s").arg(probed).arg(span)));
+    QVERIFY2(probed >= delivered * limit / cameraFps - 1, qPrintable(QString::number(probed)));
+    const QList<qint64> ticks = movieframes::ticks(frames, limit);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        // Each tick in turn, none repeated, none empty.
+        QCOMPARE(ticks[i], qint64(i));
+        QVERIFY2(frames[i].number >= 0, "a frame number could not be read");
+        if (i > 0)
+            QVERIFY2(frames[i].number > frames[i - 1].number,
+                     qPrintable(QStringLiteral("frame %1 after frame %2").arg(frames[i].number).arg(frames[i - 1].number)));
+    }
+    // Each frame shown within half a tick of its capture time.
+    const double spread = movieframes::delaySpread(frames, cameraFps);
+    QVERIFY2(spread < 1.0 / limit + 1e-3, qPrintable(QStringLiteral("delays spread over %1 s").arg(spread)));
+    QCOMPARE(recorder.droppedFrames(), quint64(0));
+}
+
+// A recording, a stop, a pause and a new recording through the same frame path at a limit that
+// divides the camera's rate: the second movie holds every n-th frame of the camera's from its
+// first one on, each on its own tick, whether the camera's clock went on (a driver's clock) or
+// started again at 0 (a camera started anew).
+void tst_CameraRecorder::secondRecordingKeepsTheSpacing_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<double>("secondStart"); // on the camera's clock
+    QTest::newRow("15 of 30, clock goes on") << 15 << 9.0;
+    QTest::newRow("15 of 30, clock starts again") << 15 << 0.0;
+    QTest::newRow("10 of 30, clock goes on") << 10 << 9.0;
+    QTest::newRow("10 of 30, clock starts again") << 10 << 0.0;
+}
+
+void tst_CameraRecorder::secondRecordingKeepsTheSpacing()
+{
+    QFETCH(int, limit);
+    QFETCH(double, secondStart);
+    constexpr int kCameraFps = 30;
+    LimitedPath path(limit);
+    CameraRecorder recorder;
+    QVERIFY2(path.record(recorder, limit, kCameraFps, 0.0, 0, 3 * kCameraFps), qPrintable(recorder.failure()));
+    // The second recording's frames are numbered on from 1000, so that no number repeats.
+    QVERIFY2(path.record(recorder, limit, kCameraFps, secondStart, 1000, 4 * kCameraFps), qPrintable(recorder.failure()));
+
+    if (!haveFfprobe())
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
+    QList<movieframes::Frame> frames;
+    QString why;
+    QVERIFY2(movieframes::read(recorder.currentFile(), kPathWidth, frames, why), qPrintable(why));
+    QList<qint64> numbers;
+    for (const movieframes::Frame &f : frames)
+        numbers << f.number;
+    const int spacing = kCameraFps / limit;
+    QCOMPARE(numbers.size(), 4 * limit);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        QVERIFY2(numbers[i] == 1000 + spacing * i, qPrintable(QDebug::toString(numbers)));
+    const QList<qint64> ticks = movieframes::ticks(frames, limit);
+    for (qsizetype i = 0; i < ticks.size(); ++i)
+        QCOMPARE(ticks[i], qint64(i));
+    QCOMPARE(recorder.droppedFrames(), quint64(0));
 }
 
 QTEST_GUILESS_MAIN(tst_CameraRecorder)

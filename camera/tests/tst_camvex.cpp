@@ -3,6 +3,7 @@
 #include "clippedtexts.h"
 #include "dsutils.h"
 #include "capture/simulatedcamera.h"
+#include "movieframes.h"
 #include "smalldisk.h"
 #include "userhomefixture.h"
 #include "videointerface.h"
@@ -98,28 +99,6 @@ bool probe(const QString &file, QMap<QString, QString> &values, QString &why)
     }
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-    return true;
-}
-
-// The simulated camera's frame numbers in a movie's pictures, in the file's order; false with
-// ffmpeg's own words when it refuses the file.
-bool frameNumbers(const QString &file, int width, QList<qint64> &numbers, QString &why)
-{
-    // The numbers are in the top 32 rows; every frame once, as stored (no frame repeated to fill
-    // a gap in the times).
-    constexpr int kRows = 32;
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-vf", QStringLiteral("crop=iw:%1:0:0").arg(kRows),
-                                       "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        why = QStringLiteral("ffmpeg refused %1: %2").arg(file, QString::fromLocal8Bit(p.readAllStandardError()));
-        return false;
-    }
-    const QByteArray raw = p.readAllStandardOutput();
-    const qsizetype frameBytes = qsizetype(width) * 4 * kRows;
-    for (qsizetype at = 0; at + frameBytes <= raw.size(); at += frameBytes)
-        numbers << SimulatedCamera::readFrameIndex(reinterpret_cast<const uint8_t *>(raw.constData() + at), width, kRows,
-                                                   width * 4);
     return true;
 }
 
@@ -775,15 +754,19 @@ void tst_Camvex::slowViewsLossesShowAsDropped()
 }
 
 // A camera that loses every 7th frame before the frame path (a driver's sequence gaps): the window
-// shows at the end as dropped every frame of the camera's since the start that the movie does not
-// hold, as the frame numbers in the movie's pictures tell. A rate limit at the camera's own rate
-// (the recording settings' default) thins nothing, so the frames it refuses are lost too.
+// shows at the end as dropped the ticks of the movie's rate from its first frame to its last that
+// hold no frame, as the movie's frame times and the frame numbers in its pictures tell. Below the
+// camera's rate the limit's thinning is no loss: a lost frame counts only when no other frame of
+// the camera's took its tick. A limit at the camera's rate or above thins nothing.
 void tst_Camvex::cameraLossesShowAsDropped_data()
 {
     QTest::addColumn<int>("cameraFps");
     QTest::addColumn<int>("limit");
     QTest::newRow("limit above the camera's rate") << 25 << 30;
     QTest::newRow("limit at the camera's rate") << 30 << 30;
+    QTest::newRow("limit 25 of 30") << 30 << 25;
+    QTest::newRow("limit 15 of 30") << 30 << 15;
+    QTest::newRow("limit 10 of 30") << 30 << 10;
 }
 
 void tst_Camvex::cameraLossesShowAsDropped()
@@ -804,28 +787,33 @@ void tst_Camvex::cameraLossesShowAsDropped()
     quint64 shownDropped = 0;
     QVERIFY2(shownProgress(p, shownFrames, shownDropped), qPrintable(child<QLabel>(p, "statusLabel")->text()));
 
-    if (!installed("ffmpeg"))
-        QSKIP("ffmpeg is not installed (scripts/setup.sh installs it)");
-    QList<qint64> numbers;
+    if (!installed("ffmpeg") || !installed("ffprobe"))
+        QSKIP("ffmpeg and ffprobe are not installed (scripts/setup.sh installs them)");
+    QList<movieframes::Frame> frames;
     QString why;
-    QVERIFY2(frameNumbers(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Camvex_0.mp4"),
-                          640, numbers, why),
+    QVERIFY2(movieframes::read(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Camvex_0.mp4"),
+                               640, frames, why),
              qPrintable(why));
-    QVERIFY(numbers.size() > 30);
-    QVERIFY2(!numbers.contains(-1), "a frame number could not be read");
-    QCOMPARE(quint64(numbers.size()), shownFrames);
-    // From the camera's first frame to the last one in the file; a frame or two of the camera's
-    // may be lost after that one before the recording stopped.
-    const quint64 missing = quint64(numbers.last() + 1 - numbers.size());
-    QList<qint64> lost;
-    for (qint64 n = 0; n <= numbers.last(); ++n)
-        if (!numbers.contains(n))
-            lost << n;
-    qInfo("frames %lld..%lld, %lld in the file, %llu dropped shown; lost: %s", numbers.first(), numbers.last(),
-          qint64(numbers.size()), shownDropped, qPrintable(QDebug::toString(lost)));
-    QVERIFY2(missing >= quint64(numbers.last() / 7), qPrintable(QString::number(missing)));
-    QVERIFY2(shownDropped >= missing && shownDropped <= missing + 2,
-             qPrintable(QStringLiteral("%1 shown, %2 missing").arg(shownDropped).arg(missing)));
+    QVERIFY(frames.size() > qMin(limit, cameraFps));
+    QCOMPARE(quint64(frames.size()), shownFrames);
+    const QList<qint64> ticks = movieframes::ticks(frames, qMin(limit, cameraFps));
+    QList<qint64> numbers;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        numbers << frames[i].number;
+        QVERIFY2(frames[i].number >= 0, "a frame number could not be read");
+        // The camera's losses are real: none of them is in the movie.
+        QVERIFY2(frames[i].number % 7 != 6, qPrintable(QString::number(frames[i].number)));
+        if (i > 0) {
+            QVERIFY2(frames[i].number > frames[i - 1].number && ticks[i] > ticks[i - 1],
+                     qPrintable(QStringLiteral("frame %1 on tick %2 after frame %3 on tick %4")
+                                    .arg(frames[i].number).arg(ticks[i]).arg(frames[i - 1].number).arg(ticks[i - 1])));
+        }
+    }
+    QVERIFY2(numbers.last() >= 30, qPrintable(QDebug::toString(numbers)));
+    const quint64 missing = quint64(ticks.last() + 1 - frames.size());
+    qInfo("frames %lld..%lld, %lld in the file on %lld ticks, %llu dropped shown: %s", numbers.first(), numbers.last(),
+          qint64(frames.size()), ticks.last() + 1, shownDropped, qPrintable(QDebug::toString(numbers)));
+    QCOMPARE(shownDropped, missing);
 }
 
 // The movies folder on a 400 kB file system (a tmpfs in a mount namespace of the test's own): the

@@ -35,8 +35,8 @@ void tst_FrameRateLimiter::thinsToTheTarget()
     int afterWarmUp = 0;
     qint32 last = -1;
     for (int i = 0; i < frames; ++i) {
-        const qint32 now = qint32(1000 + i * 1000.0 / cameraFps);  // whole milliseconds, as the clock gives
-        if (!limiter.accept(limit, now))
+        const qint32 now = qint32(1000 + i * 1000.0 / cameraFps);  // whole milliseconds
+        if (!limiter.accept(limit, now / 1000.0))
             continue;
         ++accepted;
         if (last >= 0 && accepted > 5) {
@@ -55,8 +55,8 @@ void tst_FrameRateLimiter::firstFrameAfterAPauseIsTaken()
 {
     FrameRateLimiter limiter;
     for (int i = 0; i < 300; ++i)
-        limiter.accept(10, 1000 + i * 33);
-    QVERIFY(limiter.accept(10, 60000));
+        limiter.accept(10, (1000 + i * 33) / 1000.0);
+    QVERIFY(limiter.accept(10, 60.0));
 }
 
 QTEST_APPLESS_MAIN(tst_FrameRateLimiter)
