@@ -128,9 +128,9 @@ bool CsvReader::writeCsvFile(QString path, QAbstractItemView *view)
 
 void CsvReader::on_action_Open_triggered()
 {
-    const QString name = QFileDialog::getOpenFileName(this, tr("Open CSV - XLS  file"), m_startPath,
-                                                      QStringLiteral("FILE (*.csv *.xls)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString name = runFileDialog(this, tr("Open CSV - XLS  file"), m_startPath,
+                                       QStringLiteral("FILE (*.csv *.xls)"), QFileDialog::ExistingFile)
+                             .value(0);
     if (!name.isEmpty())
         openFile(name);
 }
@@ -186,8 +186,9 @@ void CsvReader::on_action_SaveAs_triggered()
     if (theMainWindow)
         proposed = defaultFilePath(theMainWindow->userSettings().docPath, theMainWindow->getCurrentFileName(),
                                    QStringLiteral(".csv"));
-    const QString name = QFileDialog::getSaveFileName(this, tr("Select CSV"), proposed, tr("CSV files (*.csv)"),
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    const QString name = runFileDialog(this, tr("Select CSV"), proposed, tr("CSV files (*.csv)"),
+                                       QFileDialog::AnyFile, QFileDialog::AcceptSave)
+                             .value(0);
     if (!name.isEmpty())
         static_cast<void>(writeCsvFile(name, m_form->tableView));
 }
