@@ -73,6 +73,8 @@ private slots:
     void workbooksShowTheirTexts();
     void unreadableWorkbookWarns_data();
     void unreadableWorkbookWarns();
+    void unreadableWorkbookChangesNothing_data();
+    void unreadableWorkbookChangesNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -517,6 +519,47 @@ void tst_CsvReader::unreadableWorkbookWarns()
                      : QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(editor.model()->rowCount(), 0);
     QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
+}
+
+void tst_CsvReader::unreadableWorkbookChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // after the file's name
+    QTest::newRow("missing") << "missing" << " cannot be opened: No such file or directory";
+    QTest::newRow("folder") << "folder" << " cannot be opened: not a regular file";
+    QTest::newRow("not a workbook") << "text" << " is damaged or is no workbook: no sheet could be read from it";
+}
+
+// A workbook that cannot be read says why, as a document that cannot be read does, and leaves
+// the shown table, its file name and Save as they were.
+void tst_CsvReader::unreadableWorkbookChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    const QString shown = m_dir->filePath("shown.csv");
+    QVERIFY(put(shown, "a;b\n1;2\n"));
+    const QString unreadable = m_dir->filePath("unreadable.xls");
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(unreadable));
+    else if (kind == "text")
+        QVERIFY(put(unreadable, "a;b\n"));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(shown);
+    QVERIFY(m_questions.isEmpty());
+    const Rows rows{{"a", "b"}, {"1", "2"}};
+    const QString title = editor.windowTitle();
+    auto *save = editor.findChild<QAction *>(QStringLiteral("action_Save"));
+    QVERIFY(save && save->isEnabled());
+
+    editor.openFile(unreadable);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_questions.first().text, QDir::toNativeSeparators(unreadable) + said);
+    QCOMPARE(rowsOf(editor.model()), rows);
+    QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
+    QCOMPARE(editor.currentFile(), shown);
+    QCOMPARE(editor.windowTitle(), title);
+    QVERIFY(save->isEnabled());
 }
 
 #include "tst_csvreader.moc"
