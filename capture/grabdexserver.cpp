@@ -372,7 +372,13 @@ long Grabdex_SERVER::OnInitGrabdex_SERVER(_SERVER_PARAMETERS_ *parameters)
         if (!codec)
             continue;
         AVCodecParameters *p = avcodec_parameters_alloc();
-        avcodec_parameters_from_context(p, codec);
+        if (!p || avcodec_parameters_from_context(p, codec) < 0) {
+            avcodec_parameters_free(&p);
+            for (AVCodecParameters *made : streams)
+                avcodec_parameters_free(&made);
+            d->error = "no memory for the streams' parameters";
+            return E_OUTOFMEMORY;
+        }
         streams.push_back(p);
     }
     relay->video = recording->videoCodec()->time_base;

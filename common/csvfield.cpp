@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CsvField {
@@ -17,6 +18,36 @@ bool isNumber(const QString &text)
     return ok && std::isfinite(value);
 }
 
+bool startsFormula(QChar c)
+{
+    switch (c.unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where a spreadsheet may cut a line into cells or rows, whichever separator it picked.
+bool isSplitPoint(QChar c)
+{
+    switch (c.unicode()) {
+    case ',':
+    case ';':
+    case '\t':
+    case '\r':
+    case '\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -26,29 +57,32 @@ QString quoted(const QString &text)
 
 bool formulaLike(const QString &text)
 {
-    if (text.isEmpty())
-        return false;
-    switch (text.front().unicode()) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-        return !isNumber(text);
-    default:
-        return false;
-    }
+    return !text.isEmpty() && startsFormula(text.front()) && !isNumber(text);
 }
 
-QString field(const QString &text, const QString &separator)
+QString guarded(const QString &text)
 {
-    if (formulaLike(text))
-        return quoted(QLatin1Char('\'') + text);
-    if (text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
-        || text.contains(QLatin1Char('\n')))
-        return quoted(text);
-    return text;
+    QString out = formulaLike(text) ? QStringLiteral("'") : QString();
+    out.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text.at(i);
+        // A reader splitting the line here makes what follows a cell of its own, closing quote
+        // and the rest of the line included: no number, whatever its digits.
+        if (isSplitPoint(text.at(i)) && i + 1 < text.size() && startsFormula(text.at(i + 1)))
+            out += QLatin1Char('\'');
+    }
+    return out;
+}
+
+QString field(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // A number holding a separator ("1,5" in a comma-decimal language) is quoted like a text.
+    const bool plainNumber = isNumber(text) && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+                                 return isSplitPoint(c) || c == QLatin1Char('"');
+                             });
+    return plainNumber ? text : quoted(guarded(text));
 }
 
 } // namespace CsvField

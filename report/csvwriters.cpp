@@ -1,5 +1,6 @@
 #include "csvwriters.h"
 
+#include "csvfield.h"
 #include "safesave.h"
 
 #include <QAbstractItemModel>
@@ -53,7 +54,7 @@ bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QSt
     for (const VickersMark &m : marks) {
         const double hardness = m.calibrated[HardnessIndex];
         const QStringList fields{
-            m.name,
+            CsvField::field(m.name),
             number(m.calibrated[1]),
             number(m.calibrated[2]),
             number((m.pixel[1] + m.pixel[2]) * 0.5 * factor / 1000.0),
@@ -62,7 +63,7 @@ bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QSt
             number(hardness * 0.001 / StandardGravity),
             number(m.calibrated[3]),
             number(m.calibrated[4]),
-            QStringLiteral("KELMAR"),
+            CsvField::field(QStringLiteral("KELMAR")),
         };
         for (const QString &f : fields)
             out << f << separator;

@@ -22,7 +22,8 @@ struct VickersMark
     std::array<double, 12> pixel{};
 };
 
-// Writes Vickers marks as CSV, each field followed by the separator. factor is the calibration's
+// Writes Vickers marks as CSV, each field followed by the separator, texts as CsvField::field
+// writes them so that a spreadsheet keeps every name one text cell. factor is the calibration's
 // pixelsPerCalibrationUnit, which despite its name is calibration units per pixel: a length in
 // pixels times factor is the length in the calibration unit. False when the file could not be
 // written.

@@ -147,11 +147,11 @@ void coreSettings::chooseFolder(QLineEdit *edit, const QString &title, QString U
     if (!m_settings)
         return;
     const QString from = m_settings->*start;
-    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
-    if (!native)
-        options |= QFileDialog::DontUseNativeDialog;
-    const QString folder = askOperatorOpenFile(
-        title, from, QString(), [&] { return QFileDialog::getExistingDirectory(this, title, from, options); });
+    const QString folder = askOperatorOpenFile(title, from, QString(), [&] {
+        return native ? QFileDialog::getExistingDirectory(this, title, from,
+                                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks)
+                      : runFolderDialog(this, title, from);
+    });
     if (!folder.isEmpty())
         edit->setText(folder);
 }

@@ -41,9 +41,7 @@ QString askFolder(const QString &title, const QString &start)
 {
     if (folderAsker())
         return folderAsker()(title, start);
-    return QFileDialog::getExistingDirectory(nullptr, title, start,
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
-                                                 | QFileDialog::DontUseNativeDialog);
+    return runFolderDialog(nullptr, title, start);
 }
 
 bool askName(const QString &title, const QString &label, const QString &text, QString *answer)

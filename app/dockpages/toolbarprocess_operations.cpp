@@ -12,6 +12,7 @@
 #include "histogram/imagehistogram.h"
 #include "framework/itemfactory.h"
 #include "filters/pixelfilters.h"
+#include "scene/askoperator.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
 #include "detections/segmentation.h"
@@ -34,9 +35,10 @@ QString askReference(QWidget* parent)
 {
     if (askReferenceHandler())
         return askReferenceHandler()(parent);
-    return QFileDialog::getOpenFileName(parent, ToolBarProcess::tr("Select Reference image"), QString(),
-                                        QStringLiteral("Document-Image ( (*.png *.jpg *.jpeg *.tif *.tiff *.bmp )"),
-                                        nullptr, QFileDialog::DontUseNativeDialog);
+    return runFileDialog(parent, ToolBarProcess::tr("Select Reference image"), QString(),
+                         QStringLiteral("Document-Image ( (*.png *.jpg *.jpeg *.tif *.tiff *.bmp )"),
+                         QFileDialog::ExistingFile)
+        .value(0);
 }
 
 const QString selectMode()

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as the editor's CSV text with ";" and ",": what it reads, written back,
-// reads as the same rows (a formula-like cell with its leading apostrophe), and nothing is left
-// unfinished.
+// reads as the same rows (each text with the apostrophes that keep formulas out), and nothing is
+// left unfinished.
 #include "csvfield.h"
 #include "shell/csvtext.h"
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             written += CsvText::line(row, delimiter) + QLatin1Char('\n');
             QStringList cells;
             for (const QString &cell : row)
-                cells << (CsvField::formulaLike(cell) ? QLatin1Char('\'') + cell : cell);
+                cells << CsvField::guarded(cell);
             expected << cells;
         }
         QStringList unfinished;

@@ -800,7 +800,7 @@ QString tableview::csvText(const QString& separator) const
             // Angles and area carry no unit: their whole text is written.
             const bool whole = column == ColName || column == 4 || column == 5 || column == 6;
             const QString value = whole ? (cell ? cell->text() : QString()) : beforeStar(cell);
-            text += CsvField::field(value, separator) + separator;
+            text += CsvField::field(value) + separator;
         }
         text += QLatin1Char('\n');
     }
@@ -818,10 +818,8 @@ QString tableview::clipboardText() const
     text += QLatin1Char('\n');
     for (int row = 0; row < table->rowCount(); ++row) {
         for (int column = 0; column < table->columnCount(); ++column) {
-            // Only a formula-like text changes: the rest is pasted as it is shown.
-            const QString value = beforeStar(table->item(row, column));
-            text += (CsvField::formulaLike(value) ? CsvField::field(value, QStringLiteral("\t")) : value)
-                    + QLatin1Char('\t');
+            // Written as Save CSV writes it: a spreadsheet pasting it keeps each text one cell.
+            text += CsvField::field(beforeStar(table->item(row, column))) + QLatin1Char('\t');
         }
         text += QLatin1Char('\n');
     }

@@ -1,5 +1,7 @@
 #include "askoperator.h"
 
+#include "annotations/nameonlyiconprovider.h"
+
 #include <QAbstractButton>
 #include <QFileDialog>
 
@@ -62,8 +64,7 @@ QString askOperatorOpenFile(const QString &caption, const QString &folder, const
 {
     if (handlers().openFile)
         return handlers().openFile(caption, folder, filter);
-    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return runFileDialog(nullptr, caption, folder, filter, QFileDialog::ExistingFile).value(0);
 }
 
 QString askOperatorOpenFile(const QString &caption, const QString &folder, const QString &filter,
@@ -79,14 +80,35 @@ QStringList askOperatorOpenFiles(QWidget *parent, const QString &caption, const 
 {
     if (handlers().openFiles)
         return handlers().openFiles(caption, folder, filter);
-    return QFileDialog::getOpenFileNames(parent, caption, folder, filter, nullptr, QFileDialog::DontUseNativeDialog);
+    return runFileDialog(parent, caption, folder, filter, QFileDialog::ExistingFiles);
 }
 
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
     if (handlers().saveFile)
         return handlers().saveFile(caption, path, filter);
-    return QFileDialog::getSaveFileName(parent, caption, path, filter, nullptr, QFileDialog::DontUseNativeDialog);
+    return runFileDialog(parent, caption, path, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
+}
+
+QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, QFileDialog::Options options)
+{
+    // Made without a start folder, so that nothing is listed before the dialog's icon provider is set.
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setOptions(options);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    prepareFileDialog(dialog, start);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString runFolderDialog(QWidget *parent, const QString &caption, const QString &start)
+{
+    return runFileDialog(parent, caption, start, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen,
+                         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks)
+        .value(0);
 }
 
 void setAskOperatorHandler(AskOperatorHandler handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
@@ -47,6 +48,15 @@ QStringList askOperatorOpenFiles(QWidget *parent, const QString &caption, const 
 
 // Qt's own save-file dialog over the parent, starting at path; empty when cancelled.
 QString askOperatorSaveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
+
+// Qt's own file dialog over the parent, made as every file dialog of the program is (see
+// prepareFileDialog): the files chosen, none when cancelled. start is the folder shown, or a file
+// to select in its folder.
+QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen,
+                          QFileDialog::Options options = {});
+// The same for a folder.
+QString runFolderDialog(QWidget *parent, const QString &caption, const QString &start);
 
 // While one lives, messages that only inform (an OK button alone) go to the sink in place of a box
 // or a test's handler: a start no one watches must not wait for anyone. Questions still ask.

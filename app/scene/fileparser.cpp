@@ -810,15 +810,23 @@ QString FileParser::documentFolder() const
 
 void FileParser::askAboutOutsidePictures(const QDomElement& items, DocumentPictureReader* pictures)
 {
+    QStringList paths;
     QStringList outside;
-    const auto look = [&outside, pictures](const QDomElement& e) {
+    const auto look = [&paths, &outside, pictures](const QDomElement& e) {
         const bool drawing = e.tagName() == DxfItemTag;
         const QString stored = e.attribute(drawing ? QStringLiteral("DXFfilename") : QStringLiteral("path"));
         if (!(drawing || isPictureTag(e.tagName())) || stored.isEmpty() || stored.startsWith(QLatin1Char(':')))
             return;
         const QString path = pictures->resolve(stored);
-        if (QFileInfo(path).isFile() && !pictures->isInsideAllowedFolders(path) && !outside.contains(path))
-            outside << QDir::toNativeSeparators(path);
+        const QFileInfo info(path);
+        if (!info.isFile() || pictures->isInsideAllowedFolders(path) || paths.contains(path))
+            return;
+        paths << path;
+        // A link inside the folder names where it leads as well: that is the file that is read.
+        const QString target = info.canonicalFilePath();
+        outside << (target.isEmpty() || target == path
+                        ? QDir::toNativeSeparators(path)
+                        : tr("%1 (leading to %2)").arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
     };
     if (m_items) {
         for (qsizetype i = 0; i < m_items->size(); ++i)

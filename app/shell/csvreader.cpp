@@ -128,9 +128,9 @@ bool CsvReader::writeCsvFile(QString path, QAbstractItemView *view)
 
 void CsvReader::on_action_Open_triggered()
 {
-    const QString name = QFileDialog::getOpenFileName(this, tr("Open CSV - XLS  file"), m_startPath,
-                                                      QStringLiteral("FILE (*.csv *.xls)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString name = runFileDialog(this, tr("Open CSV - XLS  file"), m_startPath,
+                                       QStringLiteral("FILE (*.csv *.xls)"), QFileDialog::ExistingFile)
+                             .value(0);
     if (!name.isEmpty())
         openFile(name);
 }
@@ -138,39 +138,52 @@ void CsvReader::on_action_Open_triggered()
 void CsvReader::openFile(const QString &name)
 {
     const bool isCsv = QFileInfo(name).suffix().toLower() == QLatin1String("csv");
-    if (isCsv) {
-        QString reason;
-        if (!readCsvFile(name, &reason)) {
-            askOperator({QMessageBox::Warning, tr("csv-xls Editor"),
-                         tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(name), reason),
-                         QMessageBox::Ok, QMessageBox::NoButton});
-            // The table, its file name and Save stay those of the file shown before.
-            return;
-        }
+    QString reason;
+    QString warning;
+    if (isCsv && !readCsvFile(name, &reason))
+        warning = tr("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(name), reason);
+    else if (!isCsv)
+        readWorkbook(name, &warning);
+    if (!warning.isEmpty()) {
+        askOperator({QMessageBox::Warning, tr("csv-xls Editor"), warning, QMessageBox::Ok, QMessageBox::NoButton});
+        // The table, its file name and Save stay those of the file shown before.
+        return;
     }
     m_currentFile = name;
     m_isCsv = isCsv;
-    if (!m_isCsv) {
-        newModel();
-        const QString shown = QDir::toNativeSeparators(name);
-        const QString notRegular = RegularFile::refusal(name);
-        ExcelExport::ReadRefusal refusal = ExcelExport::ReadRefusal::None;
-        QString text;
-        if (!notRegular.isEmpty())
-            text = tr("%1 cannot be opened: %2").arg(shown, notRegular);
-        else if (!ExcelExport::readExcel(m_form->tableView, m_currentFile, &refusal))
-            text = refusal == ExcelExport::ReadRefusal::Damaged && QFileInfo::exists(name)
-                ? tr("%1 is damaged or is no workbook: no sheet could be read from it").arg(shown)
-                : tr("No sheet \"Sheet1\" could be read from %1").arg(shown);
-        if (!text.isEmpty())
-            askOperator({QMessageBox::Warning, tr("csv-xls Editor"), text, QMessageBox::Ok, QMessageBox::NoButton});
-        m_modified = false;
-    }
     if (m_saveEnabling) {
         m_form->action_Save->setEnabled(m_isCsv);
         m_form->action_SaveAs->setEnabled(true);
     }
     setWindowTitle(tr("csv-xls Editor:") + m_currentFile);
+}
+
+void CsvReader::readWorkbook(const QString &path, QString *warning)
+{
+    // Opened first so that a file that cannot be read is told apart from a damaged one.
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why)) {
+        *warning = tr("%1 cannot be opened: %2").arg(shown, why);
+        return;
+    }
+    file.close();
+    // Read into a table of its own: the one shown stays until the workbook has been read.
+    auto *model = new QStandardItemModel(this);
+    m_form->tableView->setModel(model);
+    ExcelExport::ReadRefusal refusal = ExcelExport::ReadRefusal::None;
+    if (!ExcelExport::readExcel(m_form->tableView, path, &refusal)) {
+        m_form->tableView->setModel(m_model);
+        delete model;
+        *warning = refusal == ExcelExport::ReadRefusal::Damaged
+            ? tr("%1 is damaged or is no workbook: no sheet could be read from it").arg(shown)
+            : tr("No sheet \"Sheet1\" could be read from %1").arg(shown);
+        return;
+    }
+    delete m_model;
+    m_model = model;
+    attachModel();
 }
 
 void CsvReader::on_action_Save_triggered()
@@ -186,8 +199,9 @@ void CsvReader::on_action_SaveAs_triggered()
     if (theMainWindow)
         proposed = defaultFilePath(theMainWindow->userSettings().docPath, theMainWindow->getCurrentFileName(),
                                    QStringLiteral(".csv"));
-    const QString name = QFileDialog::getSaveFileName(this, tr("Select CSV"), proposed, tr("CSV files (*.csv)"),
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    const QString name = runFileDialog(this, tr("Select CSV"), proposed, tr("CSV files (*.csv)"),
+                                       QFileDialog::AnyFile, QFileDialog::AcceptSave)
+                             .value(0);
     if (!name.isEmpty())
         static_cast<void>(writeCsvFile(name, m_form->tableView));
 }

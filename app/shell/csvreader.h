@@ -29,8 +29,8 @@ public:
     // cannot be opened, or is no regular file, leaves the table as it was and says why in reason.
     [[nodiscard]] bool readCsvFile(QString path, QString *reason = nullptr);
     // What Open does once a file is chosen: a .csv file through readCsvFile, any other as a
-    // workbook; it becomes the current file. A CSV file that cannot be read gives a warning and
-    // changes nothing.
+    // workbook; it becomes the current file. A file that cannot be read gives a warning that
+    // says why and changes nothing.
     void openFile(const QString &name);
     // Writes the view's table (this window's when null) to path (the current file when empty);
     // false, after a warning, when the file could not be written.
@@ -59,6 +59,9 @@ protected slots:
 
 private:
     void newModel();
+    // Loads a workbook into a new table; when it cannot, leaves the table as it was and sets
+    // warning to what the operator is told.
+    void readWorkbook(const QString &path, QString *warning);
     void appendRow(const QStringList &cells);
     // Shows m_model in the table and follows its edits.
     void attachModel();

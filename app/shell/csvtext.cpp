@@ -51,9 +51,8 @@ QString line(const QStringList &cells, QChar delimiter)
 {
     QStringList out;
     out.reserve(cells.size());
-    const QString separator(delimiter);
     for (const QString &cell : cells)
-        out << CsvField::field(cell, separator);
+        out << CsvField::field(cell);
     return out.join(delimiter);
 }
 

@@ -18,9 +18,9 @@ bool endCell(QString &cell, QChar ended, QChar delimiter, QStringList &row, QLis
 // delimiter go to unfinished when given.
 QList<QStringList> parse(QString text, QChar delimiter, QStringList *unfinished = nullptr);
 
-// One line as written, each cell as CsvField::field writes it: a text a spreadsheet would take as
-// a formula gets a leading apostrophe and quotes; cells holding the delimiter, a quote, CR or LF
-// are quoted with inner quotes doubled; plain cells are written as they are.
+// One line as written, each cell as CsvField::field writes it: every text quoted with inner quotes
+// doubled, a text a spreadsheet would take as a formula after a leading apostrophe; numbers and
+// empty cells as they are.
 QString line(const QStringList &cells, QChar delimiter);
 
 } // namespace CsvText

@@ -53,9 +53,7 @@ QString FileSelectorDialog::labelText() const
 QString FileSelectorDialog::askFolder(const QString &caption)
 {
     return askOperatorOpenFile(caption, QString(), QString(), [&] {
-        return QFileDialog::getExistingDirectory(this, caption, QString(),
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
-                                                     | QFileDialog::DontUseNativeDialog);
+        return runFolderDialog(this, caption, QString());
     });
 }
 

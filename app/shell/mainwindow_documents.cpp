@@ -153,7 +153,7 @@ void MainWindow::readDoc(QString name)
         const QString caption = tr("Select file");
         name = askOperatorOpenFile(caption, proposal, filter, [&]() -> QString {
             if (ctrl)
-                return QFileDialog::getOpenFileName(this, caption, m_dialogDirectory, filter);
+                return runFileDialog(this, caption, m_dialogDirectory, filter, QFileDialog::ExistingFile).value(0);
             PreviewFileDialog dialog(this, caption, proposal, filter);
             // The dialog becomes Qt's own after construction, which forgets the proposal: given
             // again. Its folder stays shown unless a start folder was chosen.

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 // One cell as LibreOffice read it from a delimited text.
@@ -14,6 +15,39 @@ struct OfficeCell
     QString text;
     QString formula; // empty unless the cell became a formula
 };
+
+// The text of the cell the reader stands at, its paragraphs joined by line feeds, its tabs and
+// runs of spaces as they are; the reader is left at the cell's end.
+inline QString cellText(QXmlStreamReader &xml)
+{
+    QString text;
+    int paragraphs = 0;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (xml.qualifiedName() == QLatin1String("text:p") && paragraphs++ > 0)
+                text += QLatin1Char('\n');
+            else if (xml.qualifiedName() == QLatin1String("text:tab"))
+                text += QLatin1Char('\t');
+            else if (xml.qualifiedName() == QLatin1String("text:line-break"))
+                text += QLatin1Char('\n');
+            else if (xml.qualifiedName() == QLatin1String("text:s"))
+                text += QString(qMax(1, xml.attributes().value(QLatin1String("text:c")).toInt()), QLatin1Char(' '));
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth > 1)
+                text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
 
 // Reads a delimited text with LibreOffice headless, formulas evaluated (as a spreadsheet that opens
 // the file would), and returns its cells row by row from the flat document it converts to. An
@@ -56,11 +90,22 @@ inline QList<QList<OfficeCell>> officeCells(const QString &textPath, QChar separ
             const QXmlStreamAttributes a = xml.attributes();
             OfficeCell cell{a.value(QLatin1String("office:value-type")).toString(), QString(),
                             a.value(QLatin1String("table:formula")).toString()};
-            cell.text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            cell.text = cellText(xml);
             const int repeated = qMax(1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
             for (int i = 0; i < qMin(repeated, 64); ++i)
                 rows.last().append(cell);
         }
     }
     return rows;
+}
+
+// The formulas among the cells read: none when every cell stayed a value.
+inline QStringList formulasOf(const QList<QList<OfficeCell>> &rows)
+{
+    QStringList formulas;
+    for (const QList<OfficeCell> &row : rows)
+        for (const OfficeCell &cell : row)
+            if (!cell.formula.isEmpty())
+                formulas << cell.formula;
+    return formulas;
 }

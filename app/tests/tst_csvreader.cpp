@@ -60,7 +60,8 @@ private slots:
     void unfinishedLastLineStaysInItsFile();
     void writesReadBackByPython_data();
     void writesReadBackByPython();
-    void plainTableWrittenUnquoted();
+    void textsQuotedNumbersPlain();
+    void formulaCellsStayText_data();
     void formulaCellsStayText();
     void writeIntoMissingFolderWarns();
     void fifoOrDeviceRefused_data();
@@ -72,6 +73,8 @@ private slots:
     void workbooksShowTheirTexts();
     void unreadableWorkbookWarns_data();
     void unreadableWorkbookWarns();
+    void unreadableWorkbookChangesNothing_data();
+    void unreadableWorkbookChangesNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -202,13 +205,36 @@ void tst_CsvReader::writesReadBackByPython()
     QCOMPARE(rowsOf(again.model()), expected);
 }
 
-// A spreadsheet opening the saved file shows formula-like texts as text and keeps numbers numbers.
+void tst_CsvReader::formulaCellsStayText_data()
+{
+    QTest::addColumn<QChar>("reader"); // the separator the spreadsheet splits at
+    QTest::newRow("comma") << QChar(u',');
+    QTest::newRow("semicolon") << QChar(u';');
+    QTest::newRow("tab") << QChar(u'\t');
+}
+
+// A spreadsheet opening the saved file never runs a text as a formula, whichever separator it
+// splits at; at the file's own separator each text is one text cell, an apostrophe before every
+// formula start, and numbers stay numbers.
 void tst_CsvReader::formulaCellsStayText()
 {
-    const QStringList texts{"=1+1", "=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")",
-                            "=cmd|' /C calc'!A0", "+1+2", "-2+3", "@SUM(1,2)", "\t=1+1"};
+    QFETCH(QChar, reader);
+    // Each text and how the spreadsheet shows it.
+    const QList<QPair<QString, QString>> texts{
+        {"plain", "plain"},
+        {"=1+1", "'=1+1"},
+        {"=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")", "'=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+2", "'+1+2"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1,2)", "'@SUM(1,2)"},
+        {"\t=1+1", "'\t'=1+1"},
+        {"x,=1+1", "x,'=1+1"},
+        {"x;=1+1", "x;'=1+1"},
+        {"x\t=1+1", "x\t'=1+1"},
+        {"x\n=1+1", "x\n'=1+1"}};
     QStandardItemModel model;
-    for (const QString &text : texts)
+    for (const auto &[text, shown] : texts)
         model.appendRow({new QStandardItem(text), new QStandardItem("-4.5")});
     CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
     QTableView view;
@@ -216,17 +242,20 @@ void tst_CsvReader::formulaCellsStayText()
     const QString path = m_dir->filePath("formulas.csv");
     QVERIFY(editor.writeCsvFile(path, &view));
     QString why;
-    const QList<QList<OfficeCell>> rows = officeCells(path, QLatin1Char(';'), m_dir->path(), &why);
+    const QList<QList<OfficeCell>> rows = officeCells(path, reader, m_dir->path(), &why);
     QVERIFY2(rows.size() >= texts.size(), qPrintable(why));
+    QCOMPARE(formulasOf(rows), QStringList());
+    if (reader != u';')
+        return;
+    QCOMPARE(rows.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i) {
-        QVERIFY(rows.at(i).size() >= 2);
-        QVERIFY2(rows.at(i).at(0).formula.isEmpty(), qPrintable(texts.at(i)));
+        QCOMPARE(rows.at(i).size(), rows.at(0).size());
         QCOMPARE(rows.at(i).at(0).type, QStringLiteral("string"));
-        QVERIFY2(rows.at(i).at(0).text.endsWith(texts.at(i).trimmed()), qPrintable(rows.at(i).at(0).text));
+        QCOMPARE(rows.at(i).at(0).text, texts.at(i).second);
         QCOMPARE(rows.at(i).at(1).type, QStringLiteral("float"));
     }
 
-    // Opened and saved again in the editor, a text keeps one apostrophe.
+    // Opened and saved again in the editor, a text keeps what it was given, one apostrophe each.
     CsvReader again(nullptr, m_dir->path(), QLatin1Char(';'));
     QVERIFY(again.readCsvFile(path));
     const QString second = m_dir->filePath("again.csv");
@@ -234,22 +263,25 @@ void tst_CsvReader::formulaCellsStayText()
     CsvReader third(nullptr, m_dir->path(), QLatin1Char(';'));
     QVERIFY(third.readCsvFile(second));
     QCOMPARE(rowsOf(third.model()), rowsOf(again.model()));
-    QCOMPARE(again.model()->item(0, 0)->text(), QStringLiteral("'=1+1"));
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(again.model()->item(i, 0)->text(), texts.at(i).second);
 }
 
-void tst_CsvReader::plainTableWrittenUnquoted()
+// Texts are quoted, numbers and empty cells written as they are; the file reads back the same.
+void tst_CsvReader::textsQuotedNumbersPlain()
 {
-    const QByteArray plain("Name;Guid;Dist1\nLineItem1;1;12.50*mm\n;;\n");
     const QString in = m_dir->filePath("plain.csv");
     const QString out = m_dir->filePath("plain-out.csv");
-    QVERIFY(put(in, plain));
+    QVERIFY(put(in, "Name;Guid;Dist1\nLineItem1;1;12.50*mm\n;;-4.5\n"));
     CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
     QVERIFY(editor.readCsvFile(in));
     QVERIFY(editor.writeCsvFile(out));
-    QProcess cmp;
-    cmp.start(QStringLiteral("cmp"), {in, out});
-    QVERIFY(cmp.waitForFinished(10000));
-    QCOMPARE(cmp.exitCode(), 0);
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("\"Name\";\"Guid\";\"Dist1\"\n\"LineItem1\";1;\"12.50*mm\"\n;;-4.5\n"));
+    CsvReader again(nullptr, m_dir->path(), QLatin1Char(';'));
+    QVERIFY(again.readCsvFile(out));
+    QCOMPARE(rowsOf(again.model()), rowsOf(editor.model()));
 }
 
 void tst_CsvReader::fifoOrDeviceRefused_data()
@@ -487,6 +519,47 @@ void tst_CsvReader::unreadableWorkbookWarns()
                      : QString("No sheet \"Sheet1\" could be read from %1").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(editor.model()->rowCount(), 0);
     QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
+}
+
+void tst_CsvReader::unreadableWorkbookChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // after the file's name
+    QTest::newRow("missing") << "missing" << " cannot be opened: No such file or directory";
+    QTest::newRow("folder") << "folder" << " cannot be opened: not a regular file";
+    QTest::newRow("not a workbook") << "text" << " is damaged or is no workbook: no sheet could be read from it";
+}
+
+// A workbook that cannot be read says why, as a document that cannot be read does, and leaves
+// the shown table, its file name and Save as they were.
+void tst_CsvReader::unreadableWorkbookChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    const QString shown = m_dir->filePath("shown.csv");
+    QVERIFY(put(shown, "a;b\n1;2\n"));
+    const QString unreadable = m_dir->filePath("unreadable.xls");
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(unreadable));
+    else if (kind == "text")
+        QVERIFY(put(unreadable, "a;b\n"));
+    CsvReader editor(nullptr, m_dir->path(), QLatin1Char(';'));
+    editor.openFile(shown);
+    QVERIFY(m_questions.isEmpty());
+    const Rows rows{{"a", "b"}, {"1", "2"}};
+    const QString title = editor.windowTitle();
+    auto *save = editor.findChild<QAction *>(QStringLiteral("action_Save"));
+    QVERIFY(save && save->isEnabled());
+
+    editor.openFile(unreadable);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_questions.first().text, QDir::toNativeSeparators(unreadable) + said);
+    QCOMPARE(rowsOf(editor.model()), rows);
+    QCOMPARE(editor.findChild<QTableView *>()->model(), editor.model());
+    QCOMPARE(editor.currentFile(), shown);
+    QCOMPARE(editor.windowTitle(), title);
+    QVERIFY(save->isEnabled());
 }
 
 #include "tst_csvreader.moc"

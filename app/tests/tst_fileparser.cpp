@@ -1190,10 +1190,18 @@ void tst_FileParser::documentPicturePaths()
     if (asked) {
         QVERIFY2(questions.first().text.startsWith(QStringLiteral("This document names pictures outside its folder: ")),
                  qPrintable(questions.first().text));
-        // The paths as the document names them, made absolute.
+        // Each path as the document names it, made absolute, and where a link among them leads.
         const QString text = questions.first().text;
-        QVERIFY2(text.contains(root + QStringLiteral("/outside/secret.png")) || text.contains(folder + QStringLiteral("/pics/link.png")),
-                 qPrintable(text));
+        for (const auto& [stored, picture] : std::as_const(pictures)) {
+            if (stored.isEmpty())
+                continue;
+            const QString named = QDir::cleanPath(QDir(folder).absoluteFilePath(stored));
+            const QString real = QFileInfo(named).canonicalFilePath();
+            if (real.startsWith(folder + QLatin1Char('/')))
+                continue;
+            QVERIFY2(text.contains(named), qPrintable(text));
+            QVERIFY2(text.contains(real), qPrintable(text));
+        }
         QVERIFY(questions.first().text.endsWith(QStringLiteral("Load them?")));
     }
     QCOMPARE(warnings.size(), warned.isEmpty() ? 0 : 1);

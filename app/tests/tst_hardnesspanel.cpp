@@ -4,13 +4,16 @@
 #include "dockpages/toolbarhardness.h"
 #include "homefixture.h"
 #include "inertitem.h"
+#include "officecells.h"
 #include "framework/itemfactory.h"
 #include "scene/askoperator.h"
+#include "shell/csvreader.h"
 #include "unitsoflength.h"
 #include "tools/vickerspitem.h"
 
 #include <QProcess>
 #include <QRegularExpressionValidator>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -305,6 +308,69 @@ private slots:
         QCOMPARE(first.at(4), QStringLiteral("420.489"));
         // The mean diagonal in millimetres in every unit.
         QCOMPARE(first.at(3), QStringLiteral("0.021"));
+    }
+
+    // Names come from documents: a spreadsheet opening the export shows each one as one text
+    // cell whichever separator it splits at, never a formula; the editor the page opens the
+    // file in reads the names back.
+    void namesStayOneTextCell_data()
+    {
+        QTest::addColumn<QChar>("reader");
+        QTest::newRow("comma") << QChar(u',');
+        QTest::newRow("semicolon") << QChar(u';');
+        QTest::newRow("tab") << QChar(u'\t');
+    }
+
+    void namesStayOneTextCell()
+    {
+        QFETCH(QChar, reader);
+        PageOnHarness bench(m_host.get());
+        auto& [h, panel] = bench;
+        QVERIFY(h.shown);
+        // Each name and how a spreadsheet and the editor show it.
+        const QList<QPair<QString, QString>> names{
+            {QStringLiteral("plain"), QStringLiteral("plain")},
+            {QStringLiteral("=1+1"), QStringLiteral("'=1+1")},
+            {QStringLiteral("=HYPERLINK(\"http://127.0.0.1/\",\"click\")"),
+             QStringLiteral("'=HYPERLINK(\"http://127.0.0.1/\",\"click\")")},
+            {QStringLiteral("x;=1+1"), QStringLiteral("x;'=1+1")},
+            {QStringLiteral("x,=1+1"), QStringLiteral("x,'=1+1")},
+            {QStringLiteral("x\t=1+1"), QStringLiteral("x\t'=1+1")}};
+        for (int i = 0; i < names.size(); ++i) {
+            VickersPItem* mark = drawWithPage(h, panel, 60 + 70 * i, 40, 44);
+            QVERIFY(mark);
+            mark->setGUIDname(names.at(i).first);
+        }
+        QCOMPARE(marksOf(h).size(), names.size());
+        const QString path = m_home->filePath(QStringLiteral("marks.csv"));
+        setAskSaveFileHandler([&](const QString&, const QString&, const QString&) { return path; });
+        panel.Save();
+        QVERIFY(m_messages.isEmpty());
+
+        QString why;
+        const QList<QList<OfficeCell>> rows = officeCells(path, reader, m_home->path(), &why);
+        QVERIFY2(rows.size() > names.size(), qPrintable(why));
+        QCOMPARE(formulasOf(rows), QStringList());
+        if (reader == u',') {
+            QCOMPARE(rows.size(), names.size() + 1);
+            for (int i = 0; i < names.size(); ++i) {
+                const QList<OfficeCell>& row = rows.at(i + 1);
+                QCOMPARE(row.size(), rows.at(1).size());
+                QCOMPARE(row.at(0).type, QStringLiteral("string"));
+                QCOMPARE(row.at(0).text, names.at(i).second);
+                QCOMPARE(row.at(4).type, QStringLiteral("float"));
+                QCOMPARE(row.at(4).text, QStringLiteral("420.489"));
+            }
+        }
+
+        CsvReader editor(nullptr, m_home->path(), u',');
+        QVERIFY(editor.readCsvFile(path));
+        QCOMPARE(editor.model()->rowCount(), names.size() + 1);
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(editor.model()->item(i + 1, 0)->text(), names.at(i).second);
+            QCOMPARE(editor.model()->item(i + 1, 4)->text(), QStringLiteral("420.489"));
+            QCOMPARE(editor.model()->item(i + 1, 9)->text(), QStringLiteral("KELMAR"));
+        }
     }
 
     void failedExportWarns()

@@ -209,27 +209,43 @@ void tst_TableExport::formulaNamesStayText_data()
 {
     QTest::addColumn<bool>("clipboard");
     QTest::addColumn<int>("delimiter");
-    QTest::newRow("Save CSV, semicolon") << false << 0;
-    QTest::newRow("Save CSV, comma") << false << 1;
-    QTest::newRow("Copy CSV") << true << 0;
+    QTest::addColumn<QChar>("reader"); // the separator the spreadsheet splits at
+    const QList<QPair<const char*, QChar>> readers{{"comma", u','}, {"semicolon", u';'}, {"tab", u'\t'}};
+    for (const auto& [name, reader] : readers) {
+        QTest::addRow("Save CSV, semicolon, read at %s", name) << false << 0 << reader;
+        QTest::addRow("Save CSV, comma, read at %s", name) << false << 1 << reader;
+        QTest::addRow("Copy CSV, read at %s", name) << true << 0 << reader;
+    }
 }
 
-// Names come from documents: a spreadsheet opening the export must show every one as text, never
-// run it as a formula; negative measures stay numbers.
+// Names come from documents: a spreadsheet opening the export never runs one as a formula,
+// whichever separator it splits the lines at (splitting at another than the file's, it honours no
+// quotes and cuts a name at that separator or a line break); at the file's own separator each
+// name is one text cell, with an apostrophe before every formula start, and the measures keep
+// their columns, negative ones numbers.
 void tst_TableExport::formulaNamesStayText()
 {
     QFETCH(bool, clipboard);
     QFETCH(int, delimiter);
-    const QStringList names{QStringLiteral("=1+1"),
-                            QStringLiteral("=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")"),
-                            QStringLiteral("=cmd|' /C calc'!A0"),
-                            QStringLiteral("+1+2"),
-                            QStringLiteral("-2+3"),
-                            QStringLiteral("@SUM(1,2)"),
-                            QStringLiteral("\t=1+1"),
-                            QStringLiteral("\r=1+1"),
-                            QStringLiteral("plain")};
-    for (const QString& name : names)
+    QFETCH(QChar, reader);
+    // Each name and how the spreadsheet shows it (its end, where a carriage return leads).
+    const QList<QPair<QString, QString>> names{
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+        {QStringLiteral("=1+1"), QStringLiteral("'=1+1")},
+        {QStringLiteral("=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")"),
+         QStringLiteral("'=HYPERLINK(\"http://127.0.0.1/?leak=\"&A3,\"click\")")},
+        {QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("'=cmd|' /C calc'!A0")},
+        {QStringLiteral("+1+2"), QStringLiteral("'+1+2")},
+        {QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+        {QStringLiteral("@SUM(1,2)"), QStringLiteral("'@SUM(1,2)")},
+        {QStringLiteral("\t=1+1"), QStringLiteral("'\t'=1+1")},
+        {QStringLiteral("\r=1+1"), QStringLiteral("'=1+1")},
+        {QStringLiteral("x,=1+1"), QStringLiteral("x,'=1+1")},
+        {QStringLiteral("x;-1"), QStringLiteral("x;'-1")},
+        {QStringLiteral("x\t@1"), QStringLiteral("x\t'@1")},
+        {QStringLiteral("x\n=1+1"), QStringLiteral("x\n'=1+1")},
+        {QStringLiteral("x, y"), QStringLiteral("x, y")}};
+    for (const auto& [name, shown] : names)
         addRow(name, {-4.5, 2}, true);
     QChar separator = QLatin1Char('\t');
     m_answer = m_dir->filePath(QStringLiteral("names.csv"));
@@ -243,17 +259,20 @@ void tst_TableExport::formulaNamesStayText()
     }
     QVERIFY(m_asked.isEmpty());
     QString why;
-    const QList<QList<OfficeCell>> rows = officeCells(m_answer, separator, m_dir->path(), &why);
+    const QList<QList<OfficeCell>> rows = officeCells(m_answer, reader, m_dir->path(), &why);
     QVERIFY2(rows.size() > names.size(), qPrintable(why));
+    QCOMPARE(formulasOf(rows), QStringList());
+    if (reader != separator)
+        return;
+    QCOMPARE(rows.size(), names.size() + 1);
     // The copy has the GUID column after the name.
     const int distance = clipboard ? 2 : 1;
     for (int i = 0; i < names.size(); ++i) {
         const QList<OfficeCell>& row = rows.at(i + 1);
-        QVERIFY(row.size() > distance);
+        QCOMPARE(row.size(), rows.at(1).size());
         const OfficeCell& name = row.at(0);
-        QVERIFY2(name.formula.isEmpty(), qPrintable(names.at(i) + QStringLiteral(" became ") + name.formula));
         QCOMPARE(name.type, QStringLiteral("string"));
-        QVERIFY2(name.text.endsWith(names.at(i).trimmed()), qPrintable(name.text));
+        QVERIFY2(name.text.endsWith(names.at(i).second), qPrintable(name.text));
         QCOMPARE(row.at(distance).type, QStringLiteral("float"));
         QCOMPARE(row.at(distance).text, QStringLiteral("-4.5"));
     }

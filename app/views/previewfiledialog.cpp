@@ -1,5 +1,6 @@
 #include "previewfiledialog.h"
 
+#include "annotations/nameonlyiconprovider.h"
 #include "regularfile.h"
 
 #include <QGridLayout>
@@ -9,10 +10,10 @@
 #include <QVBoxLayout>
 
 PreviewFileDialog::PreviewFileDialog(QWidget* parent, QString caption, QString directory, QString filter)
-    : QFileDialog(parent, caption, directory, filter)
+    : QFileDialog(parent, caption, QString(), filter)
 {
     setObjectName(QStringLiteral("PreviewFileDialog"));
-    setOption(QFileDialog::DontUseNativeDialog, true);
+    prepareFileDialog(*this, directory);
 
     auto* box = new QVBoxLayout();
     labelPreview = new QLabel(tr("Preview"), this);

@@ -10,7 +10,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+
+#include <dlfcn.h>
+
+struct AVCodecParameters;
+
+namespace {
+
+// The calls for codec parameters counted, and the one (counted from 1) to refuse.
+std::atomic<int> parameterCalls{0};
+std::atomic<int> refusedCall{0};
+
+} // namespace
+
+// Stands in for FFmpeg's: calls from the engine and from FFmpeg's other libraries reach this one
+// first, which counts them, refuses the chosen one and hands the others over to FFmpeg.
+extern "C" __attribute__((visibility("default"))) AVCodecParameters *avcodec_parameters_alloc()
+{
+    if (++parameterCalls == refusedCall)
+        return nullptr;
+    using Alloc = AVCodecParameters *(*)();
+    static const auto ffmpeg = reinterpret_cast<Alloc>(dlsym(RTLD_NEXT, "avcodec_parameters_alloc"));
+    return ffmpeg ? ffmpeg() : nullptr;
+}
 
 namespace {
 
@@ -104,6 +128,38 @@ private slots:
         QTcpSocket probe;
         probe.connectToHost("127.0.0.1", 8080);
         QVERIFY(probe.waitForConnected(30000));
+    }
+
+    // No memory for the streams' parameters: the start fails with its reason, nothing listens,
+    // and a later start on the same port works. The server asks for the parameters of its video
+    // and audio streams last: the audio's is refused, after the video's was made.
+    void parametersOutOfMemory()
+    {
+        auto p = parameters(m_dir.filePath("nomemory.asf"), 9002);
+        parameterCalls = 0;
+        {
+            Grabdex_SERVER counted;
+            QCOMPARE(counted.OnInitGrabdex_SERVER(p.get()), 0L);
+        }
+        const int calls = parameterCalls;
+        QVERIFY(calls >= 2);
+
+        Grabdex_SERVER server;
+        setText(p->hostURL, 256, "untouched");
+        parameterCalls = 0;
+        refusedCall = calls;
+        const long result = server.OnInitGrabdex_SERVER(p.get());
+        refusedCall = 0;
+        QCOMPARE(parameterCalls.load(), calls);
+        QCOMPARE(result, long(E_OUTOFMEMORY));
+        QVERIFY(!server.lastError().empty());
+        QCOMPARE(text(p->hostURL), QString("untouched"));
+        QCOMPARE(server.Run(), -1L);
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", 9002);
+        QVERIFY(!probe.waitForConnected(5000));
+        QCOMPARE(server.OnInitGrabdex_SERVER(p.get()), 0L);
+        QCOMPARE(text(p->hostURL), QString("http://127.0.0.1:9002/"));
     }
 
     void namesAppendedAndBusyPort()

@@ -12,6 +12,7 @@
 #include "geometry/geometry.h"
 #include "framework/hovereventitem.h"
 #include "operatordialogs.h"
+#include "nameonlyiconprovider.h"
 #include "userfolders.h"
 #include "variantcodec.h"
 
@@ -446,10 +447,8 @@ bool DXFItem::saveFlattenQImage(QString filename, bool bAuto)
 
 QString DXFItem::askImageName()
 {
-    QFileDialog dialog(nullptr, tr("Select Image"),
-                       getCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), QVariant()).toString(),
-                       tr("Image files (*.png *jpg *jpeg *tif *tiff *bmp)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(nullptr, tr("Select Image"), QString(), tr("Image files (*.png *jpg *jpeg *tif *tiff *bmp)"));
+    prepareFileDialog(dialog, getCommonParams(QString::fromLatin1(CommonParamsKey::ImagePath), QVariant()).toString());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (execOperatorDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -1,5 +1,7 @@
 #include "operatordialogs.h"
 
+#include "nameonlyiconprovider.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -121,8 +123,8 @@ bool askOperatorDouble(const QString& title, const QString& label, double value,
 bool askOperatorFile(bool save, const QString& caption, const QString& folder, const QString& filter,
                      QString* answer)
 {
-    QFileDialog dialog(nullptr, caption, folder, filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(nullptr, caption, QString(), filter);
+    prepareFileDialog(dialog, folder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (execOperatorDialog(dialog) != QDialog::Accepted)

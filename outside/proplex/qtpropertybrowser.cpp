@@ -13,7 +13,9 @@ QtProperty::QtProperty(QtAbstractPropertyManager *manager) : m_manager(manager) 
 
 QtProperty::~QtProperty()
 {
-    for (QtProperty *parent : m_parents)
+    // removeSubProperty takes each parent out of m_parents: walk a copy.
+    const QList<QtProperty *> parents = m_parents;
+    for (QtProperty *parent : parents)
         parent->removeSubProperty(this);
     for (QtProperty *child : m_children)
         child->m_parents.removeAll(this);

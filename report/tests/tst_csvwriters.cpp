@@ -14,15 +14,16 @@ using Rows = QList<QStringList>;
 namespace {
 
 // The file as Python's csv module splits it (UTF-8, the given delimiter, no quoting).
-Rows pythonCsv(const QString &path, const QString &delimiter)
+// quoting: "QUOTE_NONE" for a text written as it is, "QUOTE_MINIMAL" for quoted fields.
+Rows pythonCsv(const QString &path, const QString &delimiter, const QString &quoting = QStringLiteral("QUOTE_NONE"))
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import sys, csv, json\n"
                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                            "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], quoting=csv.QUOTE_NONE))))\n"),
-             path, delimiter});
+                            "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], quoting=getattr(csv, sys.argv[3])))))\n"),
+             path, delimiter, quoting});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         qWarning("%s", p.readAllStandardError().constData());
         return {{QStringLiteral("python failed")}};
@@ -136,15 +137,15 @@ void TestCsvWriters::vickersCsv_data()
     m.pixel[1] = 100;
     m.pixel[2] = 110;
     QTest::newRow("hardness from the custom measure")
-        << QList<VickersMark>{m} << header + "Vickers3;20;22;0.21;400;40788.6;40.7886;2.94;0.3;KELMAR;\n";
+        << QList<VickersMark>{m} << header + "\"Vickers3\";20;22;0.21;400;40788.6;40.7886;2.94;0.3;\"KELMAR\";\n";
 
     VickersMark n;
     n.name = QStringLiteral("Härte µ");
     n.calibrated[10] = 1.0 / 3.0;
     QTest::newRow("non-ASCII name, six digits")
         << QList<VickersMark>{m, n}
-        << header + "Vickers3;20;22;0.21;400;40788.6;40.7886;2.94;0.3;KELMAR;\n"
-           + QStringLiteral("Härte µ;0;0;0;0.333333;33.9905;0.0339905;0;0;KELMAR;\n").toUtf8();
+        << header + "\"Vickers3\";20;22;0.21;400;40788.6;40.7886;2.94;0.3;\"KELMAR\";\n"
+           + QStringLiteral("\"Härte µ\";0;0;0;0.333333;33.9905;0.0339905;0;0;\"KELMAR\";\n").toUtf8();
 }
 
 void TestCsvWriters::vickersCsv()
@@ -155,7 +156,7 @@ void TestCsvWriters::vickersCsv()
     QVERIFY(exportCSV_Vickers(marks, 2.0, path, QStringLiteral(";")));
     QCOMPARE(contents(path), expected);
 
-    const Rows rows = pythonCsv(path, QStringLiteral(";"));
+    const Rows rows = pythonCsv(path, QStringLiteral(";"), QStringLiteral("QUOTE_MINIMAL"));
     QCOMPARE(rows.size(), marks.size() + 1);
     QCOMPARE(rows[0].size(), 10);
     for (int i = 0; i < marks.size(); ++i) {
@@ -170,7 +171,7 @@ void TestCsvWriters::measureItemsAreRead()
     FakeVickersItem item;
     const QString path = dir.filePath(QStringLiteral("items.csv"));
     QVERIFY(exportCSV_Vickers(QList<FakeVickersItem *>{&item, nullptr}, 2.0, path, QStringLiteral(",")));
-    QCOMPARE(contents(path).split('\n').value(1), QByteArray("Vickers7,1,2,0.21,400,40788.6,40.7886,3,4,KELMAR,"));
+    QCOMPARE(contents(path).split('\n').value(1), QByteArray("\"Vickers7\",1,2,0.21,400,40788.6,40.7886,3,4,\"KELMAR\","));
 }
 
 void TestCsvWriters::failuresAreReported()

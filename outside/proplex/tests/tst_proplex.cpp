@@ -219,6 +219,40 @@ private slots:
         QVERIFY(!qobject_cast<QtLongSpinBox *>(f.browser.editItem(item)));
     }
 
+    // A property destroyed leaves every parent it had, in the browser too: none keeps a
+    // dangling child that its own destruction would reach later.
+    void propertyUnderSeveralParentsDestroyed_data()
+    {
+        QTest::addColumn<int>("parents");
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+        QTest::newRow("five") << 5;
+    }
+
+    void propertyUnderSeveralParentsDestroyed()
+    {
+        QFETCH(int, parents);
+        IntBrowser f;
+        QList<QtProperty *> groups;
+        QtProperty *gain = f.ints.addProperty("Gain");
+        for (int i = 0; i < parents; ++i) {
+            groups << f.groups.addProperty(QStringLiteral("Group%1").arg(i));
+            groups.last()->addSubProperty(gain);
+            f.browser.addProperty(groups.last());
+        }
+        QSignalSpy removed(&f.groups, &QtAbstractPropertyManager::propertyRemoved);
+
+        f.ints.clear();
+        QCOMPARE(removed.count(), parents);
+        QCOMPARE(f.browser.treeWidget()->topLevelItemCount(), parents);
+        for (int i = 0; i < parents; ++i) {
+            QVERIFY(groups.at(i)->subProperties().isEmpty());
+            QCOMPARE(f.browser.treeWidget()->topLevelItem(i)->childCount(), 0);
+        }
+        f.groups.clear();
+        QVERIFY(f.groups.properties().isEmpty());
+    }
+
     // Clearing takes every row, the current one and an open editor's with it; the properties
     // stay their managers' and show again when added again.
     void clearTakesEveryRow()
