@@ -57,6 +57,19 @@ bool probe(const QString &file, QJsonObject &info, QString &why)
     return true;
 }
 
+// Whether ffprobe decodes `frames` frames from a file lasting as long at 30 frames/s; false with
+// what it found otherwise.
+bool playsAt30(const QString &file, int frames, QString &why)
+{
+    QJsonObject info;
+    if (!probe(file, info, why))
+        return false;
+    const int read = info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt();
+    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
+    why = QStringLiteral("%1 frames counted; ffprobe decodes %2, lasting %3 s").arg(frames).arg(read).arg(duration);
+    return read == frames && std::abs(duration - frames / 30.0) <= 1.0 / 30;
+}
+
 bool haveFfprobe() { return !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty(); }
 }
 
@@ -286,12 +299,8 @@ void tst_CameraRecorder::fullDiskEndsWithAPlayableFile()
 
     if (!haveFfprobe())
         QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
-    QJsonObject info;
     QString why;
-    QVERIFY2(probe(recorder.currentFile(), info, why), qPrintable(why));
-    QCOMPARE(info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt(), frames);
-    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
-    QVERIFY2(std::abs(duration - frames / 30.0) <= 1.0 / 30, qPrintable(QString::number(duration)));
+    QVERIFY2(playsAt30(recorder.currentFile(), frames, why), qPrintable(why));
 }
 
 // A 1080p recording on a 2 MB file system: the room kept free is what the file's index needs,
@@ -341,12 +350,8 @@ void tst_CameraRecorder::reserveIsWhatTheIndexNeeds()
 
     if (!haveFfprobe())
         QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
-    QJsonObject info;
     QString why;
-    QVERIFY2(probe(recorder.currentFile(), info, why), qPrintable(why));
-    QCOMPARE(info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt(), frames);
-    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
-    QVERIFY2(std::abs(duration - frames / 30.0) <= 1.0 / 30, qPrintable(QString::number(duration)));
+    QVERIFY2(playsAt30(recorder.currentFile(), frames, why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(tst_CameraRecorder)
