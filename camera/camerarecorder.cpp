@@ -86,7 +86,11 @@ bool CameraRecorder::stop()
                                .arg(encoder.get_framesCounter())
                                .arg(droppedFrames());
     const QString file = QDir::toNativeSeparators(m_file);
-    if (finished && encoder.get_DiskFull())
+    if (finished && encoder.get_DiskFull() && encoder.get_IndexRoomShort())
+        m_endNote = QCoreApplication::translate("GrabdexCamera", "The recording stopped: not enough room left for the index.\n"
+                                                                 "The file %1 holds what was recorded until then (%2).")
+                        .arg(file, counts);
+    else if (finished && encoder.get_DiskFull())
         m_endNote = QCoreApplication::translate("GrabdexCamera", "The recording stopped because the disk is full: %1.\n"
                                                                  "The file %2 holds what was recorded until then (%3).")
                         .arg(encoder.lastError(), file, counts);

@@ -58,8 +58,11 @@ void record::fillValues()
 {
     const CameraRecorder &r = *m_window->m_recorder;
     spinBoxFILESIZE->setValue(r.sizeLimitMB);
+    // The duration the recording will last: an empty one (never set) shows as one minute, which
+    // OK then keeps.
+    const bool none = r.hours == 0 && r.minutes == 0 && r.seconds == 0;
     spinBoxHOURS->setValue(r.hours);
-    spinBoxMINUTES->setValue(qMax(1, r.minutes));
+    spinBoxMINUTES->setValue(none ? 1 : r.minutes);
     spinBoxSECONDS->setValue(r.seconds);
     spinBoxGOPSIZE->setValue(int(r.params.gopSize));
     spinBoxFPS->setValue(r.params.fps);

@@ -2,6 +2,8 @@
 
 #include "grabdexasf.h"
 
+#include <algorithm>
+
 namespace {
 
 bool takesRate(const AVCodec *codec, int rate)
@@ -35,7 +37,52 @@ bool takesStereo(const AVCodec *codec)
     return false;
 }
 
+// Opens the video encoder as a recording would, with this size; some refuse odd widths.
+bool videoEncoderOpens(const AVCodec *codec, int width, int height)
+{
+    AVCodecContext *c = avcodec_alloc_context3(codec);
+    if (!c)
+        return false;
+    c->width = width;
+    c->height = height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = AVRational{1, 25};
+    c->framerate = AVRational{25, 1};
+    c->bit_rate = 1000000;
+    c->gop_size = 50;
+    const bool opened = avcodec_open2(c, codec, nullptr) >= 0;
+    avcodec_free_context(&c);
+    return opened;
+}
+
 } // namespace
+
+bool asfVideoSizeTaken(uint32_t width, uint32_t height, uint32_t *nextWidth, uint32_t *nextHeight)
+{
+    uint32_t ignoredWidth = 0, ignoredHeight = 0;
+    uint32_t &nw = nextWidth ? *nextWidth : ignoredWidth;
+    uint32_t &nh = nextHeight ? *nextHeight : ignoredHeight;
+    nw = nh = 0;
+    const AVCodec *codec = nullptr;
+    constexpr uint32_t kLargest = 16384;
+    if (!findCodecFormat(AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_WMV2, &codec) || width == 0 || height == 0
+        || width > kLargest || height > kLargest)
+        return false;
+    if (videoEncoderOpens(codec, int(width), int(height)))
+        return true;
+    // The nearest larger size, the smallest step first.
+    constexpr int kSearch = 16;
+    for (int sum = 1; sum <= 2 * kSearch; ++sum)
+        for (int dw = std::max(0, sum - kSearch); dw <= std::min(sum, kSearch); ++dw) {
+            const int w = int(width) + dw, h = int(height) + sum - dw;
+            if (w <= int(kLargest) && h <= int(kLargest) && videoEncoderOpens(codec, w, h)) {
+                nw = uint32_t(w);
+                nh = uint32_t(h);
+                return false;
+            }
+        }
+    return false;
+}
 
 bool findCodecFormat(AVMediaType major, AVCodecID subtype, const AVCodec **found)
 {

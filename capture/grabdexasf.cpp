@@ -239,6 +239,14 @@ long Grabdex_ASF::OnInitGrabdex_ASF(QWidget *window, _MAIN_PARAMETERS_ *paramete
         d->failure = "the frame rate or the size is 0";
         return E_INVALIDARG;
     }
+    uint32_t nextWidth = 0, nextHeight = 0;
+    if (!asfVideoSizeTaken(d->settings.width, d->settings.height, &nextWidth, &nextHeight)) {
+        const auto size = [](uint32_t w, uint32_t h) { return std::to_string(w) + " x " + std::to_string(h); };
+        d->failure = "the video encoder cannot record " + size(d->settings.width, d->settings.height) + " pixels";
+        if (nextWidth != 0)
+            d->failure += "; the nearest size it takes is " + size(nextWidth, nextHeight);
+        return E_INVALIDARG;
+    }
 
     if (sound) {
         d->audio = openAudioInput(QString::fromStdU16String(d->audioName).toStdString());

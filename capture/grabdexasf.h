@@ -108,6 +108,10 @@ private:
 
 // Appends the names of the video and audio input devices; returns 0.
 int EnumDevices(std::vector<std::u16string> *videoDevices, std::vector<std::u16string> *audioDevices);
+// Whether the recording's video encoder takes pictures of this size (it is opened on trial,
+// nothing is written). When it does not, next holds the nearest larger size it takes, or 0 x 0
+// when none is near.
+bool asfVideoSizeTaken(uint32_t width, uint32_t height, uint32_t *nextWidth = nullptr, uint32_t *nextHeight = nullptr);
 // There are no stored system profiles: nothing is appended.
 void EnumProfiles(std::vector<std::u16string> *profiles);
 void EnumSystemProfiles(std::vector<std::u16string> *profiles);

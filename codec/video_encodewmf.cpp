@@ -66,6 +66,7 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     bytesEncoded = 0;
     LeftOut = 0;
     diskFull = false;
+    indexRoomShort = false;
     writeFailed = false;
     targetFrameBytes = qint64(quint32(params->bitRate)) / 8 / fps;
     mirror = params->mirror;
@@ -115,9 +116,11 @@ bool video_encodeWMF::stop()
         // The frames the encoder still held when the disk filled up.
         framesCounter -= quint32(std::min<qint64>(leftOut, framesCounter.load()));
         LeftOut += quint32(leftOut);
+        if (!diskFull)
+            indexRoomShort = writer->indexRoomShort();
         diskFull = true;
         if (error.isEmpty())
-            error = QStringLiteral("the disk holding the file is full");
+            error = fullText(indexRoomShort);
     }
     writer.reset();
     return closed;
@@ -203,7 +206,8 @@ bool video_encodeWMF::baseencode(bool, unsigned long *written)
         return false;
     }
     if (writer->diskFull()) {
-        error = QStringLiteral("the disk holding the file is full");
+        indexRoomShort = writer->indexRoomShort();
+        error = fullText(indexRoomShort);
         diskFull = true;
     }
     if (pts >= 0 && previousPts >= 0)
@@ -225,21 +229,23 @@ bool video_encodeWMF::roomToFinish()
     const qint64 free = writer->freeSpace();
     if (free < 0)
         return true; // no figure: the write itself will tell
-    // At the end the encoder gives out the frames it holds back (its look-ahead) and the muxer
-    // writes its index. The frames are weighed at twice the larger of the target and the mean so
-    // far (a key frame weighs several); the index at 32 bytes a frame; the rest of the trailer.
-    // Frames that still do not fit are left out by the writer, which keeps room for the index.
+    // The room kept is the index's, with an entry for every frame the encoder still holds back:
+    // those that do not fit beside it at the end are left out by the writer, which keeps that room.
     const qint64 packets = writer->packetsWritten();
-    const qint64 held = std::max<qint64>(0, writer->framesSubmitted() - packets) + 1;
-    const qint64 mean = packets > 0 ? writer->bytesWritten() / packets : 0;
-    const qint64 frameBytes = std::max(targetFrameBytes, mean);
-    const qint64 need = 2 * held * frameBytes + 32 * (writer->framesSubmitted() + 1) + (64 << 10);
+    const qint64 need = writer->indexReserve() + 32 * std::max<qint64>(0, writer->framesSubmitted() - packets);
     if (free >= need)
         return true;
-    error = QStringLiteral("the disk holding the file has %1 kB free, less than the %2 kB needed to finish it")
-                .arg(free >> 10)
-                .arg(need >> 10);
+    // A frame weighs the larger of the target and the mean so far.
+    const qint64 frameBytes = std::max(targetFrameBytes, packets > 0 ? writer->bytesWritten() / packets : 0);
+    indexRoomShort = free >= frameBytes;
+    error = fullText(indexRoomShort) + QStringLiteral(" (%1 kB free, the index needs %2 kB)").arg(free >> 10).arg((need + 1023) >> 10);
     return false;
+}
+
+QString video_encodeWMF::fullText(bool indexRoomShort)
+{
+    return indexRoomShort ? QStringLiteral("not enough room left for the index")
+                          : QStringLiteral("the disk holding the file is full");
 }
 
 qint64 video_encodeWMF::getSizeDelta()

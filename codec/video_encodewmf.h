@@ -68,11 +68,13 @@ public:
     // no frame: frames the file should hold and does not.
     unsigned long get_MissingTicks() const { return MissingTicks.load(); }
     // Set before start: a filling disk ends the recording with a file that plays. Frames are
-    // refused once the free space would hardly take what the encoder still holds and the file's
-    // index; should the encoder's frames come out larger, those that do not fit are left out.
+    // refused once the free space would not take the file's index; frames that come out of the
+    // encoder and do not fit beside the index are left out.
     void set_KeepFileFinishable(bool on) { keepFinishable = on; }
     // The disk is (almost) full: no frame is taken any more; lastError() says so after stop().
     bool get_DiskFull() const { return diskFull.load(); }
+    // With get_DiskFull(): the disk could still take a frame, but not the index after it.
+    bool get_IndexRoomShort() const { return indexRoomShort.load(); }
     // A frame could not be written: the file may not be finished; lastError() says why after stop().
     bool get_WriteFailed() const { return writeFailed.load(); }
 
@@ -94,6 +96,7 @@ private:
     bool baseencode(bool keyFrame, unsigned long *written) override;
     qint64 getSizeDelta();
     bool roomToFinish();
+    static QString fullText(bool indexRoomShort);
 
     std::unique_ptr<media::VideoWriter> writer;
     qint32 fps = 25;
@@ -112,6 +115,7 @@ private:
     bool keepFinishable = false;
     qint64 targetFrameBytes = 0;
     std::atomic<bool> diskFull{false};
+    std::atomic<bool> indexRoomShort{false};
     std::atomic<bool> writeFailed{false};
     QString error;
 };

@@ -300,6 +300,12 @@ Voulez-vous appliquer les réglages ?</translation>
         <translation>%1 images, %2 perdues</translation>
     </message>
     <message>
+        <source>The recording stopped: not enough room left for the index.
+The file %1 holds what was recorded until then (%2).</source>
+        <translation>L&apos;enregistrement s&apos;est arrêté : il ne reste pas assez de place pour l&apos;index.
+Le fichier %1 contient ce qui a été enregistré jusque-là (%2).</translation>
+    </message>
+    <message>
         <source>The recording stopped because the disk is full: %1.
 The file %2 holds what was recorded until then (%3).</source>
         <translation>L&apos;enregistrement s&apos;est arrêté car le disque est plein : %1.

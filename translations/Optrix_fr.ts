@@ -2753,6 +2753,10 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Qualité</translation>
     </message>
     <message>
+        <source>Kept in the settings file; the recorder&apos;s encoder does not apply it.</source>
+        <translation>Conservé dans le fichier de réglages ; l&apos;encodeur de l&apos;enregistreur ne l&apos;applique pas.</translation>
+    </message>
+    <message>
         <source>Auto Adjust Geometry</source>
         <translation>Ajuster la géométrie automatiquement</translation>
     </message>
@@ -2823,6 +2827,14 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>60 min</source>
         <translation>60 min</translation>
+    </message>
+    <message>
+        <source>The recorder&apos;s encoder cannot record %1 x %2 pixels.</source>
+        <translation>L&apos;encodeur de l&apos;enregistreur ne peut pas enregistrer %1 x %2 pixels.</translation>
+    </message>
+    <message>
+        <source>The nearest size it takes is %1 x %2.</source>
+        <translation>La taille la plus proche qu&apos;il accepte est %1 x %2.</translation>
     </message>
 </context>
 <context>
@@ -2902,8 +2914,16 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Outil QtGrabdex_ASF : </translation>
     </message>
     <message>
-        <source>Unexpected Error : Quit Application</source>
-        <translation>Erreur inattendue : quittez l&apos;application</translation>
+        <source>the capture engine gave no reason</source>
+        <translation>le moteur de capture n&apos;a donné aucune raison</translation>
+    </message>
+    <message>
+        <source>Recording not started</source>
+        <translation>Enregistrement non démarré</translation>
+    </message>
+    <message>
+        <source>The recording could not be started: %1.</source>
+        <translation>L&apos;enregistrement n&apos;a pas pu être démarré : %1.</translation>
     </message>
     <message>
         <source>ASF generation : </source>

@@ -48,6 +48,9 @@ asfSettingsDialog::asfSettingsDialog(QWidget *parent, _ASF_PARAMETERS_ *paramete
     ui->checkBoxOptimize->setChecked(m_parameters->autoOptimize == 1);
     ui->checkBoxSound->setChecked(m_parameters->recordSound == 1);
 
+    // Why OK refused the values, once it did.
+    ui->labelRefusal->hide();
+
     ui->pushButtonFOLDER->setText(tr("MoviesLocation"));
     ui->pushButtonFOLDER->setEnabled(false);
 
@@ -57,8 +60,25 @@ asfSettingsDialog::asfSettingsDialog(QWidget *parent, _ASF_PARAMETERS_ *paramete
 
 asfSettingsDialog::~asfSettingsDialog() = default;
 
+void asfSettingsDialog::setSizeCheck(SizeCheck check)
+{
+    m_sizeCheck = std::move(check);
+}
+
 void asfSettingsDialog::onOK()
 {
+    // The camera's own size replaces the one set here when the geometry is adjusted.
+    const uint32_t width = uint32_t(ui->spinBoxWidth->value());
+    const uint32_t height = uint32_t(ui->spinBoxHeight->value());
+    uint32_t nextWidth = 0, nextHeight = 0;
+    if (!ui->checkBoxAdjust->isChecked() && m_sizeCheck && !m_sizeCheck(width, height, nextWidth, nextHeight)) {
+        QString text = tr("The recorder's encoder cannot record %1 x %2 pixels.").arg(width).arg(height);
+        if (nextWidth != 0)
+            text += QLatin1Char(' ') + tr("The nearest size it takes is %1 x %2.").arg(nextWidth).arg(nextHeight);
+        ui->labelRefusal->setText(text);
+        ui->labelRefusal->show();
+        return;
+    }
     *m_previewMode = ui->comboBoxRenderer->currentIndex();
     m_parameters->width = uint32_t(ui->spinBoxWidth->value());
     m_parameters->height = uint32_t(ui->spinBoxHeight->value());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A recording engine that records what the window asks of it. The log outlives the engine, so a
@@ -20,6 +21,9 @@ struct FakeRecorderLog
     _ASF_PARAMETERS_ lastParameters{};
     QList<QList<int>> positions;
     long initResult = 0;
+    QString initFailure;
+    // Sizes the engine's encoder refuses, and the nearest it takes instead.
+    std::function<bool(uint32_t, uint32_t, uint32_t &, uint32_t &)> sizeTaken;
     bool engineAlive = false;
     // Answered once by takeEnd(), then cleared.
     bool endPending = false;
@@ -79,6 +83,11 @@ public:
     {
         m_log->calls << QStringLiteral("pin page");
         return 0;
+    }
+    QString setUpFailure() override { return m_log->initFailure; }
+    bool videoSizeTaken(uint32_t width, uint32_t height, uint32_t &nextWidth, uint32_t &nextHeight) override
+    {
+        return !m_log->sizeTaken || m_log->sizeTaken(width, height, nextWidth, nextHeight);
     }
     bool takeEnd(End &end) override
     {

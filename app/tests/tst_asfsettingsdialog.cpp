@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 // The recording settings dialog: its form, what it shows of a record, and what OK and Cancel
 // leave in the record and the preview mode.
@@ -24,6 +25,8 @@ private slots:
     void cancelLeavesAll();
     void previewModeChoice_data();
     void previewModeChoice();
+    void keptSettingsSayTheyAreNotApplied_data();
+    void keptSettingsSayTheyAreNotApplied();
 };
 
 namespace {
@@ -70,7 +73,10 @@ void tst_AsfSettingsDialog::form()
     QCOMPARE(grid->parentWidget()->geometry(), QRect(10, 10, 381, 370));
     QCOMPARE(grid->spacing(), 6);
     QCOMPARE(grid->contentsMargins(), QMargins());
-    QCOMPARE(grid->rowCount(), 13);
+    // Row 13: why OK refused the values, shown only then.
+    QCOMPARE(grid->rowCount(), 14);
+    QCOMPARE(grid->itemAtPosition(13, 0)->widget()->objectName(), QStringLiteral("labelRefusal"));
+    QVERIFY(grid->itemAtPosition(13, 0)->widget()->isHidden());
     QCOMPARE(grid->columnCount(), 2);
 
     const QList<QPair<QString, QString>> rows = {
@@ -233,6 +239,37 @@ void tst_AsfSettingsDialog::previewModeChoice()
     child<QPushButton>(dialog, "pushButtonOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QTEST(mode, "stored");
+}
+
+void tst_AsfSettingsDialog::keptSettingsSayTheyAreNotApplied_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("English") << QString() << "Kept in the settings file; the recorder's encoder does not apply it.";
+    QTest::newRow("French") << "Optrix_fr"
+                            << QString::fromUtf8("Conservé dans le fichier de réglages ; l'encodeur de l'enregistreur ne "
+                                                 "l'applique pas.");
+}
+
+// Complexity and quality are kept for the settings file, but no encoder here applies them: their
+// boxes and labels say so.
+void tst_AsfSettingsDialog::keptSettingsSayTheyAreNotApplied()
+{
+    QFETCH(QString, translation);
+    QFETCH(QString, tip);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation, QStringLiteral(OPTRIX_TRANSLATIONS_DIR)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    _ASF_PARAMETERS_ p;
+    int mode = 1;
+    asfSettingsDialog dialog(nullptr, &p, &mode);
+    QCoreApplication::removeTranslator(&translator);
+    for (const char *name : {"spinBoxComplexity", "labelComplexity", "spinBoxQuality", "labelQuality"})
+        QCOMPARE(child<QWidget>(dialog, name)->toolTip(), tip);
+    for (const char *name : {"spinBoxWidth", "spinBoxBitRate"})
+        QVERIFY(child<QWidget>(dialog, name)->toolTip().isEmpty());
 }
 
 QTEST_MAIN(tst_AsfSettingsDialog)

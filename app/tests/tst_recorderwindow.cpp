@@ -16,10 +16,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,7 +42,9 @@ private slots:
     void eachRunOffersTheFormatPage();
     void recordingLimit_data();
     void recordingLimit();
-    void failedSetUpLeavesOnlyExit();
+    void failedSetUpSaysWhy();
+    void sizeTheEncoderRefusesStaysInTheDialog_data();
+    void sizeTheEncoderRefusesStaysInTheDialog();
     void moviesAreNumberedPastExistingFiles();
     void devicesChosenWhileIdle();
     void settingsReachTheNextRun();
@@ -118,7 +122,6 @@ QString enabled(const recorderClass *window)
 
 const QString idleControls = QStringLiteral("1010111");      // Run Stop Settings Properties Devices Audio Exit
 const QString recordingControls = QStringLiteral("0101000");
-const QString brokenControls = QStringLiteral("0000001");
 
 } // namespace
 
@@ -229,23 +232,31 @@ void tst_RecorderWindow::recordingLimit()
     QCOMPARE(m_log->calls.last(), QStringLiteral("stop"));
 }
 
-void tst_RecorderWindow::failedSetUpLeavesOnlyExit()
+// A set-up the engine refuses tells the operator why; the window stays idle with every entry,
+// and the next run may start.
+void tst_RecorderWindow::failedSetUpSaysWhy()
 {
     auto window = makeWindow();
     m_log->initResult = -1;
+    m_log->initFailure = QStringLiteral("no camera is named \"CamA\"");
     fileEntry(window.get(), QStringLiteral("Run"))->trigger();
-    QCOMPARE(window->windowTitle(), QStringLiteral("Unexpected Error : Quit Application"));
-    QVERIFY(!m_log->engineAlive);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tool QtGrabdex_ASF : CamA"));
+    QVERIFY(m_log->engineAlive);
     QVERIFY(!window->isRecording());
-    QCOMPARE(m_log->calls, (QStringList{"set", "init", "delete"}));
-    QCOMPARE(enabled(window.get()), brokenControls);
-    // Showing again refreshes the controls: still only "Exit".
+    QCOMPARE(m_log->calls, (QStringList{"set", "init"}));
+    QCOMPARE(enabled(window.get()), idleControls);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.value(0).icon, QMessageBox::Warning);
+    QCOMPARE(m_questions.value(0).text, QStringLiteral("The recording could not be started: no camera is named \"CamA\"."));
     window->showRecorder();
-    QCOMPARE(enabled(window.get()), brokenControls);
+    QCOMPARE(enabled(window.get()), idleControls);
     tick(window.get());
-    QSignalSpy stopped(window.get(), &recorderClass::recorderStopped);
-    fileEntry(window.get(), QStringLiteral("Exit"))->trigger();
-    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(m_questions.size(), 1);
+
+    m_log->initResult = 0;
+    fileEntry(window.get(), QStringLiteral("Run"))->trigger();
+    QVERIFY(window->isRecording());
+    QCOMPARE(enabled(window.get()), recordingControls);
 }
 
 void tst_RecorderWindow::moviesAreNumberedPastExistingFiles()
@@ -309,6 +320,87 @@ void tst_RecorderWindow::settingsReachTheNextRun()
     window->run();
     QCOMPARE(m_log->setups.value(0).previewMode, 0);
     QCOMPARE(m_log->lastParameters.recordSound, 1u);
+}
+
+void tst_RecorderWindow::sizeTheEncoderRefusesStaysInTheDialog_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("65 x 65") << 65 << 65
+                             << "The recorder's encoder cannot record 65 x 65 pixels. The nearest size it takes is 66 x 65.";
+    QTest::newRow("4095 x 100") << 4095 << 100
+                                << "The recorder's encoder cannot record 4095 x 100 pixels. The nearest size it takes is 4096 x 100.";
+    QTest::newRow("66 x 65") << 66 << 65 << QString();
+}
+
+// File > Settings on the capture engine: a size its encoder cannot take, with the camera's size
+// not used, is refused in the dialog with the reason; the size it takes is recorded as set.
+void tst_RecorderWindow::sizeTheEncoderRefusesStaysInTheDialog()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, refusal);
+    qputenv("OPTRIX_CAPTURE", "simulated");
+    recorderClass::setEngineFactory({});
+    recorderClass::setClock({});
+    CDSUtils::setDialogRunner([](QDialog &) { return int(QDialog::Accepted); });
+    auto window = makeWindow();
+    window->show();
+    bool refusedShown = false;
+    QString shownText;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = window->findChild<asfSettingsDialog *>();
+        QVERIFY(dialog);
+        QLabel *why = dialog->findChild<QLabel *>(QStringLiteral("labelRefusal"));
+        QVERIFY(why && !why->isVisible());
+        auto *widthBox = dialog->findChild<QSpinBox *>(QStringLiteral("spinBoxWidth"));
+        auto *heightBox = dialog->findChild<QSpinBox *>(QStringLiteral("spinBoxHeight"));
+        for (auto [box, value] : {std::pair{widthBox, width}, std::pair{heightBox, height}}) {
+            box->selectAll();
+            QTest::keyClicks(box, QString::number(value));
+            QCOMPARE(box->value(), value);
+        }
+        auto *adjust = dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxAdjust"));
+        if (adjust->isChecked())
+            QTest::mouseClick(adjust, Qt::LeftButton, {}, QPoint(2, adjust->height() / 2));
+        QVERIFY(!adjust->isChecked());
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("pushButtonOK"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        if (!refusal.isEmpty()) {
+            QVERIFY(dialog->isVisible());
+            refusedShown = why->isVisible();
+            shownText = why->text();
+            // The nearest size it takes is then accepted.
+            widthBox->setValue(width + 1);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+    });
+    fileEntry(window.get(), QStringLiteral("Settings"))->trigger();
+    CDSUtils::setDialogRunner({});
+    QVERIFY(!window->findChild<asfSettingsDialog *>());
+    QCOMPARE(shownText, refusal);
+    QCOMPARE(refusedShown, !refusal.isEmpty());
+    if (!refusal.isEmpty())
+        ++width;
+
+    CDSUtils::setDialogRunner([](QDialog &) { return int(QDialog::Accepted); });
+    fileEntry(window.get(), QStringLiteral("Run"))->trigger();
+    CDSUtils::setDialogRunner({});
+    QVERIFY2(window->isRecording(), qPrintable(m_questions.isEmpty() ? QString() : m_questions.value(0).text));
+    const auto *preview = window->findChild<AsfPreview *>(QStringLiteral("asfPreview"));
+    QVERIFY(preview);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->picture().isNull(), 30000);
+    window->stop();
+    QVERIFY(m_questions.isEmpty());
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                           "stream=codec_name,width,height", "-of", "csv=p=0", window->currentFile()});
+    QVERIFY(probe.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+             QStringLiteral("wmv2,%1,%2").arg(width).arg(height));
 }
 
 // A recording that the engine ended (full disk, failed write) returns the window to idle at the
@@ -454,8 +546,10 @@ void tst_RecorderWindow::overLongMoviePathFailsTheSetUp()
     auto window = makeWindow();
     window->run();
     CDSUtils::setDialogRunner({});
-    QCOMPARE(window->windowTitle(), QStringLiteral("Unexpected Error : Quit Application"));
-    QCOMPARE(enabled(window.get()), brokenControls);
+    QVERIFY2(window->windowTitle().startsWith(QStringLiteral("Tool QtGrabdex_ASF : ")), qPrintable(window->windowTitle()));
+    QCOMPARE(enabled(window.get()), idleControls);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions.value(0).text.contains(QStringLiteral("movie path is longer")), qPrintable(m_questions.value(0).text));
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QVERIFY(movies.startsWith(home));
     QVERIFY(QDir(movies).entryList(QDir::Files).isEmpty());

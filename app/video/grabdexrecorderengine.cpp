@@ -46,13 +46,24 @@ public:
     {
         _MAIN_PARAMETERS_ block;
         if (!copyField(block.videoDevice, setup.videoDevice) || !copyField(block.audioDevice, setup.audioDevice)
-            || !copyField(block.outputFile, setup.outputFile))
+            || !copyField(block.outputFile, setup.outputFile)) {
+            m_failure = QStringLiteral("a device name or the movie path is longer than the engine takes");
             return -1;
+        }
+        m_failure.clear();
         block.previewRect = {setup.left, setup.top, setup.right, setup.bottom};
         block.windowStyle = 0x40000000; // a child window
         block.previewMode = uint32_t(setup.previewMode);
         block.ownerWindow = owner;
         return m_asf.OnInitGrabdex_ASF(owner, &block);
+    }
+    QString setUpFailure() override
+    {
+        return m_failure.isEmpty() ? QString::fromStdString(m_asf.stopReason()) : m_failure;
+    }
+    bool videoSizeTaken(uint32_t width, uint32_t height, uint32_t &nextWidth, uint32_t &nextHeight) override
+    {
+        return asfVideoSizeTaken(width, height, &nextWidth, &nextHeight);
     }
     long Run() override { return m_asf.Run(); }
     long Stop() override { return m_asf.Stop(); }
@@ -73,6 +84,7 @@ public:
 
 private:
     Grabdex_ASF m_asf;
+    QString m_failure;
 };
 
 } // namespace

@@ -233,14 +233,14 @@ QString recorderClass::nextMovieFile()
     return path;
 }
 
-void recorderClass::initRecording()
+bool recorderClass::initRecording()
 {
     if (asfRecorder && recording) {
         asfRecorder->Stop();
         recording = false;
     }
     if (!asfRecorder)
-        return;
+        return false;
     m_currentFile = nextMovieFile();
     asfRecorder->setASFparameters(asfParameters);
 
@@ -254,16 +254,22 @@ void recorderClass::initRecording()
     setup.bottom = previewBottom;
     setup.previewMode = previewMode;
     if (asfRecorder->OnInitGrabdex_ASF(this, setup) != 0) {
-        asfRecorder.reset();
-        setWindowTitle(tr("Unexpected Error : Quit Application"));
+        // The engine stays: another device or other settings may well start.
+        setIdleTitle();
         updateUI();
+        QString why = asfRecorder->setUpFailure();
+        if (why.isEmpty())
+            why = tr("the capture engine gave no reason");
+        askOperator({QMessageBox::Warning, tr("Recording not started"),
+                     tr("The recording could not be started: %1.").arg(why), QMessageBox::Ok, QMessageBox::NoButton});
+        return false;
     }
+    return true;
 }
 
 void recorderClass::run()
 {
-    initRecording();
-    if (!asfRecorder)
+    if (!initRecording())
         return;
     switch (asfParameters.recordingLimit) {
     case 0: durationAlarm.setAlarm(0, 0, 1, 0, 0); break;
@@ -321,6 +327,10 @@ void recorderClass::quit()
 void recorderClass::settings()
 {
     asfSettingsDialog dialog(this, &asfParameters, &previewMode);
+    if (asfRecorder)
+        dialog.setSizeCheck([this](uint32_t width, uint32_t height, uint32_t &nextWidth, uint32_t &nextHeight) {
+            return asfRecorder->videoSizeTaken(width, height, nextWidth, nextHeight);
+        });
     dialog.exec();
 }
 

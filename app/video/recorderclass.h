@@ -58,7 +58,8 @@ protected:
 private:
     void createActions();
     void createMenus();
-    void initRecording();
+    // False, with the operator told why, when no recording could be set up.
+    bool initRecording();
     void setIdleTitle();
     QString nextMovieFile();
     void windowGone();

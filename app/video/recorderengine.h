@@ -47,6 +47,11 @@ public:
     virtual void SetASFWindowPosition(int left, int top, int right, int bottom) = 0;
     virtual long DisplayFilterProperties(QWidget *owner) = 0;
     virtual long DisplayPinProperties(QWidget *owner) = 0;
+    // Why the last set-up failed, for the operator.
+    virtual QString setUpFailure() = 0;
+    // Whether the video encoder records pictures of this size; when not, the nearest larger size
+    // it takes (0 x 0 when none is near).
+    virtual bool videoSizeTaken(uint32_t width, uint32_t height, uint32_t &nextWidth, uint32_t &nextHeight) = 0;
     // Once after a running recording stopped by itself (a failed write, a full disk); the
     // recording is finished and closed by then.
     virtual bool takeEnd(End &end) = 0;

@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 // A movies folder on a full disk: one test function of this program runs again in a mount
-// namespace of its own, where the current user home's movies folder is a 400 kB tmpfs. A test
+// namespace of its own, where the current user home's movies folder is a small tmpfs (400 kB
+// unless the size is given). A test
 // function calls runOnSmallDisk() when onSmallDisk() is false, and does its work on the small
 // disk when it is true. Fails, never skips, when the namespace cannot be made.
 namespace smalldisk {
@@ -30,7 +31,7 @@ inline QString folder() { return qEnvironmentVariable("OPTRIX_SMALL_DISK"); }
 
 // Runs `function` of this program on the small disk; true when it passed. `output` holds what
 // it printed, the encoder's own lines left out.
-inline bool runOnSmallDisk(const QString &function, QByteArray &output)
+inline bool runOnSmallDisk(const QString &function, QByteArray &output, const QString &size = QStringLiteral("400k"))
 {
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (!QDir().mkpath(movies)) {
@@ -39,8 +40,9 @@ inline bool runOnSmallDisk(const QString &function, QByteArray &output)
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OPTRIX_SMALL_DISK"), movies);
-    const QString mountThenRun =
-        QStringLiteral("mount -t tmpfs -o size=400k tmpfs \"$OPTRIX_SMALL_DISK\" && exec \"$0\" \"$1\"");
+    env.insert(QStringLiteral("OPTRIX_SMALL_DISK_SIZE"), size);
+    const QString mountThenRun = QStringLiteral(
+        "mount -t tmpfs -o size=\"$OPTRIX_SMALL_DISK_SIZE\" tmpfs \"$OPTRIX_SMALL_DISK\" && exec \"$0\" \"$1\"");
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);

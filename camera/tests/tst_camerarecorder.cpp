@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/statvfs.h>
+
 
 class tst_CameraRecorder : public QObject, public UserHomeFixture
 {
@@ -39,6 +41,7 @@ private slots:
     void limitBelowTheCameraFillsEveryTick();
     void secondRecordingKeepsTheSpacing_data();
     void secondRecordingKeepsTheSpacing();
+    void reserveIsWhatTheIndexNeeds();
 
 private:
     DurationAlarmClass::Ticks m_now = 1'000'000'000;
@@ -60,6 +63,19 @@ bool probe(const QString &file, QJsonObject &info, QString &why)
     }
     info = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     return true;
+}
+
+// Whether ffprobe decodes `frames` frames from a file lasting as long at 30 frames/s; false with
+// what it found otherwise.
+bool playsAt30(const QString &file, int frames, QString &why)
+{
+    QJsonObject info;
+    if (!probe(file, info, why))
+        return false;
+    const int read = info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt();
+    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
+    why = QStringLiteral("%1 frames counted; ffprobe decodes %2, lasting %3 s").arg(frames).arg(read).arg(duration);
+    return read == frames && std::abs(duration - frames / 30.0) <= 1.0 / 30;
 }
 
 bool haveFfprobe() { return !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty(); }
@@ -288,18 +304,67 @@ void tst_CameraRecorder::fullDiskEndsWithAPlayableFile()
     const int frames = int(recorder.encoder.get_framesCounter());
     qInfo("%s", qPrintable(recorder.endNote()));
     QVERIFY2(frames > 10, qPrintable(QString::number(frames)));
-    QVERIFY2(recorder.endNote().contains(QLatin1String("the disk is full")), qPrintable(recorder.endNote()));
+    // Frames this small always leave the disk room for one more: it is the index that has none.
+    QVERIFY2(recorder.endNote().contains(QLatin1String("stopped: not enough room left for the index")),
+             qPrintable(recorder.endNote()));
     QVERIFY2(recorder.endNote().contains(recorder.currentFile()), qPrintable(recorder.endNote()));
     QVERIFY2(recorder.endNote().contains(QStringLiteral("(%1 frames,").arg(frames)), qPrintable(recorder.endNote()));
 
     if (!haveFfprobe())
         QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
-    QJsonObject info;
     QString why;
-    QVERIFY2(probe(recorder.currentFile(), info, why), qPrintable(why));
-    QCOMPARE(info.value("streams").toArray().first().toObject().value("nb_read_frames").toString().toInt(), frames);
-    const double duration = info.value("format").toObject().value("duration").toString().toDouble();
-    QVERIFY2(std::abs(duration - frames / 30.0) <= 1.0 / 30, qPrintable(QString::number(duration)));
+    QVERIFY2(playsAt30(recorder.currentFile(), frames, why), qPrintable(why));
+}
+
+// A 1080p recording on a 2 MB file system: the room kept free is what the file's index needs,
+// so the recording fills the disk before it stops, and says that the index has no more room.
+void tst_CameraRecorder::reserveIsWhatTheIndexNeeds()
+{
+    if (!smalldisk::onSmallDisk()) {
+        QByteArray output;
+        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("reserveIsWhatTheIndexNeeds"), output, QStringLiteral("2m")),
+                 output.constData());
+        return;
+    }
+    const QString smallDisk = smalldisk::folder();
+    CameraRecorder recorder;
+    recorder.minutes = 10;
+    // One key frame: every later frame is far smaller than the room the index keeps, so the
+    // disk could always take one more.
+    recorder.params.gopSize = 512;
+    QVERIFY2(recorder.start(1920, 1080, 30), qPrintable(recorder.failure()));
+    recorder.encoder.set_THWaitLock(600000);
+    // A still scene with a small moving patch of noise, as a camera over a bench.
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            row[x] = qRgb(x * 255 / 1919, y * 255 / 1079, 128);
+    }
+    QRandomGenerator noise(88);
+    int fed = 0;
+    QString progress;
+    for (; fed < 3000 && !recorder.tick(progress); ++fed) {
+        for (int y = 0; y < 96; ++y)
+            noise.fillRange(reinterpret_cast<quint32 *>(frame.scanLine(500 + y)) + (fed * 8) % 1800, 96);
+        recorder.feed(&frame, fed / 30.0);
+    }
+    QVERIFY2(fed < 3000, "the recording did not end");
+    QVERIFY2(recorder.stop(), qPrintable(recorder.endNote()));
+    const int frames = int(recorder.encoder.get_framesCounter());
+    qInfo("%d frames fed; %s", fed, qPrintable(recorder.endNote()));
+    struct statvfs disk {};
+    QCOMPARE(statvfs(QFile::encodeName(smallDisk).constData(), &disk), 0);
+    const double used = 1.0 - double(disk.f_bavail) / double(disk.f_blocks);
+    QVERIFY2(used >= 0.9, qPrintable(QStringLiteral("stopped at %1 % use").arg(used * 100, 0, 'f', 1)));
+    QVERIFY2(recorder.endNote().contains(QLatin1String("stopped: not enough room left for the index")),
+             qPrintable(recorder.endNote()));
+    QVERIFY2(!recorder.endNote().contains(QLatin1String("full")), qPrintable(recorder.endNote()));
+
+    if (!haveFfprobe())
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs ffmpeg)");
+    QString why;
+    QVERIFY2(playsAt30(recorder.currentFile(), frames, why), qPrintable(why));
 }
 
 namespace {

@@ -164,6 +164,8 @@ private slots:
     void snapshotStaysPutWhileFramesFlow();
     void recordingDialogDefaults();
     void recordsTenSeconds();
+    void dialogKeepsTheDuration_data();
+    void dialogKeepsTheDuration();
     void slowViewsLossesShowAsDropped();
     void cameraLossesShowAsDropped_data();
     void cameraLossesShowAsDropped();
@@ -725,6 +727,66 @@ void tst_Camvex::recordsTenSeconds()
     QVERIFY(same * 4 < meanDifference(decoded, lastShown.mirrored(true, false)));
 }
 
+void tst_Camvex::dialogKeepsTheDuration_data()
+{
+    QTest::addColumn<QList<int>>("set");
+    QTest::addColumn<bool>("record");
+    QTest::newRow("0:0:5, recorded") << QList<int>{0, 0, 5} << true;
+    QTest::newRow("0:2:0") << QList<int>{0, 2, 0} << false;
+    QTest::newRow("1:0:30") << QList<int>{1, 0, 30} << false;
+}
+
+// The dialog opens on the duration it holds, and OK without a change records that long.
+void tst_Camvex::dialogKeepsTheDuration()
+{
+    QFETCH(QList<int>, set);
+    QFETCH(bool, record);
+    newUserHome();
+    SimulatedCamera::setCameras({camera("Cam D", {discrete(V4L2_PIX_FMT_BGR32, 320, 240, 30)})});
+    VideoInterface *p = plugin();
+    QString path;
+    QVERIFY(p->openDevice(nullptr, path, QString()));
+    QSpinBox *frequency = child<QSpinBox>(p, "frequencySpinBox");
+    const char *const boxes[] = {"spinBoxHOURS", "spinBoxMINUTES", "spinBoxSECONDS"};
+    s_dialogAnswer = [&](QDialog *d) {
+        for (int i = 0; i < 3; ++i)
+            child<QSpinBox>(d, boxes[i])->setValue(set[i]);
+        QTest::mouseClick(child<QPushButton>(d, "pushButtonOK"), Qt::LeftButton);
+    };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    // Armed; a start and a stop of the acquisition end that recording at once.
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    p->stopAcquisition();
+    QVERIFY(frequency->isEnabled());
+
+    QList<int> shown;
+    s_dialogAnswer = [&](QDialog *d) {
+        for (const char *box : boxes)
+            shown << child<QSpinBox>(d, box)->value();
+        QTest::mouseClick(child<QPushButton>(d, "pushButtonOK"), Qt::LeftButton);
+    };
+    QVERIFY(QMetaObject::invokeMethod(p, "opRecord"));
+    QCOMPARE(shown, set);
+    if (!record) {
+        QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+        p->stopAcquisition();
+        return;
+    }
+    const int seconds = set[0] * 3600 + set[1] * 60 + set[2];
+    QVERIFY(QMetaObject::invokeMethod(p, "startVideo"));
+    QTRY_VERIFY_WITH_TIMEOUT(frequency->isEnabled(), 1000 * (seconds + 20));
+    p->stopAcquisition();
+    QCOMPARE(s_warnings, QStringList());
+    if (!installed("ffprobe"))
+        QSKIP("ffprobe is not installed (scripts/setup.sh installs it)");
+    QMap<QString, QString> info;
+    QString why;
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Camvex_1.mp4");
+    QVERIFY2(probe(file, info, why), qPrintable(why));
+    const double duration = info.value("duration").toDouble();
+    QVERIFY2(duration >= seconds - 1.5 && duration <= seconds + 0.5, qPrintable(info.value("duration")));
+}
+
 // A view that takes longer than a frame's time per frame: the frames the camera delivered and the
 // frame path could not hold reach neither the view nor the movie, and the progress counts them.
 void tst_Camvex::slowViewsLossesShowAsDropped()
@@ -841,7 +903,8 @@ void tst_Camvex::fullDiskTellsTheOperator()
     const QString file = smallDisk + QStringLiteral("/Camvex_0.mp4");
     QCOMPARE(s_warnings.size(), 1);
     qInfo("%s", qPrintable(s_warnings.first()));
-    QVERIFY2(s_warnings.first().contains(QLatin1String("disk is full")), qPrintable(s_warnings.first()));
+    QVERIFY2(s_warnings.first().contains(QLatin1String("stopped: not enough room left for the index")),
+             qPrintable(s_warnings.first()));
     QVERIFY2(s_warnings.first().contains(QDir::toNativeSeparators(file)), qPrintable(s_warnings.first()));
     quint64 shownFrames = 0;
     quint64 shownDropped = 0;

@@ -261,6 +261,45 @@ private slots:
         QVERIFY(!QFile::exists(file) || file == "/tmp/x.asf");
     }
 
+    // A size the video encoder cannot take fails the set-up with the size and the nearest one it
+    // takes, and leaves no file; with the geometry adjusted the camera's size is recorded instead.
+    void sizeTheEncoderRefuses_data()
+    {
+        QTest::addColumn<uint32_t>("width");
+        QTest::addColumn<uint32_t>("height");
+        QTest::addColumn<uint32_t>("adjust");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("odd width") << 65u << 65u << 0u << "cannot record 65 x 65 pixels; the nearest size it takes is 66 x 65";
+        QTest::newRow("odd width, adjusted") << 65u << 65u << 1u << "";
+        QTest::newRow("odd height") << 66u << 65u << 0u << "";
+        QTest::newRow("largest odd width") << 4095u << 4096u << 0u << "cannot record 4095 x 4096 pixels; the nearest size it takes is 4096 x 4096";
+    }
+    void sizeTheEncoderRefuses()
+    {
+        QFETCH(uint32_t, width);
+        QFETCH(uint32_t, height);
+        QFETCH(uint32_t, adjust);
+        QFETCH(QString, refusal);
+        const QString file = path(QStringLiteral("size%1x%2.asf").arg(width).arg(height));
+        Grabdex_ASF recorder;
+        _ASF_PARAMETERS_ p;
+        p.width = width;
+        p.height = height;
+        p.autoAdjustGeometry = adjust;
+        recorder.setASFparameters(nullptr, &p, 0);
+        _MAIN_PARAMETERS_ m = mainParameters("Simulated Camera", file, QString());
+        const long result = recorder.OnInitGrabdex_ASF(nullptr, &m);
+        if (refusal.isEmpty()) {
+            QVERIFY2(result == 0, recorder.stopReason().c_str());
+            QVERIFY(QFile::exists(file));
+            return;
+        }
+        QCOMPARE(result, long(E_INVALIDARG));
+        QVERIFY2(QString::fromStdString(recorder.stopReason()).contains(refusal), recorder.stopReason().c_str());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(recorder.Run(), -1L);
+    }
+
     // Sound asked for but not to be had fails the set-up instead of making a silent movie.
     void soundRefusedFailsSetUp()
     {

@@ -46,6 +46,7 @@ bool VideoWriter::open(const std::string& utf8Path, const VideoWriterSettings& s
     m_submitted = m_packets = m_bytes = m_leftOut = 0;
     m_lastPts = -1;
     m_diskFull = false;
+    m_indexRoomShort = false;
     m_keepFinishable = s.keepFinishable && !s.rawStream;
     const size_t slash = utf8Path.find_last_of('/');
     m_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8Path.substr(0, slash);
@@ -248,12 +249,20 @@ int64_t VideoWriter::freeSpace() const
     return std::max<int64_t>(0, int64_t(s.f_bavail) * int64_t(s.f_frsize) - buffered);
 }
 
+int64_t VideoWriter::indexReserve() const
+{
+    // The trailer's index takes under 32 bytes a packet; the rest of it fits in 64 KiB.
+    return 32 * (m_packets + 1) + (int64_t(64) << 10);
+}
+
 bool VideoWriter::roomFor(int64_t bytes)
 {
     const int64_t free = freeSpace();
-    // The trailer's index takes under 32 bytes a packet; the rest of it fits in 64 KiB. No
-    // figure: the write itself will tell.
-    return free < 0 || free >= bytes + 32 * (m_packets + 1) + (int64_t(64) << 10);
+    // No figure: the write itself will tell.
+    if (free < 0 || free >= bytes + indexReserve())
+        return true;
+    m_indexRoomShort = free >= bytes;
+    return false;
 }
 
 bool VideoWriter::writePacket(AVPacket* packet)

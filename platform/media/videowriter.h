@@ -32,8 +32,8 @@ struct VideoWriterSettings {
     int qmax = -1;
     int threadCount = 0; // 0: as many as the encoder likes
     // A container file that must stay finishable on a filling disk: a packet that would leave less
-    // free space than the trailer needs is left out, and every one after it (what was written stays
-    // a whole stream), so that close() can still write the trailer and the file plays.
+    // free space than the trailer (its index) needs is left out, and every one after it (what was
+    // written stays a whole stream), so that close() can still write the trailer and the file plays.
     bool keepFinishable = false;
     std::vector<std::pair<std::string, std::string>> options; // encoder private options
 };
@@ -62,6 +62,11 @@ public:
     int64_t freeSpace() const;
     // keepFinishable: the disk had no room for more; the packets left out for it.
     bool diskFull() const { return m_diskFull; }
+    // keepFinishable: the first packet left out would have fitted on the disk, but not with the
+    // room the index at the end needs after it: the disk was not full yet.
+    bool indexRoomShort() const { return m_indexRoomShort; }
+    // What the trailer needs on the disk for the packets written so far and one more.
+    int64_t indexReserve() const;
     int64_t packetsLeftOut() const { return m_leftOut; }
     int64_t bytesWritten() const { return m_bytes; }
     // Bytes handed to the file so far, container overhead included.
@@ -91,6 +96,7 @@ private:
     int64_t m_bytes = 0;
     bool m_keepFinishable = false;
     bool m_diskFull = false;
+    bool m_indexRoomShort = false;
     int64_t m_leftOut = 0;
     std::string m_folder;
     std::string m_error;
