@@ -93,9 +93,11 @@ HoverEventItem* handgripAt(const QGraphicsScene& scene, const QGraphicsSceneMous
                     *owner = o;
                     // A label lets its own item's handgrips have the press, but for the one
                     // it hangs from; a note's text is no such label.
-                    *covered = itemAbove || std::any_of(labels.cbegin(), labels.cend(), [o, grip](QGraphicsItem* l) {
-                        return !dynamic_cast<SimpleTextItem*>(l) || ownerOf(l) != o || grip->isAncestorOf(l);
-                    });
+                    *covered = itemAbove
+                        || std::any_of(labels.cbegin(), labels.cend(), [o, grip](QGraphicsItem* l) {
+                                   return !dynamic_cast<SimpleTextItem*>(l) || ownerOf(l) != o
+                                       || grip->isAncestorOf(l);
+                               });
                     return grip;
                 }
                 break;

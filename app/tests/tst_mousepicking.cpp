@@ -83,8 +83,9 @@ std::optional<QPointF> labelOverItem(const DrawingHarness& h, AbstractBaseItem* 
             const bool itemBelow = std::any_of(under.cbegin(), under.cend(), [item](const QGraphicsItem* g) {
                 return g == item || (item->isAncestorOf(g) && !isHandgrip(g));
             });
-            const bool gripThere = std::any_of(under.cbegin(), under.cend(),
-                                               [label](const QGraphicsItem* g) { return g != label && isHandgrip(g); });
+            const bool gripThere = std::any_of(under.cbegin(), under.cend(), [label](const QGraphicsItem* g) {
+                return g != label && isHandgrip(g);
+            });
             if (under.isEmpty() || under.first() != label || !itemBelow || gripThere)
                 continue;
             const double d = QLineF(QPointF(x, y), area.center()).length();
@@ -217,9 +218,8 @@ void TestMousePicking::clicksSelect_data()
         << QList<Drawn>{circle(300, 300, 80), point(310, 290), point(100, 100)}
         << QList<Click>{{QPointF(100, 100)}, {QPointF(310, 290), true}} << QList<int>{1, 2};
     // An item drawn after a point and through it: the point's handgrip comes first.
-    QTest::newRow("a point under a circle's outline")
-        << QList<Drawn>{point(280, 200), circle(200, 200, 80)} << QList<Click>{{QPointF(280, 200)}}
-        << QList<int>{0};
+    QTest::newRow("a point under a circle's outline") << QList<Drawn>{point(280, 200), circle(200, 200, 80)}
+                                                      << QList<Click>{{QPointF(280, 200)}} << QList<int>{0};
     QTest::newRow("a point under a line, two pixels off")
         << QList<Drawn>{point(150, 200), line(100, 200, 400, 200)} << QList<Click>{{QPointF(152, 198)}}
         << QList<int>{0};
@@ -230,16 +230,16 @@ void TestMousePicking::clicksSelect_data()
         << QList<Drawn>{point(280, 200), circle(200, 200, 80)} << QList<Click>{{QPointF(200, 280)}}
         << QList<int>{1};
     // A label passes the click on to its item.
-    QTest::newRow("a line by its label") << QList<Drawn>{line(100, 200, 400, 200)} << QList<Click>{onLabel(0)}
-                                         << QList<int>{0};
+    QTest::newRow("a line by its label")
+        << QList<Drawn>{line(100, 200, 400, 200)} << QList<Click>{onLabel(0)} << QList<int>{0};
     QTest::newRow("a circle by its label over the outline")
         << QList<Drawn>{circle(200, 200, 30)} << QList<Click>{onLabel(0)} << QList<int>{0};
     QTest::newRow("a label's click picks anew")
         << QList<Drawn>{line(100, 100, 400, 100), line(100, 300, 400, 300)}
         << QList<Click>{onLabel(0), onLabel(1)} << QList<int>{1};
     QTest::newRow("Control adds by the label")
-        << QList<Drawn>{point(50, 50), line(100, 300, 400, 300)} << QList<Click>{{QPointF(50, 50)}, onLabel(1, true)}
-        << QList<int>{0, 1};
+        << QList<Drawn>{point(50, 50), line(100, 300, 400, 300)}
+        << QList<Click>{{QPointF(50, 50)}, onLabel(1, true)} << QList<int>{0, 1};
     QTest::newRow("Control on the label takes the item out again")
         << QList<Drawn>{line(100, 100, 400, 100), line(100, 300, 400, 300)}
         << QList<Click>{onLabel(0), onLabel(1, true), onLabel(0, true)} << QList<int>{1};
@@ -287,7 +287,8 @@ void TestMousePicking::measuresFromMouseSelections_data()
         << QList<Click>{onLabel(0), onLabel(1, true)} << "Angle" << QStringList{"Angle"};
     QTest::newRow("intersection of a line and a circle picked by their labels")
         << QList<Drawn>{line(100, 100, 400, 400), circle(260, 220, 40)}
-        << QList<Click>{onLabel(0), onLabel(1, true)} << "Intersection" << QStringList{"PointItem", "PointItem"};
+        << QList<Click>{onLabel(0), onLabel(1, true)} << "Intersection"
+        << QStringList{"PointItem", "PointItem"};
 }
 
 // The measure takes what the mouse picked: no "Invalid Selection", a new item.
@@ -378,8 +379,10 @@ void TestMousePicking::pointsPickedUnderTheirCircle3()
 void TestMousePicking::handgripUnderItsLabelResizes_data()
 {
     QTest::addColumn<Drawn>("drawing");
-    QTest::newRow("ellipse") << Drawn{QStringLiteral("EllipseItem"), {QPointF(100, 100), QPointF(130, 115), QPointF(160, 130)}};
-    QTest::newRow("rectangle") << Drawn{QStringLiteral("RectangleItem"), {QPointF(100, 100), QPointF(130, 115), QPointF(160, 130)}};
+    QTest::newRow("ellipse") << Drawn{QStringLiteral("EllipseItem"),
+                                      {QPointF(100, 100), QPointF(130, 115), QPointF(160, 130)}};
+    QTest::newRow("rectangle") << Drawn{QStringLiteral("RectangleItem"),
+                                        {QPointF(100, 100), QPointF(130, 115), QPointF(160, 130)}};
 }
 
 // The item's right handgrip lies partly under its own label: a drag from there takes the

@@ -220,7 +220,8 @@ bool SimpleTextItem::ownHandgripUnder(const QGraphicsSceneMouseEvent* event) con
         // A handgrip's ring and hover text count as the handgrip.
         for (QGraphicsItem* g = top; g; g = g->parentItem()) {
             if (auto* grip = dynamic_cast<HoverEventItem*>(g)) {
-                if (grip->isVisible() && !grip->lockstate() && item->isAncestorOf(grip) && !grip->isAncestorOf(this))
+                if (grip->isVisible() && !grip->lockstate() && item->isAncestorOf(grip)
+                    && !grip->isAncestorOf(this))
                     return true;
                 break;
             }
