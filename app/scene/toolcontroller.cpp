@@ -12,7 +12,7 @@
 #include "sceneitems.h"
 #include "annotations/textitem.h"
 #include "framework/simpletextitem.h"
-#include "annotations/textitem.h"
+#include "tools/pointmarkeritem.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -46,37 +47,65 @@ AbstractBaseItem* createTool(const QString& name, QGraphicsItem* parent, void* p
     return XBaseItemToolCreate(name, parent, nextItemId(), params);
 }
 
+// The item a label or handgrip belongs to: the nearest item above it.
+AbstractBaseItem* ownerOf(const QGraphicsItem* child)
+{
+    for (QGraphicsItem* o = child->parentItem(); o; o = o->parentItem())
+        if (AbstractBaseItem* item = asBaseItem(o))
+            return item;
+    return nullptr;
+}
+
 // The handgrip that shows topmost at a press, with the item it belongs to; null when an item or
 // nothing shows there. The items are those the scene hands the press to: the view's, under the
-// pointer's screen pixel (handgrips keep their size on screen).
+// pointer's screen pixel (handgrips keep their size on screen). A point is all handgrip and
+// smaller than what is drawn over it (a circle through it, a line across it): its handgrip wins
+// over another item's outline above it. covered tells that something else above the handgrip
+// would take the press: such an item's outline, or a label that is not the handgrip's item's
+// own (that one lets its item's handgrips have the press).
 HoverEventItem* handgripAt(const QGraphicsScene& scene, const QGraphicsSceneMouseEvent* event,
-                           AbstractBaseItem** owner, bool* underLabel)
+                           AbstractBaseItem** owner, bool* covered)
 {
-    *underLabel = false;
+    *covered = false;
     QWidget* viewport = event->widget();
     auto* view = viewport ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr;
     const QList<QGraphicsItem*> underPointer = view
         ? view->items(viewport->mapFromGlobal(event->screenPos()))
         : scene.items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    QList<QGraphicsItem*> labels;
+    bool itemAbove = false;
     for (QGraphicsItem* top : underPointer) {
         if (!top->isVisible())
             continue;
         // The handgrip's own ring and hover text count as the handgrip; labels, which hang on
         // handgrips, pick nothing and are looked through, as are the cross-hair, the grid and
-        // the underlay. An item's outline on top is the item's.
+        // the underlay. An item's outline on top is the item's, unless a point lies under it.
         for (QGraphicsItem* g = top; g; g = g->parentItem()) {
             if (dynamic_cast<SimpleTextItem*>(g) || dynamic_cast<QGraphicsTextItem*>(g)) {
-                *underLabel = true;
+                labels << g;
                 break;
             }
             if (auto* grip = dynamic_cast<HoverEventItem*>(g)) {
-                for (QGraphicsItem* o = grip->parentItem(); o; o = o->parentItem())
-                    if ((*owner = asBaseItem(o)))
-                        return grip;
-                return nullptr;
+                AbstractBaseItem* o = ownerOf(grip);
+                if (!itemAbove || qobject_cast<PointMarkerItem*>(o)) {
+                    if (!o)
+                        return nullptr;
+                    *owner = o;
+                    // A label lets its own item's handgrips have the press, but for the one
+                    // it hangs from; a note's text is no such label.
+                    *covered = itemAbove
+                        || std::any_of(labels.cbegin(), labels.cend(), [o, grip](QGraphicsItem* l) {
+                                   return !dynamic_cast<SimpleTextItem*>(l) || ownerOf(l) != o
+                                       || grip->isAncestorOf(l);
+                               });
+                    return grip;
+                }
+                break;
             }
-            if (asBaseItem(g))
-                return nullptr;
+            if (asBaseItem(g)) {
+                itemAbove = true;
+                break;
+            }
         }
     }
     return nullptr;
@@ -235,21 +264,22 @@ AbstractBaseItem* ToolController::createPrimitive(const QString& name, QGraphics
 
 // A finished point is all handgrip, and a thin line's handles are where it is easiest to hit:
 // a press on a handgrip picks its item as a press on the item itself would, Control adding it to
-// the selection. A locked handgrip takes no drag, and a label over the handgrip would take the
-// press and clear the selection: then the press ends here instead of reaching anything else.
+// the selection. A locked handgrip takes no drag, and another item or another item's label over
+// the handgrip would take the press and select anew: then the press ends here instead of
+// reaching anything else.
 bool ToolController::pickByHandgrip(QGraphicsSceneMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return true;
     AbstractBaseItem* owner = nullptr;
-    bool underLabel = false;
-    HoverEventItem* grip = handgripAt(m_scene, event, &owner, &underLabel);
+    bool covered = false;
+    HoverEventItem* grip = handgripAt(m_scene, event, &owner, &covered);
     if (!grip || !(owner->flags() & QGraphicsItem::ItemIsSelectable))
         return true;
     if (!event->modifiers().testFlag(Qt::ControlModifier) && !owner->isSelected())
         m_scene.clearSelection();
     owner->setSelected(true);
-    if (grip->lockstate() || underLabel) {
+    if (grip->lockstate() || covered) {
         event->accept();
         m_pickedPress = true;
         return false;

@@ -7,7 +7,8 @@
 // conversions and the processing tool bar make them:
 //   +RectangleItemFeret=x,y,w,h,angle   a turned box (the angle in degrees)
 //   +ArcItem=x0,y0,x1,y1,x2,y2           an arc through three points, on their fitted circle
-// A line "mode <name>" on stdin picks that mode at once.
+// A line "mode <name>" on stdin picks that mode at once; "mesure <name>" runs that measure on the
+// selection, as the processing tool bar does; "selected" prints the selected items' names.
 
 #include "drawingharness.h"
 #include "testpictures.h"
@@ -118,6 +119,15 @@ int main(int argc, char** argv)
         if (line.startsWith(QLatin1String("mode "))) {
             h.setMode(line.mid(5));
             say(line);
+        } else if (line.startsWith(QLatin1String("mesure "))) {
+            emit h.processBar.setMesure(line.mid(7), 0);
+            say(line);
+        } else if (line == QLatin1String("selected")) {
+            QStringList names;
+            for (QGraphicsItem* g : h.scene->selectedItems())
+                if (auto* item = qobject_cast<AbstractBaseItem*>(g->toGraphicsObject()))
+                    names << item->getGUIDname();
+            say(QStringLiteral("selected ") + names.join(QLatin1String(", ")));
         }
     });
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);

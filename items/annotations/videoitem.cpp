@@ -112,8 +112,10 @@ QRectF VideoItem::sourceRect(const QPointF& o) const
 {
     const QRectF r = window();
     const QPointF p = pos();
-    const int m = int(r.width() / m_factor);
-    // The vertical border too is taken from the width: the window is a square.
+    // The border left out on every side; the vertical one too is taken from the width, the
+    // window being a square. Factor 2 would leave nothing between the borders: there the border
+    // stops where the enlargement reaches 4, one more step up from factor 3's.
+    const int m = std::min(int(r.width() / m_factor), int(r.width() * 3 / 8));
     return QRectF(r.x() + p.x() - o.x() + m, r.y() + p.y() - o.y() + m, r.width() - 2 * m, r.height() - 2 * m);
 }
 

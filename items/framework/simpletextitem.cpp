@@ -1,8 +1,12 @@
 #include "simpletextitem.h"
 
+#include "abstractbaseitem.h"
+#include "hovereventitem.h"
+
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -175,12 +179,20 @@ void SimpleTextItem::ajustPos(QPointF&, qreal& scale)
     m_scale = scale;
 }
 
+QGraphicsItem* SimpleTextItem::owner() const
+{
+    for (QGraphicsItem* g = parentItem(); g; g = g->parentItem())
+        if (qobject_cast<AbstractBaseItem*>(g->toGraphicsObject()))
+            return g;
+    return parentItem();
+}
+
 QVariant SimpleTextItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     if (change == QGraphicsItem::ItemSelectedChange) {
         // The selection belongs to the item the label describes; the label itself stays unselected.
-        if (QGraphicsItem* owner = parentItem())
-            owner->setSelected(value.toBool());
+        if (QGraphicsItem* item = owner())
+            item->setSelected(value.toBool());
         return QVariant(false);
     }
     return value;
@@ -190,18 +202,85 @@ void SimpleTextItem::contextMenuEvent(QGraphicsSceneContextMenuEvent*)
 {
 }
 
+bool SimpleTextItem::ownHandgripUnder(const QGraphicsSceneMouseEvent* event) const
+{
+    const QGraphicsItem* item = owner();
+    if (!item || !scene())
+        return false;
+    // What the scene hands the press to: the view's items under the pointer's screen pixel, as
+    // handgrips keep their size on screen.
+    QWidget* viewport = event->widget();
+    auto* view = viewport ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr;
+    const QList<QGraphicsItem*> under = view
+        ? view->items(viewport->mapFromGlobal(event->screenPos()))
+        : scene()->items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem* top : under) {
+        if (!top->isVisible() || top == this || isAncestorOf(top))
+            continue;
+        // A handgrip's ring and hover text count as the handgrip.
+        for (QGraphicsItem* g = top; g; g = g->parentItem()) {
+            if (auto* grip = dynamic_cast<HoverEventItem*>(g)) {
+                if (grip->isVisible() && !grip->lockstate() && item->isAncestorOf(grip)
+                    && !grip->isAncestorOf(this))
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 void SimpleTextItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    // The item's own handgrip beneath wins: the scene hands the press on to it.
+    if (event->button() == Qt::LeftButton && ownHandgripUnder(event)) {
+        event->ignore();
+        return;
+    }
     m_lastScenePos = event->scenePos();
     m_dragOffset = QPointF();
+    m_pressPos = pos();
     QGraphicsObject::mousePressEvent(event);
+}
+
+QPointF SimpleTextItem::parentPosOf(const QGraphicsSceneMouseEvent* event, bool atPress) const
+{
+    // Under a handgrip the label keeps its size on screen: the pointer's move is measured on the
+    // screen, as the view shows the label.
+    QWidget* viewport = event->widget();
+    if (auto* view = viewport ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr) {
+        const QTransform toLabel = deviceTransform(view->viewportTransform()).inverted();
+        const QPoint screen = atPress ? event->buttonDownScreenPos(Qt::LeftButton) : event->screenPos();
+        return mapToParent(toLabel.map(QPointF(viewport->mapFromGlobal(screen))));
+    }
+    return mapToParent(mapFromScene(atPress ? event->buttonDownScenePos(Qt::LeftButton) : event->scenePos()));
 }
 
 void SimpleTextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     m_dragOffset += m_lastScenePos - event->scenePos();
     m_lastScenePos = event->scenePos();
+    // The label alone follows the pointer, never the item it belongs to, which the press may
+    // just have selected.
+    if ((event->buttons() & Qt::LeftButton) && (flags() & ItemIsMovable)) {
+        setPos(m_pressPos + parentPosOf(event, false) - parentPosOf(event, true));
+        event->accept();
+        return;
+    }
     QGraphicsObject::mouseMoveEvent(event);
+}
+
+void SimpleTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    // Control and a click without a move takes a selected item out of the selection, as a
+    // Control click on the item itself does; the standard handling would only select it again.
+    QGraphicsItem* item = owner();
+    const bool unselect = item && item->isSelected() && event->button() == Qt::LeftButton
+        && event->modifiers().testFlag(Qt::ControlModifier)
+        && event->scenePos() == event->buttonDownScenePos(Qt::LeftButton);
+    QGraphicsObject::mouseReleaseEvent(event);
+    if (unselect)
+        item->setSelected(false);
 }
 
 void SimpleTextItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)

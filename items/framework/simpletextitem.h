@@ -13,7 +13,9 @@
 class QTextLayout;
 
 // The measurement label of an item: a movable text that passes a click on to the item
-// it belongs to, so clicking the label selects the item.
+// it belongs to, so clicking the label selects the item (Control adding it to the selection or
+// taking it out, as on the item), and a drag moves the label alone. Where one of its item's own
+// handgrips lies under it, the press goes to the handgrip.
 // It looks and answers as a plain, non-editable text item does (a margin of four pixels around
 // the text, one paragraph per line), but keeps only the text, the font and the colour, laid out
 // when it is first measured or drawn: a document holds one label per item, and a full text
@@ -47,6 +49,7 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     // Hovering changes nothing that is drawn; drops are for editable text.
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
@@ -55,6 +58,13 @@ protected:
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
+    // The item the label belongs to: the nearest item of the framework above it (a centroid
+    // handgrip may stand between), or the parent when there is none.
+    QGraphicsItem* owner() const;
+    // Whether one of the owner's handgrips, shown and free to drag, lies under the press.
+    bool ownHandgripUnder(const QGraphicsSceneMouseEvent* event) const;
+    // Where the pointer is (or was at the press) in the parent's coordinates.
+    QPointF parentPosOf(const QGraphicsSceneMouseEvent* event, bool atPress) const;
     void textChanged();
     void layOut() const;
 
@@ -64,6 +74,7 @@ private:
     qreal m_scale = 1.0;
     QPointF m_lastScenePos;
     QPointF m_dragOffset;
+    QPointF m_pressPos;
     // One layout per paragraph and the rectangle they fill, made on demand.
     mutable std::vector<std::unique_ptr<QTextLayout>> m_paragraphs;
     mutable QRectF m_rect;

@@ -54,6 +54,7 @@ private slots:
     void flags();
     void clickSelects_data();
     void clickSelects();
+    void dragMovesLabelOnly_data();
     void dragMovesLabelOnly();
     void rightClickOpensNoMenu();
     void looksAsATextItem_data();
@@ -80,9 +81,9 @@ void TestSimpleTextItem::clickSelects_data()
 
     QTest::newRow("label of the item") << false << 1.0 << true;
     QTest::newRow("label of the item, zoomed") << false << 3.0 << true;
-    // The centroid handgrip is not selectable, so the selection goes nowhere.
-    QTest::newRow("label under the centroid handgrip") << true << 1.0 << false;
-    QTest::newRow("label under the centroid handgrip, zoomed") << true << 0.5 << false;
+    // The centroid handgrip between them takes no selection: it goes on to the item.
+    QTest::newRow("label under the centroid handgrip") << true << 1.0 << true;
+    QTest::newRow("label under the centroid handgrip, zoomed") << true << 0.5 << true;
 }
 
 void TestSimpleTextItem::clickSelects()
@@ -104,21 +105,41 @@ void TestSimpleTextItem::clickSelects()
     QCOMPARE(f.item->handgripItems().first()->isVisible(), itemSelected);
 }
 
+void TestSimpleTextItem::dragMovesLabelOnly_data()
+{
+    QTest::addColumn<bool>("underCentroid");
+    QTest::addColumn<bool>("movableItem");
+    QTest::addColumn<QPointF>("moved"); // the label's new place on its parent
+
+    // 60 by 20 viewport pixels at zoom 2; under the centroid handgrip the label keeps its size on
+    // screen, as the handgrip does.
+    QTest::newRow("label of the item") << false << false << QPointF(50, 30);
+    // The press selects the item, which would take the drag were it not the label's.
+    QTest::newRow("label of a movable item") << false << true << QPointF(50, 30);
+    QTest::newRow("label under the centroid handgrip of a movable item") << true << true << QPointF(80, 40);
+}
+
 void TestSimpleTextItem::dragMovesLabelOnly()
 {
-    Fixture f(false, 2.0);
+    QFETCH(bool, underCentroid);
+    QFETCH(bool, movableItem);
+    QFETCH(QPointF, moved);
+    Fixture f(underCentroid, 2.0);
+    f.item->setFlag(QGraphicsItem::ItemIsMovable, movableItem);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     const QPoint start = f.labelCentre();
+    QGraphicsItem* parent = f.label->parentItem();
 
     QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, start);
     QTest::mouseMove(f.view.viewport(), start + QPoint(30, 10));
     QTest::mouseMove(f.view.viewport(), start + QPoint(60, 20));
     QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, start + QPoint(60, 20));
 
-    // 60 by 20 viewport pixels at zoom 2, relative to the parent item, which stays put.
-    QCOMPARE(f.label->pos(), QPointF(50, 30));
+    // Relative to the parent item, which stays put.
+    QCOMPARE(f.label->pos(), moved);
     QCOMPARE(f.item->pos(), QPointF(100, 100));
-    QCOMPARE(f.label->parentItem(), f.item);
+    QCOMPARE(f.label->parentItem(), parent);
+    QVERIFY(f.item->isSelected());
 }
 
 void TestSimpleTextItem::rightClickOpensNoMenu()

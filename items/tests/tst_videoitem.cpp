@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -79,6 +80,8 @@ private slots:
 
     void rampShowsCentreTwiceEnlarged_data();
     void rampShowsCentreTwiceEnlarged();
+    void everyFactorEnlarges_data();
+    void everyFactorEnlarges();
     void halfOffImageStretchesOnImagePart();
     void noUnderlayDrawsFrameOnly();
 };
@@ -249,6 +252,56 @@ void TestVideoItem::rampShowsCentreTwiceEnlarged()
             worst = std::max(worst, std::abs(qGray(out.pixel(c, row)) - expected));
     }
     QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    scene.removeItem(item.get());
+}
+
+void TestVideoItem::everyFactorEnlarges_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("sourceSide"); // the central part enlarged over the window
+    const QList<std::array<int, 3>> cases{
+        {2, 200, 50},  {2, 201, 51},  {3, 200, 68},  {3, 201, 67},  {4, 200, 100}, {4, 201, 101},
+        {5, 200, 120}, {5, 201, 121}, {6, 200, 134}, {6, 201, 135}, {7, 200, 144}, {7, 201, 145},
+        {8, 200, 150}, {8, 201, 151}, {2, 8, 2},     {3, 7, 3},
+    };
+    for (const auto& [factor, side, sourceSide] : cases)
+        QTest::addRow("f%d, %d px", factor, side) << factor << side << sourceSide;
+}
+
+// Each pixel of the window shows the underlay pixel it enlarges, across and down: red is the
+// underlay's column, green its row.
+void TestVideoItem::everyFactorEnlarges()
+{
+    QFETCH(int, factor);
+    QFETCH(int, side);
+    QFETCH(int, sourceSide);
+    UnderlayScene scene;
+    QImage grid(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            grid.setPixel(x, y, qRgb(x, y, 0));
+    scene.underlay = grid;
+    const QPointF corner(20, 30);
+    std::unique_ptr<VideoItem> item(drawn(scene, {corner, corner + QPointF(side, side)}));
+    QVERIFY(item);
+    QCOMPARE(item->window().size(), QSizeF(side, side));
+    item->applyFactorChoice(factor);
+    const QImage out = shown(item.get());
+
+    const double border = (side - sourceSide) / 2.0;
+    const double scale = double(sourceSide) / side;
+    auto expected = [&](double start, int at) { return start + border + (at + 0.5) * scale - 0.5; };
+    double worst = 0;
+    for (int i = 0; i < side; ++i) {
+        for (int j : {0, side / 2, side - 1}) {
+            const QRgb across = out.pixel(i, j);
+            const QRgb down = out.pixel(j, i);
+            worst = std::max(worst, std::abs(qRed(across) - expected(corner.x(), i)));
+            worst = std::max(worst, std::abs(qGreen(down) - expected(corner.y(), i)));
+        }
+    }
+    QVERIFY2(worst <= 1.5, qPrintable(QString::number(worst)));
     scene.removeItem(item.get());
 }
 
