@@ -390,7 +390,13 @@ void FileParser::buildDocument(QDomDocument& doc, QGraphicsScene* scene)
     QDomElement background = doc.createElement(ioQDom::backgroundTag);
     sceneElement.appendChild(background);
     background.setAttribute(QStringLiteral("pos"), variantToString(QVariant(offset)));
-    background.appendChild(doc.createTextNode(variantToString(QVariant(underlay))));
+    // The underlay is written in the plain form, which takes a fraction of the general writer's
+    // time; a picture outside that form goes through the general writer.
+    QByteArray png;
+    const QString underlayText = writePlainPng(underlay, &png) ? QString::fromLatin1(png.toBase64())
+                                                               : variantToString(QVariant(underlay));
+    png = QByteArray();
+    background.appendChild(doc.createTextNode(underlayText));
 
     if (globalCalibration) {
         QDomElement calibration = ioQDom::addElement(doc, sceneElement, ioQDom::calibrationTag, QString());
