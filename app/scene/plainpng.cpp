@@ -5,10 +5,13 @@
 #include <libdeflate.h>
 
 #include <QColorSpace>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -271,7 +274,7 @@ namespace {
 
 // The level that keeps files about the size the general writer's default effort makes, at a
 // fraction of its time.
-constexpr int writeLevel = 4;
+constexpr int writeLevel = 2;
 
 struct CompressorDeleter
 {
@@ -386,31 +389,49 @@ bool writePlainPng(const QImage& image, QByteArray* png)
     LargeBlock filtered(filteredBytes);
     if (filtered.isNull())
         return false;
-    std::vector<unsigned char> rows(lineBytes * 7);
-    unsigned char* line = rows.data();
-    unsigned char* above = line + lineBytes;
-    unsigned char* const forms[5] = {above + lineBytes, above + 2 * lineBytes, above + 3 * lineBytes,
-                                     above + 4 * lineBytes, above + 5 * lineBytes};
-    std::memset(above, 0, lineBytes);
-    auto* into = reinterpret_cast<unsigned char*>(filtered.data());
-    for (std::size_t y = 0; y < height; ++y, into += filteredLine) {
+    // Each band of lines is filtered on a core of its own, from the line above its first.
+    const auto toSamples = [&image, width](std::size_t y, unsigned char* line) {
         const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(int(y)));
         for (std::size_t x = 0; x < width; ++x) {
             line[3 * x] = (unsigned char)qRed(pixels[x]);
             line[3 * x + 1] = (unsigned char)qGreen(pixels[x]);
             line[3 * x + 2] = (unsigned char)qBlue(pixels[x]);
         }
-        std::uint64_t sums[5];
-        filterLine(line, above, lineBytes, forms, sums);
-        // The first smallest, as the general writer takes it.
-        int best = 0;
-        for (int f = 1; f < 5; ++f)
-            if (sums[f] < sums[best])
-                best = f;
-        into[0] = (unsigned char)best;
-        std::memcpy(into + 1, forms[best], lineBytes);
-        std::swap(line, above);
-    }
+    };
+    const auto filterBand = [&](std::size_t first, std::size_t end) {
+        std::vector<unsigned char> rows(lineBytes * 7);
+        unsigned char* line = rows.data();
+        unsigned char* above = line + lineBytes;
+        unsigned char* const forms[5] = {above + lineBytes, above + 2 * lineBytes, above + 3 * lineBytes,
+                                         above + 4 * lineBytes, above + 5 * lineBytes};
+        if (first == 0)
+            std::memset(above, 0, lineBytes);
+        else
+            toSamples(first - 1, above);
+        auto* into = reinterpret_cast<unsigned char*>(filtered.data()) + first * filteredLine;
+        for (std::size_t y = first; y < end; ++y, into += filteredLine) {
+            toSamples(y, line);
+            std::uint64_t sums[5];
+            filterLine(line, above, lineBytes, forms, sums);
+            // The first smallest, as the general writer takes it.
+            int best = 0;
+            for (int f = 1; f < 5; ++f)
+                if (sums[f] < sums[best])
+                    best = f;
+            into[0] = (unsigned char)best;
+            std::memcpy(into + 1, forms[best], lineBytes);
+            std::swap(line, above);
+        }
+    };
+    const std::size_t bands = std::min<std::size_t>(std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4)),
+                                                    std::max<std::size_t>(1, height / 64));
+    std::vector<std::future<void>> others;
+    for (std::size_t band = 1; band < bands; ++band)
+        others.push_back(std::async(std::launch::async, filterBand, height * band / bands,
+                                    height * (band + 1) / bands));
+    filterBand(0, height / bands);
+    for (std::future<void>& other : others)
+        other.get();
 
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
     // Signature, IHDR, pHYs, the profile's chunk, one IDAT and IEND around the stream.

@@ -495,10 +495,12 @@ void tst_DocumentCommands::readingOverAnOpenDocument()
     };
 
     auto window = logIn(QStringLiteral("Dora"));
+    // Entries an earlier window left read back as null; they are not this window's.
+    const int registeredBefore = ItemRegistry::instance().rowItemCount();
     const Read fresh = readInto(window.get());
     QCOMPARE(fresh.rows.size(), 300);
     QCOMPARE(fresh.items, 600); // each item and its text
-    QCOMPARE(fresh.registered, 300);
+    QCOMPARE(fresh.registered - registeredBefore, 300);
     window->setDocumentModified(false);
     const Read over = readInto(window.get());
     QVERIFY(m_questions.isEmpty());
