@@ -1,9 +1,11 @@
-// Opening and saving a document with a large photo-like underlay and 2,000 items, beside PNG
-// encoding and decoding of the same picture in memory (the underlay's own cost) in the same run;
+// Opening and saving a document with a large photo-like underlay (12 MP) and 2,000 items, beside
+// PNG encoding and decoding of the same picture in memory (the underlay's own cost) in the same run;
 // and the file dialog's preview of a 24 MP JPEG beside a full decode and scale of the same file.
 // Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios and the peak memory
 // an open adds (goals: open and save at most 1.5x the PNG work, at most 4x the raw picture bytes;
-// preview at least 3x faster). Damaged documents of a few megabytes are refused in under a second:
+// preview at least 3x faster; a save at most 3x the open of the same document, its underlay at most
+// 15 % larger than the general PNG writer's at its default effort; a missed goal of these fails
+// the run). Damaged documents of a few megabytes are refused in under a second:
 // nesting 100,000 and 400,000 levels deep (which the DOM alone takes minutes to build), beside a
 // plain stream read of the same bytes.
 #include "framework/abstractbaseitem.h"
@@ -15,6 +17,7 @@
 #include "scene/globalcalibration.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "scene/plainpng.h"
 #include "views/previewfiledialog.h"
 
 #include <benchmark/benchmark.h>
@@ -253,6 +256,19 @@ int main(int argc, char** argv)
                     seconds["refuse nested " + n] / seconds["stream nested " + n]);
     }
     std::printf("document file                %lld bytes\n", static_cast<long long>(QFile(file("doc.cvn")).size()));
+
+    // The underlay as the document stores it, against the general writer's bytes for the same
+    // picture.
+    QByteArray plain;
+    const bool written = writePlainPng(photo, &plain);
+    const double sizeRatio = written ? double(plain.size()) / double(photoPng.size()) : 0;
+    const double saveRatio = seconds["save"] / seconds["open"];
+    const bool saveOk = seconds["open"] > 0 && saveRatio <= 3.0;
+    const bool sizeOk = written && sizeRatio <= 1.15;
+    std::printf("save / open                  %.2fx (save %.3f s, open %.3f s; goal <= 3x)%s\n", saveRatio,
+                seconds["save"], seconds["open"], saveOk ? "" : "  MISSED");
+    std::printf("underlay bytes / png writer  %.3fx (%lld against %lld; goal <= 1.15x)%s\n", sizeRatio,
+                static_cast<long long>(plain.size()), static_cast<long long>(photoPng.size()), sizeOk ? "" : "  MISSED");
     deleteGlobalCalibration();
-    return 0;
+    return saveOk && sizeOk ? 0 : 1;
 }

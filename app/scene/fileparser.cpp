@@ -17,6 +17,7 @@
 #include "mesurescene.h"
 #include "plainpng.h"
 #include "regularfile.h"
+#include "safesave.h"
 #include "results/tableview.h"
 #include "variantcodec.h"
 
@@ -27,6 +28,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -369,16 +371,53 @@ void FileParser::warn(const QString& text)
 
 // ---- saving ------------------------------------------------------------------------------------
 
+namespace {
+
+// Stands in the tree for the underlay's text until the bytes are written; no base64 text holds
+// its dashes.
+const QByteArray UnderlayMarker = QByteArrayLiteral("-underlay-text-written-apart-");
+
+} // namespace
+
 bool FileParser::saveDocument(QString path, QGraphicsScene* scene)
 {
     if (!scene)
         return false;
     QDomDocument doc;
-    buildDocument(doc, scene);
-    return ioQDom::writeDocument(doc, path);
+    std::future<QByteArray> pending;
+    buildDocument(doc, scene, &pending);
+    if (!pending.valid())
+        return ioQDom::writeDocument(doc, path);
+    // The underlay's text, tens of megabytes, joins the written bytes where its marker stands:
+    // through the tree it would be widened, escaped and narrowed again on its way out.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream stream(&buffer);
+        stream.setEncoding(QStringConverter::Latin1);
+        doc.save(stream, 4, QDomNode::EncodingFromDocument);
+    }
+    QByteArray underlay = pending.get();
+    const qsizetype at = bytes.indexOf(UnderlayMarker);
+    if (underlay.isEmpty() || at < 0 || bytes.indexOf(UnderlayMarker, at + 1) >= 0) {
+        // The picture is not of the plain form, or the marker is also some item's text: the
+        // whole through the tree.
+        QDomDocument whole;
+        buildDocument(whole, scene, nullptr);
+        return ioQDom::writeDocument(whole, path);
+    }
+    bytes.replace(at, UnderlayMarker.size(), underlay);
+    underlay = QByteArray();
+    return SafeSave::writeFile(path, bytes);
 }
 
 void FileParser::buildDocument(QDomDocument& doc, QGraphicsScene* scene)
+{
+    buildDocument(doc, scene, nullptr);
+}
+
+void FileParser::buildDocument(QDomDocument& doc, QGraphicsScene* scene, std::future<QByteArray>* underlayText)
 {
     QDomElement root = ioQDom::addRoot(doc, ioQDom::documentRoot);
     QDomElement sceneElement = ioQDom::addElement(doc, root, ioQDom::sceneTag, QString());
@@ -390,7 +429,23 @@ void FileParser::buildDocument(QDomDocument& doc, QGraphicsScene* scene)
     QDomElement background = doc.createElement(ioQDom::backgroundTag);
     sceneElement.appendChild(background);
     background.setAttribute(QStringLiteral("pos"), variantToString(QVariant(offset)));
-    background.appendChild(doc.createTextNode(variantToString(QVariant(underlay))));
+    // The underlay is written in the plain form, which takes a fraction of the general writer's
+    // time; a picture outside that form goes through the general writer.
+    QByteArray png;
+    if (underlayText && underlay.format() == QImage::Format_RGB32) {
+        // Encoded on another thread while the items are written; empty when the plain writer
+        // declines the picture.
+        *underlayText = std::async(std::launch::async, [underlay] {
+            QByteArray encoded;
+            return writePlainPng(underlay, &encoded) ? encoded.toBase64() : QByteArray();
+        });
+        background.appendChild(doc.createTextNode(QString::fromLatin1(UnderlayMarker)));
+    } else if (writePlainPng(underlay, &png)) {
+        background.appendChild(doc.createTextNode(QString::fromLatin1(png.toBase64())));
+    } else {
+        background.appendChild(doc.createTextNode(variantToString(QVariant(underlay))));
+    }
+    png = QByteArray();
 
     if (globalCalibration) {
         QDomElement calibration = ioQDom::addElement(doc, sceneElement, ioQDom::calibrationTag, QString());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 class AbstractBaseItem;
@@ -63,6 +64,9 @@ public:
     bool importMode = false;
 
 private:
+    // With underlayText, the base64 of a plain underlay comes there (empty when the picture is
+    // not of the plain form) and the tree holds a marker in its place.
+    void buildDocument(QDomDocument& doc, QGraphicsScene* scene, std::future<QByteArray>* underlayText);
     bool checkRoot(const QDomNode& root);
     struct PreparedItems;
     // mayHoldNonFinite false: the pass before the tree found every item's numbers finite.

@@ -10,6 +10,8 @@
 #include "results/itemregistry.h"
 #include "sceneitems.h"
 
+#include <QHash>
+
 namespace {
 
 const QString textType = QStringLiteral("eTextItem");
@@ -18,28 +20,26 @@ const QString textType = QStringLiteral("eTextItem");
 
 void MesureScene::associateTextItems()
 {
-    QList<AbstractBaseItem*> texts;
+    // Each named text by its name, the first in stacking order: a tool takes that one, found in
+    // one look-up rather than a pass over every text.
+    QHash<QString, AbstractBaseItem*> texts;
     const QList<QGraphicsItem*> children = getOverlayItems();
     for (QGraphicsItem* child : children) {
         AbstractBaseItem* item = asBaseItem(child);
-        if (item && item->getType() == textType && !item->linkName().isEmpty())
-            texts << item;
+        if (item && item->getType() == textType && !item->linkName().isEmpty() && !texts.contains(item->linkName()))
+            texts.insert(item->linkName(), item);
     }
     if (!texts.isEmpty()) {
         for (QGraphicsItem* child : children) {
             AbstractBaseItem* tool = asBaseItem(child);
             if (!tool || tool->getSubType() != ItemSubTypeTool)
                 continue;
-            const QString name = tool->getGUIDname();
-            for (AbstractBaseItem* text : std::as_const(texts)) {
-                if (text->linkName() != name)
-                    continue;
-                setLinkedText(tool, text);
-                // By name: the text class belongs to the annotations, which the scene does not link.
-                QMetaObject::invokeMethod(text, "associate", Q_ARG(AbstractBaseItem*, tool),
-                                          Q_ARG(void*, nullptr));
-                break;
-            }
+            AbstractBaseItem* text = texts.value(tool->getGUIDname());
+            if (!text)
+                continue;
+            setLinkedText(tool, text);
+            // By name: the text class belongs to the annotations, which the scene does not link.
+            QMetaObject::invokeMethod(text, "associate", Q_ARG(AbstractBaseItem*, tool), Q_ARG(void*, nullptr));
         }
     }
     clearSelection();

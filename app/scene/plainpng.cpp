@@ -4,9 +4,14 @@
 
 #include <libdeflate.h>
 
+#include <QColorSpace>
+#include <QThread>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -260,5 +265,207 @@ bool readPlainPng(const char* data, std::size_t size, QImage* image)
     }
     image->setDotsPerMeterX(int(layout.dotsPerMeterX));
     image->setDotsPerMeterY(int(layout.dotsPerMeterY));
+    return true;
+}
+
+// ---- writing -----------------------------------------------------------------------------------
+
+namespace {
+
+// The level that keeps files about the size the general writer's default effort makes, at a
+// fraction of its time.
+constexpr int writeLevel = 2;
+
+struct CompressorDeleter
+{
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+void putBigEndian(unsigned char* p, std::uint32_t value)
+{
+    p[0] = (unsigned char)(value >> 24);
+    p[1] = (unsigned char)(value >> 16);
+    p[2] = (unsigned char)(value >> 8);
+    p[3] = (unsigned char)value;
+}
+
+// A chunk of the type with `length` data bytes already at p + 8: the length, the type and the
+// checksum around them. Answers the byte after the chunk.
+unsigned char* closeChunk(unsigned char* p, const char (&type)[5], std::size_t length)
+{
+    putBigEndian(p, std::uint32_t(length));
+    std::memcpy(p + 4, type, 4);
+    putBigEndian(p + 8 + length, libdeflate_crc32(0, p + 4, length + 4));
+    return p + 12 + length;
+}
+
+// A byte's weight in the filter choice: its distance from 0 read as a signed value.
+inline unsigned weight(unsigned char v)
+{
+    return v < 128 ? v : 256u - v;
+}
+
+// The five filtered forms of one line of `bytes` samples (3 a pixel) given the line above (zeros
+// for the first), each into its own buffer, with the sums of their weights.
+void filterLine(const unsigned char* line, const unsigned char* above, std::size_t bytes,
+                unsigned char* const out[5], std::uint64_t sums[5])
+{
+    std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const int x = line[i];
+        const int a = i >= 3 ? line[i - 3] : 0;
+        const int b = above[i];
+        const int c = i >= 3 ? above[i - 3] : 0;
+        const auto none = (unsigned char)x;
+        const auto sub = (unsigned char)(x - a);
+        const auto up = (unsigned char)(x - b);
+        const auto average = (unsigned char)(x - ((a + b) >> 1));
+        const auto predicted = (unsigned char)(x - paeth(a, b, c));
+        out[0][i] = none;
+        out[1][i] = sub;
+        out[2][i] = up;
+        out[3][i] = average;
+        out[4][i] = predicted;
+        s0 += weight(none);
+        s1 += weight(sub);
+        s2 += weight(up);
+        s3 += weight(average);
+        s4 += weight(predicted);
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+    sums[4] = s4;
+}
+
+// The picture's colour space as an iCCP chunk's data: a name, the method and the deflated profile.
+QByteArray colourProfileData(const QImage& image, libdeflate_compressor* compressor)
+{
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid())
+        return {};
+    const QByteArray profile = space.iccProfile();
+    if (profile.isEmpty())
+        return {};
+    // A keyword of 1 to 79 Latin-1 characters.
+    QByteArray name = space.description().toLatin1().left(79);
+    if (name.isEmpty())
+        name = QByteArrayLiteral("Custom");
+    QByteArray data = name;
+    data.append('\0');
+    data.append('\0');
+    const qsizetype at = data.size();
+    data.resize(at + qsizetype(libdeflate_zlib_compress_bound(compressor, std::size_t(profile.size()))));
+    const std::size_t packed = libdeflate_zlib_compress(compressor, profile.constData(), std::size_t(profile.size()),
+                                                        data.data() + at, std::size_t(data.size() - at));
+    if (packed == 0)
+        return {};
+    data.resize(at + qsizetype(packed));
+    return data;
+}
+
+} // namespace
+
+bool writePlainPng(const QImage& image, QByteArray* png)
+{
+    if (!png || image.isNull() || image.format() != QImage::Format_RGB32 || !image.textKeys().isEmpty()
+        || image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0)
+        return false;
+    const std::size_t width = std::size_t(image.width());
+    const std::size_t height = std::size_t(image.height());
+    const std::size_t lineBytes = width * 3;
+    const std::size_t filteredLine = lineBytes + 1;
+    const std::size_t filteredBytes = filteredLine * height;
+
+    const Compressor compressor(libdeflate_alloc_compressor(writeLevel));
+    if (!compressor)
+        return false;
+    const QByteArray profile = image.colorSpace().isValid() ? colourProfileData(image, compressor.get()) : QByteArray();
+    if (image.colorSpace().isValid() && profile.isEmpty())
+        return false;
+
+    LargeBlock filtered(filteredBytes);
+    if (filtered.isNull())
+        return false;
+    // Each band of lines is filtered on a core of its own, from the line above its first.
+    const auto toSamples = [&image, width](std::size_t y, unsigned char* line) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(int(y)));
+        for (std::size_t x = 0; x < width; ++x) {
+            line[3 * x] = (unsigned char)qRed(pixels[x]);
+            line[3 * x + 1] = (unsigned char)qGreen(pixels[x]);
+            line[3 * x + 2] = (unsigned char)qBlue(pixels[x]);
+        }
+    };
+    const auto filterBand = [&](std::size_t first, std::size_t end) {
+        std::vector<unsigned char> rows(lineBytes * 7);
+        unsigned char* line = rows.data();
+        unsigned char* above = line + lineBytes;
+        unsigned char* const forms[5] = {above + lineBytes, above + 2 * lineBytes, above + 3 * lineBytes,
+                                         above + 4 * lineBytes, above + 5 * lineBytes};
+        if (first == 0)
+            std::memset(above, 0, lineBytes);
+        else
+            toSamples(first - 1, above);
+        auto* into = reinterpret_cast<unsigned char*>(filtered.data()) + first * filteredLine;
+        for (std::size_t y = first; y < end; ++y, into += filteredLine) {
+            toSamples(y, line);
+            std::uint64_t sums[5];
+            filterLine(line, above, lineBytes, forms, sums);
+            // The first smallest, as the general writer takes it.
+            int best = 0;
+            for (int f = 1; f < 5; ++f)
+                if (sums[f] < sums[best])
+                    best = f;
+            into[0] = (unsigned char)best;
+            std::memcpy(into + 1, forms[best], lineBytes);
+            std::swap(line, above);
+        }
+    };
+    const std::size_t bands = std::min<std::size_t>(std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4)),
+                                                    std::max<std::size_t>(1, height / 64));
+    std::vector<std::future<void>> others;
+    for (std::size_t band = 1; band < bands; ++band)
+        others.push_back(std::async(std::launch::async, filterBand, height * band / bands,
+                                    height * (band + 1) / bands));
+    filterBand(0, height / bands);
+    for (std::future<void>& other : others)
+        other.get();
+
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+    // Signature, IHDR, pHYs, the profile's chunk, one IDAT and IEND around the stream.
+    const std::size_t frame = 8 + 25 + 21 + (profile.isEmpty() ? 0 : 12 + std::size_t(profile.size())) + 12 + 12;
+    if (bound > std::size_t(largestLength) || bound + frame > std::size_t(std::numeric_limits<qsizetype>::max() / 2))
+        return false;
+    QByteArray out(qsizetype(bound + frame), Qt::Uninitialized);
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    std::memcpy(p, signature, sizeof signature);
+    p += sizeof signature;
+
+    putBigEndian(p + 8, std::uint32_t(width));
+    putBigEndian(p + 12, std::uint32_t(height));
+    static const unsigned char form[5] = {8, 2, 0, 0, 0};
+    std::memcpy(p + 16, form, 5);
+    p = closeChunk(p, "IHDR", 13);
+
+    if (!profile.isEmpty()) {
+        std::memcpy(p + 8, profile.constData(), std::size_t(profile.size()));
+        p = closeChunk(p, "iCCP", std::size_t(profile.size()));
+    }
+
+    putBigEndian(p + 8, std::uint32_t(image.dotsPerMeterX()));
+    putBigEndian(p + 12, std::uint32_t(image.dotsPerMeterY()));
+    p[16] = 1;
+    p = closeChunk(p, "pHYs", 9);
+
+    const std::size_t packed =
+        libdeflate_zlib_compress(compressor.get(), filtered.data(), filteredBytes, p + 8, bound);
+    if (packed == 0)
+        return false;
+    p = closeChunk(p, "IDAT", packed);
+    p = closeChunk(p, "IEND", 0);
+    out.truncate(qsizetype(p - reinterpret_cast<unsigned char*>(out.data())));
+    *png = std::move(out);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <cstddef>
@@ -15,3 +16,11 @@
 // or read differently; the pixels, format and resolution it gives are the same. The bytes read
 // are not changed.
 bool readPlainPng(const char* data, std::size_t size, QImage* image);
+
+// Writes a picture of 32-bit RGB pixels without alpha in the form readPlainPng takes: 8-bit RGB
+// lines, each with the row filter that leaves the smallest sum of its bytes as signed values (as
+// the general writer chooses), the stream deflated by libdeflate, and the picture's resolution. A
+// picture that has a colour space keeps it as an ICC profile (which the general reader then
+// reads). False, writing nothing, for any other picture, one with text keys or no resolution, or
+// when memory runs out: the general writer has it.
+bool writePlainPng(const QImage& image, QByteArray* png);

@@ -8,9 +8,12 @@
 #include "results/tableview.h"
 #include "sceneitems.h"
 
+#include <QDomDocument>
 #include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QHash>
 #include <QSignalBlocker>
+#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +29,28 @@ bool isType(const AbstractBaseItem* item, const char* type)
 bool isToolPoint(const AbstractBaseItem* item)
 {
     return item->getSubType() == ItemSubTypeTool && (isType(item, "PointItem") || isType(item, "AnchorPointItem"));
+}
+
+DomUndoObject snapshotOf(const AbstractBaseItem* item)
+{
+    DomUndoObject snapshot;
+    snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
+    snapshot.name = item->getType();
+    item->toXml(snapshot.element);
+    return snapshot;
+}
+
+// The same as text, written through an element of the scratch document that goes at once: the
+// element's nodes are a few hundred small blocks, each taken again by the next item's.
+DomUndoObject snapshotAsText(const AbstractBaseItem* item, QDomDocument& scratch)
+{
+    DomUndoObject snapshot;
+    snapshot.name = item->getType();
+    QDomElement element = scratch.createElement(QStringLiteral("dummy"));
+    item->toXml(element);
+    QTextStream stream(&snapshot.text);
+    element.save(stream, 0);
+    return snapshot;
 }
 
 } // namespace
@@ -198,13 +223,8 @@ void SceneSelection::removeKeepingSnapshots(const QList<AbstractBaseItem*>& item
 // The item goes with its row and its text link, its snapshot first kept for undelete when asked.
 void SceneSelection::removeItem(AbstractBaseItem* item, bool keepSnapshot)
 {
-    if (keepSnapshot) {
-        DomUndoObject snapshot;
-        snapshot.element = snapshot.document.createElement(QStringLiteral("dummy"));
-        snapshot.name = item->getType();
-        item->toXml(snapshot.element);
-        m_undeleteList << snapshot;
-    }
+    if (keepSnapshot)
+        m_undeleteList << snapshotOf(item);
     item->deleteLater();
     emit m_scene.removeRow(item);
     // Rowless items too: the link map is keyed by address, which a later item may reuse.
@@ -244,10 +264,45 @@ void SceneSelection::deleteCommand()
 void SceneSelection::clearItems()
 {
     m_scene.m_activeItem.clear();
-    m_scene.clearSelection();
     m_scene.setModified();
-    selectAll();
-    deleteSelection();
+    m_undeleteList.clear();
+    // What a deletion of every item would keep for undelete: the items the operator can select
+    // (shown and enabled), in stacking order, lassos left out; kept as text, since clearings
+    // keep every item of a document.
+    const QList<QGraphicsItem*> layer = m_scene.getOverlayItems();
+    QDomDocument scratch(QStringLiteral("snapshots"));
+    QList<AbstractBaseItem*> going;
+    going.reserve(layer.size());
+    for (QGraphicsItem* child : layer) {
+        AbstractBaseItem* item = asBaseItem(child);
+        if (!item)
+            continue;
+        going << item;
+        if (item->isVisible() && item->isEnabled() && !isType(item, "LassoItem"))
+            m_undeleteList << snapshotAsText(item, scratch);
+    }
+    {
+        // Selected items leave the selection as they go, each with a signal that looks at all
+        // the others: one change for the clearing instead.
+        const QSignalBlocker quiet(m_scene);
+        m_scene.clearSelection();
+    }
+    emit m_scene.selectionChanged();
+    // Every link goes before the rows: the texts are items of the layer and go with it, not
+    // one by one after the table hears of their owners.
+    for (AbstractBaseItem* item : std::as_const(going))
+        removeLinkedText(item);
+    for (AbstractBaseItem* item : std::as_const(going))
+        emit m_scene.removeRow(item);
+    // Each item that leaves the scene adds its place to the region each view repaints, a union
+    // that grows with the places already in it: the views repaint whole once instead.
+    const QList<QGraphicsView*> views = m_scene.views();
+    QList<QGraphicsView::ViewportUpdateMode> updateModes;
+    for (QGraphicsView* view : views) {
+        updateModes << view->viewportUpdateMode();
+        view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        view->viewport()->update();
+    }
     // The scene's index drops an item that ignores the view's zoom (a handgrip, a label) from a
     // list it searches from the front. Built anew, the index lists the items topmost first; they
     // go topmost first, so that each is found at once and not after all the others.
@@ -257,16 +312,14 @@ void SceneSelection::clearItems()
         // Asking for the items brings the index up to date now.
         m_scene.items(QRectF(0, 0, 1, 1));
     }
-    // What is still there goes now, the items just left for deferred deletion among them.
-    // One at a time from the layer itself, in case a destructor takes a sibling with it.
-    while (m_scene.hasItems()) {
-        QGraphicsItem* child = m_scene.getOverlayItems().constLast();
-        if (AbstractBaseItem* item = asBaseItem(child)) {
-            emit m_scene.removeRow(item);
-            removeLinkedText(item);
-        }
-        delete child;
-    }
+    // Deleted at once, never left for deferred deletion: the deletion of an object with an event
+    // pending looks through every event pending, which for every item of a large document
+    // grows with the square of their number. One at a time from the layer itself, in case a
+    // destructor takes a sibling with it.
+    while (m_scene.hasItems())
+        delete m_scene.getOverlayItems().constLast();
+    for (qsizetype i = 0; i < views.size(); ++i)
+        views.at(i)->setViewportUpdateMode(updateModes.at(i));
     m_scene.setModified();
 }
 
@@ -301,7 +354,7 @@ void SceneSelection::undeletePrevSelection()
             m_scene.fixUpPrimitive(item);
         }
         m_scene.setModified();
-        item->fromXml(snapshot.element);
+        item->fromXml(snapshot.restoredElement());
         m_scene.addPrimitive(item);
         if (item->getSubType() != ItemSubTypeAnnotation) {
             item->computeMesures(static_cast<void*>(nullptr));

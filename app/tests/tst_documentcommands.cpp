@@ -6,6 +6,7 @@
 #include "fifowatch.h"
 #include "videointerfacestub.h"
 #include "dockpages/toolbarprocess.h"
+#include "results/itemregistry.h"
 #include "results/tableview.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
@@ -111,6 +112,7 @@ private slots:
     void pictureMessagesSayWhy_data();
     void pictureMessagesSayWhy();
     void documentRoundTrip();
+    void readingOverAnOpenDocument();
     void openingEmptiesTheUndeleteList_data();
     void openingEmptiesTheUndeleteList();
     void damagedDocumentsChangeNothing_data();
@@ -443,6 +445,70 @@ void tst_DocumentCommands::documentRoundTrip()
     second->readDoc(saved);
     QCOMPARE(rowTexts(), rows);
     QCOMPARE(second->recentFileList().value(0), saved);
+}
+
+// Read Doc over the same document, open with its items, rows and automatic texts, ends as a
+// read into a fresh window does: the same rows in the same order, and nothing of the old
+// document left in the scene, its index or the rows' registry.
+void tst_DocumentCommands::readingOverAnOpenDocument()
+{
+    // The fixture's line and circle, 150 times over across the picture.
+    QByteArray bytes = readAll(fixtureDocument);
+    const qsizetype from = bytes.indexOf("<items>") + 7;
+    const qsizetype to = bytes.indexOf("</items>");
+    QVERIFY(from > 7 && to > from);
+    const QByteArray pair = bytes.mid(from, to - from);
+    QByteArray items;
+    for (int i = 0; i < 150; ++i) {
+        QByteArray copy = pair;
+        copy.replace("start=\"30x200\"", QByteArray("start=\"") + QByteArray::number(i % 300) + "x200\"");
+        copy.replace("guidname=\"LineItem0\"", "guidname=\"Line" + QByteArray::number(i) + "\"");
+        copy.replace("guidname=\"CircleItem1\"", "guidname=\"Circle" + QByteArray::number(i) + "\"");
+        items += copy;
+    }
+    bytes.replace(from, to - from, items);
+    const QString path = home() + QStringLiteral("/many.cvn");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    struct Read
+    {
+        QStringList rows;
+        qsizetype items = 0;
+        qsizetype sceneItems = 0;
+        qsizetype indexed = 0;
+        int registered = 0;
+    };
+    const auto readInto = [&path](MainWindow* window) {
+        window->readDoc(path);
+        // The automatic texts join the items.
+        window->scene()->SceneSelect();
+        window->scene()->SetAutoTextCommand();
+        window->scene()->clearSelection();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        MesureScene* scene = window->scene();
+        return Read{rowTexts(), scene->getOverlayItems().size(), scene->items().size(),
+                    scene->items(scene->sceneRect()).size(), ItemRegistry::instance().rowItemCount()};
+    };
+
+    auto window = logIn(QStringLiteral("Dora"));
+    // Entries an earlier window left read back as null; they are not this window's.
+    const int registeredBefore = ItemRegistry::instance().rowItemCount();
+    const Read fresh = readInto(window.get());
+    QCOMPARE(fresh.rows.size(), 300);
+    QCOMPARE(fresh.items, 600); // each item and its text
+    QCOMPARE(fresh.registered - registeredBefore, 300);
+    window->setDocumentModified(false);
+    const Read over = readInto(window.get());
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(over.rows, fresh.rows);
+    QCOMPARE(over.items, fresh.items);
+    QCOMPARE(over.sceneItems, fresh.sceneItems);
+    QCOMPARE(over.indexed, fresh.indexed);
+    QCOMPARE(over.registered, fresh.registered);
 }
 
 void tst_DocumentCommands::openingEmptiesTheUndeleteList_data()

@@ -182,6 +182,10 @@ private slots:
     void fillsThePictureItIsGiven();
     void filesOfOtherWriters_data();
     void filesOfOtherWriters();
+    void writtenFilesReadBackEverywhere_data();
+    void writtenFilesReadBackEverywhere();
+    void leavesOtherPicturesToTheGeneralWriter_data();
+    void leavesOtherPicturesToTheGeneralWriter();
 };
 
 void tst_PlainPng::readsAsTheGeneralReader_data()
@@ -339,6 +343,94 @@ void tst_PlainPng::filesOfOtherWriters()
     QCOMPARE(read, expected);
     QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
     QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
+}
+
+void tst_PlainPng::writtenFilesReadBackEverywhere_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QImage flat(640, 480, QImage::Format_RGB32);
+    flat.fill(qRgb(12, 200, 99));
+    QImage profiled = shadedPicture(50, 30, 9);
+    profiled.setColorSpace(QColorSpace::DisplayP3);
+    QImage dense = noisePicture(97, 61);
+    dense.setDotsPerMeterX(1);
+    dense.setDotsPerMeterY(2147483647);
+    QTest::newRow("shaded") << shadedPicture(37, 23, 1);
+    QTest::newRow("one pixel") << shadedPicture(1, 1, 2);
+    QTest::newRow("one column") << shadedPicture(1, 40, 3);
+    QTest::newRow("one line") << shadedPicture(300, 1, 4);
+    QTest::newRow("noise, extreme resolutions") << dense;
+    QTest::newRow("one colour") << flat;
+    QTest::newRow("large") << shadedPicture(1500, 900, 5);
+    QTest::newRow("a colour space") << profiled;
+}
+
+// What the writer makes reads back bit for bit through our reader (where it takes the file),
+// Qt's general reader and ImageMagick, with the picture's resolution and colour space.
+void tst_PlainPng::writtenFilesReadBackEverywhere()
+{
+    QFETCH(QImage, picture);
+    QByteArray png;
+    QVERIFY(writePlainPng(picture, &png));
+
+    const QImage general = generalRead(png);
+    QCOMPARE(general.format(), QImage::Format_RGB32);
+    QCOMPARE(general, picture);
+    QCOMPARE(general.dotsPerMeterX(), picture.dotsPerMeterX());
+    QCOMPARE(general.dotsPerMeterY(), picture.dotsPerMeterY());
+    QCOMPARE(general.colorSpace(), picture.colorSpace());
+
+    QImage plain;
+    QCOMPARE(readPlainPng(png.constData(), std::size_t(png.size()), &plain), !picture.colorSpace().isValid());
+    if (!plain.isNull()) {
+        QCOMPARE(plain, picture);
+        QCOMPARE(plain.dotsPerMeterX(), picture.dotsPerMeterX());
+        QCOMPARE(plain.dotsPerMeterY(), picture.dotsPerMeterY());
+    }
+
+    // ImageMagick's samples, 8 bits each in R, G, B order.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("written.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(png), png.size());
+    file.close();
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
+    QVERIFY2(convert.waitForFinished(60000), "ImageMagick's convert (scripts/setup.sh installs it) did not run");
+    QVERIFY2(convert.exitStatus() == QProcess::NormalExit && convert.exitCode() == 0,
+             convert.readAllStandardError().constData());
+    QByteArray expected;
+    expected.reserve(qsizetype(picture.width()) * picture.height() * 3);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            expected.append(char(qRed(line[x]))).append(char(qGreen(line[x]))).append(char(qBlue(line[x])));
+    }
+    QVERIFY(convert.readAllStandardOutput() == expected);
+    QVERIFY(convert.readAllStandardError().isEmpty());
+}
+
+void tst_PlainPng::leavesOtherPicturesToTheGeneralWriter_data()
+{
+    QTest::addColumn<QImage>("picture");
+    const QImage shaded = shadedPicture(37, 23, 10);
+    QImage texted = shaded;
+    texted.setText(QStringLiteral("Comment"), QStringLiteral("kept by the general writer"));
+    QTest::newRow("null") << QImage();
+    QTest::newRow("alpha") << shaded.convertToFormat(QImage::Format_ARGB32);
+    QTest::newRow("premultiplied") << shaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("24-bit") << shaded.convertToFormat(QImage::Format_RGB888);
+    QTest::newRow("gray") << shaded.convertToFormat(QImage::Format_Grayscale8);
+    QTest::newRow("text") << texted;
+}
+
+void tst_PlainPng::leavesOtherPicturesToTheGeneralWriter()
+{
+    QFETCH(QImage, picture);
+    QByteArray png("untouched");
+    QVERIFY(!writePlainPng(picture, &png));
+    QCOMPARE(png, QByteArray("untouched"));
 }
 
 QTEST_GUILESS_MAIN(tst_PlainPng)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void lockedItemStaysLockedAfterCloneAndUndelete();
     void clearing_data();
     void clearing();
+    void clearingLeavesNothingBehind_data();
+    void clearingLeavesNothingBehind();
     void deletedOwnerLeavesNoLink();
     void automaticTexts();
     void undeleteRelinksTexts();
@@ -628,6 +630,63 @@ void TestSceneSelection::clearing()
     h.scene->undeletePrevSelection();
     QCOMPARE(h.items().size(), 6);
     QCOMPARE(DrawingHarness::rows().size(), 3);
+    checkRowsMatchItems(h);
+}
+
+void TestSceneSelection::clearingLeavesNothingBehind_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("items") << "clearItems";
+    QTest::newRow("scene") << "clearScene";
+}
+
+// Many items, measured and not, several with an automatic text, one selected: a clearing leaves no item, handgrip or label in the scene or its index, no row and no
+// registry entry, and keeps every item for one undelete, which brings them back with their rows.
+void TestSceneSelection::clearingLeavesNothingBehind()
+{
+    QFETCH(QString, slot);
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    QList<QGraphicsItem*> sceneBefore = h.scene->items();
+    if (slot == QLatin1String("clearScene"))
+        sceneBefore.removeOne(h.scene->backgroundLayer()->childItems().value(0)); // the underlay goes too
+    const int registeredBefore = ItemRegistry::instance().rowItemCount();
+    const int linksBefore = ItemRegistry::instance().linkedTextCount();
+
+    for (int i = 0; i < 60; ++i) {
+        const QPointF a(20 + (i * 37) % 560, 20 + (i * 53) % 400);
+        QVERIFY(drawLine(h, a, a + QPointF(30, 10)));
+    }
+    drawMixture(h);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<AbstractBaseItem*> lines = h.items().mid(0, 60);
+    for (int i = 0; i < 60; i += 3)
+        lines.at(i)->forceSelection();
+    h.scene->SetAutoTextCommand();
+    lines.at(7)->forceSelection();
+    const qsizetype drawn = h.items().size();
+    QCOMPARE(drawn, 60 + 6 + 20);
+    QCOMPARE(DrawingHarness::rows().size(), 63);
+
+    QVERIFY(QMetaObject::invokeMethod(h.scene.get(), slot.toLatin1().constData()));
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(DrawingHarness::rows().size(), 0);
+    DrawingHarness::settle();
+    QCoreApplication::processEvents();
+    const QList<QGraphicsItem*> left = h.scene->items();
+    QCOMPARE(QSet<QGraphicsItem*>(left.cbegin(), left.cend()),
+             QSet<QGraphicsItem*>(sceneBefore.cbegin(), sceneBefore.cend()));
+    for (QGraphicsItem* found : h.scene->items(h.scene->sceneRect()))
+        QVERIFY(sceneBefore.contains(found));
+    QVERIFY(h.scene->selectedItems().isEmpty());
+    QCOMPARE(ItemRegistry::instance().rowItemCount(), registeredBefore);
+    QCOMPARE(ItemRegistry::instance().linkedTextCount(), linksBefore);
+    QCOMPARE(h.scene->selection().undeleteList().size(), drawn);
+
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.items().size(), drawn);
+    QCOMPARE(DrawingHarness::rows().size(), 63);
     checkRowsMatchItems(h);
 }
 
