@@ -417,6 +417,7 @@ void ToolBarCalib::opCalib()
     // Calibrating is the administrator's; a locked calibration stays as it is.
     if (!isAdministrator() || locked)
         return;
+    takeTypedReference();
     Calibration& c = *globalCalibration;
     comboBoxUnit->setCurrentIndex(millimeterEntry);
     comboBoxUnit->setEnabled(false);
@@ -529,7 +530,8 @@ void ToolBarCalib::opLock()
     lockAndApply();
 }
 
-// Text typed in Distance Val and not yet entered counts: S and U are pressed without leaving it.
+// Text typed in Distance Val and not yet entered counts: S, U and the calibration pop-up are used
+// without leaving the box.
 void ToolBarCalib::takeTypedReference()
 {
     if (doubleSpinRADIUS->isEnabled())

@@ -276,6 +276,24 @@ private slots:
         QCOMPARE(m_host->status(), QStringLiteral("Calibration"));
     }
 
+    // The reference typed and not entered (the pop-up's entry is chosen without leaving the box)
+    // is the one AUTO computes with.
+    void automaticTakesTheTypedReference()
+    {
+        NumberEntry::fit(m_panel->doubleSpinRADIUS);
+        m_panel->setCircleFinder([](QImage&, QList<QPointF>& sizes, QList<QPointF>& centres) {
+            sizes = {QPointF(120, 120)};
+            centres = {QPointF(400, 300)};
+            return true;
+        });
+        QTest::keyClick(m_panel->doubleSpinRADIUS, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_panel->doubleSpinRADIUS, QStringLiteral("3"));
+        menuAction(*m_panel, QStringLiteral("AUTO"))->trigger();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('/'))));
+        QCOMPARE(globalCalibration->circleRadiusAbs, 3.0);
+        QCOMPARE(globalCalibration->pixelsPerMM, 40.0);
+    }
+
     void manualPlacesTheDefaultRectangle()
     {
         setImage(1280, 960);
