@@ -2081,6 +2081,20 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <source>The reference distance and its length in pixels must be above 0; the calibration is kept.</source>
         <translation>La distance de référence et sa longueur en pixels doivent être supérieures à 0 ; l&apos;étalonnage est conservé.</translation>
     </message>
+    <message>
+        <source>The calibration rectangle is not applied: U computes its ratio and locks the calibration.
+The rectangle gives %1 px per mm, the calibration in use %2 px per mm.</source>
+        <translation>Le rectangle d&apos;étalonnage n&apos;est pas appliqué : U calcule son rapport et verrouille l&apos;étalonnage.
+Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</translation>
+    </message>
+    <message>
+        <source>Apply it and save</source>
+        <translation>L&apos;appliquer et enregistrer</translation>
+    </message>
+    <message>
+        <source>Save the calibration in use</source>
+        <translation>Enregistrer l&apos;étalonnage en cours</translation>
+    </message>
 </context>
 <context>
     <name>ToolBarHardness</name>

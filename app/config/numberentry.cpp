@@ -144,8 +144,12 @@ public:
             // Enter on refused text only shows the value again: a dialog does not take it as its
             // answer.
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && restoreRefused(watched))
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && restoreRefused(watched)) {
+                // The edit ends as Enter ends it in the box itself: whoever follows the box's
+                // state (a dialog's OK button, greyed while the text was refused) hears of it.
+                emit static_cast<QAbstractSpinBox *>(watched)->editingFinished();
                 return true;
+            }
             break;
         }
         case QEvent::FocusOut:

@@ -417,6 +417,7 @@ void ToolBarCalib::opCalib()
     // Calibrating is the administrator's; a locked calibration stays as it is.
     if (!isAdministrator() || locked)
         return;
+    takeTypedReference();
     Calibration& c = *globalCalibration;
     comboBoxUnit->setCurrentIndex(millimeterEntry);
     comboBoxUnit->setEnabled(false);
@@ -526,6 +527,36 @@ void ToolBarCalib::takeFormFields()
 
 void ToolBarCalib::opLock()
 {
+    lockAndApply();
+}
+
+// Text typed in Distance Val and not yet entered counts: S, U and the calibration pop-up are used
+// without leaving the box.
+void ToolBarCalib::takeTypedReference()
+{
+    if (doubleSpinRADIUS->isEnabled())
+        doubleSpinRADIUS->interpretText();
+}
+
+std::optional<double> ToolBarCalib::rectanglePixelsToApply() const
+{
+    if (!m_rectangle || m_autoRefused || !isAdministrator())
+        return std::nullopt;
+    const Calibration& c = *globalCalibration;
+    // After AUTO the rectangle is the square around the circle: its half width is the radius.
+    const double width = m_rectangle->accessmesureP(7);
+    const double pixels = m_manual == 1 ? width : width / 2;
+    // The reference typed since the last computation counts too, with the rectangle as it was.
+    const bool referenceTyped = c.factorToMM * c.circleRadiusAbs != c.circleRadiusInMM;
+    if (pixels != c.circleRadiusInPixels || referenceTyped || std::isnan(pixels) ||
+        std::isnan(c.circleRadiusInPixels))
+        return pixels;
+    return std::nullopt;
+}
+
+bool ToolBarCalib::lockAndApply()
+{
+    takeTypedReference();
     // The administrator's edits first: the refresh shows the calibration again over them.
     const bool admin = isAdministrator();
     if (admin)
@@ -533,27 +564,23 @@ void ToolBarCalib::opLock()
     locked = true;
     opRefresh();
     if (!admin)
-        return;
-    if (m_rectangle && !m_autoRefused) {
+        return true;
+    bool applied = true;
+    const std::optional<double> pixels = rectanglePixelsToApply();
+    if (pixels) {
         Calibration& c = *globalCalibration;
-        // After AUTO the rectangle is the square around the circle: its half width is the radius.
-        const double width = m_rectangle->accessmesureP(7);
-        const double pixels = m_manual == 1 ? width : width / 2;
-        // The reference typed since the last computation counts too, with the rectangle as it was.
-        const bool referenceTyped = c.factorToMM * c.circleRadiusAbs != c.circleRadiusInMM;
-        if (pixels != c.circleRadiusInPixels || referenceTyped || std::isnan(pixels) ||
-            std::isnan(c.circleRadiusInPixels)) {
-            const double previous = c.circleRadiusInPixels;
-            c.circleRadiusInPixels = pixels;
-            if (!computeCalibration())
-                c.circleRadiusInPixels = previous;
-        }
+        const double previous = c.circleRadiusInPixels;
+        c.circleRadiusInPixels = *pixels;
+        applied = computeCalibration();
+        if (!applied)
+            c.circleRadiusInPixels = previous;
     }
     if (m_rectangle) {
         // The deletion notice enables the unit choice again.
         m_rectangle->deleteLater();
         m_rectangle = nullptr;
     }
+    return applied;
 }
 
 void ToolBarCalib::opUnlock()
@@ -564,6 +591,26 @@ void ToolBarCalib::opUnlock()
 
 void ToolBarCalib::opSave()
 {
+    takeTypedReference();
+    // The ratio is computed by the lock: a rectangle placed and not applied yet would otherwise
+    // leave the file with the calibration in use, without a word.
+    if (const std::optional<double> pixels = rectanglePixelsToApply()) {
+        const Calibration& c = *globalCalibration;
+        const double rectanglePerMM = *pixels / (c.factorToMM * c.circleRadiusAbs);
+        const QMessageBox::StandardButton answer = askOperator(
+            {QMessageBox::Question, QStringLiteral("opSave"),
+             tr("The calibration rectangle is not applied: U computes its ratio and locks the calibration.\n"
+                "The rectangle gives %1 px per mm, the calibration in use %2 px per mm.")
+                 .arg(QString::number(rectanglePerMM, 'f', 4), QString::number(c.pixelsPerMM, 'f', 4)),
+             QMessageBox::Apply | QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Apply},
+            {{QMessageBox::Apply, tr("Apply it and save")}, {QMessageBox::Save, tr("Save the calibration in use")}});
+        if (answer == QMessageBox::Apply) {
+            if (!lockAndApply())
+                return;
+        } else if (answer != QMessageBox::Save) {
+            return;
+        }
+    }
     cameraInfos infos;
     if (fetchCameraInfos(infos))
         takeCameraState(infos);

@@ -92,6 +92,12 @@ private:
     bool fetchCameraInfos(cameraInfos& infos) const;
     void tell(const QString& title, const QString& text) const;
     void takeFormFields();
+    void takeTypedReference();
+    // The width in pixels a lock would now compute from: the administrator's rectangle, when it
+    // tells another length than the calibration in use or the reference was typed anew since.
+    std::optional<double> rectanglePixelsToApply() const;
+    // The lock; false when the rectangle's computation was refused.
+    bool lockAndApply();
 
     MesureScene* m_scene = nullptr;
     std::unique_ptr<ProcessHost> m_ownHost;

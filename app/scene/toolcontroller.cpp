@@ -24,6 +24,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QKeyEvent>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <utility>
@@ -290,8 +291,9 @@ bool ToolController::pickByHandgrip(QGraphicsSceneMouseEvent* event)
 bool ToolController::mousePress(QGraphicsSceneMouseEvent* event)
 {
     m_pickedPress = false;
+    m_dragStarts.clear();
+    m_dragWatched = false;
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    m_scene.setModified();
 
     bool creating = false;
     if (m_mode != selectMode && m_editionState == 1) {
@@ -311,16 +313,24 @@ bool ToolController::mousePress(QGraphicsSceneMouseEvent* event)
 
     // In selection a press goes to the one selected item: finished point-list tools take the
     // middle and right presses as point edits; the others ignore presses once placed.
+    // A press that only selects, or meets nothing, leaves the document as it was.
     if (m_mode == selectMode) {
         const bool passOn = pickByHandgrip(event);
         const QList<QGraphicsItem*> selected = m_scene.selectedItems();
         if (selected.size() == 1)
-            if (auto* item = qobject_cast<AbstractBaseItem*>(selected.first()->toGraphicsObject()))
+            if (auto* item = qobject_cast<AbstractBaseItem*>(selected.first()->toGraphicsObject())) {
+                const QPointF pos = item->pos();
+                const QPainterPath outline = item->shape();
                 item->mousePress(event);
+                if (item->pos() != pos || item->shape() != outline)
+                    m_scene.setModified();
+            }
         return passOn;
     }
 
     if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
+        // The press draws: it starts an item or adds to the one being drawn.
+        m_scene.setModified();
         emit m_scene.statusMessage(active->getType());
         m_scene.setFocus(Qt::OtherFocusReason);
         active->setConstrainstate(ctrl);
@@ -344,10 +354,40 @@ void ToolController::mouseMove(QGraphicsSceneMouseEvent* event)
     AbstractBaseItem* active = m_scene.m_activeItem.data();
     if (active && m_mode != selectMode)
         active->mouseMove(event);
+    // A drag moves the selected items and the item under the press, if any: where they lay before
+    // it is kept, so that the release can tell a move from a click.
+    if (event->buttons() != Qt::NoButton && !m_dragWatched) {
+        m_dragWatched = true;
+        QList<QGraphicsItem*> moving = m_scene.selectedItems();
+        if (QGraphicsItem* grabber = m_scene.mouseGrabberItem())
+            moving << grabber;
+        for (const QGraphicsItem* item : std::as_const(moving))
+            if (item->flags() & QGraphicsItem::ItemIsMovable)
+                m_dragStarts.insert(item, item->pos());
+    }
+}
+
+bool ToolController::dragMovedItems() const
+{
+    QList<QGraphicsItem*> moved = m_scene.selectedItems();
+    if (QGraphicsItem* grabber = m_scene.mouseGrabberItem())
+        moved << grabber;
+    // Only items still in the scene are looked at: one deleted during the drag is not read.
+    for (const QGraphicsItem* item : std::as_const(moved)) {
+        const auto start = m_dragStarts.constFind(item);
+        if (start != m_dragStarts.cend() && *start != item->pos())
+            return true;
+    }
+    return false;
 }
 
 bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
+    if (!m_dragStarts.isEmpty() && event->buttons() == Qt::NoButton) {
+        if (dragMovedItems())
+            m_scene.setModified();
+        m_dragStarts.clear();
+    }
     // The release of a press that picked an item: taken, or the view would take the click for one
     // on the empty scene and clear the selection.
     if (m_pickedPress && m_mode == selectMode) {

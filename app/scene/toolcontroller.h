@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -56,6 +58,8 @@ public:
 private:
     // In selection, a press on an item's handgrip picks the item; false when the press ends there.
     bool pickByHandgrip(QGraphicsSceneMouseEvent* event);
+    // Whether the drag now ending moved an item it started with.
+    bool dragMovedItems() const;
 
     MesureScene& m_scene;
     QString m_mode = QStringLiteral("select");
@@ -67,4 +71,7 @@ private:
     QPointer<eTextItem> m_placedNote;
     // The item the last press in a tool mode made, until a release ends it.
     QPointer<AbstractBaseItem> m_drawn;
+    // Where the items a drag can move lay when it began.
+    QHash<const QGraphicsItem*, QPointF> m_dragStarts;
+    bool m_dragWatched = false;
 };

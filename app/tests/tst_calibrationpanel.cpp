@@ -1,5 +1,7 @@
 #include "framework/abstractbaseitem.h"
+#include "autopointparams.h"
 #include "calibration.h"
+#include "config/numberentry.h"
 #include "dockpages/processhost.h"
 #include "dockpages/toolbarcalib.h"
 #include "tools/boxshapeitem.h"
@@ -10,12 +12,14 @@
 #include "scene/askoperator.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
+#include "mesureindex.h"
 #include "videointerfacestub.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -270,6 +274,24 @@ private slots:
             QVERIFY(!m_panel->comboBoxUnit->isEnabled());
         }
         QCOMPARE(m_host->status(), QStringLiteral("Calibration"));
+    }
+
+    // The reference typed and not entered (the pop-up's entry is chosen without leaving the box)
+    // is the one AUTO computes with.
+    void automaticTakesTheTypedReference()
+    {
+        NumberEntry::fit(m_panel->doubleSpinRADIUS);
+        m_panel->setCircleFinder([](QImage&, QList<QPointF>& sizes, QList<QPointF>& centres) {
+            sizes = {QPointF(120, 120)};
+            centres = {QPointF(400, 300)};
+            return true;
+        });
+        QTest::keyClick(m_panel->doubleSpinRADIUS, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_panel->doubleSpinRADIUS, QStringLiteral("3"));
+        menuAction(*m_panel, QStringLiteral("AUTO"))->trigger();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('/'))));
+        QCOMPARE(globalCalibration->circleRadiusAbs, 3.0);
+        QCOMPARE(globalCalibration->pixelsPerMM, 40.0);
     }
 
     void manualPlacesTheDefaultRectangle()
@@ -619,6 +641,96 @@ private slots:
         QVERIFY(fresh == *globalCalibration);
         QCOMPARE(fresh.operationName, name);
         QCOMPARE(fresh.referenceDistancePos, 7.25);
+    }
+
+    // MANUAL on a reference of 12.5 mm spanned by 250 px, "12.5" typed in Distance Val, then S:
+    // the rectangle is applied by U only, so S with the rectangle not applied asks, and never
+    // saves the ratio in use without a word. The file is read back by xmllint and taken as the
+    // calibration; a line of 160 px then measures 8 mm at 20 px per mm.
+    void savingAnUnappliedRectangleAsks_data()
+    {
+        QTest::addColumn<bool>("lockFirst");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("pixelsPerMM");
+
+        QTest::newRow("U, then S") << true << int(QMessageBox::NoButton) << false << true << 20.0;
+        QTest::newRow("S, apply it and save") << false << int(QMessageBox::Apply) << true << true << 20.0;
+        QTest::newRow("S, save the calibration in use") << false << int(QMessageBox::Save) << true << true << 100.0;
+        QTest::newRow("S, cancel") << false << int(QMessageBox::Cancel) << true << false << 100.0;
+    }
+
+    void savingAnUnappliedRectangleAsks()
+    {
+        QFETCH(bool, lockFirst);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        QFETCH(double, pixelsPerMM);
+
+        QList<OperatorQuestion> questions;
+        setAskOperatorHandler([&](const OperatorQuestion& q) {
+            questions << q;
+            return q.title == QLatin1String("opSave") ? QMessageBox::StandardButton(answer) : QMessageBox::Ok;
+        });
+        // As the program fits every spin box: typed text is taken on Enter or when the box is left.
+        NumberEntry::fit(m_panel->doubleSpinRADIUS);
+        QAction* manual = menuAction(*m_panel, QStringLiteral("MANUAL"));
+        QVERIFY(manual);
+        manual->trigger();
+        AbstractBaseItem* rect = m_panel->calibrationRectangle();
+        QVERIFY(rect);
+        dragRightEdge(rect, 709);
+        QCOMPARE(sceneRectOf(rect).width(), 250.0);
+        QTest::keyClick(m_panel->doubleSpinRADIUS, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_panel->doubleSpinRADIUS, QStringLiteral("12.5"));
+        QTest::keyClick(m_panel->msNAME, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_panel->msNAME, QStringLiteral("Bench"));
+        if (lockFirst) {
+            QTest::mouseClick(m_panel->toolButtonLOCKER, Qt::LeftButton);
+            QVERIFY(m_panel->locked);
+        }
+
+        QTest::mouseClick(m_panel->toolButtonSave, Qt::LeftButton);
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            const OperatorQuestion& q = questions.first();
+            QCOMPARE(q.buttons, QMessageBox::Apply | QMessageBox::Save | QMessageBox::Cancel);
+            QVERIFY2(q.text.contains(QStringLiteral("20.0000 px per mm")) &&
+                         q.text.contains(QStringLiteral("100.0000 px per mm")),
+                     qPrintable(q.text));
+        }
+        QCOMPARE(m_host->saves, saved ? 1 : 0);
+        QCOMPARE(m_panel->locked, lockFirst || answer == QMessageBox::Apply);
+        QCOMPARE(m_panel->calibrationRectangle() != nullptr, !m_panel->locked);
+
+        const QString path = m_home->path() + QStringLiteral("/Calibrations/Bench.cal");
+        QCOMPARE(QDir(m_home->path() + QStringLiteral("/Calibrations")).entryList(QDir::Files),
+                 saved ? QStringList{QStringLiteral("Bench.cal")} : QStringList());
+        QCOMPARE(globalCalibration->pixelsPerMM, pixelsPerMM);
+        if (saved) {
+            QProcess xmllint;
+            xmllint.start(QStringLiteral("xmllint"),
+                          {QStringLiteral("--xpath"), QStringLiteral("string(//calib/@pixelsPerMM)"), path});
+            QVERIFY(xmllint.waitForFinished(30000));
+            QCOMPARE(xmllint.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed().toDouble(), pixelsPerMM);
+            // Chosen again as the calibration in use, after another one.
+            knownCalibration();
+            globalCalibration->pixelsPerMM = globalCalibration->calibrationUnitBase = 1;
+            QString readPath = path;
+            QVERIFY(globalCalibration->loadCalibration(readPath));
+            m_scene->SceneSetCalibration();
+        }
+
+        _AUTOPOINTPARAMS record;
+        record.size = _AUTOPOINTPARAMS::FilledSize;
+        record.points = {QPointF(100, 100), QPointF(260, 100)};
+        AbstractBaseItem* line = m_scene->createPrimitive(QStringLiteral("LineItem"), nullptr, &record);
+        QVERIFY(line);
+        QCOMPARE(line->accessmesureP(Mesure::Distance1), 160.0);
+        QCOMPARE(line->accessmesure(Mesure::Distance1), 160.0 / pixelsPerMM);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "scene/mesurescene.h"
 #include "testfiles.h"
 #include "views/graphicsview.h"
+#include "framework/abstractbaseitem.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -34,6 +36,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -131,6 +134,8 @@ private slots:
     void fileDialogSidebar();
     void droppedPictureBecomesUnderlay();
     void closingSavesWithTheQuestion();
+    void pressesThatChangeNothingLeaveTheDocumentUnmodified_data();
+    void pressesThatChangeNothingLeaveTheDocumentUnmodified();
 
 private:
     QString home() const { return m_home->path(); }
@@ -978,6 +983,100 @@ void tst_DocumentCommands::closingSavesWithTheQuestion()
     QVERIFY(window->close());
     QVERIFY(window->cleanedUp());
     QCOMPARE(run(QStringLiteral("xmllint --xpath 'count(//items/*)' ") + quoted(path)), QByteArray("2"));
+}
+
+void tst_DocumentCommands::pressesThatChangeNothingLeaveTheDocumentUnmodified_data()
+{
+    QTest::addColumn<bool>("savedFirst");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("click on the empty view") << false << "empty" << false;
+    QTest::newRow("click on the empty view after Ctrl+S") << true << "empty" << false;
+    QTest::newRow("click selecting the line, then Ctrl+click adding the circle") << false << "select" << false;
+    QTest::newRow("drag moving the line") << false << "move" << true;
+    QTest::newRow("drag moving the line after Ctrl+S") << true << "move" << true;
+    QTest::newRow("line drawn") << false << "draw" << true;
+}
+
+// Read Doc, then presses in the view, then closing: the save-changes question comes only after a
+// press that changed an item. Asked after every click, it was learnt to be answered Discard.
+void tst_DocumentCommands::pressesThatChangeNothingLeaveTheDocumentUnmodified()
+{
+    QFETCH(bool, savedFirst);
+    QFETCH(QString, action);
+    QFETCH(bool, modified);
+    auto window = shown(logIn(QStringLiteral("Dora")));
+    QVERIFY(window);
+    window->readDoc(fixtureDocument);
+    QVERIFY(!window->documentModified());
+    if (savedFirst) {
+        m_saveAnswers << home() + QStringLiteral("/saved.cvn");
+        window->opSaveDoc();
+        QVERIFY(QFileInfo::exists(home() + QStringLiteral("/saved.cvn")));
+        QVERIFY(!window->documentModified());
+    }
+    GraphicsView* view = window->mainView();
+    view->resetScale();
+    QWidget* viewport = view->viewport();
+    const auto at = [view](double x, double y) { return view->mapFromScene(QPointF(x, y)); };
+    AbstractBaseItem* line = nullptr;
+    AbstractBaseItem* circle = nullptr;
+    for (QGraphicsItem* item : window->scene()->items())
+        if (auto* base = qobject_cast<AbstractBaseItem*>(item->toGraphicsObject())) {
+            const QByteArray name = base->metaObject()->className();
+            if (name == "LineItem")
+                line = base;
+            else if (name == "CircleItem")
+                circle = base;
+        }
+    QVERIFY(line && circle);
+    const QPointF linePos = line->pos();
+    // On the line (30,200)-(280,40) a quarter along, away from its grips and its label; on the
+    // circle's outline (centre (200,110), radius 45) at 225 degrees.
+    const QPoint onLine = at(92.5, 160);
+    const QPoint onCircle = at(200 - 45 / std::sqrt(2.0), 110 + 45 / std::sqrt(2.0));
+
+    if (action == QLatin1String("empty")) {
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(40, 40));
+    } else if (action == QLatin1String("select")) {
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onLine);
+        QVERIFY(line->isSelected());
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, onCircle);
+        QVERIFY(line->isSelected());
+        QVERIFY(circle->isSelected());
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(40, 40));
+        QVERIFY(!line->isSelected());
+    } else if (action == QLatin1String("move")) {
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onLine);
+        for (const QPoint& to : {at(102.5, 170), at(112.5, 180)}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(viewport->mapToGlobal(to)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(112.5, 180));
+        QCOMPARE(line->pos() - linePos, QPointF(20, 20));
+    } else if (action == QLatin1String("draw")) {
+        emit window->processBar()->setSelect(QStringLiteral("LineItem"), 0);
+        window->setDocumentModified(false);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(40, 40));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(90, 40)), QPointF(viewport->mapToGlobal(at(90, 40))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(90, 40));
+        QCOMPARE(rowTexts().size(), 3);
+    }
+    if (action != QLatin1String("move"))
+        QCOMPARE(line->pos(), linePos);
+    QCOMPARE(window->documentModified(), modified);
+
+    // Closing asks exactly when something changed.
+    m_questions.clear();
+    m_answers << QMessageBox::Discard;
+    QVERIFY(window->close());
+    QCOMPARE(m_questions.size(), modified ? 1 : 0);
+    if (modified)
+        QCOMPARE(m_questions.first().text,
+                 QStringLiteral("This document has been modified.\nDo you want to save your changes?"));
 }
 
 QTEST_MAIN(tst_DocumentCommands)

@@ -13,7 +13,9 @@
 #include "widgora/spinslider.h"
 #include "system/systemfigures.h"
 
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -37,6 +39,8 @@ private slots:
     void typed_data();
     void typed();
     void enterOnRefusedTextAnswersNothing();
+    void okFollowsTheValueShownAgain_data();
+    void okFollowsTheValueShownAgain();
     void read_data();
     void read();
 
@@ -257,6 +261,53 @@ void tst_NumberEntries::enterOnRefusedTextAnswersNothing()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(e.value(), 12.5);
+}
+
+void tst_NumberEntries::okFollowsTheValueShownAgain_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("key");
+    QTest::newRow("C, Enter") << "C" << int(Qt::Key_Return);
+    QTest::newRow("en, Enter") << "en" << int(Qt::Key_Enter);
+    QTest::newRow("C, box left") << "C" << int(Qt::Key_Tab);
+}
+
+// OK is greyed while the box holds refused text and enabled again as soon as the box shows a
+// value: once the refused text was put back, OK stayed greyed and the question could only be
+// cancelled.
+void tst_NumberEntries::okFollowsTheValueShownAgain()
+{
+    QFETCH(QString, language);
+    QFETCH(int, key);
+    NumberEntry::use(language);
+    Entry e = make(QStringLiteral("value question"));
+    auto *dialog = qobject_cast<QInputDialog *>(e.window);
+    QVERIFY(dialog);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    QVERIFY(ok);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    e.box->setFocus();
+    QTRY_VERIFY(e.box->hasFocus());
+    QVERIFY(ok->isEnabled());
+
+    QTest::keyClick(e.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e.box, QStringLiteral("12,5"));
+    QVERIFY(!ok->isEnabled());
+    if (key == Qt::Key_Tab)
+        e.box->clearFocus();
+    else
+        QTest::keyClick(e.box, Qt::Key(key));
+    QCOMPARE(e.edit->text(), QStringLiteral("4.0000"));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(ok->isEnabled());
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(e.value(), 4.0);
 }
 
 void tst_NumberEntries::read_data()
