@@ -1,5 +1,7 @@
 #include "guardedxml.h"
 
+#include "regularfile.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -100,11 +102,16 @@ bool GuardedXml::readAll(QIODevice *device, qint64 maxBytes, QByteArray *bytes, 
 
 bool GuardedXml::readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *reason)
 {
-    bytes->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    switch (RegularFile::readFile(path, maxBytes, bytes, &why)) {
+    case RegularFile::ReadResult::Read:
+        return true;
+    case RegularFile::ReadResult::Missing:
         return refuse(reason, QCoreApplication::translate("GuardedXml", "it cannot be opened"));
-    return readAll(&file, maxBytes, bytes, reason);
+    case RegularFile::ReadResult::Refused:
+        break;
+    }
+    return refuse(reason, QCoreApplication::translate("GuardedXml", "it cannot be read (%1)").arg(why));
 }
 
 bool GuardedXml::nestedTooDeeply(const QByteArray &bytes)

@@ -2,6 +2,7 @@
 
 #include "configkeys.h"
 #include "programfolders.h"
+#include "regularfile.h"
 #include "safesave.h"
 
 #include <QCoreApplication>
@@ -33,12 +34,35 @@ QString keyValue(const QString &text, const QString &key, bool *found)
     return ConfigKeys::keyValue(text, key, found);
 }
 
-QString readText(const QString &path)
+QByteArray readBytes(const QString &path, qint64 maxBytes, QString *refused)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (refused)
+        refused->clear();
+    QByteArray bytes;
+    QString why;
+    switch (RegularFile::readFile(path, maxBytes, &bytes, &why)) {
+    case RegularFile::ReadResult::Missing:
+        return QByteArray();
+    case RegularFile::ReadResult::Refused:
+        qWarning("Settings file %s is passed over: %s", qPrintable(QDir::toNativeSeparators(path)), qPrintable(why));
+        if (refused)
+            *refused = why;
+        return QByteArray();
+    case RegularFile::ReadResult::Read:
+        break;
+    }
+    // An empty file is read, not missing.
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}
+
+QString readText(const QString &path, QString *refused)
+{
+    const QByteArray bytes = readBytes(path, maxTextBytes, refused);
+    if (bytes.isNull())
         return QString();
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.isNull())
@@ -82,6 +106,16 @@ QString userNameProblem(const QString &name)
             "UserConfig",
             "This identifier cannot be used: it names the user's settings files, so it must not be "
             "empty, start with \".\", or contain \"/\", \"\\\", \"..\" or control characters.");
+    // The user's files are the name and a suffix in one folder, the longest being a damaged
+    // functor file kept aside ("<name>_Functors.xml.damaged-2026-12-17-100"): each must be a name
+    // the file system takes, or the session's settings would be lost at exit.
+    if (QFile::encodeName(name).size() > maxUserNameBytes)
+        return QCoreApplication::translate(
+                   "UserConfig",
+                   "This identifier cannot be used: it names the user's settings files, and file names "
+                   "allow at most %1 bytes for it (it has %2).")
+            .arg(maxUserNameBytes)
+            .arg(QFile::encodeName(name).size());
     // "anna_Keys" would make its settings file anna_Keys.xml, which is anna's shortcut file, and
     // its shortcut file anna_Keys_Keys.xml; closing would overwrite anna's shortcuts. Compared
     // without regard to case, as the folder may sit on a file system that ignores it.

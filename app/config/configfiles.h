@@ -20,14 +20,25 @@ QString headerLine();
 // another key's text is not mistaken for it; a carriage return before the line feed is dropped.
 QString keyValue(const QString &text, const QString &key, bool *found = nullptr);
 
-// Whole text of a configuration file, or a null string when it cannot be read.
-QString readText(const QString &path);
+// The largest text file of the Settings folder that is read (they hold a few lines each).
+constexpr qint64 maxTextBytes = qint64(1) << 20;
+
+// Whole text of a configuration file, or a null string when it is missing or cannot be read. A file
+// that is there but is not read (not a regular file, no permission, larger than maxTextBytes) is
+// said on standard error with its name, and the reason goes to `refused`, which stays empty
+// otherwise.
+QString readText(const QString &path, QString *refused = nullptr);
+// The same for a file's bytes, of at most maxBytes: a null array when missing or not read.
+QByteArray readBytes(const QString &path, qint64 maxBytes = maxTextBytes, QString *refused = nullptr);
 
 // A COM port as the text files store it: limited to at most 255, negatives unchanged.
 int limitedComPort(int port);
 
 // Leading blanks, an optional sign and the digits up to the first other character; else 0.
 qint64 leadingNumber(const QString &text);
+
+// The longest identifier, in bytes of its file name, whose files all fit a file name of 255 bytes.
+constexpr qsizetype maxUserNameBytes = 255 - qsizetype(sizeof("_Functors.xml.damaged-2026-12-17-100") - 1);
 
 // Empty when the identifier may name the user's files; else a message for the operator.
 QString userNameProblem(const QString &name);

@@ -7,6 +7,7 @@
 #include "programfolders.h"
 #include "regularfile.h"
 #include "safesave.h"
+#include "translationfile.h"
 #include "variantcodec.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,17 @@ bool UserConfig::writeUserConfig()
         text += QStringLiteral("DISCARD%1=").arg(i) + entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1)
             + QLatin1Char('\n');
     }
-    return SafeSave::writeFile(userFile(userSettings.userName, QStringLiteral(".cfg")), text.toUtf8());
+    return writeTextFile(userFile(userSettings.userName, QStringLiteral(".cfg")), text);
+}
+
+bool UserConfig::writeTextFile(const QString &path, const QString &text)
+{
+    if (m_heldFiles.contains(path))
+        return false;
+    if (SafeSave::writeFile(path, text.toUtf8()))
+        return true;
+    m_unsaved << path;
+    return false;
 }
 
 bool UserConfig::writeStartupConfig()
@@ -73,8 +84,7 @@ bool UserConfig::writeStartupConfig()
     text += QStringLiteral("STYLE=") + userSettings.style + QLatin1Char('\n');
     text += QStringLiteral("USER=") + userSettings.userName + QLatin1Char('\n');
     text += QStringLiteral("COM=") + QString::number(ConfigFiles::limitedComPort(userSettings.comPort)) + QLatin1Char('\n');
-    const bool startupWritten =
-        SafeSave::writeFile(ConfigFiles::settingsFile(QStringLiteral("maincfg.cfg")), text.toUtf8());
+    const bool startupWritten = writeTextFile(ConfigFiles::settingsFile(QStringLiteral("maincfg.cfg")), text);
     return userWritten && startupWritten;
 }
 
@@ -168,11 +178,11 @@ void UserConfig::loadPluginTranslators(QString language, QString userName)
     // that ships none may lie in the data root's.
     const QString shipped = ProgramFolders::programPath(QStringLiteral("Translations")) + QLatin1Char('/');
     const QString added = ProgramFolders::path(QStringLiteral("Translations")) + QLatin1Char('/');
-    const auto load = [&](QTranslator *translator, const QString &name) {
-        return translator->load(name, shipped) || (added != shipped && translator->load(name, added));
+    const auto load = [&](TranslationFile *translator, const QString &name) {
+        return translator->loadFile(name, shipped) || (added != shipped && translator->loadFile(name, added));
     };
     for (int i = 0; i < count; ++i) {
-        auto *translator = new QTranslator(this);
+        auto *translator = new TranslationFile(this);
         const QString name = plugins->pluginNameAt(i) + QLatin1Char('_') + language;
         qDebug() << "plug-in translation" << name << "in" << shipped << "or" << added;
         if (load(translator, name)) {
@@ -189,7 +199,7 @@ void UserConfig::loadPluginTranslators(QString language, QString userName)
         if (module == last)
             continue;
         last = module;
-        auto *translator = new QTranslator(this);
+        auto *translator = new TranslationFile(this);
         if (load(translator, module + QLatin1Char('_') + language)) {
             QCoreApplication::installTranslator(translator);
             m_pluginTranslators.append(translator);
@@ -583,6 +593,14 @@ bool UserConfig::loadUserSettings(QString userName)
         return state != UserFileState::Missing;
     };
     noteUnwritableFolder();
+    // The text files are read at the start and by the plug-in loader; one that is there but cannot
+    // be read is held here, so that defaults do not replace it at exit.
+    for (const QString &path : {ConfigFiles::settingsFile(QStringLiteral("maincfg.cfg")), userFile(userName, QStringLiteral(".cfg"))}) {
+        QByteArray bytes;
+        QString why;
+        if (RegularFile::readFile(path, ConfigFiles::maxTextBytes, &bytes, &why) == RegularFile::ReadResult::Refused)
+            holdUnopenable(path, why);
+    }
     bool ok = readOne(QStringLiteral(".xml"), [this](const QDomElement &e) { readSettings(e); });
     ok = readOne(QStringLiteral("_Keys.xml"), [this](const QDomElement &e) { readShortcuts(e); }) && ok;
     if (!readOne(QStringLiteral("_Functors.xml"), [this](const QDomElement &e) { readFunctors(e); }))
@@ -638,11 +656,17 @@ QStringList UserConfig::takeLoadNotes()
 
 bool UserConfig::saveUserSettings(QString userName)
 {
+    m_unsaved.clear();
     bool ok = ConfigFiles::userNameProblem(userName).isEmpty();
     if (ok) {
         const auto writeOne = [&](const QString &suffix, const std::function<void(QDomElement &)> &writer) {
             const QString path = userFile(userName, suffix);
-            return !m_heldFiles.contains(path) && writeUserFile(path, writer);
+            if (m_heldFiles.contains(path))
+                return false;
+            if (writeUserFile(path, writer))
+                return true;
+            m_unsaved << path;
+            return false;
         };
         ok = writeOne(QStringLiteral(".xml"), [this](QDomElement &e) { writeSettings(e); });
         ok = writeOne(QStringLiteral("_Keys.xml"), [this](QDomElement &e) { writeShortcuts(e); }) && ok;

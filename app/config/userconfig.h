@@ -40,6 +40,8 @@ public:
     // What the last loads found to tell the operator; emptied by the call.
     QStringList takeLoadNotes();
     [[nodiscard]] bool saveUserSettings(QString userName);
+    // The files the last save tried to write and could not (held files are not tried).
+    const QStringList &unsavedFiles() const { return m_unsaved; }
     bool writeSettings(QDomElement &element);
     bool readSettings(const QDomElement &element);
 
@@ -62,6 +64,7 @@ public slots:
 
 private:
     QString textFileHeader() const;
+    bool writeTextFile(const QString &path, const QString &text);
     void keepDamaged(const QString &path);
     void holdUnopenable(const QString &path, const QString &why);
     void noteUnwritableFolder();
@@ -72,4 +75,5 @@ private:
     QStringList m_loadNotes;
     // Damaged files that could not be kept aside, and files that could not be opened.
     QSet<QString> m_heldFiles;
+    QStringList m_unsaved;
 };

@@ -1,18 +1,17 @@
 #include "calibshortcutfiles.h"
 
+#include "config/configfiles.h"
 #include "programfolders.h"
 #include "safesave.h"
-
-#include <QFile>
 
 namespace CalibShortcutFiles {
 
 QString readName(int shortcut)
 {
-    QFile file(ProgramFolders::path(fileName(shortcut)));
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = ConfigFiles::readBytes(ProgramFolders::path(fileName(shortcut)));
+    if (bytes.isNull())
         return QString();
-    return parseName(file.read(1024));
+    return parseName(bytes.left(1024));
 }
 
 bool writeName(int shortcut, const QString& name)

@@ -1,6 +1,9 @@
 #include "imagelibrary.h"
 
+#include "regularfile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -40,9 +43,11 @@ ScanOutcome scanFolder(const QString& folder, int limit, QStringList& paths, QSt
 
 QImage thumbnail(const QString& path, int box)
 {
-    if (!QFileInfo(path).isFile())
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why))
         return QImage();
-    QImageReader reader(path);
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     const QSize full = reader.size();
     if (full.isValid()) {
         reader.setScaledSize(full.scaled(std::min(full.width(), box), std::min(full.height(), box), Qt::KeepAspectRatio));

@@ -1,18 +1,17 @@
 #include "linestylefiles.h"
 
 #include "config/configfiles.h"
+#include "regularfile.h"
 #include "safesave.h"
-
-#include <QFile>
 
 namespace LineStyleFiles {
 
 static int readValue(const char* name, const QList<int>& offered)
 {
-    QFile file(ConfigFiles::settingsFile(QString::fromLatin1(name)));
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = ConfigFiles::readBytes(ConfigFiles::settingsFile(QString::fromLatin1(name)));
+    if (bytes.isNull())
         return 1;
-    return parseValue(file.read(64), offered);
+    return parseValue(bytes.left(64), offered);
 }
 
 int readWidth()
@@ -27,7 +26,14 @@ int readDashStyle()
 
 static bool writeValue(const char* name, int value)
 {
-    return SafeSave::writeFile(ConfigFiles::settingsFile(QString::fromLatin1(name)), QByteArray::number(value));
+    // A file that is there but cannot be read (a FIFO, no permission) is the operator's to mend:
+    // the choice holds for this session only.
+    const QString path = ConfigFiles::settingsFile(QString::fromLatin1(name));
+    QByteArray bytes;
+    QString why;
+    if (RegularFile::readFile(path, ConfigFiles::maxTextBytes, &bytes, &why) == RegularFile::ReadResult::Refused)
+        return false;
+    return SafeSave::writeFile(path, QByteArray::number(value));
 }
 
 bool writeWidth(int width)

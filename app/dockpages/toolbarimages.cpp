@@ -9,6 +9,7 @@
 #include "scene/itemidcounter.h"
 #include "detections/matching.h"
 #include "processingfactory.h"
+#include "regularfile.h"
 #include "scene/askoperator.h"
 #include "scene/mesurescene.h"
 #include "toolbarprocess.h"
@@ -436,7 +437,7 @@ QImage ToolbarImages::libraryImage() const
 {
     if (pathList.isEmpty())
         return QImage();
-    return picturecomparison::comparable(QImage(pathList.value(currentEntry())));
+    return picturecomparison::comparable(RegularFile::readImage(pathList.value(currentEntry())));
 }
 
 QImage ToolbarImages::sceneImage() const

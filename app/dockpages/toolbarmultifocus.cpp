@@ -12,7 +12,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -201,10 +200,7 @@ void ToolBarMultiFocus::warnMismatch()
 // Decodes the file for its size and thumbnail and keeps neither the decoded image.
 ToolBarMultiFocus::Added ToolBarMultiFocus::addFile(const QString& path, bool appendMismatch)
 {
-    if (!RegularFile::refusal(path).isEmpty())
-        return Added::Unreadable;
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    const QImage image = RegularFile::readImage(path);
     if (image.isNull())
         return Added::Unreadable;
     const QFileInfo info(path);
@@ -377,7 +373,7 @@ QImage ToolBarMultiFocus::decode(const Entry& entry)
     const QFileInfo info(entry.path);
     QImage image;
     if (info.isFile() && info.size() == entry.bytes && info.lastModified() == entry.modified)
-        image = QImageReader(entry.path).read();
+        image = RegularFile::readImage(entry.path);
     if (image.isNull() || image.size() != entry.size) {
         tellOperator(tr("%1 has changed or cannot be read since it was loaded").arg(info.fileName()));
         return {};

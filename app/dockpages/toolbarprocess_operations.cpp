@@ -6,6 +6,7 @@
 #include "gammaandlevels.h"
 #include "levelsteps.h"
 #include "processhost.h"
+#include "regularfile.h"
 
 #include "framework/abstractbaseitem.h"
 #include "filters/colorblind.h"
@@ -346,6 +347,6 @@ void ToolBarProcess::opDifference()
         return;
     cancelImage = scene()->getUnderlayImage();
     // A refused reference changes nothing more.
-    if (const std::optional<QString> told = m_run->placeDifference(cancelImage, QImage(path)))
+    if (const std::optional<QString> told = m_run->placeDifference(cancelImage, RegularFile::readImage(path)))
         detectionDone(told);
 }

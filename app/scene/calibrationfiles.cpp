@@ -4,6 +4,7 @@
 #include "guardedxml.h"
 #include "ioqdom.h"
 #include "programfolders.h"
+#include "regularfile.h"
 #include "unitsoflength.h"
 
 #include <QDomDocument>
@@ -60,22 +61,22 @@ bool Calibration::writeFile(QString &path)
 // The whole file is parsed and checked before a single field changes.
 bool Calibration::readFile(QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        tellReadFailure(path, tr("the file cannot be opened"));
-        return false;
-    }
     // A calibration is a few kilobytes; anything far larger, or nested deeper than any of our
-    // files, is not one and is not parsed.
+    // files, is not one and is not parsed. A FIFO or a device in its place is not waited on.
     QByteArray bytes;
     QDomDocument doc;
     QString reason;
-    if (!GuardedXml::readAll(&file, Calibration::maxFileSize, &bytes, &reason)
-        || !GuardedXml::setContent(&doc, bytes, Calibration::maxFileSize, &reason)) {
+    const RegularFile::ReadResult read = RegularFile::readFile(path, Calibration::maxFileSize, &bytes, &reason);
+    if (read != RegularFile::ReadResult::Read) {
+        tellReadFailure(path, read == RegularFile::ReadResult::Missing
+                                  ? tr("the file cannot be opened")
+                                  : tr("the file cannot be read (%1)").arg(reason));
+        return false;
+    }
+    if (!GuardedXml::setContent(&doc, bytes, Calibration::maxFileSize, &reason)) {
         tellReadFailure(path, reason);
         return false;
     }
-    file.close();
     const QDomElement root = doc.documentElement();
     if (root.tagName() != ioQDom::calibrationRoot) {
         tellReadFailure(path, tr("it is not a calibration file"));

@@ -261,6 +261,7 @@ MainWindow::~MainWindow()
 {
     if (m_unattended)
         quietPluginQuestions(false);
+    m_tearingDown = true;
     CleanUP();
     m_cleanedUp = true;
     // The scene goes first, while the window its signals reach is still whole; its results table
@@ -810,7 +811,15 @@ void MainWindow::CleanUP()
     m_cameraPluginsLoaded = true;
     if (m_videoToolBar)
         m_userSettings.videoBarArea = int(toolBarArea(m_videoToolBar));
-    static_cast<void>(m_config->saveUserSettings(m_userSettings.userName));
+    if (!m_config->saveUserSettings(m_userSettings.userName) && !m_config->unsavedFiles().isEmpty()) {
+        QStringList names;
+        for (const QString &path : m_config->unsavedFiles())
+            names << QDir::toNativeSeparators(path);
+        const QString text = tr("The settings could not be saved in %1").arg(names.join(QStringLiteral(", ")));
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (!m_tearingDown && isVisible())
+            askOperator({QMessageBox::Warning, tr("Settings"), text, QMessageBox::Ok, QMessageBox::NoButton});
+    }
     processingtoXML(m_userSettings.userName);
     if (m_systemNotifier) {
         disconnect(m_systemNotifier.get(), nullptr, this, nullptr);

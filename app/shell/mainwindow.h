@@ -367,6 +367,8 @@ private:
     bool m_unattended = false;
     QStringList m_startupNotes;
     bool m_cleanedUp = false;
+    // Set in the destructor: the window is no longer there to show a message.
+    bool m_tearingDown = false;
     bool m_modified = false;
     bool m_videoFramesSeen = false;
     bool m_fitSceneToNextFrame = false;

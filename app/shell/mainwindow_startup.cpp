@@ -8,6 +8,7 @@
 #include "fileutils.h"
 #include "logindialog.h"
 #include "programfolders.h"
+#include "regularfile.h"
 #include "safesave.h"
 #include "system/systeminfo.h"
 #include "userfolders.h"
@@ -243,8 +244,12 @@ void MainWindow::refreshShippedDocuments(const QString &target, const QString &s
 
 bool MainWindow::copyShippedFile(const QFileInfo &source, const QString &target, const QString &title)
 {
-    QFile file(source.absoluteFilePath());
-    if (file.open(QIODevice::ReadOnly) && SafeSave::writeFile(target, file.readAll()))
+    // Shipped files are pictures, templates and the guide: far below this.
+    constexpr qint64 maxBytes = qint64(256) << 20;
+    QByteArray bytes;
+    QString why;
+    if (RegularFile::readFile(source.absoluteFilePath(), maxBytes, &bytes, &why) == RegularFile::ReadResult::Read
+        && SafeSave::writeFile(target, bytes))
         return true;
     addStartupNote(title + QStringLiteral(": ") + tr("%1 could not be copied").arg(source.fileName()));
     return false;

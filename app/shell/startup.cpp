@@ -1,11 +1,11 @@
 #include "startup.h"
 
 #include "config/configfiles.h"
+#include "config/translationfile.h"
 #include "programfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -47,9 +47,9 @@ std::vector<std::unique_ptr<QTranslator>> installTranslators(const QString &lang
         QStringList places = folders;
         if (name.startsWith(QLatin1String("qt_")))
             places << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-        auto translator = std::make_unique<QTranslator>();
+        auto translator = std::make_unique<TranslationFile>();
         for (const QString &folder : std::as_const(places)) {
-            if (translator->load(name, folder)) {
+            if (translator->loadFile(name, folder)) {
                 QCoreApplication::installTranslator(translator.get());
                 translators.push_back(std::move(translator));
                 break;
@@ -71,9 +71,9 @@ QString wrapInSeparators(const QString &name)
 
 static QString fileText(const QString &path, bool *ok)
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    return *ok ? QString::fromUtf8(file.readAll()) : QString();
+    const QString text = ConfigFiles::readText(path);
+    *ok = !text.isNull();
+    return text;
 }
 
 static const char statusBarRule[] = "QStatusBar::item { border: 0px solid black } ";

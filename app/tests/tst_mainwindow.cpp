@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include "views/graphicsview.h"
 #include "testfiles.h"
 #include <QLabel>
@@ -80,6 +81,7 @@ private slots:
     void detectionCountsTold();
     void startupEmitsNoQtWarning();
     void closeAppWritesSettingsOnce();
+    void failedSaveAtExitIsSaid();
     void loadedSettingsReachTheItemLibrary();
     void openAndCloseFiftyTimes();
     void cancelKeepsTheWindowOpen();
@@ -570,6 +572,8 @@ void tst_MainWindow::unsafeIdentifierRefused_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("outside the Settings folder") << "../evil" << "\"..\"";
     QTest::newRow("another user's shortcut file") << "anna_Keys" << "\"_Keys\"";
+    // Its files' names would be longer than a file name may be: its settings would be lost.
+    QTest::newRow("longer than a file name") << QString(303, QLatin1Char('n')) << "at most 219 bytes";
 }
 
 void tst_MainWindow::unsafeIdentifierRefused()
@@ -778,6 +782,25 @@ void tst_MainWindow::closeAppWritesSettingsOnce()
     window.reset();
     QVERIFY(!QFile::exists(settings + QStringLiteral("maincfg.cfg")));
     QVERIFY(!QFile::exists(settings + QStringLiteral("Bob.xml")));
+}
+
+// A save at exit that fails is said while the window is still up, naming the file.
+void tst_MainWindow::failedSaveAtExitIsSaid()
+{
+    auto window = makeWindow(QStringLiteral("Bob"), QString());
+    window->show();
+    const QString startup = home() + QStringLiteral("/Settings/maincfg.cfg");
+    QFile::remove(startup);
+    // A folder in its place: no save can replace it, whatever the account.
+    QVERIFY(QDir().mkpath(startup));
+    m_questions.clear();
+    window->closeApp();
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().text,
+             QStringLiteral("The settings could not be saved in %1").arg(QDir::toNativeSeparators(startup)));
+    window.reset();
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(QFileInfo(home() + QStringLiteral("/Settings/Bob.xml")).isFile());
 }
 
 // Cancel in the save question once closed the program anyway and lost the work.

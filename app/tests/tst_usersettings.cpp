@@ -80,6 +80,9 @@ private slots:
     void damagedValueSkippedAlone();
     void unsafeIdentifierWritesNothing_data();
     void unsafeIdentifierWritesNothing();
+    void unreadableTextFileStays_data();
+    void unreadableTextFileStays();
+    void longestIdentifierKeepsItsSettings();
 
 private:
     static QString xpath(const QString &file, const QString &expression);
@@ -766,6 +769,100 @@ void tst_UserSettings::unsafeIdentifierWritesNothing()
     QVERIFY(!QFile::exists(ProgramFolders::path("escaped.cfg")));
     QCOMPARE(contents(), before);
     QCOMPARE(xpath(settings + "/anna_Keys.xml", "string(//settings/@ReadDoc)"), QString("F9"));
+}
+
+void tst_UserSettings::unreadableTextFileStays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char *name : {"maincfg.cfg", "anna.cfg"}) {
+        QTest::addRow("%s, mode 000", name) << name << "mode 000";
+        QTest::addRow("%s, a FIFO", name) << name << "fifo";
+        QTest::addRow("%s, a link to /dev/zero", name) << name << "zero";
+        QTest::addRow("%s, over the size limit", name) << name << "large";
+    }
+}
+
+// The start-up and user text files follow the rule of the XML files: one that is there but cannot
+// be read is said, with its name, and the session's defaults never replace it.
+void tst_UserSettings::unreadableTextFileStays()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(settings));
+    const QString path = settings + '/' + name;
+    QByteArray own = "Optrix v1.04.00 x\nLANGUAGE=fr\nUSER=anna\nCOM=3\n";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else {
+        if (kind == "large")
+            own += QByteArray(ConfigFiles::maxTextBytes, '#');
+        writeFile(path, own);
+        if (kind == "mode 000")
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    const std::unique_ptr<FifoWatch> watch(kind == "fifo" ? new FifoWatch(path) : nullptr);
+    FakeSettingsContext context;
+    UserConfig config(&context);
+    const QStringList notes = loadNotesAsAnyAccount(config);
+    {
+        const WithoutFileOverride asAnyAccount;
+        config.userSettings.userName = "anna";
+        config.userSettings.comPort = 6;
+        QVERIFY(!config.saveUserSettings("anna"));
+    }
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().startsWith("Settings file " + name + " cannot be opened ("), qPrintable(notes.first()));
+    QVERIFY2(notes.first().contains("not saved in it"), qPrintable(notes.first()));
+    // Held, not a failed write: nothing was tried on it.
+    QCOMPARE(config.unsavedFiles(), QStringList());
+    if (kind == "fifo") {
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QVERIFY(!watch->opened());
+    } else if (kind == "zero") {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QString("/dev/zero"));
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), own);
+    }
+    // The other text file is written as usual.
+    const QString other = settings + (name == "maincfg.cfg" ? "/anna.cfg" : "/maincfg.cfg");
+    QFile written(other);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("COM=6\n"));
+}
+
+// The longest identifier admitted still names files the file system takes, a damaged file's copy
+// kept aside included: its settings come back at the next start.
+void tst_UserSettings::longestIdentifierKeepsItsSettings()
+{
+    const QString identifier(ConfigFiles::maxUserNameBytes, QLatin1Char('n'));
+    QVERIFY(ConfigFiles::userNameProblem(identifier).isEmpty());
+    QVERIFY(!ConfigFiles::userNameProblem(identifier + 'n').isEmpty());
+    FakeSettingsContext context;
+    {
+        UserConfig config(&context);
+        config.userSettings.userName = identifier;
+        config.userSettings.GridX = 9;
+        config.userSettings.comPort = 4;
+        QVERIFY(config.saveUserSettings(identifier));
+    }
+    UserConfig again(&context);
+    QVERIFY(again.loadUserSettings(identifier));
+    QCOMPARE(again.userSettings.GridX, 9);
+    QCOMPARE(ConfigFiles::keyValue(QString::fromUtf8(readAll(settings + '/' + identifier + ".cfg")), "COM="),
+             QString("4"));
+    // A damaged functor file is kept aside under the longest name the user's files take.
+    writeFile(settings + '/' + identifier + "_Functors.xml", "<Optrix><application>");
+    UserConfig damaged(&context);
+    static_cast<void>(damaged.loadUserSettings(identifier)); // the note below is what counts
+    const QStringList notes = damaged.takeLoadNotes();
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().contains(": kept as "), qPrintable(notes.first()));
 }
 
 QTEST_MAIN(tst_UserSettings)

@@ -3,6 +3,8 @@
 #include "annotations/nameonlyiconprovider.h"
 #include "regularfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -31,12 +33,14 @@ PreviewFileDialog::PreviewFileDialog(QWidget* parent, QString caption, QString d
 void PreviewFileDialog::OnCurrentChanged(QString path)
 {
     // A FIFO or a device would hold the dialog: only regular files are shown.
-    if (!RegularFile::refusal(path).isEmpty()) {
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why)) {
         labelPreview->setText(tr("not an image"));
         return;
     }
     // Decoded at the size shown: a camera picture of many megapixels is not decoded whole.
-    QImageReader reader(path);
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     const QSize full = reader.size();
     const QSize box = labelPreview->size().expandedTo(labelPreview->minimumSize());
     if (full.isValid() && !full.isEmpty())

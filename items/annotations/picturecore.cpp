@@ -3,10 +3,12 @@
 #include "framework/attributevalue.h"
 #include "documentpictures.h"
 #include "framework/hovereventitem.h"
+#include "regularfile.h"
 #include "variantcodec.h"
 
 #include <QBuffer>
 #include <QDomElement>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QImage>
@@ -37,9 +39,12 @@ PictureCore::~PictureCore()
 QPixmap PictureCore::readPicture(const QString& path)
 {
     QPixmap pixmap;
-    const QFileInfo info(path);
-    if (!path.isEmpty() && (path.startsWith(QLatin1Char(':')) || (info.isFile() && info.isReadable())))
+    if (path.startsWith(QLatin1Char(':'))) {
         pixmap.load(path);
+        return pixmap;
+    }
+    if (!path.isEmpty())
+        pixmap = QPixmap::fromImage(RegularFile::readImage(path));
     return pixmap;
 }
 
@@ -50,11 +55,19 @@ QPixmap PictureCore::readDocumentPicture(const QString& stored, DocumentPictures
     const QString path = pictures->admittedPath(stored);
     if (path.isEmpty())
         return QPixmap();
-    QImageReader reader(path);
+    if (path.startsWith(QLatin1Char(':')))
+        return readPicture(path);
+    // The size and the pixels come from the one descriptor that was checked: the file may have
+    // been swapped for a FIFO since it was admitted.
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, path, &why))
+        return QPixmap();
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     const QSize size = reader.size();
     if (size.isValid() && !pictures->admitPixels(stored, size))
         return QPixmap();
-    QPixmap pixmap = readPicture(path);
+    QPixmap pixmap = QPixmap::fromImage(reader.read());
     // A format that does not tell its size before decoding is counted once decoded.
     if (!size.isValid() && !pixmap.isNull() && !pictures->admitPixels(stored, pixmap.size()))
         return QPixmap();

@@ -1,9 +1,12 @@
 #include "framework/abstractbaseitem.h"
 #include "elementtext.h"
 #include "fileanswer.h"
+#include "fifowatch.h"
 #include "framework/hovereventitem.h"
 #include "framework/itemfactory.h"
+#include "annotations/documentpictures.h"
 #include "annotations/operatordialogs.h"
+#include "annotations/picturecore.h"
 #include "annotations/pixmapitem.h"
 #include "textureimage.h"
 #include "tooldriver.h"
@@ -13,6 +16,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -80,6 +84,7 @@ private slots:
     void opacityDefaultsToVisible_data();
     void opacityDefaultsToVisible();
     void fifoPathIsNotOpened();
+    void pictureSwappedForAFifoAfterItsCheck();
 
     void matchingFindsThePastedCopies_data();
     void matchingFindsThePastedCopies();
@@ -343,6 +348,40 @@ void TestPixmapItem::fifoPathIsNotOpened()
     PixmapItem fallback;
     fallback.fromXml(e);
     QCOMPARE(fallback.naturalRect().size(), QSizeF(QPixmap(QStringLiteral(":/image.png")).size()));
+}
+
+namespace {
+
+// Admits a regular file, as a document's reader does, and then puts a FIFO in its place: what the
+// picture reader opens afterwards is no longer what was admitted.
+class SwappingPictures : public DocumentPictures
+{
+public:
+    QString admittedPath(const QString& stored) override
+    {
+        if (!QFileInfo(stored).isFile() || !QFile::remove(stored)
+            || ::mkfifo(QFile::encodeName(stored).constData(), 0600) != 0)
+            return QString();
+        watch = std::make_unique<FifoWatch>(stored);
+        return stored;
+    }
+    void foundElsewhere(const QString&) override {}
+    bool admitPixels(const QString&, const QSize&) override { return true; }
+    std::unique_ptr<FifoWatch> watch;
+};
+
+} // namespace
+
+void TestPixmapItem::pictureSwappedForAFifoAfterItsCheck()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(solid(20, 10, Qt::blue).save(path));
+    SwappingPictures pictures;
+    const QPixmap pixmap = PictureCore::readDocumentPicture(path, &pictures);
+    QVERIFY(pictures.watch);
+    QVERIFY2(!pictures.watch->opened(), "the FIFO was opened: a read by name would wait for its writer");
+    QVERIFY(pixmap.isNull());
 }
 
 void TestPixmapItem::matchingFindsThePastedCopies_data()

@@ -3,12 +3,11 @@
 #include "drawingfield.h"
 #include "dxfcheck.h"
 #include "dxfgeometry.h"
+#include "regularfile.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTransform>
@@ -750,29 +749,19 @@ bool open(const QString &path, drawingField_impl *field)
     if (!field)
         return false;
     field->clear();
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    // One descriptor, checked to be a regular file and read: nothing put in the file's place
+    // meanwhile can stall the read.
+    QByteArray bytes;
+    QString why;
+    switch (RegularFile::readFile(path, maxFileSize, &bytes, &why)) {
+    case RegularFile::ReadResult::Missing:
         field->setError(QStringLiteral("the file does not exist"));
         return false;
-    }
-    if (!info.isFile()) {
-        field->setError(QStringLiteral("not a regular file"));
+    case RegularFile::ReadResult::Refused:
+        field->setError(why == RegularFile::tooLargeReason(maxFileSize) ? QStringLiteral("larger than 256 MiB") : why);
         return false;
-    }
-    if (info.size() > maxFileSize) {
-        field->setError(QStringLiteral("larger than 256 MiB"));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        field->setError(file.errorString());
-        return false;
-    }
-    // Read what is there: asking for the limit would reserve 256 MiB for every drawing.
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() > maxFileSize) {
-        field->setError(QStringLiteral("larger than 256 MiB"));
-        return false;
+    case RegularFile::ReadResult::Read:
+        break;
     }
     return read(bytes, field);
 }
