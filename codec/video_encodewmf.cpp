@@ -85,10 +85,7 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     } else {
         s.encoderName = "libx264";
         s.gopSize = int(params->gopSize);
-        // The frames come at the camera's rate: at x264's default effort a 1080p frame takes
-        // longer than a frame time of 60 fps on two cores and the hand-over refuses frames; the
-        // faster effort keeps the bit rate and every frame.
-        s.options = {{"profile", profileName(params->profile)}, {"preset", "veryfast"}};
+        s.options = {{"profile", profileName(params->profile)}};
     }
     s.keepFinishable = keepFinishable;
     writer = std::make_unique<media::VideoWriter>();
