@@ -28,7 +28,7 @@ QDomElement ioQDom::addRoot(QDomDocument &doc, const QString &rootTag, QLatin1St
     return root;
 }
 
-bool ioQDom::writeDocument(const QDomDocument &doc, const QString &path)
+QByteArray ioQDom::documentBytes(const QDomDocument &doc)
 {
     QByteArray bytes;
     {
@@ -39,5 +39,10 @@ bool ioQDom::writeDocument(const QDomDocument &doc, const QString &path)
         stream.setEncoding(QStringConverter::Latin1);
         doc.save(stream, 4, QDomNode::EncodingFromDocument);
     }
-    return SafeSave::writeFile(path, bytes);
+    return bytes;
+}
+
+bool ioQDom::writeDocument(const QDomDocument &doc, const QString &path)
+{
+    return SafeSave::writeFile(path, documentBytes(doc));
 }

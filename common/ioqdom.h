@@ -36,5 +36,7 @@ public:
 
     // Saves with an indentation of 4 as UTF-8 through a temporary file that replaces the file
     // only when everything was written; the old file stays on any failure.
+    // The document's bytes, in the encoding its declaration names.
+    static QByteArray documentBytes(const QDomDocument &doc);
     [[nodiscard]] static bool writeDocument(const QDomDocument &doc, const QString &path);
 };

@@ -390,14 +390,7 @@ bool FileParser::saveDocument(QString path, QGraphicsScene* scene)
         return ioQDom::writeDocument(doc, path);
     // The underlay's text, tens of megabytes, joins the written bytes where its marker stands:
     // through the tree it would be widened, escaped and narrowed again on its way out.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly | QIODevice::Text);
-        QTextStream stream(&buffer);
-        stream.setEncoding(QStringConverter::Latin1);
-        doc.save(stream, 4, QDomNode::EncodingFromDocument);
-    }
+    QByteArray bytes = ioQDom::documentBytes(doc);
     QByteArray underlay = pending.get();
     const qsizetype at = bytes.indexOf(UnderlayMarker);
     if (underlay.isEmpty() || at < 0 || bytes.indexOf(UnderlayMarker, at + 1) >= 0) {
