@@ -4,7 +4,11 @@
 #include "shell/mainwindow.h"
 
 #include <QAction>
+#include <QToolButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +42,9 @@ private slots:
     void everyLocaleFindsTheGuide();
     void guideHoldsEverySectionWithPictures();
     void guideNamesOnlyWhatTheMenusHold();
+    void guideNamesOnlyWhatTheButtonsHold();
+    void guideTellsTheConfigurationAsItIs_data();
+    void guideTellsTheConfigurationAsItIs();
 
 private:
     QString shippedGuide() const
@@ -234,6 +241,15 @@ QList<QAction *> allEntries(const QMenu *menu)
     return entries;
 }
 
+// The guide's source as one line of text: an entry or a tip may be broken over two lines.
+QString guideText()
+{
+    QFile source(QStringLiteral(OPTRIX_GUIDE_SOURCE));
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(source.readAll()).simplified();
+}
+
 } // namespace
 
 // Every menu path the guide's source writes in bold ("**File > Save Doc**") leads through the
@@ -241,9 +257,8 @@ QList<QAction *> allEntries(const QMenu *menu)
 // entry's shortcut.
 void tst_HelpGuide::guideNamesOnlyWhatTheMenusHold()
 {
-    QFile source(QStringLiteral(OPTRIX_GUIDE_SOURCE));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    const QString guide = QString::fromUtf8(source.readAll()).simplified();
+    const QString guide = guideText();
+    QVERIFY(!guide.isEmpty());
 
     MainWindow::setLoginScript([](LoginDialog *dialog) {
         dialog->identifierBox->setEditText(QStringLiteral("Guide"));
@@ -300,6 +315,138 @@ void tst_HelpGuide::guideNamesOnlyWhatTheMenusHold()
     // The guide names menus and keys at all: the patterns still find them.
     QVERIFY2(paths >= 8, qPrintable(QString::number(paths)));
     QVERIFY2(keys >= 8, qPrintable(QString::number(keys)));
+}
+
+// The dock's buttons as the guide names them: a tip it quotes ("tip *Detection*") is a button's
+// tooltip, and the first column of a table headed "<name> menu entry" lists entries of one menu.
+void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
+{
+    const QString guide = guideText();
+    QVERIFY(!guide.isEmpty());
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Guide"));
+        dialog->passwordEdit->setText(QStringLiteral("qorvt"));
+        dialog->slotAcceptLogin();
+    });
+    MainWindow window(QStringLiteral("en"), QString());
+    const QList<QAbstractButton *> buttons = window.findChildren<QAbstractButton *>();
+
+    QStringList wrong;
+    int tips = 0;
+    static const QRegularExpression tipped(QStringLiteral("\\btip (?:reads )?\\*([^*]+)\\*"));
+    for (auto match = tipped.globalMatch(guide); match.hasNext();) {
+        const QString tip = match.next().captured(1);
+        ++tips;
+        if (std::none_of(buttons.cbegin(), buttons.cend(),
+                         [&](const QAbstractButton *button) { return button->toolTip() == tip; }))
+            wrong << QStringLiteral("no button with the tip ") + tip;
+    }
+    // Table rows: "| Tools menu entry | ..." then "|---|...", then "| **LineItem** | ...". The
+    // rows of one table are the entries of one menu: that of the button whose tip is the table's
+    // name when there is one, else one of the dock's menus (the three that open on hover).
+    QList<QPair<QString, QStringList>> tables;
+    QFile source(QStringLiteral(OPTRIX_GUIDE_SOURCE));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    static const QRegularExpression heading(QStringLiteral("^\\| (\\S+) menu entry \\|"));
+    static const QRegularExpression row(QStringLiteral("^\\| \\*\\*([^*]+)\\*\\* \\|"));
+    bool inTable = false;
+    for (const QString &line : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch title = heading.match(line);
+        const QRegularExpressionMatch entry = row.match(line);
+        if (title.hasMatch()) {
+            tables.append({title.captured(1), {}});
+            inTable = true;
+        } else if (!line.startsWith(QLatin1Char('|'))) {
+            inTable = false;
+        } else if (inTable && entry.hasMatch()) {
+            tables.last().second << entry.captured(1);
+        }
+    }
+    int entries = 0;
+    for (const auto &[name, rows] : std::as_const(tables)) {
+        entries += rows.size();
+        QList<const QMenu *> menus;
+        for (const QAbstractButton *button : buttons)
+            if (const auto *tool = qobject_cast<const QToolButton *>(button);
+                tool && tool->menu() && tool->toolTip() == name)
+                menus << tool->menu();
+        if (menus.isEmpty())
+            for (const QMenu *menu : window.findChildren<QMenu *>())
+                menus << menu;
+        const bool held = std::any_of(menus.cbegin(), menus.cend(), [&](const QMenu *menu) {
+            const QStringList names = texts(menu);
+            return std::all_of(rows.cbegin(), rows.cend(), [&](const QString &entry) { return names.contains(entry); });
+        });
+        if (!held)
+            wrong << QStringLiteral("no %1 menu holding %2").arg(name, rows.join(QStringLiteral(", ")));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(tables.size() >= 4, qPrintable(QString::number(tables.size())));
+    QVERIFY2(tips >= 5, qPrintable(QString::number(tips)));
+    QVERIFY2(entries >= 40, qPrintable(QString::number(entries)));
+}
+
+void tst_HelpGuide::guideTellsTheConfigurationAsItIs_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("administrator");
+    QTest::newRow("user mode") << QString() << false;
+    QTest::newRow("administrator mode") << QStringLiteral("qorvt") << true;
+}
+
+// Utils > Config opened from the menu, as a newcomer does: the report models the guide names are
+// the dialog's, the one a new identifier finds chosen is the one the guide says, and the report
+// header's button is there for the administrator only.
+void tst_HelpGuide::guideTellsTheConfigurationAsItIs()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, administrator);
+    const QString guide = guideText();
+    QVERIFY(!guide.isEmpty());
+    MainWindow::setLoginScript([password](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Newcomer"));
+        dialog->passwordEdit->setText(password);
+        dialog->slotAcceptLogin();
+    });
+    MainWindow window(QStringLiteral("en"), QString());
+    QAction *config = nullptr;
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu() && plain(top->text()) == QLatin1String("Utils"))
+            for (QAction *action : top->menu()->actions())
+                if (plain(action->text()) == QLatin1String("Config"))
+                    config = action;
+    QVERIFY(config);
+
+    QStringList models;
+    QString chosen;
+    int headerButtons = 0;
+    bool headerEnabled = false;
+    QTimer::singleShot(0, &window, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        if (auto *box = dialog->findChild<QComboBox *>(QStringLiteral("comboBoxREPORTMODEL"))) {
+            for (int i = 0; i < box->count(); ++i)
+                models << box->itemText(i);
+            chosen = box->currentText();
+        }
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Report Header...")) {
+                ++headerButtons;
+                headerEnabled = button->isEnabled();
+            }
+        dialog->close();
+    });
+    config->trigger();
+
+    QCOMPARE(headerButtons, 1);
+    QCOMPARE(headerEnabled, administrator);
+    QVERIFY(guide.contains(QLatin1String("**Report Header...** button of **Utils > Config**, which needs the "
+                                         "administrator mode")));
+    QVERIFY(models.size() >= 2);
+    for (const QString &model : std::as_const(models))
+        QVERIFY2(guide.contains(QStringLiteral("**%1**").arg(model)), qPrintable(model));
+    QVERIFY2(guide.contains(QStringLiteral("offered to a new identifier is **%1**").arg(chosen)), qPrintable(chosen));
 }
 
 QTEST_MAIN(tst_HelpGuide)
