@@ -342,8 +342,9 @@ void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
             wrong << QStringLiteral("no button with the tip ") + tip;
     }
     // Table rows: "| Tools menu entry | ..." then "|---|...", then "| **LineItem** | ...". The
-    // rows of one table are the entries of one menu: that of the button whose tip is the table's
-    // name when there is one, else one of the dock's menus (the three that open on hover).
+    // rows of one table are entries of one menu, in its order: the menu of the button whose tip is
+    // the table's name when there is one, else one of the dock's menus (the three that open on
+    // hover).
     QList<QPair<QString, QStringList>> tables;
     QFile source(QStringLiteral(OPTRIX_GUIDE_SOURCE));
     QVERIFY(source.open(QIODevice::ReadOnly));
@@ -374,8 +375,13 @@ void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
             for (const QMenu *menu : window.findChildren<QMenu *>())
                 menus << menu;
         const bool held = std::any_of(menus.cbegin(), menus.cend(), [&](const QMenu *menu) {
+            // In the menu's order.
             const QStringList names = texts(menu);
-            return std::all_of(rows.cbegin(), rows.cend(), [&](const QString &entry) { return names.contains(entry); });
+            qsizetype at = 0;
+            return std::all_of(rows.cbegin(), rows.cend(), [&](const QString &entry) {
+                at = names.indexOf(entry, at);
+                return at++ >= 0;
+            });
         });
         if (!held)
             wrong << QStringLiteral("no %1 menu holding %2").arg(name, rows.join(QStringLiteral(", ")));
