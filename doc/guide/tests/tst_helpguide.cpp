@@ -2,8 +2,13 @@
 #include "scene/askoperator.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
+#include "framework/abstractbaseitem.h"
+#include "dockpages/toolbarprocess.h"
+#include "widgora/spinslider.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QToolButton>
 #include <QApplication>
 #include <QComboBox>
@@ -341,6 +346,35 @@ void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
                          [&](const QAbstractButton *button) { return button->toolTip() == tip; }))
             wrong << QStringLiteral("no button with the tip ") + tip;
     }
+    // The pop-up a right click on the Tools page opens, its entries top to bottom.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList popUp;
+    ToolBarProcess *page = window.processBar();
+    QVERIFY(page);
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    const auto label = std::find_if(labels.cbegin(), labels.cend(), [](const QLabel *l) {
+        return l->isVisible() && !l->text().isEmpty();
+    });
+    QVERIFY(label != labels.cend());
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
+                      (*label)->mapTo(&window, (*label)->rect().center()));
+    const QList<QFrame *> frames = page->findChildren<QFrame *>();
+    const auto popUpFrame = std::find_if(frames.cbegin(), frames.cend(), [](const QFrame *frame) {
+        return frame->inherits("WidgetPopup") && frame->isVisible();
+    });
+    QVERIFY2(popUpFrame != frames.cend(), "no pop-up after a right click on the Tools page");
+    for (QWidget *widget : (*popUpFrame)->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (const auto *slider = qobject_cast<SpinSlider *>(widget))
+            popUp << slider->unitText();
+        else if (const auto *check = qobject_cast<QCheckBox *>(widget))
+            popUp << check->text();
+        else if (const auto *reset = qobject_cast<QToolButton *>(widget); reset && !reset->text().isEmpty())
+            popUp << reset->text();
+    }
+
     // Table rows: "| Tools menu entry | ..." then "|---|...", then "| **LineItem** | ...". The
     // rows of one table are entries of one menu, in its order: the menu of the button whose tip is
     // the table's name when there is one, else one of the dock's menus (the three that open on
@@ -348,7 +382,7 @@ void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
     QList<QPair<QString, QStringList>> tables;
     QFile source(QStringLiteral(OPTRIX_GUIDE_SOURCE));
     QVERIFY(source.open(QIODevice::ReadOnly));
-    static const QRegularExpression heading(QStringLiteral("^\\| (\\S+) menu entry \\|"));
+    static const QRegularExpression heading(QStringLiteral("^\\| (\\S+)(?: menu)? entry \\|"));
     static const QRegularExpression row(QStringLiteral("^\\| \\*\\*([^*]+)\\*\\* \\|"));
     bool inTable = false;
     for (const QString &line : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
@@ -366,6 +400,18 @@ void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
     int entries = 0;
     for (const auto &[name, rows] : std::as_const(tables)) {
         entries += rows.size();
+        if (name == QLatin1String("Pop-up")) {
+            qsizetype at = 0;
+            for (const QString &entry : rows) {
+                const qsizetype found = popUp.indexOf(entry, at);
+                if (found < 0)
+                    wrong << QStringLiteral("no %1 in the pop-up, in its order: %2")
+                                 .arg(entry, popUp.join(QStringLiteral(", ")));
+                else
+                    at = found + 1;
+            }
+            continue;
+        }
         QList<const QMenu *> menus;
         for (const QAbstractButton *button : buttons)
             if (const auto *tool = qobject_cast<const QToolButton *>(button);
