@@ -228,9 +228,9 @@ void ToolBarCalib::showRatios()
 {
     const Calibration& c = *globalCalibration;
     doubleSpinPIXELS->setValue(c.circleRadiusInPixels);
-    // Read-only, in the notation of the spin boxes beside them: their decimal separator, no
-    // group separator.
-    QLocale notation = doubleSpinPIXELS->locale();
+    // Read-only, in the notation of the spin boxes beside them, which take the operator's
+    // language's when shown: its decimal separator, no group separator.
+    QLocale notation;
     notation.setNumberOptions(notation.numberOptions() | QLocale::OmitGroupSeparator);
     lineEditUnitValue->setText(notation.toString(c.pixelsPerCalibrationUnit, 'f', 4));
     lineEditUnitPX->setText(notation.toString(c.pixelsPerMM, 'f', 2));
