@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QShortcut>
 #include <QToolBar>
@@ -186,6 +187,7 @@ GrabdexCamera::GrabdexCamera()
     m_frequencySpinBox->setRange(0, 75);
     m_frequencySpinBox->setValue(0);
     m_frequencySpinBox->setStatusTip(tr("Frequency HZ"));
+    m_frequencySpinBox->setToolTip(m_frequencySpinBox->statusTip());
     connect(m_frequencySpinBox, &QSpinBox::valueChanged, this, &GrabdexCamera::displayVideo);
     m_mirrorCombo = new QComboBox(this);
     m_mirrorCombo->setObjectName(QStringLiteral("mirrorCombo"));
@@ -205,16 +207,19 @@ GrabdexCamera::GrabdexCamera()
     m_zoomSpeedSpinBox->setSingleStep(1);
     m_zoomSpeedSpinBox->setValue(m_zoomSpeed);
     m_zoomSpeedSpinBox->setStatusTip(tr("Zoom Speed"));
+    m_zoomSpeedSpinBox->setToolTip(m_zoomSpeedSpinBox->statusTip());
     connect(m_zoomSpeedSpinBox, &QSpinBox::valueChanged, this, &GrabdexCamera::speedSpinBox);
     m_zoomInButton = new QToolButton(this);
     m_zoomInButton->setObjectName(QStringLiteral("zoomInButton"));
     m_zoomInButton->setStatusTip(tr("Sony ZoomIn"));
+    m_zoomInButton->setToolTip(m_zoomInButton->statusTip());
     m_zoomInButton->setIcon(QIcon(QStringLiteral(":/images/zoomtele.png")));
     connect(m_zoomInButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomIn);
     connect(m_zoomInButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
     m_zoomOutButton = new QToolButton(this);
     m_zoomOutButton->setObjectName(QStringLiteral("zoomOutButton"));
     m_zoomOutButton->setStatusTip(tr("Sony ZoomOut"));
+    m_zoomOutButton->setToolTip(m_zoomOutButton->statusTip());
     m_zoomOutButton->setIcon(QIcon(QStringLiteral(":/images/zoomwide.png")));
     connect(m_zoomOutButton, &QToolButton::pressed, this, &GrabdexCamera::sonyZoomOut);
     connect(m_zoomOutButton, &QToolButton::released, this, &GrabdexCamera::sonyZoomStop);
@@ -247,8 +252,11 @@ GrabdexCamera::GrabdexCamera()
     m_zoomSpeedSpinBox->setEnabled(false);
     m_pinCaptureAction = new QAction(QIcon(QStringLiteral(":/images/pincapture.png")), tr("pinCapture"), this);
     m_pinCaptureAction->setStatusTip(tr("Show the pinCapture"));
+    // Its name is the capture graph's; the tip says what it shows.
+    m_pinCaptureAction->setToolTip(m_pinCaptureAction->statusTip());
     m_pinFilterAction = new QAction(QIcon(QStringLiteral(":/images/pinfilter.png")), tr("pinFilter"), this);
     m_pinFilterAction->setStatusTip(tr("Show the pinFilter"));
+    m_pinFilterAction->setToolTip(m_pinFilterAction->statusTip());
     m_pinCaptureAction->setObjectName(QStringLiteral("pinCaptureAction"));
     m_pinFilterAction->setObjectName(QStringLiteral("pinFilterAction"));
     connect(m_pinCaptureAction, &QAction::triggered, this, &GrabdexCamera::pinCapture);
@@ -294,6 +302,10 @@ GrabdexCamera::GrabdexCamera()
     m_cameraToolBar->addWidget(m_formatCombo);
     m_cameraToolBar->addSeparator();
     m_cameraToolBar->addWidget(m_statusLabel);
+    // Their lists drawn as list rows, which take the window's highlight colours: drawn as menu
+    // entries under the window's white style sheet, the row under the pointer came out blank.
+    for (QComboBox *list : {m_mirrorCombo, m_deviceCombo, m_formatCombo})
+        list->setItemDelegate(new QStyledItemDelegate(list));
 
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(1000);

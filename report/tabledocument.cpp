@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "documentinternals.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFontMetricsF>
 #include <QImage>
@@ -26,6 +27,12 @@ namespace {
 constexpr qreal k = 0.039370147;
 
 constexpr int rootPadding = 16;
+
+// A stored unit name ("Millimeter") in the operator's language, as the unit lists show it.
+QString shownUnit(const QString& stored)
+{
+    return QCoreApplication::translate("LengthUnits", stored.toUtf8().constData());
+}
 
 } // namespace
 
@@ -60,7 +67,7 @@ bool documentInternals::insertCalibrationBlock(QTextCursor& cursor, const QStrin
         {{tr("Type"), QString::number(c.calibrationType)},
          {tr("Precision:"), QString::number(c.precisionNumber)},
          {tr("MonitorDPI:"), f(c.deskDpiCommon, 2)}},
-        {{tr("Unit:"), c.calibrationUnitName}, {tr("FactorMM:"), f(c.factorToMM, 2)}},
+        {{tr("Unit:"), shownUnit(c.calibrationUnitName)}, {tr("FactorMM:"), f(c.factorToMM, 2)}},
         {{tr("RadiusAbs:"), f(c.circleRadiusAbs, 2)},
          {tr("RadiusPx:"), f(c.circleRadiusInPixels, 2)},
          {tr("RadiusMM:"), f(c.circleRadiusInMM, 2)}},
@@ -377,7 +384,8 @@ QTextDocument* tabledocument::generateReport(QStringList header, QString forText
     QTextFrameFormat unitsFormat;
     unitsFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     cursor.insertFrame(unitsFormat);
-    cursor.insertText(tr("Calibration Units ") + calibration->calibrationUnitName, plain);
+    // The unit is stored by its English name; the page names it as the calibration page does.
+    cursor.insertText(tr("Calibration Units ") + shownUnit(calibration->calibrationUnitName), plain);
     cursor.insertBlock();
     cursor.insertBlock();
     if (reportModel != 1)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes translations/<module>_fr.ts anew from the sources with lupdate (every translatable text of
-# the program, the processing library and the items library; tests left out), fills in the French
-# texts of translations/fr/texts.txt and checks them (the program's also takes the units' names from
-# common/unitsoflength.h). Run it after changing a translatable text,
+# the program with its report pages, the processing library and the items library; tests left
+# out), fills in the French texts of translations/fr/texts.txt and checks them (the program's also
+# takes the units' names from common/unitsoflength.h). Run it after changing a translatable text,
 # then complete the table where it names a text without translation.
 # Usage: update-translations.sh
 set -euo pipefail
@@ -12,7 +12,7 @@ list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 status=0
 # The processing library's texts include those of its panels.
-for pair in Optrix:app Pixelor:processing,processingpanels Figuron:items; do
+for pair in Optrix:app,report Pixelor:processing,processingpanels Figuron:items; do
   module=${pair%%:*} folders=${pair#*:}
   ts=translations/${module}_fr.ts
   git ls-files ${folders//,/ } | grep -E '\.(cpp|h|ui)$' | grep -vE '/(tests|fuzz)/' >"$list"

@@ -184,6 +184,8 @@ void CPropertiesDlg::fillDeviceInfo()
     for (const auto &row : rows)
         items << new QTreeWidgetItem(QStringList{row.first, row.second});
     tree->insertTopLevelItems(0, items);
+    // The names whole; the values take the rest.
+    tree->resizeColumnToContents(0);
 }
 
 void CPropertiesDlg::clearTree()

@@ -219,7 +219,7 @@
     </message>
     <message>
         <source>Restart Application &amp; Camera !!!</source>
-        <translation>Redémarrez l&apos;application et la caméra !!!</translation>
+        <translation>Redémarrez l&apos;application &amp; la caméra !!!</translation>
     </message>
     <message>
         <source>The recording could not be started:

@@ -1522,6 +1522,10 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Le dessin n&apos;a pas pu être écrit dans %1 ; un fichier existant a été laissé tel quel.</translation>
     </message>
     <message>
+        <source>Visca Config</source>
+        <translation>Configuration VISCA</translation>
+    </message>
+    <message>
         <source>no serial port chosen (unattended start)</source>
         <translation>aucun port série choisi (démarrage sans opérateur)</translation>
     </message>
@@ -1599,6 +1603,14 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>invalid mesure</source>
         <translation>mesure invalide</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>AutoDelete : %1</source>
+        <translation>Suppression automatique : %1</translation>
     </message>
 </context>
 <context>
@@ -2502,15 +2514,15 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
     </message>
     <message>
         <source>, %1 under the minimum area (Config: #area)</source>
-        <translation>, %1 sous l&apos;aire minimale (Config : #area)</translation>
+        <translation>, %1 sous l&apos;aire minimale (Config : Aire min.)</translation>
     </message>
     <message>
         <source>, %1 over the object limit (Config: #Objects)</source>
-        <translation>, %1 au-delà de la limite d&apos;objets (Config : #Objects)</translation>
+        <translation>, %1 au-delà de la limite d&apos;objets (Config : Nb objets)</translation>
     </message>
     <message>
         <source>, the object limit (Config: #Objects) does not apply to circles</source>
-        <translation>, la limite d&apos;objets (Config : #Objects) ne s&apos;applique pas aux cercles</translation>
+        <translation>, la limite d&apos;objets (Config : Nb objets) ne s&apos;applique pas aux cercles</translation>
     </message>
     <message>
         <source>Select Reference image</source>
@@ -3036,6 +3048,133 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
 %1</source>
         <translation>Ces raccourcis ne sont pas des touches ou appartiennent à une autre action :
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>tabledocument</name>
+    <message>
+        <source>Operator:</source>
+        <translation>Opérateur :</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Precision:</source>
+        <translation>Précision :</translation>
+    </message>
+    <message>
+        <source>MonitorDPI:</source>
+        <translation>PPP écran :</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Unité :</translation>
+    </message>
+    <message>
+        <source>FactorMM:</source>
+        <translation>Facteur mm :</translation>
+    </message>
+    <message>
+        <source>RadiusAbs:</source>
+        <translation>Rayon abs. :</translation>
+    </message>
+    <message>
+        <source>RadiusPx:</source>
+        <translation>Rayon px :</translation>
+    </message>
+    <message>
+        <source>RadiusMM:</source>
+        <translation>Rayon mm :</translation>
+    </message>
+    <message>
+        <source>UnitBase:</source>
+        <translation>Unité de base :</translation>
+    </message>
+    <message>
+        <source>UnitUsed:</source>
+        <translation>Unité utilisée :</translation>
+    </message>
+    <message>
+        <source>PxMM:</source>
+        <translation>Px/mm :</translation>
+    </message>
+    <message>
+        <source>Module:</source>
+        <translation>Module :</translation>
+    </message>
+    <message>
+        <source>Camera:</source>
+        <translation>Caméra :</translation>
+    </message>
+    <message>
+        <source>S/N:</source>
+        <translation>N° série :</translation>
+    </message>
+    <message>
+        <source>Zoom:</source>
+        <translation>Zoom :</translation>
+    </message>
+    <message>
+        <source>Focus:</source>
+        <translation>Mise au point :</translation>
+    </message>
+    <message>
+        <source>Lens:</source>
+        <translation>Objectif :</translation>
+    </message>
+    <message>
+        <source>Focal:</source>
+        <translation>Focale :</translation>
+    </message>
+    <message>
+        <source>Dist:</source>
+        <translation>Dist. :</translation>
+    </message>
+    <message>
+        <source>by </source>
+        <translation>par </translation>
+    </message>
+    <message>
+        <source>for </source>
+        <translation>pour </translation>
+    </message>
+    <message>
+        <source>from </source>
+        <translation>depuis </translation>
+    </message>
+    <message>
+        <source>Company :</source>
+        <translation>Société :</translation>
+    </message>
+    <message>
+        <source>Address :</source>
+        <translation>Adresse :</translation>
+    </message>
+    <message>
+        <source>State   :</source>
+        <translation>État   :</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>Date : %1</translation>
+    </message>
+    <message>
+        <source>Calibration Units </source>
+        <translation>Unité d&apos;étalonnage </translation>
+    </message>
+    <message>
+        <source>Items </source>
+        <translation>Éléments </translation>
     </message>
 </context>
 <context>

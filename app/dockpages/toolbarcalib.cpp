@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QSignalBlocker>
@@ -227,8 +228,12 @@ void ToolBarCalib::showRatios()
 {
     const Calibration& c = *globalCalibration;
     doubleSpinPIXELS->setValue(c.circleRadiusInPixels);
-    lineEditUnitValue->setText(QString::number(c.pixelsPerCalibrationUnit, 'f', 4));
-    lineEditUnitPX->setText(QString::number(c.pixelsPerMM, 'f', 2));
+    // Read-only, in the notation of the spin boxes beside them, which take the operator's
+    // language's when shown: its decimal separator, no group separator.
+    QLocale notation;
+    notation.setNumberOptions(notation.numberOptions() | QLocale::OmitGroupSeparator);
+    lineEditUnitValue->setText(notation.toString(c.pixelsPerCalibrationUnit, 'f', 4));
+    lineEditUnitPX->setText(notation.toString(c.pixelsPerMM, 'f', 2));
 }
 
 // Makes the unit entry current and runs the unit change even when the entry already is: a

@@ -499,7 +499,7 @@ void ToolBarProcess::maintoolSupport(QAction* action)
     const QString text = modeOf(action);
     emit setSelect(text, 0);
     toolButtonTOOLS->setIcon(text == selectText() ? QIcon(QStringLiteral(":/tools.png")) : QIcon(getIconFor(text)));
-    m_host->showStatus(text);
+    m_host->showStatus(MesureScene::shownName(text));
 }
 
 void ToolBarProcess::annotationSupport(QAction* action)
@@ -507,7 +507,7 @@ void ToolBarProcess::annotationSupport(QAction* action)
     const QString text = modeOf(action);
     emit setSelect(text, 0);
     toolButtonNOTES->setIcon(text == selectText() ? QIcon(QStringLiteral(":/bold.png")) : QIcon(getIconFor(text)));
-    m_host->showStatus(text);
+    m_host->showStatus(MesureScene::shownName(text));
 }
 
 void ToolBarProcess::mesuresSupport(QAction* action)
@@ -515,7 +515,7 @@ void ToolBarProcess::mesuresSupport(QAction* action)
     const QString text = modeOf(action);
     if (text != selectText())
         emit setMesure(text, 0);
-    m_host->showStatus(text);
+    m_host->showStatus(MesureScene::shownName(text));
 }
 
 void ToolBarProcess::setSelect()
@@ -523,7 +523,7 @@ void ToolBarProcess::setSelect()
     emit setSelect(selectText(), 0);
     toolButtonTOOLS->setIcon(QIcon(QStringLiteral(":/tools.png")));
     toolButtonNOTES->setIcon(QIcon(QStringLiteral(":/bold.png")));
-    m_host->showStatus(selectText());
+    m_host->showStatus(MesureScene::shownName(selectText()));
 }
 
 // ---- layers --------------------------------------------------------------------------------------

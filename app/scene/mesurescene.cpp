@@ -5,6 +5,7 @@
 #include "framework/domundoobject.h"
 #include "geometry/geometry.h"
 #include "globalcalibration.h"
+#include "framework/itemfactory.h"
 #include "grouplayer.h"
 #include "scenehost.h"
 #include "results/tableview.h"
@@ -191,7 +192,19 @@ void MesureScene::SetSelect(QString name, int value)
 {
     Q_UNUSED(value);
     setMode(name);
-    emit statusMessage(name);
+    emit statusMessage(shownName(name));
+}
+
+QString MesureScene::shownName(const QString& mode)
+{
+    if (mode == QLatin1String("Select"))
+        return tr("Select");
+    return getTools_NamesRef()->value(mode, mode);
+}
+
+QString MesureScene::autoDeleted(const QString& type)
+{
+    return tr("AutoDelete : %1").arg(shownName(type));
 }
 
 void MesureScene::toggleModeEdition()

@@ -75,6 +75,11 @@ public:
     // The main window's scene, which items created anywhere link to; null while there is none.
     static MesureScene* mainScene();
     static void setMainScene(MesureScene* scene);
+    // What the status label says of a mode or an item kind: "Select" and the kinds' class names
+    // in the operator's language.
+    static QString shownName(const QString& mode);
+    // What it says when an unfinished item of that kind is dropped.
+    static QString autoDeleted(const QString& type);
 
     void addPrimitive(AbstractBaseItem* item) override;
     void reserved() override;

@@ -70,7 +70,7 @@ void MesureScene::inform(const char* title, const char* text)
 
 void MesureScene::SetMesure(QString name, int)
 {
-    emit statusMessage(name);
+    emit statusMessage(shownName(name));
     if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
         return;
     const QList<QGraphicsItem*> selected = selectedItems();
@@ -104,7 +104,7 @@ void MesureScene::SetMesure(QString name, int)
     copyFromCalibration(mesure);
     fixUpPrimitive(mesure);
     setModified();
-    emit statusMessage(name);
+    emit statusMessage(shownName(name));
     if (!mesure->computeMesures(operands, nullptr)) {
         inform("computeMesures", QT_TRANSLATE_NOOP("MesureScene", "invalid mesure"));
         delete mesure;
@@ -112,7 +112,7 @@ void MesureScene::SetMesure(QString name, int)
         return;
     }
     addPrimitive(mesure);
-    emit statusMessage(name);
+    emit statusMessage(shownName(name));
     if (mesure->getSubType() != ItemSubTypeAnnotation) {
         const qint32 kind = mesure->isBuilder();
         if (kind == 1 || kind == 2) {

@@ -445,7 +445,7 @@ void MesureScene::MesureChangedEND(void* item)
 void MesureScene::onObjectDelete(void* params, QString type, quint32 guid)
 {
     Q_UNUSED(params);
-    emit statusMessage(QStringLiteral("AutoDelete : ") + type);
+    emit statusMessage(autoDeleted(type));
     if (type == QLatin1String("DXFItem")) {
         // An old overlay deleted late must not clear the pointer to its successor.
         if (sender() && sender() == static_cast<QObject*>(m_dxfOverlay))

@@ -160,7 +160,7 @@ void SceneSelection::selectionChanged()
         return;
     m_scene.m_currentItem = item;
     m_scene.m_activeItem = item;
-    emit m_scene.statusMessage(item->getType());
+    emit m_scene.statusMessage(MesureScene::shownName(item->getType()));
 
     // The scene's style becomes the item's, so the next item drawn looks the same.
     const QPen pen = item->pen();

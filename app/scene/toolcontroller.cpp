@@ -144,7 +144,7 @@ void ToolController::setMode(const QString& m)
                 emit m_scene.addRow(active);
             }
         } else {
-            emit m_scene.statusMessage(QStringLiteral("AutoDelete : ") + active->getType());
+            emit m_scene.statusMessage(MesureScene::autoDeleted(active->getType()));
             active->deleteLater();
         }
     } else if (active) {
@@ -331,7 +331,7 @@ bool ToolController::mousePress(QGraphicsSceneMouseEvent* event)
     if (AbstractBaseItem* active = m_scene.m_activeItem.data()) {
         // The press draws: it starts an item or adds to the one being drawn.
         m_scene.setModified();
-        emit m_scene.statusMessage(active->getType());
+        emit m_scene.statusMessage(MesureScene::shownName(active->getType()));
         m_scene.setFocus(Qt::OtherFocusReason);
         active->setConstrainstate(ctrl);
         active->mousePress(event);
@@ -409,7 +409,7 @@ bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
                 emit m_scene.addRow(active);
             placedNote = qobject_cast<eTextItem*>(active);
         } else {
-            emit m_scene.statusMessage(QStringLiteral("AutoDelete : ") + active->getType());
+            emit m_scene.statusMessage(MesureScene::autoDeleted(active->getType()));
             active->deleteLater();
             if (!isAnnotation(active))
                 emit m_scene.removeRow(active);

@@ -363,7 +363,8 @@ void MainWindow::createToolBarDock()
     statusBar()->addPermanentWidget(m_scaleLabel, 0);
     statusBar()->addPermanentWidget(m_statusMessageLabel, 0);
     m_positionLabel->setText(QStringLiteral("X: Y:"));
-    m_statusMessageLabel->setText(m_startupNotes.isEmpty() ? tr("Help") : m_startupNotes.join(QStringLiteral("; ")));
+    m_statusMessageLabel->setText(tr("Help"));
+    showStartupNotes();
 }
 
 void MainWindow::createOptionalToolBars()
@@ -914,15 +915,26 @@ void MainWindow::about()
 
 void MainWindow::showStatus(const QString &text)
 {
-    if (m_statusMessageLabel)
-        m_statusMessageLabel->setText(text);
+    if (!m_statusMessageLabel)
+        return;
+    m_statusMessageLabel->setText(text);
+    m_statusMessageLabel->setToolTip(QString());
+}
+
+void MainWindow::showStartupNotes()
+{
+    if (m_startupNotes.isEmpty() || !m_statusMessageLabel)
+        return;
+    const QStringList newestFirst(m_startupNotes.crbegin(), m_startupNotes.crend());
+    showStatus(newestFirst.join(QStringLiteral("; ")));
+    m_statusMessageLabel->setToolTip(m_startupNotes.join(QLatin1Char('\n')));
 }
 
 void MainWindow::addStartupNote(const QString &note)
 {
     std::fprintf(stderr, "%s\n", qPrintable(note));
     m_startupNotes << note;
-    showStatus(m_startupNotes.join(QStringLiteral("; ")));
+    showStartupNotes();
 }
 
 void MainWindow::applyCameraSettings()

@@ -266,6 +266,9 @@ private slots:
     void printDocument(QPrinter *printer);
 
     void showStatus(const QString &text);
+    // The start-up notes in the status label, the newest first so that it is read whole however
+    // many came before; the label's tip lists them all in their order.
+    void showStartupNotes();
     void applyCameraSettings();
     void changeAdminPassword();
 

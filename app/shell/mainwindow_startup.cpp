@@ -125,12 +125,15 @@ void MainWindow::settleLogin()
     if (!m_passwordTyped || mode == 3)
         return;
     m_passwordTyped = false;
-    const QString shown = m_startupNotes.isEmpty() ? tr("Help") : m_startupNotes.join(QStringLiteral("; "));
+    // The label shows the notes while its tip lists them; "Help" while there are none.
+    const bool notesShown = m_statusMessageLabel
+        && (m_startupNotes.isEmpty() ? m_statusMessageLabel->text() == tr("Help")
+                                     : !m_statusMessageLabel->toolTip().isEmpty());
     m_startupNotes.insert(qBound(qsizetype(0), m_loginNoteAt, m_startupNotes.size()),
                           tr("User mode opened: the password is not the administrator's"));
     // Unless something newer is shown already.
-    if (m_statusMessageLabel && m_statusMessageLabel->text() == shown)
-        showStatus(m_startupNotes.join(QStringLiteral("; ")));
+    if (notesShown)
+        showStartupNotes();
 }
 
 void MainWindow::changeAdminPassword()

@@ -40,7 +40,7 @@ void noteCameraMessage(QWidget *, const QString &title, const QString &text)
 
 bool noteCameraPort(QWidget *, QString &, int &)
 {
-    noteCameraMessage(nullptr, QStringLiteral("Visca Config"),
+    noteCameraMessage(nullptr, QCoreApplication::translate("MainWindow", "Visca Config"),
                       QCoreApplication::translate("MainWindow", "no serial port chosen (unattended start)"));
     return false;
 }

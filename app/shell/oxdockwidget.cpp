@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -47,6 +48,7 @@ OxDockWidget::OxDockWidget(QWidget *parent)
         delete page;
     }
     connect(cbSelector, &QComboBox::currentIndexChanged, this, &OxDockWidget::currentChanged);
+    connect(stackedWidget, &QStackedWidget::currentChanged, this, &OxDockWidget::fitLowerLogo);
 }
 
 OxDockWidget::~OxDockWidget() = default;
@@ -93,6 +95,27 @@ void OxDockWidget::setupUi()
     connect(cbSelector, &QComboBox::currentIndexChanged, stackedWidget, &QStackedWidget::setCurrentIndex);
     connect(stackedWidget, &QStackedWidget::currentChanged, cbSelector, &QComboBox::setCurrentIndex);
     stackedWidget->setCurrentIndex(0);
+}
+
+void OxDockWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLowerLogo();
+}
+
+void OxDockWidget::fitLowerLogo()
+{
+    const QWidget *page = stackedWidget->currentWidget();
+    if (!page || !label_2)
+        return;
+    // What the page shows reaches down to its lowest widget: pages are laid out by hand.
+    int needed = page->minimumSizeHint().height();
+    for (const QWidget *child : page->findChildren<QWidget *>())
+        if (!child->isWindow() && child->isVisibleTo(page))
+            needed = qMax(needed, child->mapTo(page, QPoint(0, child->height())).y());
+    const int logo = label_2->maximumHeight() + layout()->spacing();
+    const int room = stackedWidget->height() + (label_2->isVisible() ? logo : 0);
+    label_2->setVisible(room - logo >= needed);
 }
 
 int OxDockWidget::insertPage(int index, QWidget *page, QString title)

@@ -29,8 +29,14 @@ public slots:
 signals:
     void currentChanged(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void setupUi();
+    // The lower logo gives its room to the current page when the page would be cut without it,
+    // and comes back when there is room again.
+    void fitLowerLogo();
 
     QComboBox *cbSelector = nullptr;
     QStackedWidget *stackedWidget = nullptr;

@@ -1,4 +1,6 @@
 #include "framework/abstractbaseitem.h"
+#include "config/coresettings.h"
+#include "config/numberentry.h"
 #include "config/userconfig.h"
 #include "dockpages/gammaandlevels.h"
 #include "dockpages/toolbarcalib.h"
@@ -6,13 +8,16 @@
 #include "scene/globalcalibration.h"
 #include "fakesettingscontext.h"
 #include "framework/itemfactory.h"
+#include "processingfactory.h"
 #include "programfolders.h"
+#include "scene/mesurescene.h"
 #include "results/tableview.h"
 #include "questionlog.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/oxdockwidget.h"
 #include "shell/startup.h"
+#include "system/systemfigures.h"
 #include "videointerface.h"
 #include "testfiles.h"
 
@@ -25,6 +30,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QTableWidget>
@@ -53,17 +62,23 @@ private slots:
     void englishAgainAtTheNextStart_data() { shownTexts_data(); }
     void englishAgainAtTheNextStart();
     void frenchOfferedAndChosenThroughTheMenu();
+    void reportInTheWindowsLanguage_data();
+    void reportInTheWindowsLanguage();
 
 private:
     void shownTexts_data();
-    void startAndLook(bool chooseEnglish, QHash<QString, QString> &shown);
+    void startAndLook(bool chooseEnglish, QHash<QString, QString> &shown, QString &report);
 
     QTemporaryDir m_root;
     QList<OperatorQuestion> m_questions;
+    QList<QMessageBox::StandardButton> m_answers;
     QList<OperatorQuestion> m_restartQuestions;
     QStringList m_languageMenu;
     QHash<QString, QString> m_firstStart;
     QHash<QString, QString> m_nextStart;
+    // The report page as pdftotext reads it, at each start.
+    QString m_firstReport;
+    QString m_nextReport;
 };
 
 // What the operator reads at a few places of the main window, by place.
@@ -116,6 +131,36 @@ static QHash<QString, QString> shownTexts(MainWindow &window)
     const QTableWidget *table = resultsTable()->tableWidget();
     for (int column : {0, 6, 7, 8})
         shown.insert(QStringLiteral("results column %1").arg(column), table->horizontalHeaderItem(column)->text());
+    // The read-only ratios beside the calibration's boxes, in the boxes' notation.
+    shown.insert(QStringLiteral("Calib page Unit VAL"), calib->findChild<QLineEdit *>(QStringLiteral("lineEditUnitValue"))->text());
+    shown.insert(QStringLiteral("Calib page UnitPX"), calib->findChild<QLineEdit *>(QStringLiteral("lineEditUnitPX"))->text());
+
+    // The status bar after the tools menu's "Select", and after a detection that left discs out
+    // for their area: the hint names the Config field as the Config dialog shows it.
+    auto *status = window.findChild<QLabel *>(QStringLiteral("statusMessageLabel"));
+    tools->toolsMenu()->actions().value(0)->trigger();
+    shown.insert(QStringLiteral("status after Select"), status->text());
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (int i = 0; i < 2; ++i)
+            p.drawEllipse(QPointF(40 + i * 80, 50), 20, 20);
+        p.drawEllipse(QPointF(40, 150), 5, 5);
+    }
+    window.scene()->setUnderlayImage(&picture, QPointF(0, 0));
+    // The detection by its class name, whatever name the menu shows it by.
+    for (QAction *action : tools->detectionsMenu()->actions())
+        if (getProcessing_NamesInvRef()->value(action->text()) == QLatin1String("ShapeArea")) {
+            action->trigger();
+            break;
+        }
+    shown.insert(QStringLiteral("status after a detection"), status->text());
+    coreSettings config(&window, &window.userSettings(), 3, SystemFigures::read());
+    shown.insert(QStringLiteral("Config minimum area"), config.findChild<QLabel *>(QStringLiteral("labelMINAREA"))->text());
+
     // Qt's own texts: the system's translation of Qt.
     QDialogButtonBox buttons(QDialogButtonBox::Cancel);
     shown.insert(QStringLiteral("Qt Cancel"), buttons.button(QDialogButtonBox::Cancel)->text());
@@ -131,7 +176,7 @@ void tst_ShippedTranslations::initTestCase()
     qputenv("OPTRIX_HOME", m_root.path().toUtf8());
     qputenv("HOME", m_root.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_root.path() + QStringLiteral("/.config")).toUtf8());
-    recordQuestions(m_questions);
+    recordQuestions(m_questions, &m_answers);
     MainWindow::setLoginScript([](LoginDialog *dialog) {
         dialog->identifierBox->setEditText(QStringLiteral("Tester"));
         dialog->passwordEdit->setText(QString());
@@ -140,9 +185,11 @@ void tst_ShippedTranslations::initTestCase()
     QVERIFY(QDir().mkpath(m_root.path() + QStringLiteral("/Settings")));
     writeFile(m_root.path() + QStringLiteral("/Settings/maincfg.cfg"), "LANGUAGE=fr\nSTYLE=standard\n");
 
-    startAndLook(true, m_firstStart);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "pdftotext is missing (scripts/setup.sh installs it)");
+    startAndLook(true, m_firstStart, m_firstReport);
     QVERIFY(!QTest::currentTestFailed());
-    startAndLook(false, m_nextStart);
+    startAndLook(false, m_nextStart, m_nextReport);
 }
 
 void tst_ShippedTranslations::cleanupTestCase()
@@ -151,16 +198,35 @@ void tst_ShippedTranslations::cleanupTestCase()
     setAskOperatorHandler({});
 }
 
-void tst_ShippedTranslations::startAndLook(bool chooseEnglish, QHash<QString, QString> &shown)
+// The report page the window prints, as pdftotext reads it from the PDF.
+static QString reportText(MainWindow &window, const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(path);
+    // What the print preview asks the window for.
+    if (!QMetaObject::invokeMethod(&window, "printDocument", Q_ARG(QPrinter *, &printer)))
+        return QStringLiteral("printDocument not called");
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {path, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        return QStringLiteral("pdftotext failed");
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+void tst_ShippedTranslations::startAndLook(bool chooseEnglish, QHash<QString, QString> &shown, QString &report)
 {
     QString language = QStringLiteral("en");
     QString style;
     QString user;
     readStartupFile(ProgramFolders::path(QStringLiteral("Settings/maincfg.cfg")), language, style, user);
     std::vector<std::unique_ptr<QTranslator>> translators = installTranslators(language);
+    NumberEntry::use(language);
     MainWindow window(language, user);
     window.show();
     shown = shownTexts(window);
+    report = reportText(window, m_root.filePath(chooseEnglish ? QStringLiteral("first.pdf") : QStringLiteral("next.pdf")));
     if (chooseEnglish) {
         auto *menu = qobject_cast<QMenu *>(window.englishAction()->associatedObjects().value(0));
         QVERIFY(menu);
@@ -175,7 +241,10 @@ void tst_ShippedTranslations::startAndLook(bool chooseEnglish, QHash<QString, QS
         QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
         m_restartQuestions = m_questions;
     }
+    // The detection's items are not kept.
+    m_answers = {QMessageBox::Discard};
     window.closeApp();
+    m_answers.clear();
 }
 
 void tst_ShippedTranslations::shownTexts_data()
@@ -215,6 +284,12 @@ void tst_ShippedTranslations::shownTexts_data()
         {"Calib page modes", "AUTO|MANUAL", "AUTO|MANUEL"},
         {"Calib page stored unit", "Centimeter", "Centimeter"},
         {"levels channel 0", "Luminosity", "Luminosité"},
+        {"Calib page Unit VAL", "0.2537", "0,2537"},
+        {"Calib page UnitPX", "3.94", "3,94"},
+        {"status after Select", "Select", "Sélectionner"},
+        {"status after a detection", "3 regions: 2 kept, 1 under the minimum area (Config: #area)",
+         "3 régions : 2 conservées, 1 sous l'aire minimale (Config : Aire min.)"},
+        {"Config minimum area", "#area", "Aire min."},
     };
     for (const auto &row : rows)
         QTest::newRow(row.place) << QString::fromUtf8(row.place) << QString::fromUtf8(row.english)
@@ -252,6 +327,30 @@ void tst_ShippedTranslations::frenchOfferedAndChosenThroughTheMenu()
     QVERIFY(startup.readAll().contains("LANGUAGE=en\n"));
 }
 
+// The report's own words (its header, the unit, the items' title) in the window's language; the
+// unit as the calibration page names it.
+void tst_ShippedTranslations::reportInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("french");
+    QTest::newRow("company") << "Company :" << "Société :";
+    QTest::newRow("address") << "Address :" << "Adresse :";
+    QTest::newRow("state") << "State" << "État";
+    QTest::newRow("for") << "for " << "pour ";
+    QTest::newRow("from") << "from " << "depuis ";
+    QTest::newRow("unit") << "Calibration Units Millimeter" << "Unité d'étalonnage Millimètre";
+    QTest::newRow("items") << "Items" << "Éléments";
+}
+
+void tst_ShippedTranslations::reportInTheWindowsLanguage()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, french);
+    QVERIFY2(m_firstReport.contains(french), qPrintable(m_firstReport));
+    QVERIFY2(!m_firstReport.contains(english), qPrintable(m_firstReport));
+    QVERIFY2(m_nextReport.contains(english), qPrintable(m_nextReport));
+}
+
 void tst_ShippedTranslations::cameraWindowInFrench()
 {
     QTemporaryDir root;
@@ -276,6 +375,24 @@ void tst_ShippedTranslations::cameraWindowInFrench()
     QVERIFY(window);
     QCOMPARE(window->findChild<QAction *>(QStringLiteral("recordAction"))->text(), QStringLiteral("&Enregistrer la vidéo"));
     QCOMPARE(window->findChild<QToolBar *>()->windowTitle(), QStringLiteral("&Caméra"));
+    // What the tool bar's entries tell under the pointer.
+    const QToolBar *bar = window->findChild<QToolBar *>();
+    QStringList tips;
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QWidget *shown = bar->widgetForAction(action);
+        const QString tip = shown && !qobject_cast<const QToolButton *>(shown) ? shown->toolTip() : action->toolTip();
+        if (!tip.isEmpty())
+            tips << tip;
+    }
+    for (const char *name : {"zoomInButton", "zoomOutButton"})
+        tips << window->findChild<QWidget *>(QLatin1String(name))->toolTip();
+    for (const char *english : {"pinCapture", "pinFilter", "Sony ZoomIn", "Sony ZoomOut", "Frequency HZ", "Zoom Speed"})
+        QVERIFY2(!tips.contains(QString::fromUtf8(english)), qPrintable(tips.join(QLatin1Char('|'))));
+    for (const char *french : {"Afficher la broche de capture", "Afficher le filtre", "Zoom avant Sony",
+                                  "Zoom arrière Sony", "Fréquence Hz", "Vitesse du zoom", "Démarrer", "Arrêter"})
+        QVERIFY2(tips.contains(QString::fromUtf8(french)), qPrintable(tips.join(QLatin1Char('|'))));
     delete window;
 }
 

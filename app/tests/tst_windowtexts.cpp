@@ -37,13 +37,17 @@
 #include "widgora/widgetpopup.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetrics>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTranslator>
 
@@ -61,7 +65,7 @@ public:
         if (code == QLatin1String("en"))
             return;
         const QString folder = QStringLiteral(OPTRIX_TRANSLATIONS_DIR);
-        for (const char* module : {"Optrix_", "Pixelor_", "Figuron_"}) {
+        for (const char* module : {"Optrix_", "Pixelor_", "Figuron_", "Camvex_"}) {
             auto translator = std::make_unique<QTranslator>();
             if (!translator->load(QLatin1String(module) + code, folder))
                 continue;
@@ -87,6 +91,34 @@ private:
     std::vector<std::unique_ptr<QTranslator>> m_translators;
 };
 
+// The entries of a combo box's opened list that, under the pointer, draw no text: each row's
+// strokes must differ from its background, wherever that background is.
+QStringList blankRows(QComboBox* combo)
+{
+    QStringList blank;
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    if (!QTest::qWaitForWindowExposed(list->window()))
+        return {QStringLiteral("the list never opened")};
+    for (int row = 0; row < combo->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect place = list->visualRect(index);
+        QTest::mouseMove(list->viewport(), place.center());
+        list->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        const QImage shown = list->viewport()->grab(place).toImage();
+        const QRgb background = shown.pixel(shown.width() - 3, shown.height() / 2);
+        int strokes = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+            for (int x = 2; x < shown.width() / 2; ++x)
+                strokes += qAbs(qGray(shown.pixel(x, y)) - qGray(background)) > 80;
+        if (strokes <= 20)
+            blank << combo->objectName() + QStringLiteral(" > ") + combo->itemText(row);
+    }
+    combo->hidePopup();
+    return blank;
+}
+
 } // namespace
 
 // Every window and dialog of the program, shown at the running platform's default font, shows its
@@ -108,10 +140,15 @@ private slots:
     void dialogs();
     void wrongPasswordNoteShowsWhole_data() { languages(); }
     void wrongPasswordNoteShowsWhole();
+    void cameraWindow_data() { languages(); }
+    void cameraWindow();
+    void cameraListsAreReadable_data() { languages(); }
+    void cameraListsAreReadable();
 
 private:
     static void languages();
     std::unique_ptr<MainWindow> makeWindow(const QString& language);
+    std::unique_ptr<MainWindow> makeCameraWindow(const QString& language);
 
     // The language of the window makeWindow() made, installed until cleanup().
     std::unique_ptr<Language> m_language;
@@ -136,6 +173,12 @@ void tst_WindowTexts::cleanup()
     m_language.reset();
     tearDownHome();
     setExecOperatorDialogHandler({});
+    // The camera's plug-in, once loaded, stays out of the next window.
+    if (qEnvironmentVariableIsSet("OPTRIX_CAPTURE")) {
+        VideoPluginLoader::destroy();
+        qunsetenv("OPTRIX_CAPTURE");
+        qunsetenv("OPTRIX_DEVICE_EVENTS");
+    }
 }
 
 // Shown in the language with every optional page of the dock; null when the language's
@@ -246,25 +289,8 @@ void tst_WindowTexts::highlightedUnitIsReadable()
     dock->setCurrentIndex(dock->indexOf(window->calibBar()));
     auto* units = window->calibBar()->findChild<QComboBox*>(QStringLiteral("comboBoxUnit"));
     QVERIFY(units);
-    units->showPopup();
-    QAbstractItemView* list = units->view();
-    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-    for (int row = 0; row < units->count(); ++row) {
-        const QModelIndex index = list->model()->index(row, 0);
-        const QRect place = list->visualRect(index);
-        QTest::mouseMove(list->viewport(), place.center());
-        list->setCurrentIndex(index);
-        QCoreApplication::processEvents();
-        const QImage shown = list->viewport()->grab(place).toImage();
-        // The text's strokes differ from the row's background, wherever that background is.
-        const QRgb background = shown.pixel(shown.width() - 3, shown.height() / 2);
-        int strokes = 0;
-        for (int y = 2; y < shown.height() - 2; ++y)
-            for (int x = 2; x < shown.width() / 2; ++x)
-                strokes += qAbs(qGray(shown.pixel(x, y)) - qGray(background)) > 80;
-        QVERIFY2(strokes > 20, qPrintable(units->itemText(row)));
-    }
-    units->hidePopup();
+    const QStringList blank = blankRows(units);
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral("\n"))));
 }
 
 // The dialogs and windows the program opens besides its main window, each shown as the program
@@ -341,6 +367,93 @@ void tst_WindowTexts::wrongPasswordNoteShowsWhole()
     QVERIFY2(status->text().contains(note), qPrintable(status->text()));
     const QStringList clipped = clippedTexts(window->statusBar());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The window of an unattended start in a new data root, which piles its notes on the status bar,
+// with the camera plug-in then opened: its tool bar above the view, its port question one more
+// note.
+std::unique_ptr<MainWindow> tst_WindowTexts::makeCameraWindow(const QString& language)
+{
+    qputenv("OPTRIX_CAPTURE", "simulated");
+    qputenv("OPTRIX_DEVICE_EVENTS", (m_home->path() + QStringLiteral("/events")).toUtf8());
+    VideoPluginLoader::destroy();
+    VideoPluginLoader::instance()->loadPlugins(QFileInfo(QStringLiteral(CAMVEX_PATH)).absolutePath());
+    m_language = std::make_unique<Language>(language);
+    if (language != QLatin1String("en") && m_language->loaded() < 4) {
+        qWarning("Only %d translations of %s loaded", m_language->loaded(), qPrintable(language));
+        return nullptr;
+    }
+    MainWindow::setLoginScript({});
+    qputenv("OPTRIX_LOGIN_USER", "Tester");
+    auto window = std::make_unique<MainWindow>(QStringLiteral("en"), QString());
+    qunsetenv("OPTRIX_LOGIN_USER");
+    window = shown(std::move(window));
+    if (!window)
+        return nullptr;
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1600, 1000);
+    QAction camera(QStringLiteral("Camvex"));
+    QMetaObject::invokeMethod(window.get(), "videoAction", Q_ARG(QAction*, &camera));
+    if (!window->activeVideo())
+        return nullptr;
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// The status bar starts with the newest of the piled notes, whole, and its tip keeps them all in
+// their order; with the camera's tool bar taking its height, the dock's pages and the bar itself
+// show their texts whole.
+void tst_WindowTexts::cameraWindow()
+{
+    QFETCH(QString, language);
+    auto window = makeCameraWindow(language);
+    QVERIFY(window);
+    const auto* status = window->findChild<QLabel*>(QStringLiteral("statusMessageLabel"));
+    QVERIFY(status);
+    const QStringList notes = status->toolTip().split(QLatin1Char('\n'));
+    QVERIFY2(notes.size() >= 2, qPrintable(status->text()));
+    const QString portNote = QCoreApplication::translate("MainWindow", "Visca Config") + QStringLiteral(": ")
+        + QCoreApplication::translate("MainWindow", "no serial port chosen (unattended start)");
+    QCOMPARE(notes.last(), portNote);
+    QVERIFY2(status->text().startsWith(portNote), qPrintable(status->text()));
+    const int room = status->contentsRect().width();
+    QVERIFY2(QFontMetrics(status->font()).horizontalAdvance(portNote) <= room,
+             qPrintable(QStringLiteral("%1 in %2 px").arg(portNote).arg(room)));
+
+    // The whole screen, and the screen less a window manager's title bar and panel.
+    OxDockWidget* dock = window->cameraDock();
+    QStringList clipped;
+    for (int height : {1000, 920}) {
+        window->resize(1600, height);
+        for (int page = 0; page < dock->count(); ++page) {
+            dock->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            for (const QString& text : clippedTexts(window.get()))
+                if (!text.startsWith(QLatin1String("statusMessageLabel ")))
+                    clipped << QStringLiteral("%1 px high, %2 page > %3").arg(height).arg(dock->pageTitle(page), text);
+        }
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The camera tool bar's lists (devices, formats, mirroring) draw the row under the pointer with
+// its text.
+void tst_WindowTexts::cameraListsAreReadable()
+{
+    QFETCH(QString, language);
+    auto window = makeCameraWindow(language);
+    QVERIFY(window);
+    QStringList blank;
+    int lists = 0;
+    for (const char* name : {"deviceCombo", "formatCombo", "mirrorCombo"}) {
+        auto* list = window->findChild<QComboBox*>(QLatin1String(name));
+        QVERIFY2(list, name);
+        QVERIFY2(list->count() > 0, name);
+        blank << blankRows(list);
+        ++lists;
+    }
+    QCOMPARE(lists, 3);
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(tst_WindowTexts)

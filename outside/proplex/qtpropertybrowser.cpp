@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -184,6 +185,30 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget *parent) : QWidget(parent),
             m_current = item;
             emit currentItemChanged(item);
         }
+    });
+    // A name wider than its column would be cut, at whichever level it sits.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &QtTreePropertyBrowser::fitNamesLater);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, &QtTreePropertyBrowser::fitNamesLater);
+    connect(m_tree->model(), &QAbstractItemModel::rowsInserted, this, &QtTreePropertyBrowser::fitNamesLater);
+    connect(m_tree->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft) {
+                if (topLeft.column() == 0)
+                    fitNamesLater();
+            });
+}
+
+void QtTreePropertyBrowser::fitNamesLater()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        // Never narrower than the operator made it.
+        const int before = m_tree->columnWidth(0);
+        m_tree->resizeColumnToContents(0);
+        if (m_tree->columnWidth(0) < before)
+            m_tree->setColumnWidth(0, before);
     });
 }
 

@@ -162,8 +162,12 @@ private:
     void onInserted(QtProperty *property, QtProperty *parent, QtProperty *after);
     void onRemoved(QtProperty *property, QtProperty *parent);
     void onChanged(QtProperty *property);
+    // The names' column widened to the longest name the open rows show, once the events of the
+    // moment have passed: rows come in by the hundred.
+    void fitNamesLater();
 
     QTreeWidget *m_tree;
+    bool m_fitPending = false;
     QList<QtProperty *> m_topLevel;
     QHash<QtProperty *, QList<QtBrowserItem *>> m_items;
     QHash<QTreeWidgetItem *, QtBrowserItem *> m_byTree;

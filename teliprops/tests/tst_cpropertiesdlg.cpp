@@ -5,6 +5,7 @@
 #include "ui_cpropertiesdlg.h"
 #include "vuvo/vuvosim.h"
 
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -337,21 +338,32 @@ private slots:
     }
 
     // Each page of the properties window shows its texts whole at the default font, whichever
-    // visibility level the window opens with (the level's name is the combo's widest text).
+    // visibility level the window opens with (the level's name is the combo's widest text), with
+    // the tree's categories folded or all opened (its names at every level).
     void textsShowWhole_data()
     {
         QTest::addColumn<int>("level");
-        QTest::newRow("Beginner") << 0;
-        QTest::newRow("Expert") << 1;
-        QTest::newRow("Guru") << 2;
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("Beginner") << 0 << false;
+        QTest::newRow("Expert") << 1 << false;
+        QTest::newRow("Guru") << 2 << false;
+        QTest::newRow("Beginner, every category opened") << 0 << true;
+        QTest::newRow("Guru, every category opened") << 2 << true;
     }
     void textsShowWhole()
     {
         QFETCH(int, level);
+        QFETCH(bool, opened);
         m_dlg = std::make_unique<CPropertiesDlg>(level, 0);
         m_dlg->connectCamera(&m_record, 0);
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        if (opened) {
+            QCheckBox *openAll = m_dlg->form()->checkBoxExpand;
+            QTest::mouseClick(openAll, Qt::LeftButton, {}, QPoint(openAll->height() / 2, openAll->height() / 2));
+            QVERIFY(openAll->isChecked());
+            QCoreApplication::processEvents();
+        }
         QTabWidget *pages = m_dlg->form()->m_paramsWidget;
         QStringList clipped;
         for (int page = 0; page < pages->count(); ++page) {

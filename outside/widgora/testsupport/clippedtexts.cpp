@@ -20,8 +20,11 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionToolButton>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 #include <QtMath>
 
@@ -278,6 +281,32 @@ void groupBoxTitle(const QGroupBox* box, QStringList* clipped)
         clipped->append(described(box, box->title()));
 }
 
+// The names in a tree's first column, on every row the operator can see by scrolling (the rows of
+// expanded parents): each row's text, font, icon and margins as the delegate measures them, within
+// the column's width less the row's indentation.
+void treeNames(const QTreeView* tree, const QModelIndex& parent, QStringList* clipped)
+{
+    const QAbstractItemModel* model = tree->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (tree->isRowHidden(row, parent))
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        const int small = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(small, small);
+        option.rect = tree->visualRect(index);
+        const int needed = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
+        if (needed > option.rect.width())
+            clipped->append(described(tree, QStringLiteral("%1 [needs %2, has %3]")
+                                                .arg(index.data().toString())
+                                                .arg(needed)
+                                                .arg(option.rect.width())));
+        if (tree->isExpanded(index))
+            treeNames(tree, index, clipped);
+    }
+}
+
 } // namespace
 
 QStringList clippedTexts(const QWidget* root)
@@ -306,6 +335,8 @@ QStringList clippedTexts(const QWidget* root)
             hasText = spinText(spin, &shown);
         else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
             groupBoxTitle(box, &clipped);
+        else if (const auto* tree = qobject_cast<const QTreeView*>(widget); tree && tree->model())
+            treeNames(tree, tree->rootIndex(), &clipped);
         if (!hasText)
             continue;
         // What the widget's ancestors cut off (a lower part, a right edge) is lost as well.
