@@ -19,19 +19,20 @@
 
 namespace {
 
-// Peers parse these bytes as they are: the boundary line is the parameter's value itself.
+// Peers parse these bytes as they are: the boundary line is the parameter's value itself. The
+// length of what follows the header and its empty line come next.
 const char responseHeader[] = "HTTP/1.0 200 OK\r\n"
                               "Server: OPTRIX-STREAMER/1.0\r\n"
                               "Cache-Control: no-cache\r\n"
                               "Cache-Control: private\r\n"
-                              "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
-                              "\r\n";
+                              "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n";
 
 // The headers and the image in one piece, made once per publication: each answer is then one
-// write, shared with every other client's queue rather than copied.
+// write, shared with every other client's queue rather than copied. The answer says its own
+// length, so that a client knows it has the whole answer without waiting for the close.
 QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
 {
-    QByteArray part = responseHeader;
+    QByteArray part;
     const char *type = extension == QLatin1String("jpg")   ? "image/jpeg"
                        : extension == QLatin1String("png") ? "image/png"
                        : extension == QLatin1String("tif") ? "image/tif"
@@ -39,7 +40,8 @@ QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
     if (type)
         part += QByteArray("--boundary\r\nContent-Type: ") + type + "\r\n";
     part += "Content-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n";
-    return part + bytes;
+    return responseHeader + ("Content-Length: " + QByteArray::number(part.size() + bytes.size()) + "\r\n\r\n")
+           + part + bytes;
 }
 
 // The answer in a memory file as well, whose pages the system hands to clients without copying

@@ -12,8 +12,8 @@
 class QTcpSocket;
 
 // Hands out one image over HTTP: every GET is answered with the image published last, as the
-// single part of a multipart/x-mixed-replace response, and the connection is then closed; a
-// client that wants a moving picture asks again. The image is encoded once per publication.
+// single part of a multipart/x-mixed-replace response whose header gives its length, and the
+// connection is then closed; a client that wants a moving picture asks again. The image is encoded once per publication.
 // Anyone who reaches the port gets the image: there is no access control by design.
 // A connection that sends a line longer than 8 KiB, a line that is not a GET, or no complete
 // line within the request timeout is closed. Slow clients are bounded too: at most maxClients()
