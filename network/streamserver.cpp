@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QHostAddress>
 #include <QImageWriter>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -101,11 +100,10 @@ QTimer *clientTimer(QTcpSocket *socket)
     return static_cast<QTimer *>(socket->property(timerProperty).value<QObject *>());
 }
 
-void setRawOption(QTcpSocket *socket, int level, int name, int value)
+void setRawOption(int descriptor, int level, int name, int value)
 {
-    const qintptr descriptor = socket->socketDescriptor();
     if (descriptor != -1)
-        ::setsockopt(int(descriptor), level, name, &value, sizeof value);
+        ::setsockopt(descriptor, level, name, &value, sizeof value);
 }
 
 } // namespace
@@ -168,7 +166,7 @@ QString StreamServer::GetExtName() const
 
 QString StreamServer::lastClientName() const
 {
-    return m_lastClientName;
+    return m_lastClientAddress.isNull() ? QStringLiteral("none") : m_lastClientAddress.toString();
 }
 
 void StreamServer::setRequestTimeout(int milliseconds)
@@ -179,6 +177,7 @@ void StreamServer::setRequestTimeout(int milliseconds)
 void StreamServer::setAnswerTimeout(int milliseconds)
 {
     m_answerTimeoutMs = milliseconds;
+    m_preparedListener = -1;
 }
 
 void StreamServer::setMaxClients(int count)
@@ -189,10 +188,38 @@ void StreamServer::setMaxClients(int count)
 void StreamServer::setClientSendBuffer(int bytes)
 {
     m_clientSendBuffer = bytes;
+    m_preparedListener = -1;
+}
+
+// The system's bounds for each client: the send buffer, and how long what it still holds for a
+// client that takes none of it is kept after the socket was handed back to it (later than our own
+// bound, so that a client we drop is told by a reset, which the system's own ending does not
+// send). A connection takes them from the listening socket as it is accepted, so they are set
+// there once, and on each connection only while the ones accepted before are taken.
+void StreamServer::prepareConnection(int descriptor)
+{
+    const int listener = int(socketDescriptor());
+    if (listener != m_preparedListener) {
+        setRawOption(listener, SOL_SOCKET, SO_SNDBUF, m_clientSendBuffer);
+        setRawOption(listener, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
+        m_preparedListener = listener;
+        // The connections already queued by the system, and this one.
+        tcp_info queue{};
+        socklen_t size = sizeof queue;
+        m_unpreparedConnections = 1;
+        if (::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &queue, &size) == 0)
+            m_unpreparedConnections += int(queue.tcpi_unacked);
+    }
+    if (m_unpreparedConnections == 0)
+        return;
+    --m_unpreparedConnections;
+    setRawOption(descriptor, SOL_SOCKET, SO_SNDBUF, m_clientSendBuffer);
+    setRawOption(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
 }
 
 void StreamServer::incomingConnection(qintptr descriptor)
 {
+    prepareConnection(int(descriptor));
     // A connection may sit in the pending list while every place is held: it takes in no more
     // than a request line meanwhile.
     auto *socket = new QTcpSocket(this);
@@ -238,11 +265,6 @@ void StreamServer::takeConnections()
         }
         m_unanswered.append(socket);
         m_lastClient = socket;
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_clientSendBuffer);
-        // What the system still holds for a client after the socket was handed back to it goes
-        // too when the client takes none of it. Later than our own bound, so that a client we
-        // drop is told by a reset, which the system's own ending does not send.
-        setRawOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
         connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
         connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
         auto *timer = new QTimer(socket);
@@ -280,7 +302,7 @@ void StreamServer::readRequest(QTcpSocket *socket)
             closeClient(socket);
         return;
     }
-    m_lastClientName = socket->localAddress().toString();
+    m_lastClientAddress = socket->localAddress();
     const QByteArray line = socket->readLine(maxRequestLine + 1);
     if (!line.endsWith('\n')) {
         closeClient(socket);
@@ -330,9 +352,10 @@ void StreamServer::answer(QTcpSocket *socket)
 
 bool StreamServer::isGetRequest(const QByteArray &line)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \r\n][ \r\n]*"));
-    const QStringList parts = QString::fromLatin1(line).split(separators);
-    return parts.first() == QLatin1String("GET");
+    // The first word ends at a blank, a CR or an LF, or with the line.
+    if (!line.startsWith("GET"))
+        return false;
+    return line.size() == 3 || line.at(3) == ' ' || line.at(3) == '\r' || line.at(3) == '\n';
 }
 
 void StreamServer::closeClient(QTcpSocket *socket)

@@ -3,6 +3,7 @@
 #include "linkaroglobal.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPixmap>
 #include <QSet>
@@ -93,6 +94,7 @@ private:
     void dropClient(QTcpSocket *socket);
     void release(QTcpSocket *socket);
     void publishAnswer();
+    void prepareConnection(int descriptor);
 
     QTcpSocket *m_lastClient = nullptr;
     QPixmap m_pixmap;
@@ -100,7 +102,8 @@ private:
     // Headers and image as every client receives them, in an array and in a memory file.
     QByteArray m_answer;
     int m_answerFile = -1;
-    QString m_lastClientName = QStringLiteral("none");
+    // Null until the first request line.
+    QHostAddress m_lastClientAddress;
     QString m_extension = QStringLiteral("jpg");
     qint32 m_quality = 75;
     int m_requestTimeoutMs = defaultRequestTimeoutMs;
@@ -112,6 +115,10 @@ private:
     // Of those, the ones whose request waits for a free answer, in the order they asked.
     QList<QTcpSocket *> m_waiting;
     QSet<QTcpSocket *> m_answering;
+    // The listening socket that holds the client bounds now, and how many connections accepted
+    // before it did are still to come.
+    int m_preparedListener = -1;
+    int m_unpreparedConnections = 0;
     bool m_filling = false;
     bool m_fillAgain = false;
 };
