@@ -347,6 +347,10 @@ void BM_ServeAgainstNginx(benchmark::State &state)
         return;
     }
     const double ratio = ours.bodiesPerSecond / reference.bodiesPerSecond;
+    // Answers per second of the serving process's own processor time: what each server would give
+    // on a core of its own while it is the limit, whatever else ran on the machine.
+    const double oursPerCpu = ours.server.cpu > 0 ? double(ours.bodies) / ours.server.cpu : 0;
+    const double nginxPerCpu = reference.server.cpu > 0 ? double(reference.bodies) / reference.server.cpu : 0;
     summaryLines << QStringLiteral("%1 connections: StreamServer %2 answers/s (%3 broken; %4)")
                         .arg(connections)
                         .arg(qRound(ours.bodiesPerSecond))
@@ -360,15 +364,26 @@ void BM_ServeAgainstNginx(benchmark::State &state)
     if (connections == goalConnections) {
         const bool met = ratio >= ratioGoal && ours.broken == 0;
         goalMissed = goalMissed || !met;
+        // A server that waited for its core shared it with another load: the run is not on cores of
+        // their own, and the processor-time ratio below is the nearer figure.
+        const bool heldBack = ours.server.waited > 0.1 * ours.seconds || reference.server.waited > 0.1 * reference.seconds;
         summaryLines << QStringLiteral("%1 connections: ratio %2, goal >= %3 with no broken answer%4: %5")
                             .arg(connections)
                             .arg(ratio, 0, 'f', 2)
                             .arg(ratioGoal)
-                            .arg(benchCores().pinned() ? QString() : QStringLiteral(" (not pinned: fewer than 4 cores)"))
+                            .arg(!benchCores().pinned() ? QStringLiteral(" (not pinned: fewer than 4 cores)")
+                                 : heldBack         ? QStringLiteral(" (another load held a server back from its core)")
+                                                    : QString())
                             .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"));
     } else {
         summaryLines << QStringLiteral("%1 connections: ratio %2").arg(connections).arg(ratio, 0, 'f', 2);
     }
+    summaryLines << QStringLiteral("%1 connections: answers per second of the server's processor time: StreamServer "
+                                   "%2, nginx %3, ratio %4")
+                        .arg(connections)
+                        .arg(qRound(oursPerCpu))
+                        .arg(qRound(nginxPerCpu))
+                        .arg(nginxPerCpu > 0 ? oursPerCpu / nginxPerCpu : 0.0, 0, 'f', 2);
     state.counters["ours_bodies_s"] = ours.bodiesPerSecond;
     state.counters["nginx_bodies_s"] = reference.bodiesPerSecond;
     state.counters["ratio"] = ratio;
