@@ -1,12 +1,12 @@
 // Serves a 1920 x 1080 JPEG (quality 75) from StreamServer on a loopback port and the identical
 // bytes from nginx (one worker, keep-alive off) in the same run, and loads each with the same
-// client, bodycounter (16 or 64 connections, the argument, on 2 threads, Connection: close), which
+// client, bodycounter (16 or 64 connections, the argument, Connection: close), which
 // counts whole answers per second. 64 is four times the answers the server has under way at once:
 // the others wait their turn. A second case republishes 30 times a second while loaded: every body
 // must stay whole, and a 10 ms timer in the server's thread reports how late it fires (p99).
 // Each side runs on a core of its own, taken from the cores the bench may use (taskset -c A-D):
 // the first serves StreamServer (this process), the second nginx, the others the client, with one
-// client thread per core. The processor time of each process over the wall time tells which side
+// client thread per core (two threads when nothing is pinned). The processor time of each process over the wall time tells which side
 // was the limit, and the time each waited, ready, for its core tells whether another load on the
 // machine held it back; the summary prints both beside each figure. The goal, checked at the end, is
 // StreamServer's whole answers at 64 connections at least 0.7 times nginx's, with no broken answer;
