@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
@@ -220,6 +222,8 @@ void StreamServer::prepareConnection(int descriptor)
 void StreamServer::incomingConnection(qintptr descriptor)
 {
     prepareConnection(int(descriptor));
+    if (answerAtOnce(int(descriptor)))
+        return;
     // A connection may sit in the pending list while every place is held: it takes in no more
     // than a request line meanwhile.
     auto *socket = new QTcpSocket(this);
@@ -263,15 +267,7 @@ void StreamServer::takeConnections()
             socket->deleteLater();
             continue;
         }
-        m_unanswered.append(socket);
-        m_lastClient = socket;
-        connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
-        connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
-        auto *timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
-        timer->start(m_requestTimeoutMs);
-        socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+        hold(socket);
         // What arrived while it was pending was announced before anyone listened.
         if (socket->bytesAvailable() > 0)
             readRequest(socket);
@@ -285,6 +281,67 @@ void StreamServer::takeConnections()
         if (timer && timer->remainingTime() > busyRequestTimeoutMs)
             timer->start(busyRequestTimeoutMs);
     }
+}
+
+// The socket takes an unanswered place, with the time it has to send its request line.
+void StreamServer::hold(QTcpSocket *socket)
+{
+    m_unanswered.append(socket);
+    m_lastClient = socket;
+    connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
+    timer->start(m_requestTimeoutMs);
+    socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+}
+
+// Most clients send their request line as soon as they are connected. When it is already there,
+// an answer is free, and no request or connection came before it, the connection is answered from
+// its descriptor at once, without a socket object; when the system takes the whole answer, it is
+// done. What the system does not take yet goes the socket's way, as does every other connection.
+bool StreamServer::answerAtOnce(int descriptor)
+{
+    if (m_answerFile == -1 || m_answering.size() >= m_maxClients || m_unanswered.size() >= m_maxClients
+        || !m_waiting.isEmpty() || hasPendingConnections())
+        return false;
+    char request[maxRequestLine + 1];
+    const ssize_t peeked = ::recv(descriptor, request, sizeof request, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked <= 0)
+        return false;
+    const auto *lineEnd = static_cast<const char *>(std::memchr(request, '\n', size_t(peeked)));
+    if (!lineEnd || !isGetRequest(QByteArray::fromRawData(request, lineEnd - request + 1)))
+        return false;
+    sockaddr_storage local{};
+    socklen_t localSize = sizeof local;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &localSize) != 0)
+        return false;
+    m_lastClientAddress.setAddress(reinterpret_cast<const sockaddr *>(&local));
+    // The system hands the descriptor over blocking: it must not hold this thread on a client
+    // that does not read.
+    if (::fcntl(descriptor, F_SETFL, O_NONBLOCK) != 0)
+        return false;
+    // What was looked at is taken, as a socket would have read it.
+    if (::recv(descriptor, request, size_t(peeked), MSG_DONTWAIT) != peeked)
+        return false;
+    const qint64 sent = sendFile(descriptor, m_answerFile, m_answer.size());
+    if (sent == m_answer.size()) {
+        ::close(descriptor);
+        return true;
+    }
+    auto *socket = new QTcpSocket(this);
+    socket->setReadBufferSize(maxRequestLine + 1);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return true;
+    }
+    hold(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    answer(socket, sent);
+    fillFreePlaces();
+    return true;
 }
 
 void StreamServer::readClient()
@@ -324,7 +381,7 @@ void StreamServer::readRequest(QTcpSocket *socket)
         timer->start(2 * m_answerTimeoutMs);
 }
 
-void StreamServer::answer(QTcpSocket *socket)
+void StreamServer::answer(QTcpSocket *socket, qint64 sent)
 {
     m_unanswered.removeOne(socket);
     m_waiting.removeOne(socket);
@@ -337,7 +394,8 @@ void StreamServer::answer(QTcpSocket *socket)
     connect(socket, &QTcpSocket::bytesWritten, timer, [this, timer] { timer->start(m_answerTimeoutMs); });
     timer->start(m_answerTimeoutMs);
     const qintptr descriptor = socket->socketDescriptor();
-    const qint64 sent = m_answerFile != -1 && descriptor != -1 ? sendFile(int(descriptor), m_answerFile, m_answer.size()) : 0;
+    if (sent < 0)
+        sent = m_answerFile != -1 && descriptor != -1 ? sendFile(int(descriptor), m_answerFile, m_answer.size()) : 0;
     if (sent == 0) {
         socket->write(m_answer);
     } else if (sent < m_answer.size()) {

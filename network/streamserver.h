@@ -89,7 +89,11 @@ private:
     void takeConnections();
     void fillFreePlaces();
     void readRequest(QTcpSocket *socket);
-    void answer(QTcpSocket *socket);
+    // Answers the request; sent counts what already went to the system from the descriptor
+    // (-1: nothing was tried yet).
+    void answer(QTcpSocket *socket, qint64 sent = -1);
+    void hold(QTcpSocket *socket);
+    bool answerAtOnce(int descriptor);
     void closeClient(QTcpSocket *socket);
     void dropClient(QTcpSocket *socket);
     void release(QTcpSocket *socket);
