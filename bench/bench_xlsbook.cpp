@@ -6,7 +6,9 @@
 // clock, as the program already shows it), and the first (cold) call in-process is reported apart.
 // Then the import into a table view: our export, and 20,000 x 5 workbooks that LibreOffice,
 // gnumeric and python3-xlwt write here; and the peak memory of importing a tiny sparse workbook.
-// Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios.
+// Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios beside their goals
+// (the in-process ratios; the whole-process figures are printed beside them with what they
+// include), and the bench exits with 1 when one is missed.
 #include "benchsupport.h"
 #include "excelexport.h"
 #include "mesureindex.h"
@@ -357,36 +359,56 @@ int child(int argc, char** argv)
     return 2;
 }
 
-void summary()
+constexpr double ratioGoal = 5.0;           // the peers' own time of the operation over ours, in-process
+constexpr double writeAndReadGoalMs = 1000.0;
+
+// Prints the figures beside their goals; true when a goal is missed.
+bool summary()
 {
     auto ms = [](double s) { return s * 1000.0; };
     auto at = [](const std::map<std::string, double>& m, const char* k) {
         auto it = m.find(k);
         return it == m.end() ? 0.0 : it->second;
     };
+    bool missed = false;
     std::printf("\nTable: %d sheet rows (unit, headings, %d results rows) x 10 columns\n", resultRows + 2, resultRows);
     for (const char* op : {"write", "read"}) {
-        const std::string peer = std::string(op) + (std::string(op) == "write" ? "/xlwt process" : "/xlrd process");
+        const bool write = std::string(op) == "write";
+        const std::string peer = std::string(op) + (write ? "/xlwt process" : "/xlrd process");
+        const char* peerName = write ? "xlwt" : "xlrd";
         const double ours = at(seconds, (std::string(op) + "/ours").c_str());
         const double cold = at(seconds, (std::string(op) + "/ours cold").c_str());
         const double ourProcess = at(seconds, (std::string(op) + "/ours process").c_str());
         const double peerProcess = at(seconds, peer.c_str());
         const double peerInner = at(innerSeconds, peer.c_str());
-        std::printf("%-5s ours %.0f ms (cold %.0f ms), ours as a process %.0f ms; %s %.0f ms (its own timing %.0f ms)\n",
-                    op, ms(ours), ms(cold), ms(ourProcess), peer.c_str(), ms(peerProcess), ms(peerInner));
-        std::printf("      ratio peer process / ours %.1fx, peer own timing / ours %.1fx, "
-                    "peer process / ours process %.1fx, peer own timing / ours cold %.1fx\n",
-                    peerProcess / ours, peerInner / ours, peerProcess / ourProcess, peerInner / cold);
+        // The goal compares the operation alone on both sides: ours timed in this process, the
+        // peer's as it times itself once its interpreter and module are loaded.
+        const double ratio = ours > 0 ? peerInner / ours : 0;
+        const bool met = ratio >= ratioGoal;
+        missed = missed || !met;
+        std::printf("%-5s in-process: ours %.0f ms (cold %.0f ms), %s's own timing %.0f ms: %.1fx, goal >= %.0fx %s\n",
+                    op, ms(ours), ms(cold), peerName, ms(peerInner), ratio, ratioGoal, met ? "met" : "MISSED");
+        std::printf("      whole processes, not the goal: ours %.0f ms (start of a program linking Qt Widgets and the "
+                    "benchmark library, %s, the %s, exit%s), %s %.0f ms (python3 start, import of %s, "
+                    "the %s, exit): %.1fx\n",
+                    ms(ourProcess), write ? "QApplication" : "no QApplication", op,
+                    write ? "; the table made and freed off the clock" : "", peerName,
+                    ms(peerProcess), peerName, op, ourProcess > 0 ? peerProcess / ourProcess : 0.0);
     }
-    std::printf("write + read ours: %.0f ms (cold %.0f ms); goal under 1000 ms\n",
-                ms(at(seconds, "write/ours") + at(seconds, "read/ours")),
-                ms(at(seconds, "write/ours cold") + at(seconds, "read/ours cold")));
+    const double writeAndRead = ms(at(seconds, "write/ours") + at(seconds, "read/ours"));
+    const bool fastEnough = writeAndRead > 0 && writeAndRead < writeAndReadGoalMs;
+    missed = missed || !fastEnough;
+    std::printf("write + read ours: %.0f ms (cold %.0f ms); goal under %.0f ms %s\n", writeAndRead,
+                ms(at(seconds, "write/ours cold") + at(seconds, "read/ours cold")), writeAndReadGoalMs,
+                fastEnough ? "met" : "MISSED");
     for (const auto& [name, s] : seconds)
         if (name.rfind("import/", 0) == 0)
             std::printf("%-55s %.0f ms\n", name.c_str(), ms(s));
     for (const auto& [name, kb] : peakKilobytes)
         std::printf("%-55s peak %.1f MB\n", name.c_str(), double(kb) / 1024.0);
     std::printf("sparse workbook: %lld bytes\n", static_cast<long long>(QFile(file("sparse.xls")).size()));
+    std::printf("%s\n", missed ? "GOAL MISSED" : "all goals met");
+    return missed;
 }
 
 } // namespace
@@ -441,6 +463,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    summary();
-    return 0;
+    return summary() ? 1 : 0;
 }

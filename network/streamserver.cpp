@@ -3,12 +3,13 @@
 #include <QBuffer>
 #include <QHostAddress>
 #include <QImageWriter>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
@@ -19,19 +20,20 @@
 
 namespace {
 
-// Peers parse these bytes as they are: the boundary line is the parameter's value itself.
+// Peers parse these bytes as they are: the boundary line is the parameter's value itself. The
+// length of what follows the header and its empty line come next.
 const char responseHeader[] = "HTTP/1.0 200 OK\r\n"
                               "Server: OPTRIX-STREAMER/1.0\r\n"
                               "Cache-Control: no-cache\r\n"
                               "Cache-Control: private\r\n"
-                              "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
-                              "\r\n";
+                              "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n";
 
 // The headers and the image in one piece, made once per publication: each answer is then one
-// write, shared with every other client's queue rather than copied.
+// write, shared with every other client's queue rather than copied. The answer says its own
+// length, so that a client knows it has the whole answer without waiting for the close.
 QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
 {
-    QByteArray part = responseHeader;
+    QByteArray part;
     const char *type = extension == QLatin1String("jpg")   ? "image/jpeg"
                        : extension == QLatin1String("png") ? "image/png"
                        : extension == QLatin1String("tif") ? "image/tif"
@@ -39,7 +41,8 @@ QByteArray wholeAnswer(const QString &extension, const QByteArray &bytes)
     if (type)
         part += QByteArray("--boundary\r\nContent-Type: ") + type + "\r\n";
     part += "Content-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n";
-    return part + bytes;
+    return responseHeader + ("Content-Length: " + QByteArray::number(part.size() + bytes.size()) + "\r\n\r\n")
+           + part + bytes;
 }
 
 // The answer in a memory file as well, whose pages the system hands to clients without copying
@@ -99,11 +102,10 @@ QTimer *clientTimer(QTcpSocket *socket)
     return static_cast<QTimer *>(socket->property(timerProperty).value<QObject *>());
 }
 
-void setRawOption(QTcpSocket *socket, int level, int name, int value)
+void setRawOption(int descriptor, int level, int name, int value)
 {
-    const qintptr descriptor = socket->socketDescriptor();
     if (descriptor != -1)
-        ::setsockopt(int(descriptor), level, name, &value, sizeof value);
+        ::setsockopt(descriptor, level, name, &value, sizeof value);
 }
 
 } // namespace
@@ -166,7 +168,7 @@ QString StreamServer::GetExtName() const
 
 QString StreamServer::lastClientName() const
 {
-    return m_lastClientName;
+    return m_lastClientAddress.isNull() ? QStringLiteral("none") : m_lastClientAddress.toString();
 }
 
 void StreamServer::setRequestTimeout(int milliseconds)
@@ -177,6 +179,7 @@ void StreamServer::setRequestTimeout(int milliseconds)
 void StreamServer::setAnswerTimeout(int milliseconds)
 {
     m_answerTimeoutMs = milliseconds;
+    m_preparedListener = -1;
 }
 
 void StreamServer::setMaxClients(int count)
@@ -187,10 +190,40 @@ void StreamServer::setMaxClients(int count)
 void StreamServer::setClientSendBuffer(int bytes)
 {
     m_clientSendBuffer = bytes;
+    m_preparedListener = -1;
+}
+
+// The system's bounds for each client: the send buffer, and how long what it still holds for a
+// client that takes none of it is kept after the socket was handed back to it (later than our own
+// bound, so that a client we drop is told by a reset, which the system's own ending does not
+// send). A connection takes them from the listening socket as it is accepted, so they are set
+// there once, and on each connection only while the ones accepted before are taken.
+void StreamServer::prepareConnection(int descriptor)
+{
+    const int listener = int(socketDescriptor());
+    if (listener != m_preparedListener) {
+        setRawOption(listener, SOL_SOCKET, SO_SNDBUF, m_clientSendBuffer);
+        setRawOption(listener, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
+        m_preparedListener = listener;
+        // The connections already queued by the system, and this one.
+        tcp_info queue{};
+        socklen_t size = sizeof queue;
+        m_unpreparedConnections = 1;
+        if (::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &queue, &size) == 0)
+            m_unpreparedConnections += int(queue.tcpi_unacked);
+    }
+    if (m_unpreparedConnections == 0)
+        return;
+    --m_unpreparedConnections;
+    setRawOption(descriptor, SOL_SOCKET, SO_SNDBUF, m_clientSendBuffer);
+    setRawOption(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
 }
 
 void StreamServer::incomingConnection(qintptr descriptor)
 {
+    prepareConnection(int(descriptor));
+    if (answerAtOnce(int(descriptor)))
+        return;
     // A connection may sit in the pending list while every place is held: it takes in no more
     // than a request line meanwhile.
     auto *socket = new QTcpSocket(this);
@@ -234,20 +267,7 @@ void StreamServer::takeConnections()
             socket->deleteLater();
             continue;
         }
-        m_unanswered.append(socket);
-        m_lastClient = socket;
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_clientSendBuffer);
-        // What the system still holds for a client after the socket was handed back to it goes
-        // too when the client takes none of it. Later than our own bound, so that a client we
-        // drop is told by a reset, which the system's own ending does not send.
-        setRawOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, 2 * m_answerTimeoutMs);
-        connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
-        connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
-        auto *timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
-        timer->start(m_requestTimeoutMs);
-        socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+        hold(socket);
         // What arrived while it was pending was announced before anyone listened.
         if (socket->bytesAvailable() > 0)
             readRequest(socket);
@@ -261,6 +281,67 @@ void StreamServer::takeConnections()
         if (timer && timer->remainingTime() > busyRequestTimeoutMs)
             timer->start(busyRequestTimeoutMs);
     }
+}
+
+// The socket takes an unanswered place, with the time it has to send its request line.
+void StreamServer::hold(QTcpSocket *socket)
+{
+    m_unanswered.append(socket);
+    m_lastClient = socket;
+    connect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    connect(socket, &QTcpSocket::disconnected, this, &StreamServer::discardClient);
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [this, socket] { closeClient(socket); });
+    timer->start(m_requestTimeoutMs);
+    socket->setProperty(timerProperty, QVariant::fromValue<QObject *>(timer));
+}
+
+// Most clients send their request line as soon as they are connected. When it is already there,
+// an answer is free, and no request or connection came before it, the connection is answered from
+// its descriptor at once, without a socket object; when the system takes the whole answer, it is
+// done. What the system does not take yet goes the socket's way, as does every other connection.
+bool StreamServer::answerAtOnce(int descriptor)
+{
+    if (m_answerFile == -1 || m_answering.size() >= m_maxClients || m_unanswered.size() >= m_maxClients
+        || !m_waiting.isEmpty() || hasPendingConnections())
+        return false;
+    char request[maxRequestLine + 1];
+    const ssize_t peeked = ::recv(descriptor, request, sizeof request, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked <= 0)
+        return false;
+    const auto *lineEnd = static_cast<const char *>(std::memchr(request, '\n', size_t(peeked)));
+    if (!lineEnd || !isGetRequest(QByteArray::fromRawData(request, lineEnd - request + 1)))
+        return false;
+    sockaddr_storage local{};
+    socklen_t localSize = sizeof local;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &localSize) != 0)
+        return false;
+    m_lastClientAddress.setAddress(reinterpret_cast<const sockaddr *>(&local));
+    // The system hands the descriptor over blocking: it must not hold this thread on a client
+    // that does not read.
+    if (::fcntl(descriptor, F_SETFL, O_NONBLOCK) != 0)
+        return false;
+    // What was looked at is taken, as a socket would have read it.
+    if (::recv(descriptor, request, size_t(peeked), MSG_DONTWAIT) != peeked)
+        return false;
+    const qint64 sent = sendFile(descriptor, m_answerFile, m_answer.size());
+    if (sent == m_answer.size()) {
+        ::close(descriptor);
+        return true;
+    }
+    auto *socket = new QTcpSocket(this);
+    socket->setReadBufferSize(maxRequestLine + 1);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return true;
+    }
+    hold(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, &StreamServer::readClient);
+    answer(socket, sent);
+    fillFreePlaces();
+    return true;
 }
 
 void StreamServer::readClient()
@@ -278,7 +359,7 @@ void StreamServer::readRequest(QTcpSocket *socket)
             closeClient(socket);
         return;
     }
-    m_lastClientName = socket->localAddress().toString();
+    m_lastClientAddress = socket->localAddress();
     const QByteArray line = socket->readLine(maxRequestLine + 1);
     if (!line.endsWith('\n')) {
         closeClient(socket);
@@ -300,7 +381,7 @@ void StreamServer::readRequest(QTcpSocket *socket)
         timer->start(2 * m_answerTimeoutMs);
 }
 
-void StreamServer::answer(QTcpSocket *socket)
+void StreamServer::answer(QTcpSocket *socket, qint64 sent)
 {
     m_unanswered.removeOne(socket);
     m_waiting.removeOne(socket);
@@ -313,7 +394,8 @@ void StreamServer::answer(QTcpSocket *socket)
     connect(socket, &QTcpSocket::bytesWritten, timer, [this, timer] { timer->start(m_answerTimeoutMs); });
     timer->start(m_answerTimeoutMs);
     const qintptr descriptor = socket->socketDescriptor();
-    const qint64 sent = m_answerFile != -1 && descriptor != -1 ? sendFile(int(descriptor), m_answerFile, m_answer.size()) : 0;
+    if (sent < 0)
+        sent = m_answerFile != -1 && descriptor != -1 ? sendFile(int(descriptor), m_answerFile, m_answer.size()) : 0;
     if (sent == 0) {
         socket->write(m_answer);
     } else if (sent < m_answer.size()) {
@@ -328,9 +410,10 @@ void StreamServer::answer(QTcpSocket *socket)
 
 bool StreamServer::isGetRequest(const QByteArray &line)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \r\n][ \r\n]*"));
-    const QStringList parts = QString::fromLatin1(line).split(separators);
-    return parts.first() == QLatin1String("GET");
+    // The first word ends at a blank, a CR or an LF, or with the line.
+    if (!line.startsWith("GET"))
+        return false;
+    return line.size() == 3 || line.at(3) == ' ' || line.at(3) == '\r' || line.at(3) == '\n';
 }
 
 void StreamServer::closeClient(QTcpSocket *socket)

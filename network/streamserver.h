@@ -3,6 +3,7 @@
 #include "linkaroglobal.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPixmap>
 #include <QSet>
@@ -12,8 +13,8 @@
 class QTcpSocket;
 
 // Hands out one image over HTTP: every GET is answered with the image published last, as the
-// single part of a multipart/x-mixed-replace response, and the connection is then closed; a
-// client that wants a moving picture asks again. The image is encoded once per publication.
+// single part of a multipart/x-mixed-replace response whose header gives its length, and the
+// connection is then closed; a client that wants a moving picture asks again. The image is encoded once per publication.
 // Anyone who reaches the port gets the image: there is no access control by design.
 // A connection that sends a line longer than 8 KiB, a line that is not a GET, or no complete
 // line within the request timeout is closed. Slow clients are bounded too: at most maxClients()
@@ -88,11 +89,16 @@ private:
     void takeConnections();
     void fillFreePlaces();
     void readRequest(QTcpSocket *socket);
-    void answer(QTcpSocket *socket);
+    // Answers the request; sent counts what already went to the system from the descriptor
+    // (-1: nothing was tried yet).
+    void answer(QTcpSocket *socket, qint64 sent = -1);
+    void hold(QTcpSocket *socket);
+    bool answerAtOnce(int descriptor);
     void closeClient(QTcpSocket *socket);
     void dropClient(QTcpSocket *socket);
     void release(QTcpSocket *socket);
     void publishAnswer();
+    void prepareConnection(int descriptor);
 
     QTcpSocket *m_lastClient = nullptr;
     QPixmap m_pixmap;
@@ -100,7 +106,8 @@ private:
     // Headers and image as every client receives them, in an array and in a memory file.
     QByteArray m_answer;
     int m_answerFile = -1;
-    QString m_lastClientName = QStringLiteral("none");
+    // Null until the first request line.
+    QHostAddress m_lastClientAddress;
     QString m_extension = QStringLiteral("jpg");
     qint32 m_quality = 75;
     int m_requestTimeoutMs = defaultRequestTimeoutMs;
@@ -112,6 +119,10 @@ private:
     // Of those, the ones whose request waits for a free answer, in the order they asked.
     QList<QTcpSocket *> m_waiting;
     QSet<QTcpSocket *> m_answering;
+    // The listening socket that holds the client bounds now, and how many connections accepted
+    // before it did are still to come.
+    int m_preparedListener = -1;
+    int m_unpreparedConnections = 0;
     bool m_filling = false;
     bool m_fillAgain = false;
 };

@@ -20,7 +20,7 @@ program_packages=(
 # What only the tests and the benchmarks use: the programs that read our files back, the X server
 # and its tools, the fake devices.
 test_packages=(
-  poppler-utils ffmpeg socat curl xvfb xauth x11-apps x11-utils imagemagick xdotool
+  poppler-utils ffmpeg socat curl wrk xvfb xauth x11-apps x11-utils imagemagick xdotool
   libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
   python3-xlwt libbenchmark-dev xclip python3-ezdxf
   libreoffice-calc-nogui gnumeric

@@ -5,13 +5,16 @@
 // part header, and the JPEG ends with its end-of-image marker. The bytes are read into one
 // buffer per thread and dropped; only the start of an answer (its headers) and its last two bytes
 // are kept, so counting costs no more than reading. Answers still open at the end are not
-// counted. Prints "bodies N broken M seconds S".
+// counted. Prints "bodies N broken M seconds S cpu C wait W": C is the processor time the client
+// used (user and system), W the time its threads waited, ready, for a core, so that the caller can
+// tell whether the client or the server was the limit.
 // Usage: bodycounter PORT CONNECTIONS SECONDS [THREADS]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,7 +38,20 @@ constexpr size_t kHeadBytes = 1024;   // kept from the start of an answer: both 
 struct Tally
 {
     long long whole = 0, broken = 0;
+    double waited = 0;   // seconds the thread was ready to run but had no core
 };
+
+// The seconds the calling thread has waited, ready, for a core (the scheduler's own count).
+double waitedForCore()
+{
+    FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file)
+        return 0;
+    unsigned long long running = 0, waiting = 0;
+    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+    std::fclose(file);
+    return read == 2 ? double(waiting) / 1e9 : 0;
+}
 
 struct Connection
 {
@@ -106,6 +122,7 @@ public:
             if (c.fd >= 0)
                 close(c.fd);
         close(m_epoll);
+        m_tally.waited = waitedForCore();
         return m_tally;
     }
 
@@ -226,7 +243,13 @@ int main(int argc, char **argv)
     for (const Tally &t : tallies) {
         total.whole += t.whole;
         total.broken += t.broken;
+        total.waited += t.waited;
     }
-    std::printf("bodies %lld broken %lld seconds %.3f\n", total.whole, total.broken, elapsed);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                       + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("bodies %lld broken %lld seconds %.3f cpu %.3f wait %.3f\n", total.whole, total.broken, elapsed, cpu,
+                total.waited);
     return 0;
 }

@@ -17,12 +17,18 @@
 
 namespace {
 
-const QByteArray header = "HTTP/1.0 200 OK\r\n"
-                          "Server: OPTRIX-STREAMER/1.0\r\n"
-                          "Cache-Control: no-cache\r\n"
-                          "Cache-Control: private\r\n"
-                          "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n"
-                          "\r\n";
+// The answer's fixed header lines; its length line and the empty line follow them.
+const QByteArray headerLines = "HTTP/1.0 200 OK\r\n"
+                               "Server: OPTRIX-STREAMER/1.0\r\n"
+                               "Cache-Control: no-cache\r\n"
+                               "Cache-Control: private\r\n"
+                               "Content-Type: multipart/x-mixed-replace;boundary=--boundary\r\n";
+
+// The whole header of an answer whose body (the part with its headers) is body.
+QByteArray headerFor(const QByteArray &body)
+{
+    return headerLines + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+}
 
 struct Answer
 {
@@ -76,13 +82,19 @@ struct Part
 };
 
 // Splits a whole answer into the part's type, declared length and body; ok when the fixed
-// header comes first and the body is exactly the declared length.
+// header comes first, the answer's own length counts what follows its header, and the part's
+// body is exactly the part's declared length.
 Part parse(const QByteArray &answer)
 {
     Part part;
-    if (!answer.startsWith(header))
+    if (!answer.startsWith(headerLines))
         return part;
-    QByteArray rest = answer.mid(header.size());
+    const qsizetype headerEnd = answer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return part;
+    QByteArray rest = answer.mid(headerEnd + 4);
+    if (answer.left(headerEnd + 4) != headerFor(rest))
+        return part;
     if (!rest.startsWith("--boundary\r\nContent-Type: "))
         return part;
     rest = rest.mid(qstrlen("--boundary\r\nContent-Type: "));
@@ -140,6 +152,7 @@ private slots:
     void cleanupTestCase();
     void beforePublication();
     void curlSeesTheDocumentedBytes();
+    void loadToolCountsWholeAnswers();
     void requests_data();
     void requests();
     void formats_data();
@@ -204,8 +217,8 @@ void tst_StreamServer::beforePublication()
     QCOMPARE(server.serverAddress(), QHostAddress(QHostAddress::AnyIPv4));
     const Answer answer = ask(port, {"GET / HTTP/1.0\r\n\r\n"});
     QVERIFY(answer.closed);
-    QCOMPARE(header.size(), 158);
-    QCOMPARE(answer.bytes, header + "--boundary\r\nContent-Type: image/jpeg\r\nContent-Length: 0\r\n\r\n");
+    const QByteArray body = "--boundary\r\nContent-Type: image/jpeg\r\nContent-Length: 0\r\n\r\n";
+    QCOMPARE(answer.bytes, headerLines + "Content-Length: 59\r\n\r\n" + body);
     QCOMPARE(server.lastClientName(), QStringLiteral("127.0.0.1"));
 }
 
@@ -222,6 +235,22 @@ void tst_StreamServer::curlSeesTheDocumentedBytes()
     QCOMPARE(part.type, QByteArray("image/jpeg"));
     QCOMPARE(part.body, server.encodedBytes());
     QVERIFY(part.body.endsWith("\xff\xd9"));
+}
+
+// A load tool that reads each answer to its declared length counts every one as a whole answer,
+// not as a connection that broke off.
+void tst_StreamServer::loadToolCountsWholeAnswers()
+{
+    REQUIRE_PROGRAM(wrk, "wrk");
+    StreamServer server;
+    const int port = start(server);
+    server.SetPixmap(picture(), QStringLiteral("jpg"));
+    const ToolRun run = runServing(wrk, {QStringLiteral("-t1"), QStringLiteral("-c4"), QStringLiteral("-d1s"),
+                                         QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(" requests in "), run.out.constData());
+    QVERIFY2(!run.out.contains("Socket errors"), run.out.constData());
+    QVERIFY2(!run.out.contains("Non-2xx"), run.out.constData());
 }
 
 void tst_StreamServer::requests_data()
