@@ -273,9 +273,9 @@ bool readPlainPng(const char* data, std::size_t size, QImage* image)
 
 namespace {
 
-// The level that keeps files about the size the general writer's default effort makes, at a
-// fraction of its time.
-constexpr int writeLevel = 2;
+// The fastest level: files within a few hundredths of the size the general writer's default
+// effort makes, at a fraction of its time.
+constexpr int writeLevel = 1;
 
 struct CompressorDeleter
 {
