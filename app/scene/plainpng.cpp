@@ -414,7 +414,8 @@ QByteArray colourProfileData(const QImage& image, libdeflate_compressor* compres
 // band starts on a byte of its own.
 struct DeflatedBand
 {
-    std::vector<unsigned char> bytes;
+    LargeBlock block;
+    std::size_t length = 0;
     std::uint32_t adler = 1;
 };
 
@@ -458,26 +459,29 @@ bool deflateBand(const unsigned char* data, std::size_t size, bool last, Deflate
     if (!compressor)
         return false;
     band->adler = std::uint32_t(libdeflate_adler32(1, data, size));
-    band->bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), size) + 5);
-    const std::size_t packed =
-        libdeflate_deflate_compress(compressor.get(), data, size, band->bytes.data(), band->bytes.size() - 5);
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
+    band->block = LargeBlock(bound + 5);
+    if (band->block.isNull())
+        return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(band->block.data());
+    const std::size_t packed = libdeflate_deflate_compress(compressor.get(), data, size, bytes, bound);
     if (packed == 0)
         return false;
-    band->bytes.resize(packed);
+    band->length = packed;
     if (last)
         return true;
     std::uint64_t lastStart = 0;
     std::uint64_t end = 0;
-    if (!lastBlockBits(band->bytes.data(), packed, &lastStart, &end))
+    if (!lastBlockBits(bytes, packed, &lastStart, &end))
         return false;
-    band->bytes[lastStart / 8] &= (unsigned char)~(1u << (lastStart % 8));
+    bytes[lastStart / 8] &= (unsigned char)~(1u << (lastStart % 8));
     // An empty stored block: its three header bits go in the zeros after the last block's end
     // when they fit there, then its length and the length's complement on whole bytes.
     const unsigned used = unsigned(end % 8);
     if (used == 0 || used > 5)
-        band->bytes.push_back(0);
+        bytes[band->length++] = 0;
     for (const unsigned char b : {0x00, 0x00, 0xff, 0xff})
-        band->bytes.push_back(b);
+        bytes[band->length++] = b;
     return true;
 }
 
@@ -565,7 +569,7 @@ bool writePlainPng(const QImage& image, QByteArray* png)
         // The stream's header, the bands and the checksum of all the bytes.
         bound = 2 + 4;
         for (const DeflatedBand& band : deflated)
-            bound += band.bytes.size();
+            bound += band.length;
     }
     // Signature, IHDR, pHYs, the profile's chunk, one IDAT and IEND around the stream.
     const std::size_t frame = 8 + 25 + 21 + (profile.isEmpty() ? 0 : 12 + std::size_t(profile.size())) + 12 + 12;
@@ -604,8 +608,8 @@ bool writePlainPng(const QImage& image, QByteArray* png)
         *at++ = 0x5e;
         uLong adler = 1;
         for (const DeflatedBand& band : deflated) {
-            std::memcpy(at, band.bytes.data(), band.bytes.size());
-            at += band.bytes.size();
+            std::memcpy(at, band.block.data(), band.length);
+            at += band.length;
         }
         for (std::size_t band = 0; band < bands; ++band) {
             const std::size_t length = (height * (band + 1) / bands - height * band / bands) * filteredLine;
