@@ -602,10 +602,10 @@ bool writePlainPng(const QImage& image, QByteArray* png)
         if (packed == 0)
             return false;
     } else {
-        // Deflate with a 32 KB window, the level's hint and no preset dictionary.
+        // Deflate with a 32 KB window, the fastest level as its hint, and no preset dictionary.
         unsigned char* at = p + 8;
         *at++ = 0x78;
-        *at++ = 0x5e;
+        *at++ = 0x01;
         uLong adler = 1;
         for (const DeflatedBand& band : deflated) {
             std::memcpy(at, band.block.data(), band.length);
