@@ -85,7 +85,13 @@ bool video_encodeWMF::start(ffmpegclass *, const char *fileName, int codec,
     } else {
         s.encoderName = "libx264";
         s.gopSize = int(params->gopSize);
-        s.options = {{"profile", profileName(params->profile)}};
+        // The frames come at the camera's rate: at x264's default effort a 1080p frame takes
+        // longer than a frame time of 60 fps on two cores and the hand-over refuses frames. The
+        // faster effort keeps every frame; without B-frames the file holds its frames in the
+        // order shown, so a recording stopped by a filling disk ends at its last frame with
+        // none left out before it.
+        s.maxBFrames = 0;
+        s.options = {{"profile", profileName(params->profile)}, {"preset", "veryfast"}};
     }
     s.keepFinishable = keepFinishable;
     writer = std::make_unique<media::VideoWriter>();

@@ -13,7 +13,7 @@ program_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-speech-speechd-plugin qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev
   qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6sql6-sqlite qt6-image-formats-plugins
-  libopencv-dev libturbojpeg0-dev libdeflate-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libopencv-dev libturbojpeg0-dev libdeflate-dev zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-dejavu-core libgsl-dev libglib2.0-dev libdxflib-dev
   libudev-dev libaravis-dev libusb-1.0-0-dev
 )

@@ -3,6 +3,7 @@
 #include "largeblock.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <QColorSpace>
 #include <QThread>
@@ -272,9 +273,9 @@ bool readPlainPng(const char* data, std::size_t size, QImage* image)
 
 namespace {
 
-// The level that keeps files about the size the general writer's default effort makes, at a
-// fraction of its time.
-constexpr int writeLevel = 2;
+// The fastest level: files within a few hundredths of the size the general writer's default
+// effort makes, at a fraction of its time.
+constexpr int writeLevel = 1;
 
 struct CompressorDeleter
 {
@@ -306,38 +307,80 @@ inline unsigned weight(unsigned char v)
     return v < 128 ? v : 256u - v;
 }
 
+// The five filtered forms of bytes `from` to `to` of a line, each with a byte three to its left,
+// into the five buffers, adding the sums of their weights. Written without branches or
+// pointers that may overlap, so that the compiler does several bytes at once.
+void filterRun(const unsigned char* __restrict line, const unsigned char* __restrict above, std::size_t from,
+               std::size_t to, unsigned char* __restrict none, unsigned char* __restrict sub,
+               unsigned char* __restrict up, unsigned char* __restrict average, unsigned char* __restrict predicted,
+               std::uint64_t sums[5])
+{
+    // Each weight is at most 128: 2^24 of them fit the 32-bit sums the vectors add in.
+    constexpr std::size_t chunk = std::size_t(1) << 24;
+    for (std::size_t start = from; start < to; start += chunk) {
+        const std::size_t end = std::min(to, start + chunk);
+        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const int x = line[i];
+            const int a = line[i - 3];
+            const int b = above[i];
+            const int c = above[i - 3];
+            const int pa = b > c ? b - c : c - b;
+            const int pb = a > c ? a - c : c - a;
+            const int pc = a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b;
+            const int p = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            none[i] = (unsigned char)x;
+            sub[i] = (unsigned char)(x - a);
+            up[i] = (unsigned char)(x - b);
+            average[i] = (unsigned char)(x - ((a + b) >> 1));
+            predicted[i] = (unsigned char)(x - p);
+            s0 += weight(none[i]);
+            s1 += weight(sub[i]);
+            s2 += weight(up[i]);
+            s3 += weight(average[i]);
+            s4 += weight(predicted[i]);
+        }
+        sums[0] += s0;
+        sums[1] += s1;
+        sums[2] += s2;
+        sums[3] += s3;
+        sums[4] += s4;
+    }
+}
+
 // The five filtered forms of one line of `bytes` samples (3 a pixel) given the line above (zeros
 // for the first), each into its own buffer, with the sums of their weights.
 void filterLine(const unsigned char* line, const unsigned char* above, std::size_t bytes,
                 unsigned char* const out[5], std::uint64_t sums[5])
 {
-    std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
+    std::uint64_t s0 = 0, s2 = 0, s3 = 0, s4 = 0;
+    // The first pixel's samples have nothing to their left.
+    const std::size_t first = std::min<std::size_t>(bytes, 3);
+    for (std::size_t i = 0; i < first; ++i) {
         const int x = line[i];
-        const int a = i >= 3 ? line[i - 3] : 0;
         const int b = above[i];
-        const int c = i >= 3 ? above[i - 3] : 0;
         const auto none = (unsigned char)x;
-        const auto sub = (unsigned char)(x - a);
         const auto up = (unsigned char)(x - b);
-        const auto average = (unsigned char)(x - ((a + b) >> 1));
-        const auto predicted = (unsigned char)(x - paeth(a, b, c));
+        const auto average = (unsigned char)(x - (b >> 1));
+        const auto predicted = (unsigned char)(x - paeth(0, b, 0));
         out[0][i] = none;
-        out[1][i] = sub;
+        out[1][i] = none;
         out[2][i] = up;
         out[3][i] = average;
         out[4][i] = predicted;
         s0 += weight(none);
-        s1 += weight(sub);
         s2 += weight(up);
         s3 += weight(average);
         s4 += weight(predicted);
     }
+    // Sub leaves these samples as they are.
     sums[0] = s0;
-    sums[1] = s1;
+    sums[1] = s0;
     sums[2] = s2;
     sums[3] = s3;
     sums[4] = s4;
+    if (bytes > 3)
+        filterRun(line, above, 3, bytes, out[0], out[1], out[2], out[3], out[4], sums);
 }
 
 // The picture's colour space as an iCCP chunk's data: a name, the method and the deflated profile.
@@ -364,6 +407,82 @@ QByteArray colourProfileData(const QImage& image, libdeflate_compressor* compres
         return {};
     data.resize(at + qsizetype(packed));
     return data;
+}
+
+// One band of the image data deflated on its own, as a stretch of the one stream the file holds:
+// every band but the last ends in a non-final block and an empty stored block, so the next
+// band starts on a byte of its own.
+struct DeflatedBand
+{
+    LargeBlock block;
+    std::size_t length = 0;
+    std::uint32_t adler = 1;
+};
+
+// The bit at which the last block of a raw deflate stream starts, and the bit after its end;
+// false when the stream is not one whole stream and nothing else.
+bool lastBlockBits(const unsigned char* stream, std::size_t size, std::uint64_t* lastStart, std::uint64_t* end)
+{
+    if (size > std::numeric_limits<uInt>::max())
+        return false;
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    std::vector<unsigned char> scratch(std::size_t(1) << 16);
+    z.next_in = const_cast<Bytef*>(stream);
+    z.avail_in = uInt(size);
+    bool atEnd = false;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = scratch.data();
+        z.avail_out = uInt(scratch.size());
+        // Stops before every block's header, and after the last block.
+        result = inflate(&z, Z_BLOCK);
+        if (result != Z_OK || !(z.data_type & 128))
+            continue;
+        const std::uint64_t at = std::uint64_t(z.total_in) * 8 - std::uint64_t(z.data_type & 7);
+        if (z.data_type & 64) {
+            *end = at;
+            atEnd = true;
+        } else {
+            *lastStart = at;
+        }
+    }
+    inflateEnd(&z);
+    return result == Z_STREAM_END && atEnd && (*end + 7) / 8 == size;
+}
+
+// Deflates `size` bytes as one band of a longer stream; the last band keeps its final block.
+bool deflateBand(const unsigned char* data, std::size_t size, bool last, DeflatedBand* band)
+{
+    const Compressor compressor(libdeflate_alloc_compressor(writeLevel));
+    if (!compressor)
+        return false;
+    band->adler = std::uint32_t(libdeflate_adler32(1, data, size));
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
+    band->block = LargeBlock(bound + 5);
+    if (band->block.isNull())
+        return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(band->block.data());
+    const std::size_t packed = libdeflate_deflate_compress(compressor.get(), data, size, bytes, bound);
+    if (packed == 0)
+        return false;
+    band->length = packed;
+    if (last)
+        return true;
+    std::uint64_t lastStart = 0;
+    std::uint64_t end = 0;
+    if (!lastBlockBits(bytes, packed, &lastStart, &end))
+        return false;
+    bytes[lastStart / 8] &= (unsigned char)~(1u << (lastStart % 8));
+    // An empty stored block: its three header bits go in the zeros after the last block's end
+    // when they fit there, then its length and the length's complement on whole bytes.
+    const unsigned used = unsigned(end % 8);
+    if (used == 0 || used > 5)
+        bytes[band->length++] = 0;
+    for (const unsigned char b : {0x00, 0x00, 0xff, 0xff})
+        bytes[band->length++] = b;
+    return true;
 }
 
 } // namespace
@@ -425,15 +544,33 @@ bool writePlainPng(const QImage& image, QByteArray* png)
     };
     const std::size_t bands = std::min<std::size_t>(std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4)),
                                                     std::max<std::size_t>(1, height / 64));
-    std::vector<std::future<void>> others;
+    // With several bands each is deflated on its core right after its filtering, as a stretch of
+    // the one stream; one band is deflated whole.
+    std::vector<DeflatedBand> deflated(bands > 1 ? bands : 0);
+    const auto work = [&](std::size_t band) {
+        const std::size_t first = height * band / bands;
+        const std::size_t end = height * (band + 1) / bands;
+        filterBand(first, end);
+        return bands == 1
+            || deflateBand(reinterpret_cast<const unsigned char*>(filtered.data()) + first * filteredLine,
+                           (end - first) * filteredLine, band + 1 == bands, &deflated[band]);
+    };
+    std::vector<std::future<bool>> others;
     for (std::size_t band = 1; band < bands; ++band)
-        others.push_back(std::async(std::launch::async, filterBand, height * band / bands,
-                                    height * (band + 1) / bands));
-    filterBand(0, height / bands);
-    for (std::future<void>& other : others)
-        other.get();
+        others.push_back(std::async(std::launch::async, work, band));
+    bool deflatedWhole = work(0);
+    for (std::future<bool>& other : others)
+        deflatedWhole = other.get() && deflatedWhole;
+    if (!deflatedWhole)
+        return false;
 
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+    std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+    if (bands > 1) {
+        // The stream's header, the bands and the checksum of all the bytes.
+        bound = 2 + 4;
+        for (const DeflatedBand& band : deflated)
+            bound += band.length;
+    }
     // Signature, IHDR, pHYs, the profile's chunk, one IDAT and IEND around the stream.
     const std::size_t frame = 8 + 25 + 21 + (profile.isEmpty() ? 0 : 12 + std::size_t(profile.size())) + 12 + 12;
     if (bound > std::size_t(largestLength) || bound + frame > std::size_t(std::numeric_limits<qsizetype>::max() / 2))
@@ -459,10 +596,28 @@ bool writePlainPng(const QImage& image, QByteArray* png)
     p[16] = 1;
     p = closeChunk(p, "pHYs", 9);
 
-    const std::size_t packed =
-        libdeflate_zlib_compress(compressor.get(), filtered.data(), filteredBytes, p + 8, bound);
-    if (packed == 0)
-        return false;
+    std::size_t packed = 0;
+    if (bands == 1) {
+        packed = libdeflate_zlib_compress(compressor.get(), filtered.data(), filteredBytes, p + 8, bound);
+        if (packed == 0)
+            return false;
+    } else {
+        // Deflate with a 32 KB window, the fastest level as its hint, and no preset dictionary.
+        unsigned char* at = p + 8;
+        *at++ = 0x78;
+        *at++ = 0x01;
+        uLong adler = 1;
+        for (const DeflatedBand& band : deflated) {
+            std::memcpy(at, band.block.data(), band.length);
+            at += band.length;
+        }
+        for (std::size_t band = 0; band < bands; ++band) {
+            const std::size_t length = (height * (band + 1) / bands - height * band / bands) * filteredLine;
+            adler = adler32_combine(adler, deflated[band].adler, z_off_t(length));
+        }
+        putBigEndian(at, std::uint32_t(adler));
+        packed = std::size_t(at + 4 - (p + 8));
+    }
     p = closeChunk(p, "IDAT", packed);
     p = closeChunk(p, "IEND", 0);
     out.truncate(qsizetype(p - reinterpret_cast<unsigned char*>(out.data())));

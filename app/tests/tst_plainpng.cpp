@@ -362,6 +362,8 @@ void tst_PlainPng::writtenFilesReadBackEverywhere_data()
     QTest::newRow("noise, extreme resolutions") << dense;
     QTest::newRow("one colour") << flat;
     QTest::newRow("large") << shadedPicture(1500, 900, 5);
+    // Tall enough to be deflated in bands on several cores; noise is stored rather than packed.
+    QTest::newRow("noise, tall") << noisePicture(400, 600);
     QTest::newRow("a colour space") << profiled;
 }
 
