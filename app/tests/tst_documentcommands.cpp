@@ -130,6 +130,7 @@ private slots:
     void failedImageWriteKeepsOldFile();
     void liveVideoOffersOnlyOverlays();
     void importAddsItemsOnly();
+    void importedNamesStayDistinct();
     void recentFileEntries();
     void fileDialogSidebar();
     void droppedPictureBecomesUnderlay();
@@ -869,6 +870,30 @@ void tst_DocumentCommands::importAddsItemsOnly()
     window->importDoc();
     QCOMPARE(m_openFilters, QStringList{QStringLiteral("Document-Image ( (*cvn)")});
     QCOMPARE(rowTexts().size(), 4);
+}
+
+// A document imported into a scene holding the same names (twice): every item keeps a name of
+// its own, a clashing one taking the "c" that Duplicate gives, and each row names its item.
+void tst_DocumentCommands::importedNamesStayDistinct()
+{
+    auto window = logIn(QStringLiteral("Dora"));
+    window->readDoc(fixtureDocument);
+    for (int i = 0; i < 2; ++i) {
+        m_openAnswers << fixtureDocument;
+        window->shortcutAction(QStringLiteral("ImportDoc"))->trigger();
+    }
+    QStringList names;
+    for (QGraphicsItem* child : window->scene()->getOverlayItems())
+        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+            names << item->getGUIDname();
+    names.sort();
+    QCOMPARE(names, (QStringList{"CircleItem1", "CircleItem1c", "CircleItem1cc", "LineItem0", "LineItem0c",
+                                 "LineItem0cc"}));
+    QStringList rowNames;
+    for (const QString& row : rowTexts())
+        rowNames << row.section(QLatin1Char('|'), 0, 0);
+    rowNames.sort();
+    QCOMPARE(rowNames, names);
 }
 
 // Six recent files of which the second is gone: entries 1 to 5 show the other five.
