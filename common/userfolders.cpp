@@ -1,5 +1,7 @@
 #include "userfolders.h"
 
+#include "programfolders.h"
+
 #include <QStandardPaths>
 
 #include <pwd.h>
@@ -38,6 +40,25 @@ QString documentsFolder(const QString &subFolder)
 QString picturesFolder(const QString &subFolder)
 {
     return locationFolder(QStandardPaths::PicturesLocation, subFolder);
+}
+
+static QString rootOrLocation(const char *inRoot, QStandardPaths::StandardLocation location,
+                              const QString &subFolder)
+{
+    if (qEnvironmentVariableIsEmpty("OPTRIX_HOME"))
+        return locationFolder(location, subFolder);
+    const QString folder = ProgramFolders::path(QLatin1String(inRoot));
+    return subFolder.isEmpty() ? folder : folder + QLatin1Char('/') + subFolder;
+}
+
+QString programDocumentsFolder(const QString &subFolder)
+{
+    return rootOrLocation("Documents", QStandardPaths::DocumentsLocation, subFolder);
+}
+
+QString programPicturesFolder(const QString &subFolder)
+{
+    return rootOrLocation("Pictures", QStandardPaths::PicturesLocation, subFolder);
 }
 
 } // namespace UserFolders

@@ -14,4 +14,11 @@ QString userName();
 QString documentsFolder(const QString &subFolder = QString());
 QString picturesFolder(const QString &subFolder = QString());
 
+// Where the program files documents and pictures by default, and so where its file dialogs start:
+// the folders above, unless OPTRIX_HOME names a data root of its own, which then holds them laid
+// out as in a home ("Documents", "Pictures"). A run kept apart from the user's (a test, a second
+// installation) writes nothing into the user's own folders.
+QString programDocumentsFolder(const QString &subFolder = QString());
+QString programPicturesFolder(const QString &subFolder = QString());
+
 } // namespace UserFolders

@@ -1406,6 +1406,10 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <translation>Raccourcis mis à jour</translation>
     </message>
     <message>
+        <source>These keys belong to several actions and do nothing: %1</source>
+        <translation>Ces touches appartiennent à plusieurs actions et ne font rien : %1</translation>
+    </message>
+    <message>
         <source>Components</source>
         <translation>Composants</translation>
     </message>
@@ -3048,6 +3052,10 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
 %1</source>
         <translation>Ces raccourcis ne sont pas des touches ou appartiennent à une autre action :
 %1</translation>
+    </message>
+    <message>
+        <source>%1 is already held by: %2</source>
+        <translation>%1 est déjà pris par : %2</translation>
     </message>
 </context>
 <context>

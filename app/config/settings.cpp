@@ -69,10 +69,12 @@ void settings::itemSelectionChanged()
     if (!row || !row->parent()) {
         m_ui->lineEdit->setEnabled(false);
         m_ui->lineEdit->clear();
+        m_ui->labelHeldBy->clear();
         return;
     }
     m_ui->lineEdit->setEnabled(true);
     m_ui->lineEdit->setText(row->text(1));
+    showHolders(row->text(1));
 }
 
 void settings::textChanged(QString text)
@@ -81,6 +83,40 @@ void settings::textChanged(QString text)
     if (selected.isEmpty() || !selected.first()->parent())
         return;
     selected.first()->setText(1, text);
+    showHolders(text);
+}
+
+void settings::setKeysHeldElsewhere(const QList<QPair<QString, QKeySequence>> &held)
+{
+    m_heldElsewhere = held;
+    showHolders(m_ui->lineEdit->isEnabled() ? m_ui->lineEdit->text() : QString());
+}
+
+// Said while the key is typed, before OK: two actions of one window on one key both stop working.
+void settings::showHolders(const QString &text)
+{
+    const QKeySequence typed(text);
+    QStringList holders;
+    if (!text.isEmpty() && isKeySequence(text)) {
+        const QList<QTreeWidgetItem *> selected = m_ui->treeWidget->selectedItems();
+        const QTreeWidgetItem *own = selected.isEmpty() ? nullptr : selected.first();
+        for (int g = 0; g < m_ui->treeWidget->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem *top = m_ui->treeWidget->topLevelItem(g);
+            for (int c = 0; c < top->childCount(); ++c) {
+                const QTreeWidgetItem *row = top->child(c);
+                if (row != own && !row->text(1).isEmpty()
+                    && QKeySequence(row->text(1)).matches(typed) == QKeySequence::ExactMatch)
+                    holders << row->text(0);
+            }
+        }
+        for (const auto &[name, key] : std::as_const(m_heldElsewhere))
+            if (key.matches(typed) == QKeySequence::ExactMatch)
+                holders << name;
+    }
+    m_ui->labelHeldBy->setText(holders.isEmpty() ? QString()
+                                                 : tr("%1 is already held by: %2")
+                                                       .arg(typed.toString(QKeySequence::NativeText),
+                                                            holders.join(QStringLiteral(", "))));
 }
 
 QStringList settings::refusedRows() const

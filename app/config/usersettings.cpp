@@ -25,8 +25,8 @@ UserSettings::UserSettings(const QString &language)
     : userName(UserFolders::userName())
     , langExt(language)
 {
-    docPath = QDir::toNativeSeparators(UserFolders::documentsFolder(QStringLiteral("Optrix")));
-    imagePath = QDir::toNativeSeparators(UserFolders::picturesFolder(QStringLiteral("Optrix")));
+    docPath = QDir::toNativeSeparators(UserFolders::programDocumentsFolder(QStringLiteral("Optrix")));
+    imagePath = QDir::toNativeSeparators(UserFolders::programPicturesFolder(QStringLiteral("Optrix")));
     smileysPath = QDir::toNativeSeparators(ProgramFolders::path(QStringLiteral("Smileys")));
     helpPath = QDir::toNativeSeparators(ProgramFolders::path(QStringLiteral("HelpDOC_") + language));
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,10 +124,21 @@ ToolbarImages::~ToolbarImages()
 
 void ToolbarImages::fillDefaultFolders()
 {
-    if (!m_host->imageFolder().isEmpty())
-        folders << m_host->imageFolder();
-    if (!m_host->userFolder().isEmpty())
-        folders << m_host->userFolder();
+    addFolders({m_host->imageFolder(), m_host->userFolder()});
+}
+
+void ToolbarImages::addFolders(const QStringList &more)
+{
+    // A folder listed twice would be scanned twice, its second scan finding the list already full.
+    const auto same = [](const QString &a, const QString &b) {
+        return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+    };
+    for (const QString &folder : more) {
+        if (folder.isEmpty())
+            continue;
+        if (std::none_of(folders.cbegin(), folders.cend(), [&](const QString &held) { return same(held, folder); }))
+            folders << folder;
+    }
 }
 
 void ToolbarImages::updateUI()

@@ -36,6 +36,8 @@ public:
 
     // The folders scanned, in order (kept in the user's settings as the folder list).
     QStringList folders;
+    // Appends those of more that folders does not hold yet, each once.
+    void addFolders(const QStringList &more);
 
     const QStringList &paths() const { return pathList; }
     const QStringList &names() const { return nameList; }

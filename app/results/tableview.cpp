@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QCursor>
 #include <QHeaderView>
@@ -745,10 +746,13 @@ void tableview::onCopy()
 
 void tableview::onSaveXLS()
 {
-    const QString path = askOperatorSaveFile(this, tr("Select XLS"), defaultExportPath(QStringLiteral(".xls")),
-                                             tr("XLS files (*.xls)"));
+    QString path = askOperatorSaveFile(this, tr("Select XLS"), defaultExportPath(QStringLiteral(".xls")),
+                                       tr("XLS files (*.xls)"));
     if (path.isEmpty())
         return;
+    // A name typed without a suffix gets the workbook's, so that open dialogs filtering on it list it.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xls");
     removePendingRows();
     if (globalCalibration) {
         const ExcelExport::TooLarge misfit =

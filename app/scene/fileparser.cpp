@@ -24,10 +24,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMap>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTextStream>
 #include <QThread>
 
@@ -772,6 +774,34 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     pictures.take(underlayBytes);
     askAboutOutsidePictures(items, &pictures);
     auto picturesShown = std::make_unique<PicturesOnScenes>(scene, &pictures);
+    // An imported item whose name the scene already holds takes Duplicate's suffix, "c", until the
+    // name is its own: the results table and the texts find items by name. Imported texts follow
+    // their renamed items.
+    QSet<QString> heldNames;
+    QHash<QString, QString> renamed;
+    QList<QPointer<AbstractBaseItem>> importedTexts;
+    if (importMode)
+        for (QGraphicsItem* child : scene->getOverlayItems())
+            if (const auto* held = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+                heldNames.insert(held->getGUIDname());
+    const auto takeOwnName = [&](AbstractBaseItem* item) {
+        if (!importMode)
+            return;
+        if (item->getType() == QLatin1String("eTextItem"))
+            importedTexts << item;
+        const QString name = item->getGUIDname();
+        if (name.isEmpty())
+            return;
+        QString own = name;
+        while (heldNames.contains(own))
+            own += QLatin1Char('c');
+        heldNames.insert(own);
+        if (own != name) {
+            item->setGUIDname(own);
+            if (!renamed.contains(name))
+                renamed.insert(name, own);
+        }
+    };
     const auto readItem = [&](const QDomElement& element) {
         const QString tag = element.tagName();
         if (!element.isNull() && !m_checkedItemsFinite && hasNonFiniteNumbers(element)) {
@@ -781,6 +811,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
         AbstractBaseItem* item = sceneToolCreate(tag, nullptr, nextItemId(), nullptr);
         if (item) {
             item->fromXml(element);
+            takeOwnName(item);
             if (tag == DxfItemTag) {
                 scene->setDxfOverlay(item);
             } else {
@@ -795,6 +826,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
             item = sceneMesureCreate(tag, nullptr, nextItemId(), nullptr);
             if (item) {
                 item->fromXml(element);
+                takeOwnName(item);
                 scene->addPrimitive(item);
             }
         }
@@ -834,6 +866,13 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     reportLeftOut(leftOut);
     reportNonFinite(nonFinite);
     reportPictures(pictures);
+    for (const QPointer<AbstractBaseItem>& text : std::as_const(importedTexts)) {
+        if (!text || !renamed.contains(text->linkName()))
+            continue;
+        // By name: the text class belongs to the annotations, which the scene does not link.
+        QString own = renamed.value(text->linkName());
+        QMetaObject::invokeMethod(text.data(), "setLinkName", Q_ARG(AbstractBaseItem*, nullptr), Q_ARG(QString&, own));
+    }
     scene->associateTextItems();
     return true;
 }

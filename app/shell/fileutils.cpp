@@ -17,12 +17,12 @@
 
 QString documentsFolder(QString name)
 {
-    return UserFolders::documentsFolder(name);
+    return UserFolders::programDocumentsFolder(name);
 }
 
 QString picturesFolder(QString name)
 {
-    return UserFolders::picturesFolder(name);
+    return UserFolders::programPicturesFolder(name);
 }
 
 QString defaultFilePath(QString folder, QString name, QString suffix)

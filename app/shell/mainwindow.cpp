@@ -385,7 +385,7 @@ void MainWindow::createOptionalToolBars()
     };
     addPage(m_imagesBar, m_userSettings.BarLibImages, tr("LibImages"));
     if (m_imagesBar)
-        m_imagesBar->folders += m_userSettings.dirList;
+        m_imagesBar->addFolders(m_userSettings.dirList);
     addPage(m_wShadeBar, m_userSettings.BarWShed, tr("WShed"));
     addPage(m_multiFocusBar, m_userSettings.BarMultifocus, tr("MFocus"));
     addPage(m_hardnessBar, m_userSettings.BarHardness, tr("Hardness"));

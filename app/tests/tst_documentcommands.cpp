@@ -130,6 +130,8 @@ private slots:
     void failedImageWriteKeepsOldFile();
     void liveVideoOffersOnlyOverlays();
     void importAddsItemsOnly();
+    void importedNamesStayDistinct();
+    void importedTextsFollowTheirRenamedItems();
     void recentFileEntries();
     void fileDialogSidebar();
     void droppedPictureBecomesUnderlay();
@@ -869,6 +871,60 @@ void tst_DocumentCommands::importAddsItemsOnly()
     window->importDoc();
     QCOMPARE(m_openFilters, QStringList{QStringLiteral("Document-Image ( (*cvn)")});
     QCOMPARE(rowTexts().size(), 4);
+}
+
+// A document imported into a scene holding the same names (twice): every item keeps a name of
+// its own, a clashing one taking the "c" that Duplicate gives, and each row names its item.
+void tst_DocumentCommands::importedNamesStayDistinct()
+{
+    auto window = logIn(QStringLiteral("Dora"));
+    window->readDoc(fixtureDocument);
+    for (int i = 0; i < 2; ++i) {
+        m_openAnswers << fixtureDocument;
+        window->shortcutAction(QStringLiteral("ImportDoc"))->trigger();
+    }
+    QStringList names;
+    for (QGraphicsItem* child : window->scene()->getOverlayItems())
+        if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+            names << item->getGUIDname();
+    names.sort();
+    QCOMPARE(names, (QStringList{"CircleItem1", "CircleItem1c", "CircleItem1cc", "LineItem0", "LineItem0c",
+                                 "LineItem0cc"}));
+    QStringList rowNames;
+    for (const QString& row : rowTexts())
+        rowNames << row.section(QLatin1Char('|'), 0, 0);
+    rowNames.sort();
+    QCOMPARE(rowNames, names);
+}
+
+// A text written for an item follows that item's new name when both are imported again.
+void tst_DocumentCommands::importedTextsFollowTheirRenamedItems()
+{
+    auto window = logIn(QStringLiteral("Dora"));
+    window->readDoc(fixtureDocument);
+    const auto baseItems = [&window] {
+        QList<AbstractBaseItem*> found;
+        for (QGraphicsItem* child : window->scene()->getOverlayItems())
+            if (auto* item = qobject_cast<AbstractBaseItem*>(child->toGraphicsObject()))
+                found << item;
+        return found;
+    };
+    for (AbstractBaseItem* item : baseItems())
+        item->setSelected(item->getGUIDname() == QLatin1String("LineItem0"));
+    window->scene()->SetAutoTextCommand();
+    const QString withText = home() + QStringLiteral("/withtext.cvn");
+    window->saveDoc(withText);
+    QVERIFY(QFileInfo::exists(withText));
+    for (int i = 0; i < 2; ++i) {
+        m_openAnswers << withText;
+        window->shortcutAction(QStringLiteral("ImportDoc"))->trigger();
+    }
+    QStringList links;
+    for (AbstractBaseItem* item : baseItems())
+        if (item->getType() == QLatin1String("eTextItem"))
+            links << item->linkName();
+    links.sort();
+    QCOMPARE(links, (QStringList{"LineItem0", "LineItem0c", "LineItem0cc"}));
 }
 
 // Six recent files of which the second is gone: entries 1 to 5 show the other five.

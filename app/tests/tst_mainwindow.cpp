@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include "views/graphicsview.h"
 #include "testfiles.h"
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -89,6 +90,8 @@ private slots:
     void optionalPages_data();
     void optionalPages();
     void cameraPageStaysLastThroughRebuild();
+    void libraryFoldersHeldOnceAcrossSessions_data();
+    void libraryFoldersHeldOnceAcrossSessions();
     void dockAreaShownAndStored();
     void scaleLabel_data();
     void scaleLabel();
@@ -923,6 +926,74 @@ void tst_MainWindow::cameraPageStaysLastThroughRebuild()
     QVERIFY(QMetaObject::invokeMethod(window.get(), "createDockToolBars", Q_ARG(QWidget *, nullptr)));
     QCOMPARE(pageTitles(window->cameraDock()), (QStringList{"Tools", "Calib", "LibImages", "WShed", "MFocus"}));
     window.reset();
+}
+
+// The library page's folders are the user's folders and the stored list: a folder in both, or
+// repeated in a list that earlier sessions let grow, is listed and scanned once.
+void tst_MainWindow::libraryFoldersHeldOnceAcrossSessions_data()
+{
+    QTest::addColumn<int>("storedCopies");
+    QTest::newRow("fresh home") << 0;
+    QTest::newRow("list grown by earlier sessions") << 4;
+}
+
+void tst_MainWindow::libraryFoldersHeldOnceAcrossSessions()
+{
+    QFETCH(int, storedCopies);
+    const QString settingsFile = home() + QStringLiteral("/Settings/Lib.xml");
+    const auto storedFolders = [&settingsFile] {
+        QFile file(settingsFile);
+        QDomDocument doc;
+        if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+            return QStringList{QStringLiteral("unreadable")};
+        const QDomElement e = doc.documentElement().firstChildElement("application").firstChildElement("settings");
+        QStringList dirs;
+        for (int i = 0; i < e.attribute("DIRCOUNT").toInt(); ++i)
+            dirs << e.attribute(QStringLiteral("DIR%1").arg(i));
+        return dirs;
+    };
+
+    // A first session makes the image folder; it then holds more pictures than the page lists.
+    auto window = makeWindow(QStringLiteral("Lib"), QString());
+    const QString pictures = window->userSettings().imagePath;
+    QCOMPARE(window->userSettings().ImagesInList, 512);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int i = 0; i < 520; ++i)
+        QVERIFY(picture.save(QStringLiteral("%1/p%2.png").arg(pictures).arg(i, 3, 10, QLatin1Char('0'))));
+    window->closeApp();
+    window.reset();
+    if (storedCopies > 0) {
+        QFile file(settingsFile);
+        QDomDocument doc;
+        QVERIFY(file.open(QIODevice::ReadOnly) && doc.setContent(&file));
+        file.close();
+        QDomElement e = doc.documentElement().firstChildElement("application").firstChildElement("settings");
+        e.setAttribute("DIRCOUNT", storedCopies);
+        for (int i = 0; i < storedCopies; ++i)
+            e.setAttribute(QStringLiteral("DIR%1").arg(i), pictures);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(doc.toByteArray());
+        file.close();
+    }
+
+    for (int session = 1; session <= 3; ++session) {
+        window = shown(makeWindow(QStringLiteral("Lib"), QString()));
+        QVERIFY(window);
+        m_questions.clear();
+        auto *selector = window->cameraDock()->findChild<QComboBox *>();
+        QVERIFY(selector);
+        selector->setCurrentIndex(selector->findText(QStringLiteral("LibImages")));
+        QVERIFY(window->imagesBar()->isVisible());
+        QCOMPARE(window->imagesBar()->listWidget->count(), 512);
+        QStringList warnings;
+        for (const OperatorQuestion &q : std::as_const(m_questions))
+            warnings << q.text;
+        QCOMPARE(warnings, QStringList{QStringLiteral("max number of files has been reached")});
+        window->closeApp();
+        window.reset();
+        QCOMPARE(storedFolders(), QStringList{pictures});
+    }
 }
 
 void tst_MainWindow::dockAreaShownAndStored()

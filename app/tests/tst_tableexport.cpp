@@ -72,6 +72,8 @@ private Q_SLOTS:
     void clipboardText();
     void clipboardReadByXclip();
     void workbookReadByOthers();
+    void workbookNameGetsItsSuffix_data();
+    void workbookNameGetsItsSuffix();
     void failedExportsWarnOnce_data();
     void failedExportsWarnOnce();
     void tooLargeWorkbookSaysWhy_data();
@@ -360,6 +362,35 @@ void tst_TableExport::workbookReadByOthers()
     QVERIFY2(code == 0, out.constData());
     const QByteArray csv = readAll(converted + QStringLiteral("/out.csv"));
     QVERIFY2(csv.startsWith("Micron") && csv.contains("Circle2"), csv.constData());
+}
+
+void tst_TableExport::workbookNameGetsItsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "res3" << "res3.xls";
+    QTest::newRow("workbook suffix") << "res3.xls" << "res3.xls";
+    QTest::newRow("other suffix kept") << "res3.data" << "res3.data";
+}
+
+void tst_TableExport::workbookNameGetsItsSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    fillTable();
+    m_answer = m_dir->filePath(typed);
+    m_table->onSaveXLS();
+    QVERIFY(m_asked.isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    int code = -1;
+    const QByteArray out = runTool(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import xlrd,sys\nprint(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"),
+         m_dir->filePath(written)},
+        &code);
+    QVERIFY2(code == 0, out.constData());
+    QCOMPARE(out.trimmed(), QByteArray("5"));
 }
 
 void tst_TableExport::failedExportsWarnOnce_data()

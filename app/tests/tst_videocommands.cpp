@@ -2,6 +2,7 @@
 #include "fakerecorderengine.h"
 #include "scene/grouplayer.h"
 #include "calibration.h"
+#include "config/settings.h"
 #include "results/tableview.h"
 #include "receivercount.h"
 #include "windowfixture.h"
@@ -16,6 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,6 +92,7 @@ private slots:
     void cleanUpCutsThePluginsFirst();
     void virtualWorkshopRefitsTheNextFrame();
     void camvexOnTheSimulatedCamera();
+    void keyOfTheCameraBarNamedInTheShortcuts();
     void unattendedStartAfterTheCameraAsksNothing();
     void f5RunsOneCommandBesideTheCameraBar_data();
     void f5RunsOneCommandBesideTheCameraBar();
@@ -546,6 +551,40 @@ void tst_VideoCommands::camvexOnTheSimulatedCamera()
     QVERIFY(!window->activeVideo());
     QCOMPARE(window->userSettings().VIDEO, QString());
     QVERIFY(!bar->isVisibleTo(window.get()));
+}
+
+// F6 given to About while the camera's tool bar holds it for Stop: the dialog names Stop as the
+// key is typed, keeps what was typed, and the message after OK names the key both now hold.
+void tst_VideoCommands::keyOfTheCameraBarNamedInTheShortcuts()
+{
+    auto window = makeWindow(true);
+    ModalCloser closer(QStringLiteral("Visca Config"));
+    choose(window.get(), QStringLiteral("Camvex"));
+    closer.stop();
+    QVERIFY(window->activeVideo());
+    m_questions.clear();
+    QStringList notes;
+    runCommand<settings>(window.get(), QStringLiteral("Shortcuts"), [&notes](settings *dialog) {
+        auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        auto *note = dialog->findChild<QLabel *>(QStringLiteral("labelHeldBy"));
+        QVERIFY(tree && field && note);
+        const auto rows = tree->findItems(QStringLiteral("About"), Qt::MatchExactly | Qt::MatchRecursive, 0);
+        QCOMPARE(rows.size(), 1);
+        tree->setCurrentItem(rows.first());
+        QVERIFY(note->text().isEmpty());
+        QTest::keyClicks(field, QStringLiteral("F6"));
+        notes << note->text();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        notes << note->text();
+        QTest::keyClicks(field, QStringLiteral("6"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonOK")), Qt::LeftButton);
+    });
+    QCOMPARE(notes, (QStringList{QStringLiteral("F6 is already held by: Stop"), QString()}));
+    QCOMPARE(window->shortcutAction(QStringLiteral("About"))->shortcut(), QKeySequence(Qt::Key_F6));
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().text,
+             QStringLiteral("Shortcuts Updated\nThese keys belong to several actions and do nothing: F6 (About, Stop)"));
 }
 
 // Closed with the camera open, the next start without the login dialog opens the camera again
