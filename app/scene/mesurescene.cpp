@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "framework/commonparams.h"
 #include "framework/domundoobject.h"
+#include "framework/simpletextitem.h"
 #include "geometry/geometry.h"
 #include "globalcalibration.h"
 #include "framework/itemfactory.h"
@@ -533,12 +534,14 @@ QImage MesureScene::renderFlattened(const QRectF* bounds)
     applyCrossHair(false);
     clearSelection();
 
-    // The scene rectangle stays the items' bounding rectangle afterwards.
+    // The scene rectangle stays the items' bounding rectangle afterwards; the picture holds what
+    // is drawn and no more.
     setSceneRect(itemsBoundingRect());
+    const QRectF drawn = drawnBoundingRect();
 
-    QSize size = sceneRect().size().toSize();
+    QSize size = drawn.size().toSize();
     if (bounds) {
-        QRect src = sceneRect().toRect();
+        QRect src = drawn.toRect();
         QRect b = bounds->toRect();
         QRect out;
         geo::GetBestReduceRect(&src, &b, &out);
@@ -548,13 +551,38 @@ QImage MesureScene::renderFlattened(const QRectF* bounds)
     if (!size.isEmpty()) {
         image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::white);
-        renderTo(&image, sceneRect());
+        renderTo(&image, drawn);
     }
 
     applyCrossHair(crossHair);
     if (m_gridGroup)
         m_gridGroup->setVisible(gridVisible);
     return image;
+}
+
+QRectF MesureScene::drawnBoundingRect() const
+{
+    QRectF drawn;
+    for (const QGraphicsItem* item : items()) {
+        if (!item->isVisible() || (item->flags() & QGraphicsItem::ItemHasNoContents))
+            continue;
+        // An item whose rectangle is its parts' own draws nothing beyond them: its shown parts
+        // count for themselves, its hidden handgrips not at all.
+        const QRectF own = item->boundingRect();
+        if (!item->childItems().isEmpty() && own == item->childrenBoundingRect())
+            continue;
+        // An empty label is only its text box's margins.
+        if (auto* label = qobject_cast<const SimpleTextItem*>(item->toGraphicsObject());
+            label && label->toPlainText().isEmpty())
+            continue;
+        QRectF r = item->sceneBoundingRect();
+        // A turned rectangle's corners stand far from what a thin turned item paints: its
+        // outline, turned, holds it closely.
+        if (item->sceneTransform().isRotating())
+            r = r.intersected(item->sceneTransform().map(item->shape()).boundingRect());
+        drawn |= r;
+    }
+    return drawn;
 }
 
 QImage MesureScene::getFlattenQImage()

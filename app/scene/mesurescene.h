@@ -317,6 +317,9 @@ private:
     QRectF prepareRender(int margin, bool cropped);
     void renderTo(QPaintDevice* target, const QRectF& source);
     QImage renderFlattened(const QRectF* bounds);
+    // What the shown items paint, in scene coordinates: hidden items (handgrips of unselected
+    // items, the cross-hair, the grid) and the parts that only gather others count for nothing.
+    QRectF drawnBoundingRect() const;
 
     GroupLayer* m_backgroundLayer = nullptr;
     GroupLayer* m_itemsLayer = nullptr;

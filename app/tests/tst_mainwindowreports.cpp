@@ -353,25 +353,54 @@ void tst_MainWindowReports::reportOfTwentyItemsReadsWhole()
     QVERIFY2(likeMarked * 10 < marks, qPrintable(QStringLiteral("%1 of %2 mark pixels printed").arg(likeMarked).arg(marks)));
 }
 
-// The report's picture is the items' bounding rectangle: a long line once reported a rectangle
-// far wider than what it draws and widened the picture with blank paper on every side.
+// The report's picture is what the items draw and no more: a long line once reported a rectangle
+// far wider than what it draws, and the handgrips an item hides (at the ends of a cross-hair line,
+// at the corners of a box) widened the picture with blank paper on their sides. Each item is drawn
+// to a corner or across the picture, so that anything counted beyond what it draws shows as white
+// along an edge of the printed picture.
 void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn_data()
 {
     QTest::addColumn<QString>("tool");
-    QTest::addColumn<QPointF>("from");
-    QTest::addColumn<QPointF>("to");
+    // Dragged from the first point to the last, or clicked point by point and ended with a right
+    // click (a chain).
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<bool>("chain");
+    // The picture's size where nothing is drawn past the underlay (a pen on its last pixel may
+    // cover one more); in the corner, labels and pens drawn past the underlay widen it by what
+    // they draw, which the edge check weighs.
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("widened");
-    QTest::newRow("long diagonal") << "LineItem" << QPointF(20, 20) << QPointF(780, 580) << false;
-    QTest::newRow("long horizontal") << "LineItem" << QPointF(20, 300) << QPointF(780, 300) << false;
+    const QSize underlay(800, 600);
+    // Drawn to the top left corner, where the labels stand inside the picture.
+    const QList<QPointF> corner{{100, 100}, {0, 0}};
+    const QList<QPointF> chain{{100, 100}, {0, 60}, {80, 0}};
+    QTest::newRow("long diagonal") << "LineItem" << QList<QPointF>{{20, 20}, {780, 580}} << false << underlay << false;
+    QTest::newRow("long horizontal") << "LineItem" << QList<QPointF>{{20, 300}, {780, 300}} << false << underlay << false;
     // A click places a cross of 176 px: near the right edge its bar really runs past it.
-    QTest::newRow("cross past the edge") << "CrossItem" << QPointF(760, 300) << QPointF(760, 300) << true;
+    QTest::newRow("cross past the edge") << "CrossItem" << QList<QPointF>{{760, 300}} << false << QSize() << true;
+    // The cross-hair lines run across the whole picture, their handgrips hidden at its edges.
+    QTest::newRow("horizontal cross-hair") << "CrossHItem" << QList<QPointF>{{400, 300}} << false << underlay << false;
+    QTest::newRow("vertical cross-hair") << "CrossVItem" << QList<QPointF>{{400, 300}} << false << underlay << false;
+    QTest::newRow("line to the corner") << "LineItem" << corner << false << QSize() << false;
+    QTest::newRow("point in the corner") << "PointItem" << QList<QPointF>{{0, 0}} << false << QSize() << false;
+    QTest::newRow("cross from the corner") << "CrossItem" << QList<QPointF>{{88, 88}} << false << QSize() << false;
+    QTest::newRow("rectangle") << "RectangleItem" << corner << false << QSize() << false;
+    QTest::newRow("ellipse") << "EllipseItem" << corner << false << QSize() << false;
+    QTest::newRow("circle") << "CircleItem" << corner << false << QSize() << false;
+    QTest::newRow("polygon") << "PolygonItem" << chain << true << QSize() << false;
+    QTest::newRow("polyline") << "PolylineItem" << chain << true << QSize() << false;
+    QTest::newRow("curve") << "CurveItem" << chain << true << QSize() << false;
+    QTest::newRow("arrow") << "ArrowItem" << corner << false << QSize() << false;
+    QTest::newRow("double arrow") << "Arrow2Item" << corner << false << QSize() << false;
+    QTest::newRow("ruler") << "RulerItem" << corner << false << QSize() << false;
 }
 
 void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn()
 {
     QFETCH(QString, tool);
-    QFETCH(QPointF, from);
-    QFETCH(QPointF, to);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(bool, chain);
+    QFETCH(QSize, size);
     QFETCH(bool, widened);
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     if (pdfimages.isEmpty())
@@ -380,10 +409,26 @@ void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     drawTwentyItems(window.get());
+    auto countItems = [&window] {
+        int n = 0;
+        for (QGraphicsItem *item : window->scene()->items())
+            n += qobject_cast<AbstractBaseItem *>(item->toGraphicsObject()) != nullptr;
+        return n;
+    };
+    const int before = countItems();
     emit window->processBar()->setSelect(tool, 0);
-    drag(window->mainView(), from, to);
+    GraphicsView *view = window->mainView();
+    if (chain) {
+        for (const QPointF &p : std::as_const(points))
+            drag(view, p, p);
+        const QPoint last = view->mapFromScene(points.last());
+        QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, last);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, last);
+    } else {
+        drag(view, points.first(), points.last());
+    }
     emit window->processBar()->setSelect(QStringLiteral("Select"), 0);
-    QCOMPARE(resultsTable()->tableWidget()->rowCount(), 21);
+    QCOMPARE(countItems(), before + 1);
 
     const QString pdf = m_home->filePath(QStringLiteral("picture.pdf"));
     writePdfReport(window.get(), pdf);
@@ -393,13 +438,41 @@ void tst_MainWindowReports::reportPictureHoldsWhatIsDrawn()
     const QStringList images = run(pdfimages, {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(images.size(), 3);
     const QStringList fields = images[2].simplified().split(QLatin1Char(' '));
-    const QSize picture(fields[3].toInt(), fields[4].toInt());
-    if (widened) {
-        QVERIFY2(picture.width() > 800, qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
-        QCOMPARE(picture.height(), 600);
-    } else {
-        QCOMPARE(picture, QSize(800, 600));
+    const QSize listed(fields[3].toInt(), fields[4].toInt());
+    const QString sizeText = QStringLiteral("%1 x %2").arg(listed.width()).arg(listed.height());
+    if (size.isValid()) {
+        const QSize past = listed - size;
+        QVERIFY2(past.width() >= 0 && past.width() <= 1 && past.height() >= 0 && past.height() <= 1, qPrintable(sizeText));
     }
+    if (widened) {
+        QVERIFY2(listed.width() > 800, qPrintable(sizeText));
+        QCOMPARE(listed.height(), 600);
+    }
+
+    // Every edge of the printed picture touches something drawn: the underlay, or the item and
+    // its label where they run past it. Blank paper along an edge is room counted for nothing.
+    QVERIFY(run(pdfimages, {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                            QStringLiteral("2"), pdf, m_home->filePath(QStringLiteral("picture"))})
+                .isEmpty());
+    const QImage picture = QImage(m_home->filePath(QStringLiteral("picture-000.png"))).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), listed);
+    // A label keeps the 4 px margin of its text box; anti-aliasing may leave one more pixel pale.
+    constexpr int margin = 6;
+    auto blankFrom = [&picture](bool column, int at, int step) {
+        const int length = column ? picture.height() : picture.width();
+        for (int k = 0; k < margin; ++k, at += step)
+            for (int i = 0; i < length; ++i) {
+                const QRgb c = column ? picture.pixel(at, i) : picture.pixel(i, at);
+                if (qRed(c) < 240 || qGreen(c) < 240 || qBlue(c) < 240)
+                    return false;
+            }
+        return true;
+    };
+    const int w = picture.width(), h = picture.height();
+    QVERIFY2(!blankFrom(true, 0, 1), qPrintable(QStringLiteral("blank left edge, ") + sizeText));
+    QVERIFY2(!blankFrom(true, w - 1, -1), qPrintable(QStringLiteral("blank right edge, ") + sizeText));
+    QVERIFY2(!blankFrom(false, 0, 1), qPrintable(QStringLiteral("blank top edge, ") + sizeText));
+    QVERIFY2(!blankFrom(false, h - 1, -1), qPrintable(QStringLiteral("blank bottom edge, ") + sizeText));
 }
 
 void tst_MainWindowReports::oneCsvEditorAtATime()
