@@ -5,6 +5,7 @@
 #include "scene/globalcalibration.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
+#include "results/itemregistry.h"
 #include "results/tableview.h"
 #include "fakeneighbours.h"
 #include "fakescenehost.h"
@@ -68,6 +69,12 @@ public:
     ~DrawingHarness()
     {
         view.setScene(nullptr);
+        // The program's scene lives as long as the program: its links to automatic texts are
+        // taken out here, so that the next harness's items never meet an entry left at an
+        // address they happen to reuse.
+        for (QGraphicsItem* item : scene->items())
+            if (auto* owner = dynamic_cast<AbstractBaseItem*>(item))
+                removeLinkedText(owner);
         scene.reset();
         if (m_ownsCalibration)
             deleteGlobalCalibration();
