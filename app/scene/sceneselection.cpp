@@ -315,9 +315,12 @@ void SceneSelection::clearItems()
     // Deleted at once, never left for deferred deletion: the deletion of an object with an event
     // pending looks through every event pending, which for every item of a large document
     // grows with the square of their number. One at a time from the layer itself, in case a
-    // destructor takes a sibling with it.
-    while (m_scene.hasItems())
-        delete m_scene.getOverlayItems().constLast();
+    // destructor takes a sibling with it. The layer's list is let go before each deletion: held
+    // while the item leaves it, it would be copied whole for every item.
+    while (m_scene.hasItems()) {
+        QGraphicsItem* last = m_scene.getOverlayItems().constLast();
+        delete last;
+    }
     for (qsizetype i = 0; i < views.size(); ++i)
         views.at(i)->setViewportUpdateMode(updateModes.at(i));
     m_scene.setModified();

@@ -34,14 +34,15 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// The text a handgrip shows beside itself.
+// The text a handgrip shows beside itself; one that never had a text has no text item and shows
+// none.
 QString hoverText(const HoverEventItem* h)
 {
     for (QGraphicsItem* child : h->childItems())
         for (QGraphicsItem* inner : child->childItems())
             if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(inner))
                 return text->text();
-    return QStringLiteral("<no text item>");
+    return QString();
 }
 
 // Turns an item by a drag of its corner handgrip about the centre, as the operator does.

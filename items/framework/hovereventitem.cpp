@@ -134,10 +134,9 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     m_ring->setPen(firstRingPen());
     m_ring->hide();
 
-    m_text = new QGraphicsSimpleTextItem;
-    m_text->setFont(m_font);
-    m_text->setPen(outlinePen(s.outline));
-    m_text->setParentItem(m_ring);
+    // The text beside the ring is made when there is one to show: most handgrips never show any,
+    // and a large document holds thousands of handgrips.
+    m_textPen = outlinePen(s.outline);
     m_ring->setParentItem(this);
 
     switch (type) {
@@ -213,6 +212,12 @@ QPainterPath HoverEventItem::shape() const
 
 void HoverEventItem::setTooltip(QString text, QPointF*)
 {
+    if (!m_text) {
+        m_text = new QGraphicsSimpleTextItem;
+        m_text->setFont(m_font);
+        m_text->setPen(m_textPen);
+        m_text->setParentItem(m_ring);
+    }
     m_text->setText(QLatin1Char(' ') + text);
 }
 
@@ -226,13 +231,18 @@ void HoverEventItem::setLockstate(const bool& lock)
 void HoverEventItem::setFont(const QFont& font, const QColor& colour)
 {
     m_font = font;
-    m_text->setFont(font);
-    m_text->setPen(QPen(colour));
+    m_textPen = QPen(colour);
+    if (m_text) {
+        m_text->setFont(font);
+        m_text->setPen(m_textPen);
+    }
 }
 
 void HoverEventItem::setFontColor(const QColor& colour)
 {
-    m_text->setPen(QPen(colour));
+    m_textPen = QPen(colour);
+    if (m_text)
+        m_text->setPen(m_textPen);
 }
 
 double HoverEventItem::distanceToPoint(const QPointF& p)

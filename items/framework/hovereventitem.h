@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 
@@ -89,8 +90,10 @@ private:
     const Outline& outline() const;
 
     QGraphicsEllipseItem* m_ring = nullptr;
+    // Made by the first setTooltip().
     QGraphicsSimpleTextItem* m_text = nullptr;
     QFont m_font;
+    QPen m_textPen;
     int m_id = 0;
     int m_type = 0;
     bool m_pressed = false;
