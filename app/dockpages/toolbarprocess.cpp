@@ -57,8 +57,7 @@ const QString selectText()
     return QStringLiteral("Select");
 }
 
-// The "Select" entries show a translated text and carry the mode's name; the items' entries carry
-// their displayed name, which the scene knows.
+// The entries show a translated text and carry the mode's name: "Select" or the item's class.
 QString modeOf(const QAction* action)
 {
     const QString mode = action->data().toString();
@@ -108,18 +107,17 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     // 6. The filter is on when the functor map has entries.
     m_functorMap = m_host->functorMap();
     m_filtering = !m_functorMap.isEmpty();
-    m_itemNamesInv = getTools_NamesInvRef();
 
     // 7.-9. Item menus. The tools and measures menus share one "Select" action.
     auto* select = new QAction(QIcon(QStringLiteral(":/cursor.png")), tr("Select"), this);
     select->setData(selectText());
-    m_toolsMenu = buildItemMenu(toolsAvailable(), select, true);
+    m_toolsMenu = buildItemMenu(toolsAvailableNoTr(), select, true);
     m_toolsMenu->setStatusTip(tr("Tools"));
-    m_mesuresMenu = buildItemMenu(mesuresAvailable(), select, false);
+    m_mesuresMenu = buildItemMenu(mesuresAvailableNoTr(), select, false);
     m_mesuresMenu->setStatusTip(tr("Mesures"));
     auto* selectNotes = new QAction(QIcon(QStringLiteral(":/cursor.png")), tr("Select"), this);
     selectNotes->setData(selectText());
-    m_annotationsMenu = buildItemMenu(annotationsAvailable(), selectNotes, true);
+    m_annotationsMenu = buildItemMenu(annotationsAvailableNoTr(), selectNotes, true);
 
     // 11. Layers.
     if (m_host->usePopUp() == 1) {
@@ -151,8 +149,12 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
 
     // 12. Fonts.
     m_fontMenu = new QMenu;
-    m_fontMenu->addAction(new QAction(QIcon(QStringLiteral(":/kfontview.png")), tr("FontCentroid"), this));
-    m_fontMenu->addAction(new QAction(QIcon(QStringLiteral(":/fonts.png")), tr("FontMarkers"), this));
+    auto* centroidFont = new QAction(QIcon(QStringLiteral(":/kfontview.png")), tr("FontCentroid"), this);
+    centroidFont->setData(true);
+    m_fontMenu->addAction(centroidFont);
+    auto* markersFont = new QAction(QIcon(QStringLiteral(":/fonts.png")), tr("FontMarkers"), this);
+    markersFont->setData(false);
+    m_fontMenu->addAction(markersFont);
     toolButtonFONT->setMenu(m_fontMenu);
     toolButtonFONT->setPopupMode(QToolButton::InstantPopup);
 
@@ -179,31 +181,41 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
 
     // 15. Processings: the library's filters, then the outside library's, unfiltered. The
     // built-in operations join with their commands.
-    const QMap<QString, QString>* processingKeys = getProcessing_NamesInvRef();
-    const auto addLibraries = [this, processingKeys](QMenu* menu, const QString& icon, QStringList (*available)(),
-                                                     QStringList (*outside)(bool), bool preview) {
-        for (const QString& name : available()) {
-            if (name.isEmpty() || !shown(processingKeys ? processingKeys->value(name) : QString()))
+    // Each entry carries its key: two keys may share a translation.
+    const QMap<QString, QString>* processingNames = getProcessing_NamesRef();
+    const auto addLibraries = [this, processingNames](QMenu* menu, const QString& icon, ProcessingMenu library,
+                                                      QStringList (*outside)(bool), bool preview) {
+        for (const ProcessingKind& kind : processingKinds()) {
+            const QString key = QString::fromLatin1(kind.key);
+            const QString name = processingNames ? processingNames->value(key) : QString();
+            if (kind.menu != library || name.isEmpty() || !shown(key))
                 continue;
-            addProcessing(menu, icon, name, processingCreate(name, this, nullptr), preview);
+            addProcessing(menu, icon, name, key, kind.make ? kind.make() : nullptr, preview);
         }
         for (const QString& name : outside(true))
-            addProcessing(menu, icon, name, processingXtCreate(name, this, nullptr), preview);
+            addProcessing(menu, icon, name, name, processingXtCreate(name, this, nullptr), preview);
     };
     m_processingsMenu = new QMenu;
-    addLibraries(m_processingsMenu, QStringLiteral(":/tools.png"), imageProcAvailable, imageProcXtAvailable, true);
-    for (const BuiltInProcess& process : builtInProcesses()) {
+    addLibraries(m_processingsMenu, QStringLiteral(":/tools.png"), ProcessingMenu::ImageProcs, imageProcXtAvailable,
+                 true);
+    const auto processes = builtInProcesses();
+    for (size_t row = 0; row < processes.size(); ++row) {
+        const BuiltInProcess& process = processes[row];
         const bool show = shown(QString::fromLatin1(process.name));
         if (process.place == BuiltInPlace::FirstOfGroup || (process.place == BuiltInPlace::Apart && show))
             m_processingsMenu->addSeparator();
-        if (show)
-            m_processingsMenu->addAction(
-                new QAction(QIcon(QString::fromLatin1(process.picture)), tr(process.name), this));
+        if (!show)
+            continue;
+        auto* action = new QAction(QIcon(QString::fromLatin1(process.picture)), tr(process.name), this);
+        // A number, where the processings carry a text: a processing may have a built-in's name.
+        action->setData(int(row));
+        m_processingsMenu->addAction(action);
     }
 
     // 16. Detections, likewise; their results are items, not previews.
     m_detectionsMenu = new QMenu;
-    addLibraries(m_detectionsMenu, QStringLiteral(":/point.svg"), detectionAvailable, detectionXtAvailable, false);
+    addLibraries(m_detectionsMenu, QStringLiteral(":/point.svg"), ProcessingMenu::Detections, detectionXtAvailable,
+                 false);
 
     // 17. Connections.
     connect(m_lineWidthPicker, &WidgetLineWidth::lineWidthChanged, this, &ToolBarProcess::DolineWidthChanged);
@@ -300,16 +312,18 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     label_8->hide();
 }
 
-void ToolBarProcess::addProcessing(QMenu* menu, const QString& icon, const QString& name, cvProcessing* processing,
-                                   bool preview)
+void ToolBarProcess::addProcessing(QMenu* menu, const QString& icon, const QString& name, const QString& key,
+                                   cvProcessing* processing, bool preview)
 {
-    menu->addAction(new QAction(QIcon(icon), name, this));
+    auto* action = new QAction(QIcon(icon), name, this);
+    action->setData(key);
+    menu->addAction(action);
     // A failed creation keeps its entry, which then does nothing.
     if (!processing)
         return;
-    // Of two processings with one name the later is reachable.
-    delete processingMap.value(name);
-    processingMap.insert(name, processing);
+    // Of two processings with one key the later is reachable.
+    delete processingMap.value(key);
+    processingMap.insert(key, processing);
     if (!preview)
         return;
     QObject* source = processing->getInternal();
@@ -360,6 +374,7 @@ void ToolBarProcess::buildSavingMenu()
             m_savingMenu->addSeparator();
         QAction* action = m_savingMenu->addAction(tr(savingModeTexts[mode]));
         action->setParent(this);
+        action->setData(mode);
     }
     connect(m_savingMenu, &QMenu::triggered, this, &ToolBarProcess::savingSupport);
     toolButtonSAVINGS->setMenu(m_savingMenu);
@@ -373,14 +388,12 @@ void ToolBarProcess::buildSavingMenu()
 
 void ToolBarProcess::savingSupport(QAction* action)
 {
-    for (int mode = 0; mode < 6; ++mode) {
-        const QString text = tr(savingModeTexts[mode]);
-        if (action->text() == text) {
-            m_host->setSaveMode(mode);
-            toolButtonSAVE->setToolTip(text);
-            return;
-        }
-    }
+    bool isMode = false;
+    const int mode = action->data().toInt(&isMode);
+    if (!isMode || mode < 0 || mode >= 6)
+        return;
+    m_host->setSaveMode(mode);
+    toolButtonSAVE->setToolTip(tr(savingModeTexts[mode]));
 }
 
 void ToolBarProcess::savingSupportMode()
@@ -416,18 +429,22 @@ bool ToolBarProcess::shown(const QString& key) const
     return it != m_functorMap.constEnd() && it.value() == 1;
 }
 
-QMenu* ToolBarProcess::buildItemMenu(const QStringList& names, QAction* selectAction, bool tools)
+QMenu* ToolBarProcess::buildItemMenu(const QStringList& classNames, QAction* selectAction, bool tools)
 {
     auto* menu = new QMenu;
     menu->addAction(selectAction);
-    for (const QString& name : names) {
+    const QMap<QString, QString>* names = getTools_NamesRef();
+    for (const QString& className : classNames) {
+        const QString name = names ? names->value(className) : QString();
         // Only what the item library can build is offered.
-        if (name.isEmpty() || !(tools ? XBaseItemToolKnown(name) : XBaseItemMesureKnown(name)))
+        if (name.isEmpty() || !(tools ? XBaseItemToolKnown(className) : XBaseItemMesureKnown(className)))
             continue;
-        const QString key = m_itemNamesInv ? m_itemNamesInv->value(name) : QString();
-        if (!shown(key))
+        if (!shown(className))
             continue;
-        menu->addAction(new QAction(QIcon(iconPathFor(name)), name, this));
+        // Shown by name, chosen by class: two classes may share a translation.
+        auto* action = new QAction(QIcon(iconPathFor(className)), name, this);
+        action->setData(className);
+        menu->addAction(action);
     }
     return menu;
 }
@@ -581,7 +598,7 @@ void ToolBarProcess::fontSupport(QAction* action)
     if (!item)
         return;
     bool ok = false;
-    if (action->text() == tr("FontCentroid")) {
+    if (action->data().toBool()) {
         QFont font = askFont(item->font(), this, &ok);
         if (ok)
             emit setToFontCentroid(font);
@@ -869,9 +886,12 @@ void ToolBarProcess::processingPreview(void* sender, QImage* image)
 
 void ToolBarProcess::opOpenCVSupport(QAction* action)
 {
-    if (runBuiltIn(action->text()))
+    const QVariant key = action->data();
+    if (key.typeId() == QMetaType::Int) {
+        runBuiltIn(key.toInt());
         return;
-    cvProcessing* processing = processingMap.value(action->text());
+    }
+    cvProcessing* processing = processingMap.value(key.toString());
     if (!processing)
         return;
     toolButtonRUN->setEnabled(true);

@@ -73,7 +73,8 @@ public:
     QMenu* fontMenu() const { return m_fontMenu; }
     QMenu* processingsMenu() const { return m_processingsMenu; }
     QMenu* detectionsMenu() const { return m_detectionsMenu; }
-    // Processing objects by menu text (null where the creation failed); owned.
+    // Processing objects by key, which their menu entries carry as data (null where the creation
+    // failed); owned.
     const QMap<QString, cvProcessing*>& processings() const { return processingMap; }
     cvProcessing* currentProcessing() const { return m_currentProcessing.data(); }
     // The picture a cancel puts back.
@@ -216,13 +217,14 @@ private Q_SLOTS:
 private:
     // Whether a filter key passes the functor map (decided once, at construction).
     bool shown(const QString& key) const;
-    QMenu* buildItemMenu(const QStringList& names, QAction* selectAction, bool tools);
+    QMenu* buildItemMenu(const QStringList& classNames, QAction* selectAction, bool tools);
     ctkPopupWidget* menuPopup(QToolButton* button, QMenu* menu, int duration);
     void buildSliderPopup();
     void fillSliderPopup();
-    // Menu entry and object of one processing; previews connected when asked.
-    void addProcessing(QMenu* menu, const QString& icon, const QString& name, cvProcessing* processing,
-                       bool preview);
+    // Menu entry (shown name, its key as data) and object of one processing; previews connected
+    // when asked.
+    void addProcessing(QMenu* menu, const QString& icon, const QString& name, const QString& key,
+                       cvProcessing* processing, bool preview);
     // After a detection: back to "Select", then the counts for the operator.
     void detectionDone(const std::optional<QString>& told);
 
@@ -232,8 +234,8 @@ private:
     void buildCalibrationMenu(int shortcut, const QString& chosen);
     void chooseCalibration(int shortcut, QAction* action);
     void loadCalibrationShortcut(int shortcut);
-    // The built-in operation of a menu text; false when the text names none.
-    bool runBuiltIn(const QString& text);
+    // The built-in operation of that row of builtInProcesses(); nothing for another number.
+    void runBuiltIn(int row);
     // Runs change() on a copy of the picture, shows it and keeps the old one for a cancel.
     void simpleOperation(const std::function<void(QImage&)>& change, bool finish = true);
     void colourBlindView(int deficiency);
@@ -262,7 +264,6 @@ private:
     bool m_grayFlag = false;
     bool m_filtering = false;
     QMap<QString, int> m_functorMap;
-    const QMap<QString, QString>* m_itemNamesInv = nullptr;
     // Made without parent, as the menus of a tool button are; deleted with the panel.
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_mesuresMenu = nullptr;

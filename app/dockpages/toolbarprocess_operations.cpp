@@ -82,19 +82,16 @@ QStringList processAvailable()
     return names;
 }
 
-bool ToolBarProcess::runBuiltIn(const QString& text)
+void ToolBarProcess::runBuiltIn(int row)
 {
-    for (const BuiltInProcess& process : builtInProcesses()) {
-        if (text != tr(process.name))
-            continue;
-        if (m_currentProcessing) {
-            m_currentProcessing->UnSettings(toolButtonRUN, nullptr);
-            m_currentProcessing.clear();
-        }
-        (this->*process.run)();
-        return true;
+    const auto processes = builtInProcesses();
+    if (row < 0 || size_t(row) >= processes.size())
+        return;
+    if (m_currentProcessing) {
+        m_currentProcessing->UnSettings(toolButtonRUN, nullptr);
+        m_currentProcessing.clear();
     }
-    return false;
+    (this->*processes[size_t(row)].run)();
 }
 
 void ToolBarProcess::simpleOperation(const std::function<void(QImage&)>& change, bool finish)

@@ -272,8 +272,11 @@ void MainWindow::createMenuBars(QStringList commands)
     for (const QString &command : commands) {
         if (command == QLatin1String("SEPARATOR"))
             m_videoCommandMenu->addSeparator();
-        else
-            m_videoCommandMenu->addAction(new QAction(command, this));
+        else {
+            auto *action = new QAction(command, this);
+            action->setData(command);
+            m_videoCommandMenu->addAction(action);
+        }
     }
 }
 

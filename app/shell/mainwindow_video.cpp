@@ -51,6 +51,10 @@ bool noteCameraQuestion(QWidget *owner, const QString &title, const QString &tex
     return false;
 }
 
+// The device menu's entries that are commands, not plug-ins: told apart by their data, so that a
+// plug-in whose name reads as a command's translation is still a plug-in.
+enum VideoDeviceCommand { VideoRecorder = 1, VideoClose, VideoTerminate };
+
 } // namespace
 
 void MainWindow::quietPluginQuestions(bool quiet)
@@ -170,10 +174,10 @@ void MainWindow::fillVideoDeviceMenu()
         return;
     }
     m_videoDeviceMenu->addSeparator();
-    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"));
+    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/ledred.png")), tr("Recorder"))->setData(int(VideoRecorder));
     m_videoDeviceMenu->addSeparator();
-    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"));
-    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"));
+    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cancel.png")), tr("Close"))->setData(int(VideoClose));
+    m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/Stop.png")), tr("Terminate"))->setData(int(VideoTerminate));
     m_videoDeviceMenu->addSeparator();
     for (int i = 0; i < loader->count(); ++i)
         m_videoDeviceMenu->addAction(QIcon(QStringLiteral(":/cam2.png")), loader->pluginNameAt(i));
@@ -246,6 +250,7 @@ void MainWindow::videoAction(QAction *action)
         return;
     ensureCameraPlugins();
     const QString text = action->text();
+    const int command = action->data().toInt();
     // Recorder and Terminate end the camera for good: its device closes and the settings forget it.
     const auto closeCamera = [this] {
         if (m_activeVideo) {
@@ -257,7 +262,7 @@ void MainWindow::videoAction(QAction *action)
         m_userSettings.VIDEO.clear();
         m_userSettings.CAMERA.clear();
     };
-    if (text == tr("Recorder")) {
+    if (command == VideoRecorder) {
         closeCamera();
         if (m_csvEditor) {
             disconnect(m_csvEditor, nullptr, this, nullptr);
@@ -273,7 +278,7 @@ void MainWindow::videoAction(QAction *action)
         UpdateUI(0);
         return;
     }
-    if (text == tr("Close")) {
+    if (command == VideoClose) {
         if (m_activeVideo) {
             disconnectSnapshotSaved();
             m_activeVideo->stopAcquisition();
@@ -283,7 +288,7 @@ void MainWindow::videoAction(QAction *action)
         UpdateUI(0);
         return;
     }
-    if (text == tr("Terminate") || text == tr("TerminateError")) {
+    if (command == VideoTerminate) {
         closeCamera();
         UpdateUI(0);
         return;
@@ -342,8 +347,12 @@ void MainWindow::videoAction(QAction *action)
 
 void MainWindow::videoCommanAction(QAction *action)
 {
-    if (m_activeVideo && action)
-        m_activeVideo->runCommand(action->text());
+    // The plug-in's commands carry their name; "none" carries nothing.
+    if (!m_activeVideo || !action)
+        return;
+    const QString command = action->data().toString();
+    if (!command.isEmpty())
+        m_activeVideo->runCommand(command);
 }
 
 // ---- reports and frames of the plug-ins -------------------------------------------------------------
@@ -486,6 +495,7 @@ void MainWindow::deviceRemoved(QString classWord, QString)
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
         if (answer == QMessageBox::Yes) {
             QAction action(tr("TerminateError"), this);
+            action.setData(int(VideoTerminate));
             videoAction(&action);
         }
         return;

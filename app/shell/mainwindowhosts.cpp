@@ -106,16 +106,8 @@ QStringList MainWindowSettingsContext::pluginExcludeList() const
     return loader ? loader->excludeList() : QStringList();
 }
 QAction *MainWindowSettingsContext::shortcutAction(const QString &name) const { return m_window.shortcutAction(name); }
+// By key: two keys that share a translation keep a functor each.
 FunctorSources MainWindowSettingsContext::functorSources() const
 {
-    FunctorSources sources = FunctorSources::standIn();
-    sources.processes = processAvailable();
-    sources.tools = toolsAvailable();
-    sources.mesures = mesuresAvailable();
-    sources.annotations = annotationsAvailable();
-    sources.itemNamesInv = getTools_NamesInvRef();
-    sources.imageProcs = imageProcAvailable();
-    sources.detections = detectionAvailable();
-    sources.processingNamesInv = getProcessing_NamesInvRef();
-    return sources;
+    return FunctorSources::standIn();
 }

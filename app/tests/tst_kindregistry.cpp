@@ -233,8 +233,9 @@ void tst_KindRegistry::processingRows()
     const qsizetype place = placeIn(processingKinds(), kind.menu, row);
     QVERIFY(place < offered.size());
     QCOMPARE(offered.at(place)->text(), shown);
-    QVERIFY(m_panel->processings().value(shown));
-    QCOMPARE(QString::fromLatin1(m_panel->processings().value(shown)->metaObject()->className()), key);
+    QCOMPARE(offered.at(place)->data().toString(), key);
+    QVERIFY(m_panel->processings().value(key));
+    QCOMPARE(QString::fromLatin1(m_panel->processings().value(key)->metaObject()->className()), key);
 }
 
 void tst_KindRegistry::builtInRows_data()

@@ -4,7 +4,9 @@
 #include "calibration.h"
 #include "config/settings.h"
 #include "results/tableview.h"
+#include "menuentries.h"
 #include "receivercount.h"
+#include "tabletranslator.h"
 #include "windowfixture.h"
 #include "scene/globalcalibration.h"
 #include "scene/mesurescene.h"
@@ -86,6 +88,8 @@ private slots:
     void statusSlots_data();
     void statusSlots();
     void commandMenuRunsOnTheActivePlugin();
+    void pluginNamedAsACommand_data();
+    void pluginNamedAsACommand();
     void eachReceiverWiredOnceAndAgainAfterARebuild();
     void lastFrameOutlivesThePlugin();
     void queuedFrameOfAnUnloadedPluginIsIgnored();
@@ -162,11 +166,18 @@ QAction *tst_VideoCommands::deviceEntry(MainWindow *window, const QString &text)
     return nullptr;
 }
 
-// Through the menu when it offers the entry, as the device-removal question does otherwise.
+// Through the menu when it offers the entry; "TerminateError" as the device-removal question
+// answered Yes brings it; any other text as a plug-in's name, as the start-up brings one back.
 void tst_VideoCommands::choose(MainWindow *window, const QString &text)
 {
     if (QAction *entry = deviceEntry(window, text)) {
         entry->trigger();
+        return;
+    }
+    if (text == QLatin1String("TerminateError")) {
+        m_answers << QMessageBox::Yes;
+        QVERIFY(QMetaObject::invokeMethod(window, "deviceRemoved", Q_ARG(QString, QStringLiteral("CAPTURE")),
+                                          Q_ARG(QString, QStringLiteral("dev0"))));
         return;
     }
     QAction action(text);
@@ -426,6 +437,43 @@ void tst_VideoCommands::commandMenuRunsOnTheActivePlugin()
     const int calls = int(log().size());
     commands->actions().first()->trigger();
     QCOMPARE(log().size(), calls);
+}
+
+void tst_VideoCommands::pluginNamedAsACommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Close") << "MainWindow|Close";
+    QTest::newRow("Terminate") << "MainWindow|Terminate";
+}
+
+// A command translated as the plug-in's name leaves the plug-in's entry to the plug-in: each entry,
+// clicked in the menu bar's menu, does its own.
+void tst_VideoCommands::pluginNamedAsACommand()
+{
+    QFETCH(QString, command);
+    // Installed while the window lives: it goes with its destructor.
+    TableTranslator translator({{command, QStringLiteral("TestCam")}});
+    QCoreApplication::installTranslator(&translator);
+    auto window = shown(makeWindow());
+    QVERIFY(window);
+    QMenu *devices = nullptr;
+    for (QAction *menuAction : window->menuBar()->actions())
+        if (menuAction->text() == QLatin1String("Video Device"))
+            devices = menuAction->menu();
+    QVERIFY(devices);
+
+    // The plug-ins come after the commands.
+    QAction *plugin = nthEntry(devices, QStringLiteral("TestCam"), 1);
+    QVERIFY(plugin);
+    QVERIFY(clickInMenuBar(window->menuBar(), devices, plugin));
+    QVERIFY(window->activeVideo());
+    QCOMPARE(log().size(), 1);
+    QVERIFY2(log().first().startsWith(QLatin1String("A:open")), qPrintable(log().first()));
+    QAction *commandEntry = nthEntry(devices, QStringLiteral("TestCam"), 0);
+    QVERIFY(commandEntry);
+    QVERIFY(clickInMenuBar(window->menuBar(), devices, commandEntry));
+    QVERIFY(!window->activeVideo());
+    QCOMPARE(log().size(), 2);
 }
 
 void tst_VideoCommands::eachReceiverWiredOnceAndAgainAfterARebuild()

@@ -49,10 +49,12 @@ QMap<QString, QString>& toolsNamesInv()
     return Tools_NamesInv;
 }
 
-// A display name known to the reverse map stands for its class; any other text is taken as a
-// class name as it is.
+// A class name stands for its class, even where another class is shown by that text; a display
+// name known to the reverse map stands for its class; any other text is taken as it is.
 QString resolvedName(const QString& name)
 {
+    if (pictures().contains(name))
+        return name;
     const QString className = toolsNamesInv().value(name);
     return className.isEmpty() ? name : className;
 }

@@ -8,7 +8,8 @@
 class AbstractBaseItem;
 class QGraphicsItem;
 
-// Creates a drawing tool or an annotation by class name or display name. The constructor
+// Creates a drawing tool or an annotation by class name or display name (a class name first,
+// when a translation reads as one). The constructor
 // receives (parent, id, params) unchanged; the caller owns the result. Null for a name that
 // is no such class.
 AbstractBaseItem* XBaseItemToolCreate(const QString& name, QGraphicsItem* parent, int id, void* params);
