@@ -2529,6 +2529,14 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
         <translation>, la limite d&apos;objets (Config : Nb objets) ne s&apos;applique pas aux cercles</translation>
     </message>
     <message>
+        <source>error %1</source>
+        <translation>erreur %1</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 a échoué : %2</translation>
+    </message>
+    <message>
         <source>Select Reference image</source>
         <translation>Choisir l&apos;image de référence</translation>
     </message>

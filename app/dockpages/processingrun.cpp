@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -120,20 +121,26 @@ ProcessingRun::Result ProcessingRun::commonOperate(cvProcessing* run, QImage& ca
     image8.fill(0);
 
     int status = 1;
+    std::optional<QString> reason;
     try {
         status = processing->Operate(cancelPicture, image8, m_colours, m_sizes, m_points, m_measures, m_params.values,
                                      &m_params);
+    } catch (const std::exception& error) {
+        status = 1;
+        reason = QString::fromLocal8Bit(error.what());
     } catch (...) {
         status = 1;
     }
     if (!processing)
         return {};
     // A failed run leaves the scene and its picture as they were. A detection that failed kept
-    // nothing, and says so in place of the last run's counts.
+    // nothing, and says so in place of the last run's counts; a filter says why it failed.
     if (status != 0) {
         if (processing->getResultType() != ProcessingResult::Image)
             return {Outcome::Nothing, nothingFoundText()};
-        return {};
+        if (!reason || reason->trimmed().isEmpty())
+            reason = panelText(QT_TRANSLATE_NOOP("ToolBarProcess", "error %1")).arg(status);
+        return {Outcome::Failed, reason};
     }
 
     const int resultType = processing->getResultType();

@@ -33,10 +33,11 @@ public:
     // The scene may be null (nothing then runs); the host must outlive the run. Fills the grey table.
     ProcessingRun(MesureScene* scene, ProcessHost* host);
 
-    // What a run left: nothing (failed, or no scene; for a failed detection, the count text of
-    // nothing kept), the detection's items (with the count text for the operator when the result
-    // type is known), or a new picture of the scene.
-    enum class Outcome { Nothing, Items, Picture };
+    // What a run left: nothing (no scene; for a failed detection, the count text of nothing kept),
+    // the detection's items (with the count text for the operator when the result type is known),
+    // a new picture of the scene, or a failed filter with the picture kept (with the reason: the
+    // text of what the processing threw, else its status).
+    enum class Outcome { Nothing, Items, Picture, Failed };
     struct Result
     {
         Outcome outcome = Outcome::Nothing;

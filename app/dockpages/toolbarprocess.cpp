@@ -929,12 +929,28 @@ void ToolBarProcess::commonOperate()
         return;
     }
     const ProcessingRun::Result result = m_run->commonOperate(processing, cancelImage, m_grayFlag);
-    if (result.outcome == ProcessingRun::Outcome::Items)
+    if (result.outcome == ProcessingRun::Outcome::Items) {
         detectionDone(result.told);
-    else if (result.outcome == ProcessingRun::Outcome::Picture)
+        return;
+    }
+    if (result.outcome == ProcessingRun::Outcome::Picture) {
         onSetCancel(true);
+        return;
+    }
+    // A failed run keeps its processing: Run tries it again, after the operator changed the
+    // picture or the limits.
+    toolButtonRUN->setEnabled(!m_currentProcessing.isNull());
+    if (result.outcome == ProcessingRun::Outcome::Failed)
+        m_host->tellResult(tr("%1 failed: %2").arg(shownName(processing), result.told.value_or(QString())));
     else if (result.told)
         m_host->tellResult(*result.told);
+}
+
+QString ToolBarProcess::shownName(const cvProcessing* processing) const
+{
+    const QString key = processingMap.key(const_cast<cvProcessing*>(processing));
+    const QMap<QString, QString>* names = getProcessing_NamesRef();
+    return names ? names->value(key, key) : key;
 }
 
 void ToolBarProcess::detectionDone(const std::optional<QString>& told)

@@ -225,6 +225,8 @@ private:
     // when asked.
     void addProcessing(QMenu* menu, const QString& icon, const QString& name, const QString& key,
                        cvProcessing* processing, bool preview);
+    // The name a processing of the panel's menus is shown by.
+    QString shownName(const cvProcessing* processing) const;
     // After a detection: back to "Select", then the counts for the operator.
     void detectionDone(const std::optional<QString>& told);
 

@@ -909,19 +909,24 @@ void tst_ProcessRuns::failedRunChangesNothing_data()
 {
     QTest::addColumn<int>("resultType");
     QTest::addColumn<bool>("throws");
-    QTest::newRow("detection returns 1") << 4 << false;
-    QTest::newRow("detection throws") << 4 << true;
-    QTest::newRow("colour filter returns 1") << 0 << false;
-    QTest::newRow("colour filter throws") << 0 << true;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("detection returns 1") << 4 << false << 1 << "0 regions: 0 kept";
+    QTest::newRow("detection throws") << 4 << true << 1 << "0 regions: 0 kept";
+    QTest::newRow("colour filter returns 1") << 0 << false << 1 << "FakeRun failed: error 1";
+    QTest::newRow("colour filter returns -3") << 0 << false << -3 << "FakeRun failed: error -3";
+    QTest::newRow("colour filter throws") << 0 << true << 1 << "FakeRun failed: fake failure";
 }
 
+// The picture stays; the operator is told, and Run runs the processing again.
 void tst_ProcessRuns::failedRunChangesNothing()
 {
     QFETCH(int, resultType);
     QFETCH(bool, throws);
     Script& s = script();
     s.resultType = resultType;
-    s.status = 1;
+    QFETCH(int, status);
+    s.status = status;
     s.throws = throws;
     squares(3, 4, s.sizes, s.points);
     auto panel = makePanel();
@@ -930,8 +935,12 @@ void tst_ProcessRuns::failedRunChangesNothing()
     QCOMPARE(s.operateCalls, 1);
     QVERIFY(items(m_scene.get()).isEmpty());
     QCOMPARE(m_scene->getUnderlayImage(), before);
-    QVERIFY(!panel->toolButtonRUN->isEnabled());
+    QTEST(m_host.status(), "told");
     QVERIFY(!panel->toolButtonCANCEL->isEnabled());
+    QVERIFY(panel->toolButtonRUN->isEnabled());
+    QTest::mouseClick(panel->toolButtonRUN, Qt::LeftButton);
+    QCOMPARE(s.operateCalls, 2);
+    QCOMPARE(m_scene->getUnderlayImage(), before);
 }
 
 void tst_ProcessRuns::otsuUnderlayAndCancel()
