@@ -116,7 +116,7 @@ void untilIdleAfterPaint(int paintsBefore)
 
 int tableRows()
 {
-    tableview* table = resultsTable();
+    tableview* table = window->resultsWindow();
     return table ? table->tableWidget()->rowCount() : -1;
 }
 

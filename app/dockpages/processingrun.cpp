@@ -6,7 +6,6 @@
 #include "detections/comparison.h"
 #include "cvprocessing.h"
 #include "processingparams.h"
-#include "results/tableview.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
 #include "framework/simpletextitem.h"
@@ -170,8 +169,7 @@ void ProcessingRun::placeDetectionItem(AbstractBaseItem* item, bool measure, boo
     m_scene->addPrimitive(item);
     if (measure)
         item->computeMesures(static_cast<void*>(nullptr));
-    if (tableview* table = resultsTable())
-        table->AddRow(item);
+    emit m_scene->addRow(item);
     if (hole && item->labelItem())
         item->labelItem()->hide();
 }
@@ -211,6 +209,8 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
     m_itemsMade = 0;
     bool known = true;
     bool circlesPastLimit = false;
+    // The rows reach the table together once the items are made.
+    std::optional<MesureScene::RowBatch> rows(std::in_place, *m_scene);
 
     switch (ProcessingResult::kind(resultType)) {
     case ProcessingResult::Points:
@@ -288,6 +288,7 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
         known = false;
         break;
     }
+    rows.reset();
 
     m_scene->resetSelection();
     m_scene->setMode(sceneSelectMode());

@@ -298,7 +298,7 @@ tableview::~tableview()
 
 QTableWidget* tableview::tableWidget() const
 {
-    removePendingRows();
+    settleRows();
     return m_ui->tableWidget;
 }
 
@@ -310,7 +310,7 @@ int tableview::valueIndexOfColumn(int column)
     return column == ColumnCount - 1 ? int(Mesure::Custom) : column - 1;
 }
 
-void tableview::setValueCell(int row, int column, const QString& text, double key)
+void tableview::setValueCell(int row, int column, const QString& text, double key) const
 {
     QTableWidget* table = m_ui->tableWidget;
     // An unchanged cell is left as it is: applying a calibration edits every row, most often to
@@ -358,14 +358,39 @@ void tableview::reindexRows()
     m_rows.reset(guids);
 }
 
+void tableview::beginRowBatch()
+{
+    ++m_batchDepth;
+}
+
+void tableview::endRowBatch()
+{
+    if (m_batchDepth == 0)
+        return;
+    if (--m_batchDepth == 0)
+        insertBatchedRows();
+}
+
 void tableview::AddRow(AbstractBaseItem* item)
 {
     if (!item)
         return;
-    removePendingRows();
+    if (m_batchDepth > 0) {
+        registerRowItem(item, item->getGUID());
+        m_batchedRows.append(item);
+        return;
+    }
+    settleRows();
     QTableWidget* table = m_ui->tableWidget;
     const int row = table->rowCount();
     table->insertRow(row);
+    fillRow(row, item);
+    m_ui->pushButtonCompact->setEnabled(true);
+}
+
+void tableview::fillRow(int row, AbstractBaseItem* item) const
+{
+    QTableWidget* table = m_ui->tableWidget;
     const quint32 guid = item->getGUID();
     registerRowItem(item, guid);
 
@@ -382,14 +407,39 @@ void tableview::AddRow(AbstractBaseItem* item)
         const int index = valueIndexOfColumn(column);
         setValueCell(row, column, valueCellText(item, index), item->accessmesure(unsigned(index)));
     }
+}
+
+void tableview::insertBatchedRows() const
+{
+    if (m_batchedRows.isEmpty())
+        return;
+    removePendingRows();
+    QList<AbstractBaseItem*> items;
+    items.reserve(m_batchedRows.size());
+    for (const QPointer<AbstractBaseItem>& item : std::exchange(m_batchedRows, {}))
+        if (item)
+            items.append(item.data());
+    if (items.isEmpty())
+        return;
+    QTableWidget* table = m_ui->tableWidget;
+    int row = table->rowCount();
+    table->setRowCount(row + int(items.size()));
+    for (AbstractBaseItem* item : std::as_const(items))
+        fillRow(row++, item);
     m_ui->pushButtonCompact->setEnabled(true);
+}
+
+void tableview::settleRows() const
+{
+    removePendingRows();
+    insertBatchedRows();
 }
 
 void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
 {
     if (!item)
         return;
-    removePendingRows();
+    settleRows();
     const int row = m_rows.upperRow(rowUID);
     if (row < 0)
         return;
@@ -439,6 +489,7 @@ void tableview::forgetRowItem(AbstractBaseItem* item)
 
 void tableview::RemoveRow(AbstractBaseItem* item)
 {
+    insertBatchedRows();
     if (item && m_rows.markUpperRow(item->getGUID())) {
         forgetRowItem(item);
         if (!m_removalPending) {
@@ -454,6 +505,7 @@ void tableview::RemoveRow(AbstractBaseItem* item)
 
 void tableview::RemoveRows(const QList<AbstractBaseItem*>& items)
 {
+    insertBatchedRows();
     for (AbstractBaseItem* item : items)
         if (item && m_rows.markUpperRow(item->getGUID()))
             forgetRowItem(item);
@@ -504,7 +556,7 @@ void tableview::SelectRow(AbstractBaseItem* item)
 {
     if (!item || !isVisible())
         return;
-    removePendingRows();
+    settleRows();
     const int row = m_rows.upperRow(item->getGUID());
     if (row >= 0)
         m_ui->tableWidget->selectRow(row);
@@ -592,7 +644,7 @@ void tableview::OnSectionClicked(int column)
     else
         m_sortOrder = Qt::AscendingOrder;
     m_sortColumn = column;
-    removePendingRows();
+    settleRows();
     m_ui->tableWidget->sortItems(column, m_sortOrder);
     reindexRows();
 }
@@ -623,7 +675,7 @@ void tableview::onVisibility()
 
 QSize tableview::getRenderSize(bool bFitIn)
 {
-    removePendingRows();
+    settleRows();
     QTableWidget* table = m_ui->tableWidget;
     if (bFitIn) {
         table->resizeColumnsToContents();
@@ -669,7 +721,7 @@ QString tableview::getCSVchar()
 QTextDocument* tableview::generateReport(QStringList header, QString text, QPrinter* printer,
                                          Calibration* calibration, QImage* image, quint32 flags)
 {
-    removePendingRows();
+    settleRows();
     return m_report->generateReport(header, text, m_reportModel, printer, calibration, image, flags);
 }
 
@@ -753,7 +805,7 @@ void tableview::onSaveXLS()
     // A name typed without a suffix gets the workbook's, so that open dialogs filtering on it list it.
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xls");
-    removePendingRows();
+    settleRows();
     if (globalCalibration) {
         const ExcelExport::TooLarge misfit =
             ExcelExport::tooLarge(*m_ui->tableWidget, globalCalibration->calibrationUnitName);
@@ -788,7 +840,7 @@ QString beforeStar(const QTableWidgetItem* cell)
 
 QString tableview::csvText(const QString& separator) const
 {
-    removePendingRows();
+    settleRows();
     const QTableWidget* table = m_ui->tableWidget;
     QString text = QStringList{QStringLiteral("NAME"), QStringLiteral("DISTANCE1"), QStringLiteral("DISTANCE2"),
                                QStringLiteral("ANGLE1"), QStringLiteral("ANGLE2"), QStringLiteral("AREA"),
@@ -813,7 +865,7 @@ QString tableview::csvText(const QString& separator) const
 
 QString tableview::clipboardText() const
 {
-    removePendingRows();
+    settleRows();
     const QTableWidget* table = m_ui->tableWidget;
     QString text;
     for (const char* name : {"NAME", "GUID", "DISTANCE1", "DISTANCE2", "ANGLE1", "ANGLE2", "AREA", "PERIMETER",

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -59,7 +60,7 @@ public:
     // the table together: the scene's clearing paths empty a large table in one reset.
     void RemoveRows(const QList<AbstractBaseItem*>& items);
 
-    // The widget, with the rows of every RemoveRow so far gone from it.
+    // The widget, with the rows of every RemoveRow so far gone from it and those of an open batch in it.
     QTableWidget* tableWidget() const;
     bool compact() const { return m_compact; }
 
@@ -72,6 +73,12 @@ public:
 
 Q_SIGNALS:
     void setDeleteCommand(bool);
+
+public:
+    // Rows added between these two reach the widget together when the outermost batch ends, or
+    // before that when anything reads or changes the table. The items are registered at once.
+    void beginRowBatch();
+    void endRowBatch();
 
 public Q_SLOTS:
     void AddRow(AbstractBaseItem* item);
@@ -102,7 +109,13 @@ private:
     // Takes the rows marked for removal out of the widget, neighbouring rows together.
     void removeMarkedRows() const;
     void removePendingRows() const;
-    void setValueCell(int row, int column, const QString& text, double key);
+    // The cells of a new row for the item, at the given row of the widget.
+    void fillRow(int row, AbstractBaseItem* item) const;
+    // Puts the rows of a batch into the widget, all in one insertion.
+    void insertBatchedRows() const;
+    // Settles the table for a reader: batched rows in, marked rows out.
+    void settleRows() const;
+    void setValueCell(int row, int column, const QString& text, double key) const;
     // Selects the row at once; a visible view scrolls to its current row when control returns.
     void selectRowScrollingLater(int row);
     // The document folder, the document's name without its extension, and the extension.
@@ -124,6 +137,9 @@ private:
     // one by one would cost the square of the table's length. Hence mutable: a reader settles them.
     mutable RowIndex m_rows;
     mutable bool m_removalPending = false;
+    // Rows of the open batch not yet in the widget, in the order they were added.
+    int m_batchDepth = 0;
+    mutable QList<QPointer<AbstractBaseItem>> m_batchedRows;
     bool m_scrollPending = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

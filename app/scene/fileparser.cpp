@@ -18,7 +18,6 @@
 #include "plainpng.h"
 #include "regularfile.h"
 #include "safesave.h"
-#include "results/tableview.h"
 #include "variantcodec.h"
 
 #include <QBuffer>
@@ -37,6 +36,7 @@
 #include <array>
 #include <cmath>
 #include <future>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -764,7 +764,8 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
 
     QMap<QString, int> leftOut;
     QMap<QString, int> nonFinite;
-    tableview* table = resultsTable();
+    // The rows reach the table together once the items are read.
+    std::optional<MesureScene::RowBatch> rows(std::in_place, *scene);
     // The scene's index is built once, after the items: kept up to date, it moves an item again
     // for each handgrip or label that joins it in the scene, at a cost that grows with the items
     // already read.
@@ -844,8 +845,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
                 ++nonFinite[tag];
                 return;
             }
-            if (table)
-                table->AddRow(item);
+            emit scene->addRow(item);
         }
     };
     if (m_items) {
@@ -861,6 +861,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
             readItem(itemsElement.removeChild(node).toElement());
         }
     }
+    rows.reset();
     picturesShown.reset();
     scene->setItemIndexMethod(indexMethod);
     reportLeftOut(leftOut);
@@ -1061,8 +1062,8 @@ bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
 
     *globalCalibration = prepared->calibration;
     setItemIdCounter(prepared->endId);
-    tableview* table = resultsTable();
     const QList<PreparedItems::Entry> entries = std::exchange(prepared->entries, {});
+    const MesureScene::RowBatch rows(*scene);
     // As in a read from the tree, the scene's index is built once, after the items.
     const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -1074,8 +1075,8 @@ bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
             scene->setDxfOverlay(item);
         else
             scene->addPrimitive(item);
-        if (table && item->getSubType() != ItemSubTypeAnnotation)
-            table->AddRow(item);
+        if (item->getSubType() != ItemSubTypeAnnotation)
+            emit scene->addRow(item);
     }
     scene->setItemIndexMethod(indexMethod);
     if (!entries.isEmpty())

@@ -90,15 +90,30 @@ MesureScene::MesureScene(SceneHost* host, QObject* parent)
     ensureResultsTable();
 }
 
+tableview* MesureScene::resultsWindow() const
+{
+    return resultsTable();
+}
+
 void MesureScene::ensureResultsTable()
 {
-    if (resultsTable())
+    tableview* table = resultsWindow();
+    if (!table) {
+        table = new tableview(qobject_cast<QWidget*>(parent()));
+        setResultsTable(table);
+        table->setHost(m_tableHost);
+        table->setModal(false);
+        table->setFocusPolicy(Qt::NoFocus);
+    }
+    // The program's one table hears every scene's rows, those of a scene that did not make it too.
+    if (m_rowsTable == table)
         return;
-    auto* table = new tableview(qobject_cast<QWidget*>(parent()));
-    setResultsTable(table);
-    table->setHost(m_tableHost);
-    table->setModal(false);
-    table->setFocusPolicy(Qt::NoFocus);
+    m_rowsTable = table;
+    // Made again inside a batch, the table waits for the batch's end like the one it replaces.
+    if (m_rowBatchDepth > 0)
+        table->beginRowBatch();
+    connect(this, &MesureScene::rowBatchStarted, table, &tableview::beginRowBatch);
+    connect(this, &MesureScene::rowBatchFinished, table, &tableview::endRowBatch);
     connect(this, &MesureScene::addRow, table, &tableview::AddRow);
     connect(this, &MesureScene::selectRow, table, &tableview::SelectRow);
     connect(this, &MesureScene::editRow, table, &tableview::EditRow);
@@ -120,7 +135,7 @@ MesureScene::~MesureScene()
     m_underlayItem = nullptr;
     m_dxfOverlay = nullptr;
 
-    delete resultsTable();
+    delete resultsWindow();
     setResultsTable(nullptr);
     m_selection.clearUndeleteList();
     if (g_mainScene == this)
@@ -130,8 +145,22 @@ MesureScene::~MesureScene()
 void MesureScene::setTableHost(TableHost* host)
 {
     m_tableHost = host;
-    if (tableview* table = resultsTable())
+    if (tableview* table = resultsWindow())
         table->setHost(host);
+}
+
+MesureScene::RowBatch::RowBatch(MesureScene& scene)
+    : m_scene(scene)
+{
+    m_scene.ensureResultsTable();
+    if (m_scene.m_rowBatchDepth++ == 0)
+        emit m_scene.rowBatchStarted();
+}
+
+MesureScene::RowBatch::~RowBatch()
+{
+    if (--m_scene.m_rowBatchDepth == 0)
+        emit m_scene.rowBatchFinished();
 }
 
 void MesureScene::setModified()

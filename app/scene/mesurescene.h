@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -25,6 +26,7 @@ class Calibration;
 class GroupLayer;
 class SceneHost;
 class TableHost;
+class tableview;
 class QGraphicsItemGroup;
 class QGraphicsLineItem;
 class QPaintDevice;
@@ -71,6 +73,24 @@ public:
     SceneHost* host() const { return m_host; }
     // Given to the results table window, and to every table made again; not owned.
     void setTableHost(TableHost* host);
+    // The results table window, which hears of rows by the scene's signals alone; null once closed
+    // and deleted, until the next item that has a row makes it again.
+    tableview* resultsWindow() const;
+
+    // Every new measured item reaches the table by addRow. While a batch lives, the rows announced
+    // reach it together when the outermost batch ends: a document read or a detection run fills
+    // the table once. A batch makes the table again when it was closed and deleted.
+    class RowBatch
+    {
+    public:
+        explicit RowBatch(MesureScene& scene);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        MesureScene& m_scene;
+    };
 
     // The main window's scene, which items created anywhere link to; null while there is none.
     static MesureScene* mainScene();
@@ -162,6 +182,9 @@ Q_SIGNALS:
     void backgroundChanged();
     void newToolOnMouseDown(AbstractBaseItem* primitive);
     void addRow(AbstractBaseItem* primitive);
+    // Around the rows of a batch.
+    void rowBatchStarted();
+    void rowBatchFinished();
     void selectRow(AbstractBaseItem* primitive);
     // rowUID is the item's GUID.
     void editRow(AbstractBaseItem* primitive, quint32 rowUID);
@@ -346,6 +369,9 @@ private:
     SceneHost* m_host = nullptr;
     std::unique_ptr<SceneHost> m_ownHost;
     TableHost* m_tableHost = nullptr;
+    // The table this scene's row signals are connected to.
+    QPointer<tableview> m_rowsTable;
+    int m_rowBatchDepth = 0;
     ToolController m_tools{*this};
     SceneSelection m_selection{*this};
 };

@@ -9,7 +9,6 @@
 #include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "results/itemregistry.h"
-#include "results/tableview.h"
 #include "scenehost.h"
 #include "sceneitems.h"
 
@@ -52,10 +51,9 @@ bool isPointCollector(const AbstractBaseItem* item)
 }
 
 // A row and a link go with their item.
-void dropItem(AbstractBaseItem* item)
+void dropItem(MesureScene& scene, AbstractBaseItem* item)
 {
-    if (tableview* table = resultsTable())
-        table->RemoveRow(item);
+    emit scene.removeRow(item);
     removeLinkedText(item);
     item->deleteLater();
 }
@@ -163,7 +161,7 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
     if (index == 0 || !source)
         return;
     if (index == 65536) {
-        dropItem(source);
+        dropItem(*this, source);
         m_tools.backToSelect();
         return;
     }
@@ -336,7 +334,7 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
     if (!replace)
         return;
     if (isPointCollector(source)) {
-        dropItem(source);
+        dropItem(*this, source);
     } else if (produced) {
         // As a deletion by the operator: the source can come back by an undelete.
         clearSelection();

@@ -5,7 +5,6 @@
 #include "itemidcounter.h"
 #include "mesurescene.h"
 #include "results/itemregistry.h"
-#include "results/tableview.h"
 #include "sceneitems.h"
 
 #include <QDomDocument>
@@ -341,28 +340,29 @@ void SceneSelection::undeletePrevSelection()
     if (m_undeleteList.isEmpty())
         return;
     m_scene.ensureResultsTable();
-    tableview* table = resultsTable();
     bool toolsRestored = false;
-    for (const DomUndoObject& snapshot : std::as_const(m_undeleteList)) {
-        AbstractBaseItem* item = XBaseItemToolCreate(snapshot.name, nullptr, nextItemId(), nullptr);
-        if (item) {
-            item->setLinkScene(&m_scene);
-            m_scene.attachPrimitive(item);
-            toolsRestored = true;
-        } else {
-            item = XBaseItemMesureCreate(snapshot.name, nullptr, nextItemId(), nullptr);
-            if (!item)
-                continue;
-            m_scene.copyFromCalibration(item);
-            m_scene.fixUpPrimitive(item);
-        }
-        m_scene.setModified();
-        item->fromXml(snapshot.restoredElement());
-        m_scene.addPrimitive(item);
-        if (item->getSubType() != ItemSubTypeAnnotation) {
-            item->computeMesures(static_cast<void*>(nullptr));
-            if (table)
-                table->AddRow(item);
+    {
+        const MesureScene::RowBatch batch(m_scene);
+        for (const DomUndoObject& snapshot : std::as_const(m_undeleteList)) {
+            AbstractBaseItem* item = XBaseItemToolCreate(snapshot.name, nullptr, nextItemId(), nullptr);
+            if (item) {
+                item->setLinkScene(&m_scene);
+                m_scene.attachPrimitive(item);
+                toolsRestored = true;
+            } else {
+                item = XBaseItemMesureCreate(snapshot.name, nullptr, nextItemId(), nullptr);
+                if (!item)
+                    continue;
+                m_scene.copyFromCalibration(item);
+                m_scene.fixUpPrimitive(item);
+            }
+            m_scene.setModified();
+            item->fromXml(snapshot.restoredElement());
+            m_scene.addPrimitive(item);
+            if (item->getSubType() != ItemSubTypeAnnotation) {
+                item->computeMesures(static_cast<void*>(nullptr));
+                emit m_scene.addRow(item);
+            }
         }
     }
     m_undeleteList.clear();

@@ -165,7 +165,7 @@ MainWindow::MainWindow(const QString &language, const QString &user, QWidget *pa
     updateRecentFileActions();
     StartupPhases::mark("signals, notifier, shortcuts");
 
-    if (tableview *table = resultsTable()) {
+    if (tableview *table = resultsWindow()) {
         table->setCSVchar(m_userSettings.CSVchar);
         table->setReportModel(m_userSettings.reportModel);
     }
@@ -505,7 +505,7 @@ void MainWindow::connectSignals()
     connect(m_alignNotesMenu, &QMenu::triggered, this, &MainWindow::doAnnotationMenu);
     connect(m_helpMenu, &QMenu::triggered, this, &MainWindow::helpPdfMenuApp);
     connect(m_calibrationMenu, &QMenu::triggered, this, &MainWindow::calibrationAction);
-    tableview *table = resultsTable();
+    tableview *table = resultsWindow();
     if (table) {
         connect(act("CSV"), &QAction::triggered, table, &tableview::Save);
         connect(act("XLS"), &QAction::triggered, table, &tableview::onSaveXLS);
@@ -638,7 +638,7 @@ void MainWindow::processingStreamImage(void *sender, QImage *image)
 
 void MainWindow::tableView()
 {
-    tableview *table = resultsTable();
+    tableview *table = resultsWindow();
     if (!table)
         return;
     if (table->isVisible()) {
@@ -710,6 +710,11 @@ QString MainWindow::getCurrentFileName()
     return m_currentFileName;
 }
 
+tableview *MainWindow::resultsWindow() const
+{
+    return m_scene ? m_scene->resultsWindow() : nullptr;
+}
+
 CsvReader *MainWindow::csvEditor() const
 {
     return m_csvEditor;
@@ -718,7 +723,7 @@ CsvReader *MainWindow::csvEditor() const
 void MainWindow::openCsvEditor(const QString &path, QChar delimiter)
 {
     if (!m_csvEditor) {
-        m_csvEditor = new CsvReader(resultsTable(), path, delimiter);
+        m_csvEditor = new CsvReader(resultsWindow(), path, delimiter);
         connect(m_csvEditor, &CsvReader::csvStarted, this, &MainWindow::CsvStarted);
         connect(m_csvEditor, &CsvReader::csvStopped, this, &MainWindow::CsvStopped);
     }
@@ -733,7 +738,7 @@ recorderClass *MainWindow::recorderWindow() const
 
 void MainWindow::startRecorder()
 {
-    if (tableview *table = resultsTable(); table && table->isVisible())
+    if (tableview *table = resultsWindow(); table && table->isVisible())
         table->hide();
     if (m_alternateViewWindow && m_alternateViewWindow->isVisible())
         m_alternateViewWindow->hide();

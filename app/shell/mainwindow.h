@@ -27,6 +27,7 @@ class SceneHost;
 class SettingsContext;
 class TableHost;
 class alternateView;
+class tableview;
 class MesureScene;
 class OxDockWidget;
 class QAction;
@@ -85,6 +86,8 @@ public:
     // 2 user, 3 administrator; waits for the login's key derivation when it is still running.
     int applicationMode() const;
     MesureScene *scene() const { return m_scene; }
+    // The scene's results table window; null while there is none.
+    tableview *resultsWindow() const;
     GraphicsView *mainView() const { return m_mainView; }
     alternateView *alternateViewWindow() const { return m_alternateViewWindow; }
     OxDockWidget *cameraDock() const { return m_cameraDock; }

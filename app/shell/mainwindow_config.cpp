@@ -39,7 +39,7 @@ void MainWindow::ConfigApp()
         m_scene->SetGridUpdateSize(now.GridX, now.GridY, 1.0);
     QColor crossHair = now.CrossHairColor;
     m_scene->SetCrossHair(now.CrossHair != 0, crossHair);
-    if (tableview *table = resultsTable())
+    if (tableview *table = resultsWindow())
         table->setReportModel(now.reportModel);
     if (now.precisionNumber != globalCalibration->precisionNumber) {
         globalCalibration->precisionNumber = now.precisionNumber;

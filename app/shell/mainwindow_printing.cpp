@@ -94,7 +94,7 @@ void MainWindow::printPreview()
 
 void MainWindow::printDocument(QPrinter *printer)
 {
-    tableview *table = resultsTable();
+    tableview *table = resultsWindow();
     if (!printer || !m_scene || !table)
         return;
     // The picture at the scene's own resolution, or at 300 dpi over the whole paper when the scene

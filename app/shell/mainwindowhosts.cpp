@@ -82,7 +82,7 @@ QFont MainWindowSettingsContext::markerFont() const
 }
 QString MainWindowSettingsContext::currentCSVchar()
 {
-    tableview *table = resultsTable();
+    tableview *table = m_window.resultsWindow();
     return table ? table->getCSVchar() : m_window.userSettings().CSVchar;
 }
 QString MainWindowSettingsContext::calibrationName() const

@@ -136,7 +136,7 @@ QString MainWindowProcessHost::currentFileName() const { return m_window.getCurr
 
 QString MainWindowProcessHost::csvSeparator() const
 {
-    tableview *table = resultsTable();
+    tableview *table = m_window.resultsWindow();
     return table ? table->getCSVchar() : QStringLiteral(";");
 }
 

@@ -292,7 +292,7 @@ int main(int argc, char* argv[])
 
     // The results table and its exports.
     window.tableView();
-    if (tableview* table = resultsTable()) {
+    if (tableview* table = window.resultsWindow()) {
         table->resize(900, 320);
         table->move(160, 420);
         settle();
