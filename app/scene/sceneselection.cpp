@@ -261,7 +261,7 @@ void SceneSelection::deleteCommand()
     m_scene.setMode(selectMode);
 }
 
-void SceneSelection::clearItems()
+void SceneSelection::clearItems(Cleared cleared)
 {
     m_scene.m_activeItem.clear();
     m_scene.setModified();
@@ -278,7 +278,8 @@ void SceneSelection::clearItems()
         if (!item)
             continue;
         going << item;
-        if (item->isVisible() && item->isEnabled() && !isType(item, "LassoItem"))
+        if (cleared == Cleared::KeptForUndelete && item->isVisible() && item->isEnabled()
+            && !isType(item, "LassoItem"))
             m_undeleteList << snapshotAsText(item, scratch);
     }
     {
@@ -326,9 +327,9 @@ void SceneSelection::clearItems()
     m_scene.setModified();
 }
 
-void SceneSelection::clearScene()
+void SceneSelection::clearScene(Cleared cleared)
 {
-    clearItems();
+    clearItems(cleared);
     qDeleteAll(m_scene.backgroundLayer()->childItems());
     m_scene.m_underlayItem = nullptr;
     m_scene.setModified();
