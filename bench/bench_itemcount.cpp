@@ -1,8 +1,8 @@
 // A document of 1,000, 5,000, 10,000 and 20,000 lines in the main window, the way the operator
 // meets it: Read Doc on an empty window timed until the window is idle again (file read, items
 // added, results table filled, the view painted), the clearing of that document
-// (MesureScene::clearScene(), what Read Doc does first over an open document) timed the same way,
-// and Read Doc over the open document. Each size runs in a process of its own, so that one size's
+// (MesureScene::clearScene(), which keeps every item's text for undelete) timed the same way, and
+// Read Doc over the open document (whose clearing keeps nothing for undelete). Each size runs in a process of its own, so that one size's
 // heap does not flatter the next, and its peak resident memory is the window's whole process.
 // Beside them, the same file read by a plain XML stream (the reference for "linear").
 // Without arguments the program runs itself once per size and prints the times, the time per
@@ -142,7 +142,7 @@ void openInWindow(benchmark::State& state)
     }
 }
 
-// The open document cleared as Read Doc clears it first.
+// The open document cleared by the scene's own clearing, its items kept for undelete, then forgotten.
 void clearInWindow(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -128,6 +128,9 @@ QStringList rectParts(const QString &text)
 
 QString exactNumberText(double value)
 {
+    // Most of an item's measure slots are unused and hold zero: written without the conversion.
+    if (value == 0 && !std::signbit(value))
+        return QStringLiteral("0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

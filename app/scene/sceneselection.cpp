@@ -260,7 +260,7 @@ void SceneSelection::deleteCommand()
     m_scene.setMode(selectMode);
 }
 
-void SceneSelection::clearItems()
+void SceneSelection::clearItems(Cleared cleared)
 {
     m_scene.m_activeItem.clear();
     m_scene.setModified();
@@ -277,7 +277,8 @@ void SceneSelection::clearItems()
         if (!item)
             continue;
         going << item;
-        if (item->isVisible() && item->isEnabled() && !isType(item, "LassoItem"))
+        if (cleared == Cleared::KeptForUndelete && item->isVisible() && item->isEnabled()
+            && !isType(item, "LassoItem"))
             m_undeleteList << snapshotAsText(item, scratch);
     }
     {
@@ -325,9 +326,9 @@ void SceneSelection::clearItems()
     m_scene.setModified();
 }
 
-void SceneSelection::clearScene()
+void SceneSelection::clearScene(Cleared cleared)
 {
-    clearItems();
+    clearItems(cleared);
     qDeleteAll(m_scene.backgroundLayer()->childItems());
     m_scene.m_underlayItem = nullptr;
     m_scene.setModified();

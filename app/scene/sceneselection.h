@@ -26,8 +26,11 @@ public:
     void removeKeepingSnapshots(const QList<AbstractBaseItem*>& items);
     void cloneSelection();
     void resetSelection();
-    void clearItems();
-    void clearScene();
+    // Whether a clearing keeps the items it removes for undelete: a document read in their place
+    // forgets them, and writing each one's text first would be most of the clearing's work.
+    enum class Cleared { KeptForUndelete, Forgotten };
+    void clearItems(Cleared cleared = Cleared::KeptForUndelete);
+    void clearScene(Cleared cleared = Cleared::KeptForUndelete);
     void clearObjects();
     void clearAnnotation();
     void clearLasso();

@@ -177,9 +177,8 @@ void MainWindow::readDoc(QString name)
             warnLoading(name, parser.errorString());
             return;
         }
-        m_scene->clearScene();
-        // The old document's items, kept by the clearing, must not come back into this one.
-        m_scene->selection().clearUndeleteList();
+        // The old document's items must not come back into this one: none is kept for undelete.
+        m_scene->selection().clearScene(SceneSelection::Cleared::Forgotten);
         if (!parser.readScene(parser.parsedDocument().documentElement(), m_scene))
             warnLoading(name, parser.errorString());
         m_scene->setMode(QStringLiteral("Select"));

@@ -432,13 +432,38 @@ void AbstractBaseItem::writePenXML(QDomElement& e, const QPen& pen)
     e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(pen.style()))));
 }
 
+namespace {
+
+// The items of a document mostly share their two fonts, and a font's text costs more to make than
+// the rest of an item's attributes: the texts of the last fonts written are kept.
+QString fontText(const QFont& font)
+{
+    struct Written
+    {
+        QFont font;
+        QString text;
+    };
+    thread_local std::array<Written, 2> written;
+    thread_local std::size_t next = 0;
+    for (const Written& w : written)
+        if (!w.text.isNull() && w.font == font)
+            return w.text;
+    Written& slot = written[next];
+    next = (next + 1) % written.size();
+    slot.font = font;
+    slot.text = variantToString(QVariant(font));
+    return slot.text;
+}
+
+} // namespace
+
 void AbstractBaseItem::commonWriteXML(QDomElement& e) const
 {
     writeIdentityXML(e);
     e.setAttribute(QStringLiteral("mesureIndex"), m_mesureIndex);
     writePenXML(e, m_pen);
-    e.setAttribute(QStringLiteral("font1"), variantToString(QVariant(m_font)));
-    e.setAttribute(QStringLiteral("font2"), variantToString(QVariant(m_font2)));
+    e.setAttribute(QStringLiteral("font1"), fontText(m_font));
+    e.setAttribute(QStringLiteral("font2"), fontText(m_font2));
     if (m_label)
         e.setAttribute(QStringLiteral("textPos"), variantToString(QVariant(m_label->pos())));
 }
@@ -522,13 +547,6 @@ void AbstractBaseItem::commonPostReadXML()
 {
 }
 
-void AbstractBaseItem::commonMesuresWriteXML(QDomElement& e) const
-{
-    for (int i = 0; i < MesuresCount; ++i)
-        e.setAttribute(QString::asprintf("mesure%i", i), variantToString(QVariant(m_mesures[i])));
-    for (int i = 0; i < MesuresCount; ++i)
-        e.setAttribute(QString::asprintf("mesureP%i", i), variantToString(QVariant(m_mesuresP[i])));
-}
 
 QRectF AbstractBaseItem::readStoredBox(const QDomElement& e)
 {
@@ -560,6 +578,17 @@ std::array<QString, sizeof...(I)> measureNames(const char* stem, std::index_sequ
 }
 
 } // namespace
+
+void AbstractBaseItem::commonMesuresWriteXML(QDomElement& e) const
+{
+    // Every deletion and every clearing writes these for undelete: the names are made once.
+    static const auto names = measureNames("mesure", std::make_index_sequence<MesuresCount>());
+    static const auto namesP = measureNames("mesureP", std::make_index_sequence<MesuresCount>());
+    for (int i = 0; i < MesuresCount; ++i)
+        e.setAttribute(names[std::size_t(i)], exactNumberText(m_mesures[i]));
+    for (int i = 0; i < MesuresCount; ++i)
+        e.setAttribute(namesP[std::size_t(i)], exactNumberText(m_mesuresP[i]));
+}
 
 void AbstractBaseItem::commonMesuresReadXML(const QDomElement& e)
 {
