@@ -148,8 +148,23 @@ void startToFirstPaintUnderX(benchmark::State &state)
     env.remove(QStringLiteral("OPTRIX_HOME"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+    // A desktop session has its message bus. Without one, the first program on a display that
+    // asks for it (Qt's accessibility bridge does) has the D-Bus library start a bus for that
+    // display and waits for it, which no operator's start meets: the bus is started here.
+    QProcess bus;
+    const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (!busDaemon.isEmpty()) {
+        bus.start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QByteArray address;
+        while (!address.contains('\n') && bus.waitForReadyRead(10000))
+            address += bus.readAllStandardOutput();
+        if (address.contains('\n'))
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address.trimmed()));
+    }
     for (auto _ : state)
         timeFirstPaint(state, folder, env);
+    bus.terminate();
+    bus.waitForFinished(5000);
     server.terminate();
     server.waitForFinished(5000);
 }

@@ -111,6 +111,46 @@ bool decodeBase64Groups(const char* in, qsizetype length, char* out)
     return true;
 }
 
+// Writes the base64 of `size` bytes to `out`, four characters for each three bytes and '='
+// padding the last group, as QByteArray::toBase64 does; a long input in pieces on several threads.
+void toBase64Into(const char* in, qsizetype size, char* out)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto groups = [](const unsigned char* from, qsizetype count, char* to) {
+        for (qsizetype i = 0; i < count; ++i, from += 3, to += 4) {
+            const unsigned group = unsigned(from[0]) << 16 | unsigned(from[1]) << 8 | unsigned(from[2]);
+            to[0] = alphabet[group >> 18];
+            to[1] = alphabet[(group >> 12) & 63];
+            to[2] = alphabet[(group >> 6) & 63];
+            to[3] = alphabet[group & 63];
+        }
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    const qsizetype whole = size / 3;
+    constexpr qsizetype pieceFloor = 1 << 20;
+    const qsizetype pieces =
+        std::clamp<qsizetype>(std::min<qsizetype>(QThread::idealThreadCount(), whole * 3 / pieceFloor), 1, 8);
+    const qsizetype step = whole / pieces;
+    std::vector<std::future<void>> parts;
+    for (qsizetype i = 1; i < pieces; ++i) {
+        const qsizetype from = i * step;
+        const qsizetype count = i + 1 == pieces ? whole - from : step;
+        parts.push_back(std::async(std::launch::async, groups, bytes + from * 3, count, out + from * 4));
+    }
+    groups(bytes, pieces > 1 ? step : whole, out);
+    for (auto& part : parts)
+        part.get();
+    const qsizetype left = size - whole * 3;
+    if (left == 0)
+        return;
+    unsigned char last[3] = {bytes[whole * 3], left > 1 ? bytes[whole * 3 + 1] : (unsigned char)0, 0};
+    char* tail = out + whole * 4;
+    groups(last, 1, tail);
+    tail[3] = '=';
+    if (left == 1)
+        tail[2] = '=';
+}
+
 // Base64 decodes four characters at a time on its own, so a long text the codec wrote (whole
 // groups, no line breaks, padding only at its end) decodes in pieces on several threads straight
 // into one block, which `block` keeps; anything else takes the whole-text decoding, which skips
@@ -392,19 +432,30 @@ bool FileParser::saveDocument(QString path, QGraphicsScene* scene)
         return ioQDom::writeDocument(doc, path);
     // The underlay's text, tens of megabytes, joins the written bytes where its marker stands:
     // through the tree it would be widened, escaped and narrowed again on its way out.
-    QByteArray bytes = ioQDom::documentBytes(doc);
-    QByteArray underlay = pending.get();
+    const QByteArray bytes = ioQDom::documentBytes(doc);
+    QByteArray png = pending.get();
     const qsizetype at = bytes.indexOf(UnderlayMarker);
-    if (underlay.isEmpty() || at < 0 || bytes.indexOf(UnderlayMarker, at + 1) >= 0) {
+    if (png.isEmpty() || at < 0 || bytes.indexOf(UnderlayMarker, at + 1) >= 0) {
         // The picture is not of the plain form, or the marker is also some item's text: the
         // whole through the tree.
         QDomDocument whole;
         buildDocument(whole, scene, nullptr);
         return ioQDom::writeDocument(whole, path);
     }
-    bytes.replace(at, UnderlayMarker.size(), underlay);
-    underlay = QByteArray();
-    return SafeSave::writeFile(path, bytes);
+    // The file's bytes in one block of their own, the underlay's base64 written straight into
+    // its place (see LargeBlock): no text of tens of megabytes made first and then copied.
+    const qsizetype text = (png.size() + 2) / 3 * 4;
+    const qsizetype after = at + UnderlayMarker.size();
+    const qsizetype total = bytes.size() - UnderlayMarker.size() + text;
+    LargeBlock block{std::size_t(total)};
+    if (block.isNull())
+        return false;
+    char* out = block.data();
+    std::copy(bytes.constData(), bytes.constData() + at, out);
+    toBase64Into(png.constData(), png.size(), out + at);
+    png = QByteArray();
+    std::copy(bytes.constData() + after, bytes.constData() + bytes.size(), out + at + text);
+    return SafeSave::writeFile(path, block.bytes(std::size_t(total)));
 }
 
 void FileParser::buildDocument(QDomDocument& doc, QGraphicsScene* scene)
@@ -432,7 +483,7 @@ void FileParser::buildDocument(QDomDocument& doc, QGraphicsScene* scene, std::fu
         // declines the picture.
         *underlayText = std::async(std::launch::async, [underlay] {
             QByteArray encoded;
-            return writePlainPng(underlay, &encoded) ? encoded.toBase64() : QByteArray();
+            return writePlainPng(underlay, &encoded) ? encoded : QByteArray();
         });
         background.appendChild(doc.createTextNode(QString::fromLatin1(UnderlayMarker)));
     } else if (writePlainPng(underlay, &png)) {

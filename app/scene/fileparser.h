@@ -64,8 +64,8 @@ public:
     bool importMode = false;
 
 private:
-    // With underlayText, the base64 of a plain underlay comes there (empty when the picture is
-    // not of the plain form) and the tree holds a marker in its place.
+    // With underlayText, the PNG bytes of a plain underlay come there (empty when the picture is
+    // not of the plain form) and the tree holds a marker in its place for their base64.
     void buildDocument(QDomDocument& doc, QGraphicsScene* scene, std::future<QByteArray>* underlayText);
     bool checkRoot(const QDomNode& root);
     struct PreparedItems;

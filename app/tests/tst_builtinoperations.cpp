@@ -296,12 +296,19 @@ void tst_BuiltInOperations::voronoiNeedsTwoItems()
 
 void tst_BuiltInOperations::thresholdBand()
 {
-    QImage picture(5, 1, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(150, 120, 90));   // blue 90, green 120, red 150: mean 120
-    picture.setPixel(1, 0, qRgb(90, 60, 30));     // mean 60
-    picture.setPixel(2, 0, qRgb(100, 100, 100));  // exactly low
-    picture.setPixel(3, 0, qRgb(201, 200, 199));  // exactly high
-    picture.setPixel(4, 0, qRgb(202, 200, 200));  // 602 / 3 = 200 in integers
+    // The means at and beside the band's ends, seven to a run, three runs to a line: the pixels
+    // done several at once and the last few alike.
+    const QList<QRgb> colours{qRgb(150, 120, 90),   // blue 90, green 120, red 150: mean 120
+                              qRgb(90, 60, 30),     // mean 60
+                              qRgb(100, 100, 100),  // exactly low
+                              qRgb(100, 100, 99),   // 299 / 3 = 99 in integers
+                              qRgb(201, 200, 199),  // exactly high
+                              qRgb(202, 200, 200),  // 602 / 3 = 200 in integers
+                              qRgb(202, 201, 200)}; // 603 / 3 = 201
+    const QList<bool> white{true, false, true, false, true, true, false};
+    QImage picture(21, 1, QImage::Format_RGB32);
+    for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, 0, colours.at(x % 7));
     m_scene->setUnderlayImage(&picture, QPointF(0, 0));
     auto panel = makePanel();
     pick(panel.get(), "Tresh_Levels");
@@ -310,10 +317,8 @@ void tst_BuiltInOperations::thresholdBand()
     dialog->white_in_spinbox->setValue(200);
     dialog->black_in_spinbox->setValue(100);
     const QImage result = shown();
-    const QList<QRgb> expected{qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255),
-                               qRgb(255, 255, 255)};
-    for (int x = 0; x < 5; ++x)
-        QCOMPARE(result.pixel(x, 0), expected.at(x));
+    for (int x = 0; x < picture.width(); ++x)
+        QCOMPARE(result.pixel(x, 0), white.at(x % 7) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
 }
 
 void tst_BuiltInOperations::thresholdPicture()

@@ -597,6 +597,8 @@ void tst_FileParser::largeUnderlayReadsAsWritten()
     const qsizetype end = doc.indexOf("</background>");
     QVERIFY(start > 0 && end > start);
     QByteArray png = QByteArray::fromBase64(doc.mid(start, end - start));
+    // The text as written is the canonical base64 of its bytes, its padding included.
+    QCOMPARE(doc.mid(start, end - start), png.toBase64());
     // Bytes after the picture's end are not read: they set the padding.
     if (padding >= 0)
         while ((3 - png.size() % 3) % 3 != padding)
