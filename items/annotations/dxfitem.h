@@ -49,8 +49,8 @@ public Q_SLOTS:
     void DXFsetup(QString unused, void* params);
     QImage getFlattenQImage();
     // False when nothing was saved (a cancelled dialog, an unwritable file).
-    bool saveFlattenQImage(QString filename, bool bAuto);
-    bool saveFlattenQImage(QString filename);
+    [[nodiscard]] bool saveFlattenQImage(QString filename, bool bAuto);
+    [[nodiscard]] bool saveFlattenQImage(QString filename);
     double getDXF_nWidth();
     double getDXF_nHeight();
     double getDXF_Scale();
