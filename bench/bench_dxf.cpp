@@ -156,7 +156,10 @@ void BM_PaintOverlay(benchmark::State &state)
 {
     ensureApp();
     drawingField_impl field;
-    dxf::read(drawing(), &field);
+    if (!dxf::read(drawing(), &field)) {
+        state.SkipWithError("the drawing is not read");
+        return;
+    }
     drawingImage surface(1920, 1080, 0, 0, 0.001, QImage::Format_ARGB32);
     double ox = 0, oy = 0, sw = 0, sh = 0;
     surface.setScale(field.computeScale(ox, oy, sw, sh, 1920, 1080, 10.0), int(ox), int(oy));
@@ -182,7 +185,10 @@ void BM_PaintPrebuiltPath(benchmark::State &state)
 {
     ensureApp();
     drawingField_impl field;
-    dxf::read(drawing(), &field);
+    if (!dxf::read(drawing(), &field)) {
+        state.SkipWithError("the drawing is not read");
+        return;
+    }
     // The same geometry as one path, drawn with the same transform and a cosmetic pen.
     drawingImage surface(1920, 1080, 0, 0, 0.001, QImage::Format_ARGB32);
     double ox = 0, oy = 0, sw = 0, sh = 0;

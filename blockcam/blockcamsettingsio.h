@@ -13,7 +13,7 @@ namespace blockcam {
 
 using Ask = std::function<void(const QString &title, const QString &text)>;
 
-bool readSettings(cameraInfos &record, _VISCA_interface *iface, _VISCA_camera *camera, const Ask &ask);
+[[nodiscard]] bool readSettings(cameraInfos &record, _VISCA_interface *iface, _VISCA_camera *camera, const Ask &ask);
 bool applySettings(cameraInfos &record, _VISCA_interface *iface, _VISCA_camera *camera, bool stopAtFirstFailure);
 bool sendGammaOffset(_VISCA_interface *iface, _VISCA_camera *camera, int offset);
 

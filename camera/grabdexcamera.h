@@ -36,7 +36,7 @@ public:
     QString pluginName() override;
     QStringList videoInterfaceVersion() override;
     QStringList dependentModules() override;
-    bool openDevice(void *calibration, QString &imagePath, QString deviceName) override;
+    [[nodiscard]] bool openDevice(void *calibration, QString &imagePath, QString deviceName) override;
     bool reservedFeature1() override { return false; }
     bool reservedFeature2() override { return false; }
     bool reservedFeature3() override { return false; }

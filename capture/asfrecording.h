@@ -44,7 +44,7 @@ public:
 
     // Opens the file and the encoders, writes the header and starts the encoder thread. False
     // with the reason in error().
-    bool open(const Setup &setup);
+    [[nodiscard]] bool open(const Setup &setup);
     void setPacketTap(PacketTap tap);
 
     // Capture thread: one YUY2 frame taken `seconds` after the recording started.

@@ -169,7 +169,7 @@ private:
     HRESULT InitProcCamera();
     HRESULT InitProcVideo();
     bool isRunning() const;
-    bool openDevice(const std::u16string &name);
+    [[nodiscard]] bool openDevice(const std::u16string &name);
     HRESULT setValue(bool procAmp, int property, int value, int flags);
 
     std::unique_ptr<GrabdexPrivate> d;

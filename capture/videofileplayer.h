@@ -43,7 +43,7 @@ public:
     virtual void putVolume(long hundredthsDb) = 0;
     virtual long getVolume() const = 0;
     // Interleaved signed 16-bit samples; false when the sound cannot be played.
-    virtual bool open(int sampleRate, int channels);
+    [[nodiscard]] virtual bool open(int sampleRate, int channels);
     // Called on the player's thread; frames = samples per channel.
     virtual void write(const int16_t *samples, size_t frames);
     virtual void setPaused(bool paused);

@@ -96,7 +96,8 @@ bool video_decode::readNext()
 QImage video_decode::decodeOneFrame()
 {
     running = true;
-    readNext();
+    // A failed read (the end of the file, an error) leaves the previous image, which is returned.
+    static_cast<void>(readNext());
     const QImage copy = image.copy();
     if (!running)
         stop();
@@ -199,7 +200,8 @@ bool wmfDecode::readFrame()
 QImage wmfDecode::decodeOneFrame()
 {
     running = true;
-    readFrame();
+    // A failed read leaves the previous image, which is returned.
+    static_cast<void>(readFrame());
     return image.copy();
 }
 

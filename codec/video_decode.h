@@ -42,7 +42,7 @@ protected:
     bool stop();
 
 private:
-    bool readNext();
+    [[nodiscard]] bool readNext();
 
     decodeCallback callback;
     void *callbackData;
@@ -108,7 +108,7 @@ public:
     bool seektTo(qint64 frame) { return seek(get_TimeAtFrameNumberMS(quint32(frame))); }
 
 private:
-    bool readFrame();
+    [[nodiscard]] bool readFrame();
 
     decodeCallback callback;
     void *callbackData = nullptr;

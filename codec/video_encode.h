@@ -37,7 +37,7 @@ public:
 
 protected:
     FfmpegEncoderBase();
-    bool startWriter(ffmpegclass *ffmpeg, const char *fileName, int codec,
+    [[nodiscard]] bool startWriter(ffmpegclass *ffmpeg, const char *fileName, int codec,
                      const ffmpeg_encode_parameters *params, bool rawStream, bool withThread);
 
 private:

@@ -14,7 +14,8 @@ class AbstractBaseItem;
 // It owns its lists, text and map but not the source item; readers keep no reference to it.
 struct _AUTOPOINTPARAMS
 {
-    // Every filler stores this in size; readers do not rely on it.
+    // Every filler stores this in size. The record is larger than this in memory: the value tells
+    // this record from the others passed as an untyped pointer, it does not measure it.
     static constexpr int FilledSize = 128;
 
     int size = 0;
@@ -29,10 +30,12 @@ struct _AUTOPOINTPARAMS
     QString text;                           // e.g. the picture path of an image item
     QMap<QString, double> values;           // named results, e.g. "AREA%i", "ARCLEN%i"
 
-    // The record behind an item's untyped creation argument, or null. Records built in place
-    // leave size at 0, so it is not checked here.
+    // The record behind an item's untyped creation argument, or null when there is none or its
+    // size says it is another record (an outline's or a load record, whose first field holds
+    // their own size). Records built in place leave size at 0 and are read.
     static const _AUTOPOINTPARAMS* from(const void* params)
     {
-        return static_cast<const _AUTOPOINTPARAMS*>(params);
+        const auto* record = static_cast<const _AUTOPOINTPARAMS*>(params);
+        return record && (record->size == 0 || record->size == FilledSize) ? record : nullptr;
     }
 };

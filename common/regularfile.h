@@ -24,7 +24,7 @@ QString refusal(const QString &path);
 // Opens the path for reading, without ever waiting in the open, and only when it is a regular
 // file. `file` is opened on the descriptor, so its fileName() is empty. False with the reason
 // otherwise.
-bool openForReading(QFile &file, const QString &path, QString *reason,
+[[nodiscard]] bool openForReading(QFile &file, const QString &path, QString *reason,
                     QIODevice::OpenMode extra = QIODevice::NotOpen);
 
 enum class ReadResult {

@@ -33,7 +33,7 @@ public:
     ~strapRegisters() override;
 
     QString getDBpath() const;
-    bool openDB(QString path);
+    [[nodiscard]] bool openDB(QString path);
     bool closeDB();
     // Empties the table, closes and removes the connection; the object is spent afterwards.
     bool deletedDB();

@@ -6,6 +6,7 @@
 #include "cvprocessing.h"
 #include "filters/filterprocessings.h"
 #include "settingsfilters.h"
+#include "uniquenames.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ using P = ProcessingMenu;
 
 // One line per key, within a menu in menu order; the key is the class name. Three keys name no
 // class: they only carry a translation and a picture.
-const ProcessingKind kinds[] = {
+constexpr ProcessingKind kinds[] = {
     {QT_TRANSLATE_NOOP("NAMES", "ThresholdOSTU"), make<ThresholdOSTU>, nullptr, P::ImageProcs},
     {QT_TRANSLATE_NOOP("NAMES", "Threshold"), make<Threshold>, ":/images/treshold.png", P::ImageProcs},
     {QT_TRANSLATE_NOOP("NAMES", "CannyEdge"), make<CannyEdge>, ":/images/CannyEdge.png", P::ImageProcs},
@@ -51,6 +52,7 @@ const ProcessingKind kinds[] = {
     {QT_TRANSLATE_NOOP("NAMES", "CircleArea"), nullptr, ":/images/CircleArea.png", P::None},
     {QT_TRANSLATE_NOOP("NAMES", "SquareArea"), nullptr, ":/images/SquareArea.png", P::None},
 };
+static_assert(namesAreUnique(kinds, &ProcessingKind::key), "two processing kinds hold the same key");
 
 QStringList keys(ProcessingMenu menu)
 {

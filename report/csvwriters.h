@@ -12,7 +12,7 @@ class QTableView;
 // Writes the model of a table view as delimited text: an optional header line, then one line per
 // row, values joined by the separator. Values are written as they are, without quoting, for the
 // program's own CSV reader. False when the file could not be written.
-bool WRITECSV(const QString &path, QTableView *view, QChar separator, bool withHeader);
+[[nodiscard]] bool WRITECSV(const QString &path, QTableView *view, QChar separator, bool withHeader);
 
 // What the Vickers CSV file needs of a hardness mark: its name and its measure values by index.
 struct VickersMark
@@ -27,12 +27,12 @@ struct VickersMark
 // pixelsPerCalibrationUnit, which despite its name is calibration units per pixel: a length in
 // pixels times factor is the length in the calibration unit. False when the file could not be
 // written.
-bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QString &path, const QString &separator);
+[[nodiscard]] bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QString &path, const QString &separator);
 
 // The same for measure items (anything with getGUIDname, accessmesure and accessmesureP), so the
 // report library needs no link to the item library.
 template <class Item>
-bool exportCSV_Vickers(const QList<Item *> &marks, double factor, const QString &path, const QString &separator)
+[[nodiscard]] bool exportCSV_Vickers(const QList<Item *> &marks, double factor, const QString &path, const QString &separator)
 {
     QList<VickersMark> plain;
     plain.reserve(marks.size());

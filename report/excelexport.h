@@ -22,7 +22,7 @@ bool generateExcel(QTableWidget* table, Calibration* calibration, QString path, 
 // Loads the sheet "Sheet1" of a workbook (or its first sheet) into the view's item model, which
 // the view keeps. False, and the model untouched, for a file that cannot be loaded and for a
 // used range too sparse to hold as a table (see maxSparseSlots).
-bool readExcel(QTableView* view, QString path, void* reserved = nullptr, quint32 reservedFlags = 0);
+[[nodiscard]] bool readExcel(QTableView* view, QString path, void* reserved = nullptr, quint32 reservedFlags = 0);
 
 namespace ExcelExport {
 

@@ -35,7 +35,7 @@ public:
     // translation catalogues the plug-in needs besides its own
     virtual QStringList dependentModules() = 0;
     // calibration is a Calibration*; imagePath is kept, not used; deviceName empty picks the first.
-    virtual bool openDevice(void *calibration, QString &imagePath, QString deviceName) = 0;
+    [[nodiscard]] virtual bool openDevice(void *calibration, QString &imagePath, QString deviceName) = 0;
     virtual bool reservedFeature1() = 0;
     virtual bool reservedFeature2() = 0;
     virtual bool reservedFeature3() = 0;

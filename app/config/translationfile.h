@@ -18,7 +18,7 @@ public:
     // Looks for the catalogue as QTranslator::load(name, folder) does: "<name>.qm", then "<name>",
     // then the same with the name cut at its last "_" or ".". A file there but passed over is
     // said on standard error with its name. False when none was loaded.
-    bool loadFile(const QString &name, const QString &folder);
+    [[nodiscard]] bool loadFile(const QString &name, const QString &folder);
 
 private:
     QByteArray m_bytes;

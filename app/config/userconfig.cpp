@@ -601,7 +601,8 @@ bool UserConfig::loadUserSettings(QString userName)
         if (RegularFile::readFile(path, ConfigFiles::maxTextBytes, &bytes, &why) == RegularFile::ReadResult::Refused)
             holdUnopenable(path, why);
     }
-    bool ok = readOne(QStringLiteral(".xml"), [this](const QDomElement &e) { readSettings(e); });
+    // Reading an element already parsed cannot fail; readOne answers for the file.
+    bool ok = readOne(QStringLiteral(".xml"), [this](const QDomElement &e) { static_cast<void>(readSettings(e)); });
     ok = readOne(QStringLiteral("_Keys.xml"), [this](const QDomElement &e) { readShortcuts(e); }) && ok;
     if (!readOne(QStringLiteral("_Functors.xml"), [this](const QDomElement &e) { readFunctors(e); }))
         FunctorsReset();
@@ -668,7 +669,8 @@ bool UserConfig::saveUserSettings(QString userName)
             m_unsaved << path;
             return false;
         };
-        ok = writeOne(QStringLiteral(".xml"), [this](QDomElement &e) { writeSettings(e); });
+        // Filling the element cannot fail; writeOne answers for the file.
+        ok = writeOne(QStringLiteral(".xml"), [this](QDomElement &e) { static_cast<void>(writeSettings(e)); });
         ok = writeOne(QStringLiteral("_Keys.xml"), [this](QDomElement &e) { writeShortcuts(e); }) && ok;
         ok = writeOne(QStringLiteral("_Functors.xml"), [this](QDomElement &e) { writeFunctors(e); }) && ok;
         ok = writeOne(QStringLiteral("_Mesures.xml"), [](QDomElement &e) { toCommonParams(e); }) && ok;

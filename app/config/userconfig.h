@@ -42,8 +42,8 @@ public:
     [[nodiscard]] bool saveUserSettings(QString userName);
     // The files the last save tried to write and could not (held files are not tried).
     const QStringList &unsavedFiles() const { return m_unsaved; }
-    bool writeSettings(QDomElement &element);
-    bool readSettings(const QDomElement &element);
+    [[nodiscard]] bool writeSettings(QDomElement &element);
+    [[nodiscard]] bool readSettings(const QDomElement &element);
 
     void defaultShortcuts();
     void readShortcuts(const QDomElement &element);
@@ -64,7 +64,7 @@ public slots:
 
 private:
     QString textFileHeader() const;
-    bool writeTextFile(const QString &path, const QString &text);
+    [[nodiscard]] bool writeTextFile(const QString &path, const QString &text);
     void keepDamaged(const QString &path);
     void holdUnopenable(const QString &path, const QString &why);
     void noteUnwritableFolder();

@@ -16,6 +16,7 @@
 #include "scene/askoperator.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "uniquenames.h"
 #include "detections/segmentation.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ std::span<const BuiltInProcess> builtInProcesses()
     using P = BuiltInPlace;
     using T = ToolBarProcess;
     // One line per operation, in menu order.
-    static const BuiltInProcess processes[] = {
+    static constexpr BuiltInProcess processes[] = {
         {QT_TRANSLATE_NOOP("ToolBarProcess", "Gamma_Levels"), &T::opGammaLevels, ":/tools.png", P::Apart},
         {QT_TRANSLATE_NOOP("ToolBarProcess", "Tresh_Levels"), &T::opTreshLevels, ":/tools.png", P::Apart},
         {QT_TRANSLATE_NOOP("ToolBarProcess", "AutoSegment"), &T::opPyrSeg, ":/tools.png", P::Apart},
@@ -71,6 +72,7 @@ std::span<const BuiltInProcess> builtInProcesses()
         {QT_TRANSLATE_NOOP("ToolBarProcess", "DEUTERANOPIA"), &T::opDEUTERANOPIA, ":/tools.png", P::InGroup},
         {QT_TRANSLATE_NOOP("ToolBarProcess", "TRITANOPIA"), &T::opTRITANOPIA, ":/tools.png", P::InGroup},
     };
+    static_assert(namesAreUnique(processes, &BuiltInProcess::name), "two built-in operations hold the same name");
     return processes;
 }
 

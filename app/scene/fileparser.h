@@ -43,7 +43,7 @@ public:
     // False for a null scene or a file that was not written whole; the old file then stays.
     [[nodiscard]] bool saveDocument(QString path, QGraphicsScene* scene);
 
-    bool parseDocument(QIODevice* device, MesureScene* scene);
+    [[nodiscard]] bool parseDocument(QIODevice* device, MesureScene* scene);
     [[nodiscard]] bool readScene(const QDomNode& root, MesureScene* scene);
     void buildDocument(QDomDocument& doc, QGraphicsScene* scene);
 

@@ -15,7 +15,7 @@
 // the end, an unknown row filter. It never reports a picture the general reader would refuse
 // or read differently; the pixels, format and resolution it gives are the same. The bytes read
 // are not changed.
-bool readPlainPng(const char* data, std::size_t size, QImage* image);
+[[nodiscard]] bool readPlainPng(const char* data, std::size_t size, QImage* image);
 
 // Writes a picture of 32-bit RGB pixels without alpha in the form readPlainPng takes: 8-bit RGB
 // lines, each with the row filter that leaves the smallest sum of its bytes as signed values (as
@@ -23,4 +23,4 @@ bool readPlainPng(const char* data, std::size_t size, QImage* image);
 // picture that has a colour space keeps it as an ICC profile (which the general reader then
 // reads). False, writing nothing, for any other picture, one with text keys or no resolution, or
 // when memory runs out: the general writer has it.
-bool writePlainPng(const QImage& image, QByteArray* png);
+[[nodiscard]] bool writePlainPng(const QImage& image, QByteArray* png);

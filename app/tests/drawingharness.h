@@ -177,8 +177,8 @@ public:
         doc.appendChild(root);
         for (AbstractBaseItem* item : items()) {
             QDomElement e = doc.createElement(item->getType());
-            if (item->toXml(e))
-                root.appendChild(e);
+            item->toXml(e);
+            root.appendChild(e);
         }
         return doc.toByteArray(4);
     }

@@ -19,6 +19,6 @@ public:
     void mouseMove(QGraphicsSceneMouseEvent*) override {}
     void mousePress(QGraphicsSceneMouseEvent*) override {}
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
-    bool toXml(QDomElement&) const override { return true; }
+    void toXml(QDomElement&) const override {}
     bool fromXml(const QDomElement&) override { return true; }
 };

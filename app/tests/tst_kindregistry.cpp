@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void builtInRows_data();
     void builtInRows();
     void menusHoldOnlyTheRows();
+    void eachNameOfferedOnce();
 
 private:
     // The panel's entries after its "Select" entry, or after the outside library's processings.
@@ -120,6 +122,7 @@ void tst_KindRegistry::init()
 
 void tst_KindRegistry::cleanup()
 {
+    clearProcessingXt();
     m_panel.reset();
     m_host.reset();
     m_scene.reset();
@@ -281,6 +284,42 @@ void tst_KindRegistry::menusHoldOnlyTheRows()
     QCOMPARE(entries(m_panel->processingsMenu(), 0).size(),
              filters + imageProcXtAvailable(true).size() + qsizetype(builtInProcesses().size()));
     QCOMPARE(entries(m_panel->detectionsMenu(), 0).size(), detections + detectionXtAvailable(true).size());
+}
+
+void tst_KindRegistry::eachNameOfferedOnce()
+{
+    // The outside library keeps the first registration of a name and refuses the next, as a
+    // filter or as a detection alike.
+    int firstBuilt = 0;
+    int secondBuilt = 0;
+    const QString extra = QStringLiteral("Extra");
+    QVERIFY(registerProcessingXt(extra, false, [&firstBuilt](QWidget*, void*) -> cvProcessing* {
+        ++firstBuilt;
+        return nullptr;
+    }));
+    for (const bool detection : {false, true}) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"Extra\" is registered")));
+        QVERIFY(!registerProcessingXt(extra, detection, [&secondBuilt](QWidget*, void*) -> cvProcessing* {
+            ++secondBuilt;
+            return nullptr;
+        }));
+    }
+    QCOMPARE(imageProcXtAvailable(true), QStringList{extra});
+    QVERIFY(detectionXtAvailable(true).isEmpty());
+
+    // Every menu of a panel built now, from all the tables and the outside library together,
+    // offers each name once.
+    ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), m_host.get());
+    QCOMPARE(firstBuilt, 1);
+    QCOMPARE(secondBuilt, 0);
+    for (const QMenu* menu : {panel.toolsMenu(), panel.mesuresMenu(), panel.annotationsMenu(),
+                              panel.processingsMenu(), panel.detectionsMenu()}) {
+        QStringList texts;
+        for (const QAction* action : entries(menu, 0))
+            texts << action->text();
+        for (const QString& text : texts)
+            QVERIFY2(texts.count(text) == 1, qPrintable(text));
+    }
 }
 
 QTEST_MAIN(tst_KindRegistry)

@@ -364,7 +364,9 @@ void tst_ProcessRuns::cleanup()
 std::unique_ptr<ToolBarProcess> tst_ProcessRuns::makePanel()
 {
     // Registered as a filter or a detection by its result kind, as the panel files it.
-    registerProcessingXt(fakeName, script().resultType != 0, [](QWidget*, void*) { return new FakeProcessing; });
+    const auto fake = [](QWidget*, void*) -> cvProcessing* { return new FakeProcessing; };
+    if (!registerProcessingXt(fakeName, script().resultType != 0, fake))
+        qFatal("the fake processing is registered already");
     return std::make_unique<ToolBarProcess>(nullptr, 0, nullptr, m_scene.get(), &m_host);
 }
 
@@ -414,8 +416,9 @@ void tst_ProcessRuns::menusFollowTheFunctorMap()
     QFETCH(QStringList, detections);
     m_host.setFunctorMap(functors);
     // The outside library's entries are never filtered.
-    registerProcessingXt(QStringLiteral("Extra"), false, [](QWidget*, void*) { return new FakeProcessing; });
-    registerProcessingXt(QStringLiteral("ExtraFinder"), true, [](QWidget*, void*) { return new FakeProcessing; });
+    const auto fake = [](QWidget*, void*) -> cvProcessing* { return new FakeProcessing; };
+    QVERIFY(registerProcessingXt(QStringLiteral("Extra"), false, fake));
+    QVERIFY(registerProcessingXt(QStringLiteral("ExtraFinder"), true, fake));
     ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
     QCOMPARE(texts(panel.processingsMenu()), processings);
     QCOMPARE(texts(panel.detectionsMenu()), detections);
@@ -429,7 +432,7 @@ void tst_ProcessRuns::menusFollowTheFunctorMap()
 
 void tst_ProcessRuns::failedCreationKeepsItsEntry()
 {
-    registerProcessingXt(QStringLiteral("Broken"), true, [](QWidget*, void*) { return nullptr; });
+    QVERIFY(registerProcessingXt(QStringLiteral("Broken"), true, [](QWidget*, void*) { return nullptr; }));
     ToolBarProcess panel(nullptr, 0, nullptr, m_scene.get(), &m_host);
     QAction* action = entry(panel.detectionsMenu(), QStringLiteral("Broken"));
     QVERIFY(action);

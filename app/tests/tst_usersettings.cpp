@@ -307,13 +307,13 @@ void tst_UserSettings::recentFilesAndFolders()
     e.setAttribute("DIRCOUNT", "2000000000");
     e.setAttribute("DIR0", "/a");
     e.setAttribute("DIR2", "/c");
-    config.readSettings(e);
+    QVERIFY(config.readSettings(e));
     QCOMPARE(context.recent, QStringList({"/doc0.cvn", "/doc1.cvn", "/doc3.cvn", "/doc4.cvn"}));
     QCOMPARE(config.userSettings.dirList, QStringList({"/a", "/c"}));
 
     UserConfig negative(&context);
     e.setAttribute("DIRCOUNT", "-1");
-    negative.readSettings(e);
+    QVERIFY(negative.readSettings(e));
     QVERIFY(negative.userSettings.dirList.isEmpty());
 }
 
@@ -340,7 +340,7 @@ void tst_UserSettings::barsStoredNegated()
         e.setAttribute("useStatusBar", stored);
         e.setAttribute("useScrollBar", stored);
     }
-    config.readSettings(e);
+    QVERIFY(config.readSettings(e));
     QCOMPARE(config.userSettings.useStatusBar, field);
     QCOMPARE(config.userSettings.useScrollBar, field);
 }

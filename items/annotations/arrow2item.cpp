@@ -205,7 +205,7 @@ void Arrow2Item::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
     edit();
 }
 
-bool Arrow2Item::toXml(QDomElement& e) const
+void Arrow2Item::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
@@ -213,7 +213,6 @@ bool Arrow2Item::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(m_points.at(1))));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("form"), variantToString(QVariant(m_form)));
-    return true;
 }
 
 bool Arrow2Item::fromXml(const QDomElement& e)

@@ -192,12 +192,11 @@ void ArrowItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     runOperatorMenu(event->screenPos(), this, &ArrowItem::fillScaleMenu, &ArrowItem::applyScaleChoice);
 }
 
-bool ArrowItem::toXml(QDomElement& e) const
+void ArrowItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(m_handgrips.at(0)->scenePos())));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(m_handgrips.at(1)->scenePos())));
-    return true;
 }
 
 bool ArrowItem::fromXml(const QDomElement& e)

@@ -115,7 +115,7 @@ void CircleNote::updatePoint(const QPointF& p)
     setCircle(m_centroidPoint, std::abs(s) / 2);
 }
 
-bool CircleNote::toXml(QDomElement& e) const
+void CircleNote::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));
@@ -123,7 +123,6 @@ bool CircleNote::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(m_circle->rect())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("centroid"), variantToString(QVariant(m_centroidPoint)));
-    return true;
 }
 
 bool CircleNote::fromXml(const QDomElement& e)

@@ -234,14 +234,13 @@ void CrossLineItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
                     &CrossLineItem::applyPositionChoice);
 }
 
-bool CrossLineItem::toXml(QDomElement& e) const
+void CrossLineItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(mapToScene(m_points.at(0)))));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(mapToScene(m_points.at(1)))));
     e.setAttribute(QStringLiteral("defUnits"), QString::number(m_calibrationFactor, 'f', m_decimals));
     e.setAttribute(QStringLiteral("markers"), m_markers ? QStringLiteral("1") : QStringLiteral("0"));
-    return true;
 }
 
 bool CrossLineItem::fromXml(const QDomElement& e)

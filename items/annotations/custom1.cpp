@@ -128,11 +128,10 @@ void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     painter->restore();
 }
 
-bool Custom1::toXml(QDomElement& e) const
+void Custom1::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     writeFrame(e);
-    return true;
 }
 
 bool Custom1::fromXml(const QDomElement& e)

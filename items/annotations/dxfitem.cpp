@@ -460,7 +460,7 @@ bool DXFItem::saveFlattenQImage(QString filename)
     return saveFlattenQImage(filename, false);
 }
 
-bool DXFItem::toXml(QDomElement& e) const
+void DXFItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
@@ -471,7 +471,6 @@ bool DXFItem::toXml(QDomElement& e) const
     currentDrawingField guard(m_drawingField);
     if (const layer* first = layers::get_reference(0))
         e.setAttribute(QStringLiteral("colorPixels"), variantToString(QVariant(first->pen.color())));
-    return true;
 }
 
 bool DXFItem::fromXml(const QDomElement& e)

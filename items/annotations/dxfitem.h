@@ -24,7 +24,7 @@ public:
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
-    bool toXml(QDomElement& e) const override;
+    void toXml(QDomElement& e) const override;
     bool fromXml(const QDomElement& e) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -49,8 +49,8 @@ public Q_SLOTS:
     void DXFsetup(QString unused, void* params);
     QImage getFlattenQImage();
     // False when nothing was saved (a cancelled dialog, an unwritable file).
-    bool saveFlattenQImage(QString filename, bool bAuto);
-    bool saveFlattenQImage(QString filename);
+    [[nodiscard]] bool saveFlattenQImage(QString filename, bool bAuto);
+    [[nodiscard]] bool saveFlattenQImage(QString filename);
     double getDXF_nWidth();
     double getDXF_nHeight();
     double getDXF_Scale();

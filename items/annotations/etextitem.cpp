@@ -254,7 +254,7 @@ void eTextItem::focusOut()
         deleteLater();
 }
 
-bool eTextItem::toXml(QDomElement& e) const
+void eTextItem::toXml(QDomElement& e) const
 {
     writeIdentityXML(e);
     e.setAttribute(QStringLiteral("linkname"), m_linkName);
@@ -270,7 +270,6 @@ bool eTextItem::toXml(QDomElement& e) const
                                                 : QStringLiteral("0"));
     // The formatted text; "text" stays for readers that know only the plain form.
     e.setAttribute(QStringLiteral("html"), m_text->toHtml());
-    return true;
 }
 
 bool eTextItem::fromXml(const QDomElement& e)

@@ -403,7 +403,7 @@ bool FlattenItem::endEdition()
     return r.width() > 0 && r.height() > 0;
 }
 
-bool FlattenItem::toXml(QDomElement& e) const
+void FlattenItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(frameRect())));
@@ -431,7 +431,6 @@ bool FlattenItem::toXml(QDomElement& e) const
         e.setAttribute(QStringLiteral("arcStart%1").arg(i), variantToString(QVariant(a.startAngle)));
         e.setAttribute(QStringLiteral("arcSpan%1").arg(i), variantToString(QVariant(a.spanAngle)));
     }
-    return true;
 }
 
 bool FlattenItem::fromXml(const QDomElement& e)

@@ -152,13 +152,12 @@ QPointF PixmapItem::getUnderlayOffset()
     return m_core.child()->pos();
 }
 
-bool PixmapItem::toXml(QDomElement& e) const
+void PixmapItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     m_core.writeGeometry(e);
     e.setAttribute(QStringLiteral("path"), QString());
     e.setAttribute(QStringLiteral("pixmap"), m_core.pictureText());
-    return true;
 }
 
 bool PixmapItem::fromXml(const QDomElement& e)

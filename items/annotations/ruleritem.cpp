@@ -129,11 +129,10 @@ void RulerItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& 
     resizeFrame(r, handgrip->getId());
 }
 
-bool RulerItem::toXml(QDomElement& e) const
+void RulerItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     writeFrame(e);
-    return true;
 }
 
 bool RulerItem::fromXml(const QDomElement& e)

@@ -189,7 +189,7 @@ void SmileyItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     runOperatorMenu(event->screenPos(), this, &SmileyItem::fillPictureMenu, &SmileyItem::applyPictureChoice);
 }
 
-bool SmileyItem::toXml(QDomElement& e) const
+void SmileyItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     m_core.writeGeometry(e);
@@ -199,7 +199,6 @@ bool SmileyItem::toXml(QDomElement& e) const
     } else {
         e.setAttribute(QStringLiteral("path"), m_core.path());
     }
-    return true;
 }
 
 bool SmileyItem::fromXml(const QDomElement& e)

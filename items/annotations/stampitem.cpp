@@ -103,7 +103,7 @@ void StampItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& 
     resizeFrame(r, index);
 }
 
-bool StampItem::toXml(QDomElement& e) const
+void StampItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
@@ -111,7 +111,6 @@ bool StampItem::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("defUnits"), QString::number(m_calibrationFactor, 'f', m_decimals));
     e.setAttribute(QStringLiteral("begin"), variantToString(QVariant(m_points.at(0))));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(m_points.at(1))));
-    return true;
 }
 
 bool StampItem::fromXml(const QDomElement& e)

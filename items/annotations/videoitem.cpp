@@ -174,14 +174,13 @@ void VideoItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
     update();
 }
 
-bool VideoItem::toXml(QDomElement& e) const
+void VideoItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(m_points.at(0))));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(m_points.at(1))));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
     e.setAttribute(QStringLiteral("magnifyingFactor"), QString::number(m_factor));
-    return true;
 }
 
 bool VideoItem::fromXml(const QDomElement& e)

@@ -161,7 +161,7 @@ public:
     virtual typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) = 0;
     virtual bool endEdition();
     virtual void setTransformIndex(int index);
-    virtual bool toXml(QDomElement& e) const = 0;
+    virtual void toXml(QDomElement& e) const = 0;
     virtual bool fromXml(const QDomElement& e) = 0;
     virtual QAction* createMenuAction(QMenu* menu, const QIcon& icon, const QString& text, bool on,
                                       QActionGroup* group, const QVariant& data);

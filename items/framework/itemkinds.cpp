@@ -41,6 +41,8 @@
 #include "annotations/stampitem.h"
 #include "annotations/videoitem.h"
 
+#include "uniquenames.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -49,7 +51,7 @@ using M = ItemMenu;
 using N = ItemNaming;
 
 // One line per kind. ":/qrule.png" and ":/zoomplus.png" are shared with the main program's tool bars.
-const ItemKind kinds[] = {
+constexpr ItemKind kinds[] = {
     {QT_TRANSLATE_NOOP("NAMES", "LineItem"), &constructItem<LineItem>, ":/line.png", M::Tools, N::Translated},
     {QT_TRANSLATE_NOOP("NAMES", "PointItem"), &constructItem<PointItem>, ":/point.png", M::Tools, N::Translated},
     {QT_TRANSLATE_NOOP("NAMES", "AnchorPointItem"), &constructItem<AnchorPointItem>, ":/point.png", M::Tools,
@@ -119,6 +121,7 @@ const ItemKind kinds[] = {
     {"VickersPItem", &constructItem<VickersPItem>, ":/poly.png", M::Built, N::Unnamed},
     {"DXFItem", &constructItem<DXFItem>, nullptr, M::Built, N::Unnamed},
 };
+static_assert(namesAreUnique(kinds, &ItemKind::name), "two item kinds hold the same class name");
 
 } // namespace
 

@@ -96,9 +96,8 @@ bool Circle3::computeMesures(void*)
     return true;
 }
 
-bool Circle3::toXml(QDomElement&) const
+void Circle3::toXml(QDomElement&) const
 {
-    return true;
 }
 
 bool Circle3::fromXml(const QDomElement&)

@@ -78,9 +78,8 @@ AbstractBaseItem* Intersection::clone(int id)
     return cloneAs<Intersection>(id);
 }
 
-bool Intersection::toXml(QDomElement&) const
+void Intersection::toXml(QDomElement&) const
 {
-    return true;
 }
 
 bool Intersection::fromXml(const QDomElement&)

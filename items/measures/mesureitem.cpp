@@ -190,13 +190,12 @@ QPointF MesureItem::circleCentre(AbstractBaseItem* item)
     return item->mapToScene(item->centroidPoint());
 }
 
-bool MesureItem::toXml(QDomElement& e) const
+void MesureItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(mapToScene(m_points.value(0)))));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(mapToScene(m_points.value(1)))));
-    return true;
 }
 
 bool MesureItem::fromXml(const QDomElement& e)

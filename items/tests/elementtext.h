@@ -6,14 +6,13 @@
 #include <QDomDocument>
 #include <QDomElement>
 
-// An item's element as a document stores it, as text; empty when the item does not write itself.
+// An item's element as a document stores it, as text.
 inline QByteArray elementText(const AbstractBaseItem* item)
 {
     QDomDocument doc;
     QDomElement e = doc.createElement(item->getType());
     doc.appendChild(e);
-    if (!item->toXml(e))
-        return QByteArray();
+    item->toXml(e);
     return doc.toByteArray(-1);
 }
 

@@ -56,12 +56,11 @@ public:
     void mousePress(QGraphicsSceneMouseEvent*) override {}
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
     // Common attributes first, as real items write them.
-    bool toXml(QDomElement& e) const override
+    void toXml(QDomElement& e) const override
     {
         commonWriteXML(e);
         commonMesuresWriteXML(e);
         e.setAttribute(QStringLiteral("note"), note);
-        return true;
     }
     bool fromXml(const QDomElement& e) override
     {

@@ -180,7 +180,7 @@ void TestLineItem::arrowMenu()
     line->applyMenuChoice(-2);
     QDomDocument doc;
     QDomElement e = doc.createElement("LineItem");
-    QVERIFY(line->toXml(e));
+    line->toXml(e);
     QCOMPARE(e.attribute("arrowTail"), QString("0"));
     QCOMPARE(e.attribute("arrowHead"), QString("1"));
     QCOMPARE(e.attribute("arrowFactor"), QString("2"));

@@ -1,4 +1,5 @@
 #include "tools/anchorpointitem.h"
+#include "flattenparams.h"
 #include "framework/commonparams.h"
 #include "framework/hovereventitem.h"
 #include "tools/pointitem.h"
@@ -6,6 +7,7 @@
 #include "testitem.h"
 #include "tooldriver.h"
 #include "underlayscene.h"
+#include "vickerschargerecord.h"
 
 #include <QDomDocument>
 #include <QGraphicsSimpleTextItem>
@@ -55,6 +57,8 @@ class TestPointItem : public QObject
 private Q_SLOTS:
     void clickedPoint();
     void pointFromRecord();
+    void otherRecordIsNotRead_data();
+    void otherRecordIsNotRead();
     void measureMenuChangesHoverTextOnly();
     void readPointIsNotFilled();
     void anchorSnaps_data();
@@ -76,7 +80,7 @@ void TestPointItem::clickedPoint()
 
     QDomDocument doc;
     QDomElement e = doc.createElement("PointItem");
-    QVERIFY(point->toXml(e));
+    point->toXml(e);
     QCOMPARE(e.attribute("pos"), QString("120.5x80"));
 
     // Moves before the release follow the pointer; later presses change nothing.
@@ -121,6 +125,31 @@ void TestPointItem::pointFromRecord()
     AnchorPointItem anchor(nullptr, 4, &record);
     QCOMPARE(anchor.markerBrush().style(), Qt::NoBrush);
     QCOMPARE(anchor.accessmesure(5), 300.0);
+}
+
+void TestPointItem::otherRecordIsNotRead_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("outline record") << int(FlattenParams::FilledSize);
+    QTest::newRow("load record") << int(VickersChargeRecord::RecordSize);
+}
+
+// A record whose first field says it is another kind is left alone: the point is placed as if it
+// had no record.
+void TestPointItem::otherRecordIsNotRead()
+{
+    QFETCH(int, size);
+    TestItem source;
+    source.setValue(1, 12.5);
+    _AUTOPOINTPARAMS record;
+    record.size = size;
+    record.sourceItem = &source;
+    record.point = QPointF(40, 30);
+
+    PointItem point(nullptr, 3, &record);
+    QVERIFY(!point.generated());
+    QCOMPARE(point.accessmesure(1), 0.0);
+    QCOMPARE(point.centroid(), PointItem(nullptr, 4, nullptr).centroid());
 }
 
 void TestPointItem::measureMenuChangesHoverTextOnly()

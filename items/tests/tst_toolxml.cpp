@@ -20,8 +20,7 @@ bool writeDocument(const QString& path, AbstractBaseItem* item)
     QDomElement root = doc.createElement("QuantivueData");
     doc.appendChild(root);
     QDomElement e = doc.createElement(item->getType());
-    if (!item->toXml(e))
-        return false;
+    item->toXml(e);
     root.appendChild(e);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -194,14 +194,13 @@ void ArcItem::rotate(double angle)
     m_relativeRotation = angle;
 }
 
-bool ArcItem::toXml(QDomElement& e) const
+void ArcItem::toXml(QDomElement& e) const
 {
     writeBoxXml(e, m_ellipse->rect(), true);
     e.setAttribute(QStringLiteral("ptA"), variantToString(QVariant(m_ptA)));
     e.setAttribute(QStringLiteral("ptB"), variantToString(QVariant(m_ptB)));
     e.setAttribute(QStringLiteral("startAngle"), variantToString(QVariant(m_startAngle)));
     e.setAttribute(QStringLiteral("spanAngle"), variantToString(QVariant(m_spanAngle)));
-    return true;
 }
 
 bool ArcItem::fromXml(const QDomElement& e)

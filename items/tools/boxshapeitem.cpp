@@ -211,10 +211,9 @@ void BoxShapeItem::updatePoint(const QPointF& to)
     emit mesureChanged(this);
 }
 
-bool BoxShapeItem::toXml(QDomElement& e) const
+void BoxShapeItem::toXml(QDomElement& e) const
 {
     writeBoxXml(e, outlineRect(), false);
-    return true;
 }
 
 bool BoxShapeItem::fromXml(const QDomElement& e)

@@ -46,10 +46,9 @@ void CirclePItem::mouseMove(QGraphicsSceneMouseEvent* event)
     updateGeometry(d->start + d->half, r);
 }
 
-bool CirclePItem::toXml(QDomElement& e) const
+void CirclePItem::toXml(QDomElement& e) const
 {
     CircleShapeItem::toXml(e);
     // Replaces the common attribute: what is stored is the colour the circle is drawn with.
     e.setAttribute(QStringLiteral("color"), variantToString(QVariant(m_outline->pen().color())));
-    return true;
 }

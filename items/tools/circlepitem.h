@@ -16,7 +16,7 @@ public:
     AbstractBaseItem* clone(int id) override { return cloneAs<CirclePItem>(id); }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    bool toXml(QDomElement& e) const override;
+    void toXml(QDomElement& e) const override;
 
 private:
     class Internals;

@@ -132,10 +132,9 @@ void CircleShapeItem::updatePoint(const QPointF& pos)
     emit mesureChanged(this);
 }
 
-bool CircleShapeItem::toXml(QDomElement& e) const
+void CircleShapeItem::toXml(QDomElement& e) const
 {
     writeBoxXml(e, m_ellipse->rect(), true);
-    return true;
 }
 
 bool CircleShapeItem::fromXml(const QDomElement& e)

@@ -150,7 +150,7 @@ void CrossItem::rotate(double angle)
     m_relativeRotation = angle;
 }
 
-bool CrossItem::toXml(QDomElement& e) const
+void CrossItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
@@ -161,7 +161,6 @@ bool CrossItem::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("rect"),
                    variantToString(QVariant(QRectF(m_points.at(0), m_points.at(1)).normalized())));
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(pos())));
-    return true;
 }
 
 bool CrossItem::fromXml(const QDomElement& e)

@@ -195,13 +195,12 @@ void CurveItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 }
 
 // The curve's own element: no measure index, fonts or label position.
-bool CurveItem::toXml(QDomElement& e) const
+void CurveItem::toXml(QDomElement& e) const
 {
     writeIdentityXML(e);
     e.setAttribute(QStringLiteral("coords"), coordsText());
     writePenXML(e, pathOutline()->pen());
     commonMesuresWriteXML(e);
-    return true;
 }
 
 bool CurveItem::fromXml(const QDomElement& e)

@@ -155,9 +155,8 @@ bool LassoItem::endEdition()
     return m_points.size() > 1;
 }
 
-bool LassoItem::toXml(QDomElement&) const
+void LassoItem::toXml(QDomElement&) const
 {
-    return true;
 }
 
 bool LassoItem::fromXml(const QDomElement&)

@@ -270,7 +270,7 @@ void LineItem::updatePoint(const QPointF& p)
     setEditing(false);
 }
 
-bool LineItem::toXml(QDomElement& e) const
+void LineItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
@@ -279,7 +279,6 @@ bool LineItem::toXml(QDomElement& e) const
     e.setAttribute(QStringLiteral("arrowTail"), m_arrowTail ? 1 : 0);
     e.setAttribute(QStringLiteral("arrowHead"), m_arrowHead ? 1 : 0);
     e.setAttribute(QStringLiteral("arrowFactor"), m_arrowFactor);
-    return true;
 }
 
 bool LineItem::fromXml(const QDomElement& e)

@@ -279,12 +279,11 @@ void PointChainItem::readCoordsWithHandgrips(const QDomElement& e)
     }
 }
 
-bool PointChainItem::toXml(QDomElement& e) const
+void PointChainItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("coords"), coordsText());
-    return true;
 }
 
 bool PointChainItem::fromXml(const QDomElement& e)

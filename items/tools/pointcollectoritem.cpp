@@ -71,9 +71,8 @@ bool PointCollectorItem::endEdition()
     return true;
 }
 
-bool PointCollectorItem::toXml(QDomElement&) const
+void PointCollectorItem::toXml(QDomElement&) const
 {
-    return true;
 }
 
 bool PointCollectorItem::fromXml(const QDomElement&)

@@ -120,12 +120,11 @@ void PointMarkerItem::selectfromPoint(const QPointF&)
     setSelected(true);
 }
 
-bool PointMarkerItem::toXml(QDomElement& e) const
+void PointMarkerItem::toXml(QDomElement& e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);
     e.setAttribute(QStringLiteral("pos"), variantToString(QVariant(m_point + pos())));
-    return true;
 }
 
 bool PointMarkerItem::fromXml(const QDomElement& e)

@@ -31,9 +31,8 @@ RectCalibItem::~RectCalibItem()
     emit objectDeleted(nullptr, m_type, m_guid);
 }
 
-bool RectCalibItem::toXml(QDomElement&) const
+void RectCalibItem::toXml(QDomElement&) const
 {
-    return true;
 }
 
 bool RectCalibItem::fromXml(const QDomElement&)

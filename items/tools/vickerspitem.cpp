@@ -150,11 +150,10 @@ void VickersPItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
     recordBounds(record);
 }
 
-bool VickersPItem::toXml(QDomElement& e) const
+void VickersPItem::toXml(QDomElement& e) const
 {
     PointChainItem::toXml(e);
     e.setAttribute(QStringLiteral("charge"), exactNumberText(m_charge));
-    return true;
 }
 
 // The charge first: the values are computed again as the points are read.

@@ -46,16 +46,17 @@ cvProcessing* processingXtCreate(const QString& name, QWidget* parent, void* par
     return nullptr;
 }
 
-void registerProcessingXt(const QString& name, bool detection, ProcessingXtMaker maker)
+bool registerProcessingXt(const QString& name, bool detection, ProcessingXtMaker maker)
 {
-    for (Entry& entry : registry()) {
+    for (const Entry& entry : registry()) {
         if (entry.name == name) {
-            entry.detection = detection;
-            entry.maker = std::move(maker);
-            return;
+            qWarning("processing \"%s\" is registered already; the second registration is refused",
+                     qUtf8Printable(name));
+            return false;
         }
     }
     registry().append({name, detection, std::move(maker)});
+    return true;
 }
 
 void clearProcessingXt()

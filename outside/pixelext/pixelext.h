@@ -22,7 +22,8 @@ QStringList detectionXtAvailable(bool translated);
 cvProcessing* processingXtCreate(const QString& name, QWidget* parent, void* params);
 
 using ProcessingXtMaker = std::function<cvProcessing*(QWidget* parent, void* params)>;
-// Registers a filter (detection false) or a detection under a name; the same name again
-// replaces its maker and keeps its place.
-void registerProcessingXt(const QString& name, bool detection, ProcessingXtMaker maker);
+// Registers a filter (detection false) or a detection under a name. A name already held, as a
+// filter or as a detection, is refused (false) and the first registration stays: the tool bar
+// would offer it twice and build the same one from both entries.
+[[nodiscard]] bool registerProcessingXt(const QString& name, bool detection, ProcessingXtMaker maker);
 void clearProcessingXt();

@@ -23,7 +23,7 @@ public:
     AudioReader& operator=(const AudioReader&) = delete;
 
     // False when the file cannot be read or holds no decodable audio (lastError says which).
-    bool open(const std::string& utf8Path);
+    [[nodiscard]] bool open(const std::string& utf8Path);
     void close();
     bool isOpen() const { return m_decoder != nullptr; }
 

@@ -71,7 +71,7 @@ struct DecoderTexts
 // Makes and opens the stream's decoder (its packets' time base set; prepare, when given, sets what
 // else the caller wants before it opens), and the frame and packet that reading takes. False with
 // the reason in *error; what was made then stays with the owners, for the caller's close.
-bool openDecoder(const AVStream* stream, const AVCodec* codec, const DecoderTexts& texts,
+[[nodiscard]] bool openDecoder(const AVStream* stream, const AVCodec* codec, const DecoderTexts& texts,
                  void (*prepare)(AVCodecContext*), CodecContextPtr& decoder, FramePtr& frame,
                  PacketPtr& packet, std::string* error);
 

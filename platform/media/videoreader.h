@@ -21,9 +21,9 @@ public:
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
 
-    bool open(const std::string& utf8Path);
+    [[nodiscard]] bool open(const std::string& utf8Path);
     // The bytes must outlive the reader (or the next open/close).
-    bool openMemory(const uint8_t* data, size_t size);
+    [[nodiscard]] bool openMemory(const uint8_t* data, size_t size);
     void close();
     bool isOpen() const { return m_decoder != nullptr; }
 
@@ -52,7 +52,7 @@ public:
 
 private:
     bool fail(std::string text);
-    bool openInput(AVFormatContext* context, const char* url);
+    [[nodiscard]] bool openInput(AVFormatContext* context, const char* url);
     Result convert(uint8_t* dst, int dstStride);
 
     InputPtr m_input;

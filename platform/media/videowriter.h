@@ -45,12 +45,12 @@ public:
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
 
-    bool open(const std::string& utf8Path, const VideoWriterSettings& settings);
+    [[nodiscard]] bool open(const std::string& utf8Path, const VideoWriterSettings& settings);
     // One frame of the opened size; stride may be negative (bottom-up rows). pts in 1/fps, or
     // negative for the tick after the last frame's.
-    bool writeImage(const uint8_t* data, int stride, PixelLayout layout, bool keyFrame, int64_t pts = -1);
+    [[nodiscard]] bool writeImage(const uint8_t* data, int stride, PixelLayout layout, bool keyFrame, int64_t pts = -1);
     // One yuv420p frame as three planes with their strides.
-    bool writePlanes(const uint8_t* const planes[3], const int strides[3], bool keyFrame);
+    [[nodiscard]] bool writePlanes(const uint8_t* const planes[3], const int strides[3], bool keyFrame);
     bool close();
 
     bool isOpen() const { return m_codec != nullptr; }
@@ -77,7 +77,7 @@ public:
 private:
     bool fail(std::string text);
     bool sendFrame(AVFrame* frame);
-    bool writePacket(AVPacket* packet);
+    [[nodiscard]] bool writePacket(AVPacket* packet);
     bool prepareFrame(bool keyFrame, int64_t pts);
     bool roomFor(int64_t bytes);
 

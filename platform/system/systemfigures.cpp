@@ -254,8 +254,9 @@ int readPerformanceInfo(PerformanceRecord *record, pid_t)
     quint64 seen = s_commitPeak.load();
     while (seen < r.commitPeak && !s_commitPeak.compare_exchange_weak(seen, r.commitPeak)) {
     }
-    SystemFiguresText::parseFileNr(readWhole("/proc/sys/fs/file-nr"), r.handleCount);
-    SystemFiguresText::parseLoadavgThreads(readWhole("/proc/loadavg"), r.threadCount);
+    // Counts the system does not give stay 0: the memory figures above are worth reporting alone.
+    static_cast<void>(SystemFiguresText::parseFileNr(readWhole("/proc/sys/fs/file-nr"), r.handleCount));
+    static_cast<void>(SystemFiguresText::parseLoadavgThreads(readWhole("/proc/loadavg"), r.threadCount));
     if (DIR *proc = opendir("/proc")) {
         quint64 processes = 0;
         while (const dirent *entry = readdir(proc)) {

@@ -88,13 +88,13 @@ namespace SystemFiguresText {
 // A "Key:   123 kB" line's value in bytes (a unit-less value as is); false when the key is absent.
 bool meminfoValue(const QByteArray &text, const QByteArray &key, quint64 &value);
 // false when MemTotal is missing; other missing keys read as 0.
-bool parseMeminfo(const QByteArray &meminfo, quint64 virtualTotal, quint64 virtualSize, MemoryStatusRecord &record);
-bool parsePerformance(const QByteArray &meminfo, quint64 pageSize, PerformanceRecord &record);
+[[nodiscard]] bool parseMeminfo(const QByteArray &meminfo, quint64 virtualTotal, quint64 virtualSize, MemoryStatusRecord &record);
+[[nodiscard]] bool parsePerformance(const QByteArray &meminfo, quint64 pageSize, PerformanceRecord &record);
 // status gives VmRSS, VmHWM, VmSwap (required: VmRSS); smaps_rollup the private bytes, else
 // status's RssAnon.
-bool parseProcessStatus(const QByteArray &status, const QByteArray &smapsRollup, ProcessMemoryRecord &record);
+[[nodiscard]] bool parseProcessStatus(const QByteArray &status, const QByteArray &smapsRollup, ProcessMemoryRecord &record);
 // The total of "running/total" in /proc/loadavg.
-bool parseLoadavgThreads(const QByteArray &loadavg, quint64 &threads);
+[[nodiscard]] bool parseLoadavgThreads(const QByteArray &loadavg, quint64 &threads);
 // The first number of /proc/sys/fs/file-nr.
-bool parseFileNr(const QByteArray &fileNr, quint64 &handles);
+[[nodiscard]] bool parseFileNr(const QByteArray &fileNr, quint64 &handles);
 } // namespace SystemFiguresText

@@ -29,7 +29,7 @@ struct SimNode
 // or 0-3), tooltip, description, unit, representation, min, max, inc, value,
 // when="Selector=Entry". The description is outside input: false (with a reason) for anything
 // malformed, and the list is bounded in depth and size.
-bool readSimDescription(const std::string &xml, std::vector<SimNode> &nodes, std::string *error = nullptr);
+[[nodiscard]] bool readSimDescription(const std::string &xml, std::vector<SimNode> &nodes, std::string *error = nullptr);
 
 // The built-in description of the simulated camera.
 const std::string &defaultSimDescription();

@@ -27,7 +27,7 @@ public:
     void createNewImg(QSize size);
     void loadNewImg(const QImage* image);
     // False, and no image, when the file cannot be read.
-    bool loadNewImg(const QString& path);
+    [[nodiscard]] bool loadNewImg(const QString& path);
 
     QSize size() const { return m_size; }
 

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cells < 10000) {
         const XlsBook::Bytes again = doc.buildStream();
         XlsBook::XlsDocument back;
-        back.loadStream(again);
+        // Any answer will do: only that it reads within the stream is checked.
+        static_cast<void>(back.loadStream(again));
     }
     return 0;
 }

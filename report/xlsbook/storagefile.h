@@ -32,7 +32,7 @@ public:
     // The same, the new file holding one stream with these bytes; it is written once.
     bool create(const std::filesystem::path &path, const std::u16string &name, const uint8_t *source, size_t count);
     // False for a missing file, a file that is not a compound file, or one held elsewhere.
-    bool open(const std::filesystem::path &path, OpenMode mode = OpenMode::ReadWrite);
+    [[nodiscard]] bool open(const std::filesystem::path &path, OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool isOpen() const;
 

@@ -35,7 +35,7 @@ public:
 
     // Reading: the stream "Workbook" held in memory. False, with the document left empty, for
     // an encrypted workbook and for one with a cell record too short for its own fields.
-    bool loadStream(const Bytes& stream);
+    [[nodiscard]] bool loadStream(const Bytes& stream);
     std::uint32_t parseStream(ByteSpan stream);
     // Writing: the whole stream built from the cell tables.
     Bytes buildStream();
@@ -47,10 +47,10 @@ public:
     // Files: the stream "Workbook" of a compound file. Loading opens the file read-only and
     // fails for a file without that stream and where loadStream does; saving under a name
     // writes a new file beside it and replaces the old one only when it is complete.
-    bool load(const std::filesystem::path& path);
-    bool saveAs(const std::filesystem::path& path);
+    [[nodiscard]] bool load(const std::filesystem::path& path);
+    [[nodiscard]] bool saveAs(const std::filesystem::path& path);
     // Into the file the document holds open; false when it holds none.
-    bool save();
+    [[nodiscard]] bool save();
 
     std::unique_ptr<StorageFile> file;
     Workbook workbook;

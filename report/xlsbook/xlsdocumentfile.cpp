@@ -79,8 +79,9 @@ bool XlsDocument::saveAs(const std::filesystem::path& path)
         std::filesystem::remove(temp, error);
         return false;
     }
-    // Held open, as after every save, until the next load, save or the document's end.
-    file->open(path, OpenMode::ReadWrite);
+    // Held open, as after every save, until the next load, save or the document's end. The book
+    // is saved either way; a file that could not be held makes the next save() fail.
+    static_cast<void>(file->open(path, OpenMode::ReadWrite));
     return true;
 }
 

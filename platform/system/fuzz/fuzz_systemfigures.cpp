@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         && process.peakWorkingSet < process.workingSet)
         std::abort();
     quint64 n = 0;
-    SystemFiguresText::parseLoadavgThreads(text, n);
-    SystemFiguresText::parseFileNr(text, n);
+    // Any answer will do: only that they read within the text is checked.
+    static_cast<void>(SystemFiguresText::parseLoadavgThreads(text, n));
+    static_cast<void>(SystemFiguresText::parseFileNr(text, n));
     return 0;
 }
