@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds, checks the include directions between layers, runs every test offscreen, runs
-# the threaded and the memory-sensitive tests again under the sanitizers, then builds the
-# benchmarks. Prints the seconds each phase took at the end, also when one fails.
+# Installs, checks that the translation catalogues are what the sources make, builds, checks the
+# include directions between layers, runs every test offscreen, runs the threaded and the
+# memory-sensitive tests again under the sanitizers, then builds the benchmarks. Prints the seconds
+# each phase took at the end, also when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,6 +69,7 @@ asan_run() {
 }
 
 phase install bash scripts/setup.sh packages
+phase catalogues bash scripts/update-translations.sh --check
 phase configure bash scripts/setup.sh configure
 phase build bash scripts/setup.sh build
 phase layer-check bash scripts/check-layers.sh
