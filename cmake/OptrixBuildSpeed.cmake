@@ -123,6 +123,18 @@ function(optrix_test_program target)
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# optrix_optimise_sources(<source>...): sources whose loops run over every pixel, compiled at -O3
+# so that the compiler vectorises them, in the build types that optimise (Release already is). A
+# Debug build keeps them at its own level, to step through them, and MinSizeRel at its. A level of
+# their own there would also cost them the precompiled header: GCC takes one only under the
+# optimisation macros it was built with (__OPTIMIZE__, __NO_INLINE__, __OPTIMIZE_SIZE__) and
+# otherwise reads it as text, with include folders that are not the source's. Called from the
+# sources' folder; they stay out of the batches.
+function(optrix_optimise_sources)
+  set_source_files_properties(${ARGN} PROPERTIES
+    COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O3> SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Unity builds: a library's sources compiled a few at a time as one unit, so that each batch reads
 # the headers once. Sources with options of their own stay out of the batches.
 option(OPTRIX_UNITY "Compile the larger libraries in batches of sources" ON)

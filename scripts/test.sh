@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs, builds, checks the include directions between layers, runs every test offscreen, runs
-# the threaded and the memory-sensitive tests again under the sanitizers, then builds the
-# benchmarks. Prints the seconds each phase took at the end, also when one fails.
+# Installs, checks that the translation catalogues are what the sources make, builds, checks the
+# include directions between layers, builds the sources with options of their own in a Debug
+# build, runs every test offscreen, runs the threaded and the memory-sensitive tests again under
+# the sanitizers, then builds the benchmarks. Prints the seconds each phase took at the end, also
+# when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,6 +60,15 @@ sanitizer_tests() { # sanitizer_tests <folder> <tests...>
   pattern="^tst_($(IFS='|'; echo "$*"))\$"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R "$pattern"
 }
+# A Debug build's precompiled header is made without optimisation; a source compiled with options
+# of its own (an optimisation level among them) may then be refused the header. Only such sources,
+# in a build folder of their own configured as the main build is.
+debug_sources() {
+  cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    ${OPTRIX_WERROR:+-DOPTRIX_WERROR="$OPTRIX_WERROR"} \
+    ${OPTRIX_DEBUG_INFO:+-DOPTRIX_DEBUG_INFO="$OPTRIX_DEBUG_INFO"} >/dev/null
+  python3 scripts/own-option-sources.py build-debug
+}
 tsan_run() {
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp" \
     sanitizer_tests build-tsan "${tsan_tests[@]}"
@@ -68,9 +79,11 @@ asan_run() {
 }
 
 phase install bash scripts/setup.sh packages
+phase catalogues bash scripts/update-translations.sh --check
 phase configure bash scripts/setup.sh configure
 phase build bash scripts/setup.sh build
 phase layer-check bash scripts/check-layers.sh
+phase debug-sources debug_sources
 phase tests tests "$@"
 phase tsan-build sanitizer_build build-tsan RelWithDebInfo -DOPTRIX_TSAN=ON "${tsan_tests[@]}"
 phase tsan-tests tsan_run

@@ -2,7 +2,10 @@
 """Fills the translations of .ts files from a table of texts, and checks them.
 
 Usage:
-  filltranslations.py fill TABLE FILE.ts...   put the table's texts into the files
+  filltranslations.py fill TABLE [--previous FOLDER] FILE.ts...
+                                              put the table's texts into the files; with a folder,
+                                              then the translations its catalogues of the same
+                                              names hold for the texts the table lacks
   filltranslations.py check FILE.ts...        check the files only
 
 The table (translations/fr/texts.txt) holds one text a line, "source ⇒ translation" for a source
@@ -12,6 +15,7 @@ does not keep its source's placeholders (%1, %L1, %n), mnemonics (&), HTML tags,
 leading and trailing blanks and final punctuation. Filling also names the table's unused lines.
 """
 
+import os
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -97,10 +101,9 @@ def check_file(path, tree):
     bad = 0
     for context, message in messages(tree):
         source = message.findtext("source")
-        translation = message.find("translation")
+        translation = finished(message)
         where = f"{path}: {context}: {source!r}"
-        if translation is None or translation.get("type") in ("unfinished", "vanished", "obsolete") \
-                or not translation.text:
+        if translation is None:
             print(f"{where}: not translated")
             bad += 1
             continue
@@ -110,33 +113,62 @@ def check_file(path, tree):
     return bad
 
 
-def fill(table_path, paths):
+def finished(message):
+    translation = message.find("translation")
+    if translation is None or translation.get("type") in ("unfinished", "vanished", "obsolete") \
+            or not translation.text:
+        return None
+    return translation
+
+
+def held_translations(path):
+    """The finished translations of a catalogue, by context, source and disambiguation."""
+    held = {}
+    if os.path.exists(path):
+        for context, message in messages(ET.parse(path)):
+            translation = finished(message)
+            if translation is not None:
+                held[(context, message.findtext("source"), message.findtext("comment"))] = \
+                    translation.text
+    return held
+
+
+def fill(table_path, paths, previous_folder=None):
     general, by_context, lines = read_table(table_path)
     used = set()
     bad = 0
     for path in paths:
         tree = ET.parse(path)
+        # A text translated in the catalogue by hand keeps its translation where the table has none.
+        shown = os.path.join(previous_folder, os.path.basename(path)) if previous_folder else path
+        held = held_translations(shown) if previous_folder else {}
         for context, message in messages(tree):
             source = message.findtext("source")
             key = (context, source) if (context, source) in by_context else source
             table = by_context if isinstance(key, tuple) else general
-            if key not in table:
+            if key in table:
+                used.add(key)
+                text = table[key]
+            elif (context, source, message.findtext("comment")) in held:
+                text = held[(context, source, message.findtext("comment"))]
+            else:
                 continue
-            used.add(key)
             translation = message.find("translation")
             if translation is None:
                 translation = ET.SubElement(message, "translation")
-            translation.text = table[key]
+            translation.text = text
             translation.attrib.pop("type", None)
         tree.write(path, encoding="utf-8", xml_declaration=True)
-        bad += check_file(path, tree)
+        bad += check_file(shown, tree)
     for key in sorted(set(lines) - used, key=lines.get):
         print(f"{table_path}:{lines[key]}: not used: {key!r}")
     return bad
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[1] == "fill":
+    if len(argv) >= 5 and argv[1] == "fill" and argv[3] == "--previous":
+        bad = fill(argv[2], argv[5:], argv[4])
+    elif len(argv) >= 3 and argv[1] == "fill":
         bad = fill(argv[2], argv[3:])
     elif len(argv) >= 3 and argv[1] == "check":
         bad = sum(check_file(path, ET.parse(path)) for path in argv[2:])

@@ -4,6 +4,7 @@
 #include "officecells.h"
 #include "questionlog.h"
 #include "shell/csvreader.h"
+#include "outsidetool.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,16 +181,15 @@ void tst_CsvReader::writesReadBackByPython()
     QVERIFY(editor.writeCsvFile(path, &view));
     QVERIFY(m_questions.isEmpty());
 
-    QProcess p;
-    p.start(python, {"-c",
-                     "import sys, csv, json\n"
-                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                     "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n",
-                     path, delimiter});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
+    const ToolRun p = runTool(python, {"-c",
+                                       "import sys, csv, json\n"
+                                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                       "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n",
+                                       path, delimiter},
+                              30000);
+    QVERIFY2(p.ok, qPrintable(p.why));
     Rows read;
-    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.output).array()) {
         QStringList cells;
         for (const QJsonValue &cell : row.toArray())
             cells << cell.toString();

@@ -1,4 +1,5 @@
 #include "drawingharness.h"
+#include "outsidetool.h"
 
 #include "autopointparams.h"
 #include "scene/itemidcounter.h"
@@ -8,29 +9,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// What ezdxf reads from the file, with its audit.
-QJsonObject readBack(const QString& path)
+// What ezdxf reads from the file, with its audit, as JSON.
+ToolRun readBack(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READBACK_SCRIPT), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READBACK_SCRIPT), path});
 }
 
 bool ezdxfAvailable()
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
-    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ezdxf")}, 30000).ok;
 }
 
 AbstractBaseItem* drawn(DrawingHarness& h, const QString& mode, const QList<QPointF>& path)
@@ -119,7 +111,9 @@ private slots:
         h.scene->hideForDxfExport(!shapesOnly);
         QCOMPARE(tools2DXF(path, h.scene.get()), 0);
         h.scene->showAfterDxfExport(!shapesOnly);
-        const QJsonObject file = readBack(path);
+        const ToolRun read = readBack(path);
+        QVERIFY2(read.ok, qPrintable(read.why));
+        const QJsonObject file = QJsonDocument::fromJson(read.output).object();
         QCOMPARE(file.value("errors").toInt(-1), 0);
         QCOMPARE(file.value("insunits").toInt(-1), 0);
         QStringList found = types(file);
@@ -153,7 +147,9 @@ private slots:
         DrawingHarness h;
         h.scene->setSceneRect(0, 0, 1023.6, 767.4);
         QCOMPARE(tools2DXF(path, h.scene.get()), 0);
-        const QJsonObject file = readBack(path);
+        const ToolRun read = readBack(path);
+        QVERIFY2(read.ok, qPrintable(read.why));
+        const QJsonObject file = QJsonDocument::fromJson(read.output).object();
         QCOMPARE(file.value("extmax").toArray(), (QJsonArray{1024.0, 767.0}));
         QCOMPARE(file.value("extmin").toArray(), (QJsonArray{0.0, 0.0}));
     }

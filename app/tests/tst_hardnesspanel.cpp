@@ -10,8 +10,8 @@
 #include "shell/csvreader.h"
 #include "unitsoflength.h"
 #include "tools/vickerspitem.h"
+#include "outsidetool.h"
 
-#include <QProcess>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -286,16 +286,15 @@ private slots:
         QCOMPARE(m_host->opened, QStringList{path + QLatin1Char(',')});
         QVERIFY(m_messages.isEmpty());
 
-        QProcess python;
-        python.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import csv,sys\n"
-                                     "for r in csv.reader(open(sys.argv[1], newline='')):\n"
-                                     "    print(';'.join(r))\n"),
-                      path});
-        QVERIFY(python.waitForFinished(30000));
-        QCOMPARE(python.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('\n');
+        const ToolRun python = runTool(QStringLiteral("python3"),
+                                       {QStringLiteral("-c"),
+                                        QStringLiteral("import csv,sys\n"
+                                                       "for r in csv.reader(open(sys.argv[1], newline='')):\n"
+                                                       "    print(';'.join(r))\n"),
+                                        path},
+                                       30000);
+        QVERIFY2(python.ok, qPrintable(python.why));
+        const QStringList lines = QString::fromUtf8(python.output).trimmed().split('\n');
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(0).startsWith(QStringLiteral("NAME;D1;D2;D1/D2;VICKERS;FORCE;FORCEK;CHARGE_N;CHARGE_K;MODEL")));
         for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,7 @@
 #include "config/loginpasswords.h"
 #include "config/userconfig.h"
 #include "fakesettingscontext.h"
+#include "outsidetool.h"
 
 #include <sys/stat.h>
 
@@ -92,11 +93,9 @@ void tst_LoginPasswords::hashReadByIndependentPbkdf2()
         "import base64,hashlib,sys\n"
         "s=base64.b64decode(sys.argv[2]); print(base64.b64encode(hashlib.pbkdf2_hmac('sha256',"
         " sys.argv[1].encode('utf-8'), s, int(sys.argv[3]), 32)).decode())");
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", script, QString("zürich-pass"), parts.at(2), parts.at(1)});
-    QVERIFY(python.waitForFinished());
-    QCOMPARE(python.exitCode(), 0);
-    QCOMPARE(QString::fromLatin1(python.readAllStandardOutput()).trimmed(), parts.at(3));
+    const ToolRun python = runTool("/usr/bin/python3", {"-c", script, QString("zürich-pass"), parts.at(2), parts.at(1)});
+    QVERIFY2(python.ok, qPrintable(python.why));
+    QCOMPARE(QString::fromLatin1(python.output).trimmed(), parts.at(3));
 }
 
 void tst_LoginPasswords::damagedHashMatchesNothing_data()

@@ -9,6 +9,7 @@
 #include "dockpages/toolbarprocess.h"
 #include "views/graphicsview.h"
 #include "shell/csvreader.h"
+#include "outsidetool.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -162,11 +163,9 @@ void tst_MainWindowReports::pdfWrittenFromThePreviewsRequest()
     emit preview->paintRequested(&printer);
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(printer.docName(), QStringLiteral("untitled"));
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-layout"), printer.outputFileName(), QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const ToolRun read = runTool(pdftotext, {QStringLiteral("-layout"), printer.outputFileName(), QStringLiteral("-")}, 30000);
+    QVERIFY2(read.ok, qPrintable(read.why));
+    const QString text = QString::fromUtf8(read.output);
     for (const char *expected : {"Optrix", "for untitled", "Company :", "Items"})
         QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
 }

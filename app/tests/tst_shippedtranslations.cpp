@@ -20,6 +20,7 @@
 #include "system/systemfigures.h"
 #include "videointerface.h"
 #include "testfiles.h"
+#include "outsidetool.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,7 +33,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -208,11 +208,8 @@ static QString reportText(MainWindow &window, const QString &path)
     // What the print preview asks the window for.
     if (!QMetaObject::invokeMethod(&window, "printDocument", Q_ARG(QPrinter *, &printer)))
         return QStringLiteral("printDocument not called");
-    QProcess reader;
-    reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {path, QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return QStringLiteral("pdftotext failed");
-    return QString::fromUtf8(reader.readAllStandardOutput());
+    const ToolRun reader = runTool(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {path, QStringLiteral("-")}, 30000);
+    return reader.ok ? QString::fromUtf8(reader.output) : reader.why;
 }
 
 void tst_ShippedTranslations::startAndLook(bool chooseEnglish, QHash<QString, QString> &shown, QString &report)

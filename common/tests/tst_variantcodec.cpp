@@ -1,4 +1,5 @@
 #include "variantcodec.h"
+#include "outsidetool.h"
 
 #include <QColor>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QLine>
 #include <QMatrix4x4>
 #include <QPixmap>
-#include <QProcess>
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,18 +366,18 @@ void TestVariantCodec::imageTextIsPngForOtherTools()
         file.write(variantToString(sampleImage()).toLatin1());
     }
 
-    QProcess decode;
-    decode.setStandardOutputFile(dir.filePath(QStringLiteral("image.png")));
-    decode.start(QStringLiteral("base64"), {QStringLiteral("-d"), textPath});
-    QVERIFY(decode.waitForFinished());
-    QCOMPARE(decode.exitCode(), 0);
+    const ToolRun decode = runTool(QStringLiteral("base64"), {QStringLiteral("-d"), textPath});
+    QVERIFY2(decode.ok, qPrintable(decode.why));
+    {
+        QFile file(dir.filePath(QStringLiteral("image.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(decode.output), decode.output.size());
+    }
 
-    QProcess identify;
-    identify.start(QStringLiteral("identify"),
-                   {QStringLiteral("-format"), QStringLiteral("%m %w %h"), dir.filePath(QStringLiteral("image.png"))});
-    QVERIFY(identify.waitForFinished());
-    QCOMPARE(identify.exitCode(), 0);
-    QCOMPARE(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QStringLiteral("PNG 37 23"));
+    const ToolRun identify = runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"),
+                                                                  dir.filePath(QStringLiteral("image.png"))});
+    QVERIFY2(identify.ok, qPrintable(identify.why));
+    QCOMPARE(QString::fromLatin1(identify.output).trimmed(), QStringLiteral("PNG 37 23"));
 }
 
 QTEST_MAIN(TestVariantCodec)

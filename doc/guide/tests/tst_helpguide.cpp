@@ -1,4 +1,5 @@
 #include "menuentries.h"
+#include "outsidetool.h"
 #include "scene/askoperator.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,15 +56,6 @@ private:
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/HelpDOC_en/_index.pdf");
     }
-    static QString run(const QString &program, const QStringList &arguments)
-    {
-        QProcess p;
-        p.start(program, arguments);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            return QString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
     std::unique_ptr<QTemporaryDir> m_home;
     QList<QUrl> m_opened;
 };
@@ -197,12 +188,14 @@ void tst_HelpGuide::guideHoldsEverySectionWithPictures()
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     if (pdftotext.isEmpty() || pdfimages.isEmpty())
         QSKIP("poppler-utils is not installed (scripts/setup.sh installs it)");
-    const QString text = run(pdftotext, {shippedGuide(), QStringLiteral("-")});
+    const ToolRun textRun = runTool(pdftotext, {shippedGuide(), QStringLiteral("-")});
+    QVERIFY2(textRun.ok, qPrintable(textRun.why));
+    const QString text = QString::fromUtf8(textRun.output);
     QVERIFY(!text.isEmpty());
     // Each section in order, and at least one screenshot between its title and the next one.
-    const QStringList images = run(pdfimages, {QStringLiteral("-list"), shippedGuide()})
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                   .mid(2);
+    const ToolRun imagesRun = runTool(pdfimages, {QStringLiteral("-list"), shippedGuide()});
+    QVERIFY2(imagesRun.ok, qPrintable(imagesRun.why));
+    const QStringList images = QString::fromUtf8(imagesRun.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     QList<int> imagePages;
     for (const QString &line : images)
         imagePages << line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
