@@ -223,8 +223,10 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
             if (!item)
                 continue;
             // A missing value is "not given" (0): the shape then measures its outline.
-            item->setMesureP(5, m_params.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
-            item->setMesureP(6, m_params.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
+            item->setMesureP(Mesure::Area,
+                             m_params.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
+            item->setMesureP(Mesure::Perimeter,
+                             m_params.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
             placeDetectionItem(item, true, isHole(i));
         }
         m_params.values.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration.h"
+#include "mesureindex.h"
 
 #include "autopointparams.h"
 
@@ -109,8 +110,8 @@ public:
 
     double calibrateValue(double x) const { return x * m_calibrationFactor; }
     double uncalibrateValue(double x) const { return x / m_calibrationFactor; }
-    double calibratedDistance1() const { return m_mesuresP[1] * m_calibrationFactor; }
-    double calibratedDistance2() const { return m_mesuresP[2] * m_calibrationFactor; }
+    double calibratedDistance1() const { return m_mesuresP[Mesure::Distance1] * m_calibrationFactor; }
+    double calibratedDistance2() const { return m_mesuresP[Mesure::Distance2] * m_calibrationFactor; }
     static int maxMesuresNum() { return MesuresCount; }
 
     // Copies the calibration context of from into to; this item plays no part.
@@ -295,7 +296,7 @@ protected:
     QString m_guidName;
     quint32 m_subType = 0;
     quint32 m_guid = 0;
-    int m_mesureIndex = 0;
+    int m_mesureIndex = Mesure::Centroid;
     int m_transformIndex = 0;
     bool m_creationStarted = false;
     bool m_previewed = false;

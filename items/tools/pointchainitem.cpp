@@ -225,7 +225,7 @@ void PointChainItem::dragPoint(const QPointF& p, bool showLength)
     followDraggedHandgrip(h, p);
     refreshOutline();
     if (showLength)
-        h->setTooltip(formatTextMesure(6));
+        h->setTooltip(formatTextMesure(Mesure::Perimeter));
     emit mesureChanged(this);
 }
 

@@ -19,7 +19,7 @@ PointCollectorItem::PointCollectorItem(const QString& typeName, int pointCount, 
     , m_code(code)
 {
     m_outline = m_path = new QGraphicsPathItem(this);
-    m_mesureIndex = 6;
+    m_mesureIndex = Mesure::Perimeter;
 }
 
 void PointCollectorItem::setPen(const QPen& pen)
