@@ -172,7 +172,7 @@ void ToolBarHardness::updateUI() {}
 void ToolBarHardness::onSelectedFromTab()
 {
     m_savedEditionMode = m_host->toolEditionMode();
-    m_host->setToolEditionMode(3);
+    m_host->setToolEditionMode(AbstractBaseItem::FinishedBackToSelect);
 }
 
 void ToolBarHardness::onUnSelectedFromTab()

@@ -77,7 +77,7 @@ void MesureItem::mousePress(QGraphicsSceneMouseEvent*)
 AbstractBaseItem::typModeEdition MesureItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
     m_constrained = false;
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool MesureItem::endEdition()

@@ -100,7 +100,7 @@ void LassoItem::mouseMove(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition LassoItem::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
     if (!event || event->button() != Qt::RightButton)
-        return 2;
+        return NeedsMoreInput;
     LassoSharedState& state = lassoSharedState();
     state.pointLists.append(m_points);
     if (state.liveCount >= 2)

@@ -206,7 +206,7 @@ void PointChainItem::mouseMove(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition PointChainItem::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
     if (!event || event->button() != Qt::RightButton)
-        return 2;
+        return NeedsMoreInput;
     hideHandgrips();
     return modeEdition();
 }

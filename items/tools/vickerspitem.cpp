@@ -64,9 +64,9 @@ void VickersPItem::mousePress(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition VickersPItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
     if (m_points.size() < 4)
-        return 2;
+        return NeedsMoreInput;
     hideHandgrips();
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool VickersPItem::endEdition()
