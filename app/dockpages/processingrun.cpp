@@ -323,7 +323,7 @@ std::optional<QString> ProcessingRun::placeDifference(QImage picture, QImage ref
     if (reference.isNull() || reference.size() != picture.size())
         return std::nullopt;
     ImageAbsDiff(picture, reference, m_sizes, m_points, 192.0);
-    return createDetectionItems(0x4004);
+    return createDetectionItems(ProcessingResult::MarkedOutlines);
 }
 
 void ProcessingRun::applyCrop(const QRectF& box)
