@@ -67,6 +67,7 @@ constexpr int Lines = 0x400;    // one line per pair of points
 // A bit that may accompany any kind without changing it.
 constexpr int Marked = 0x4000;
 constexpr int Circles = Marked | CirclePoints;
+constexpr int MarkedOutlines = Marked | Outlines; // what a picture's difference from another finds
 
 // The kind a result type names, whether it carries the marked bit or not.
 constexpr int kind(int resultType)

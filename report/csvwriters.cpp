@@ -1,6 +1,7 @@
 #include "csvwriters.h"
 
 #include "csvfield.h"
+#include "mesureindex.h"
 #include "safesave.h"
 
 #include <QAbstractItemModel>
@@ -9,8 +10,6 @@
 
 namespace {
 
-// The hardness value of a Vickers mark is its custom measure.
-constexpr int HardnessIndex = 10;
 constexpr double StandardGravity = 0.00980665;
 
 QString number(double v)
@@ -52,17 +51,17 @@ bool exportCSV_Vickers(const QList<VickersMark> &marks, double factor, const QSt
         out << title << separator;
     out << "MODEL\n";
     for (const VickersMark &m : marks) {
-        const double hardness = m.calibrated[HardnessIndex];
+        const double hardness = m.calibrated[Mesure::Vickers::Hardness];
         const QStringList fields{
             CsvField::field(m.name),
-            number(m.calibrated[1]),
-            number(m.calibrated[2]),
-            number((m.pixel[1] + m.pixel[2]) * 0.5 * factor / 1000.0),
+            number(m.calibrated[Mesure::Distance1]),
+            number(m.calibrated[Mesure::Distance2]),
+            number((m.pixel[Mesure::Distance1] + m.pixel[Mesure::Distance2]) * 0.5 * factor / 1000.0),
             number(hardness),
             number(hardness / StandardGravity),
             number(hardness * 0.001 / StandardGravity),
-            number(m.calibrated[3]),
-            number(m.calibrated[4]),
+            number(m.calibrated[Mesure::Vickers::LoadNewtons]),
+            number(m.calibrated[Mesure::Vickers::LoadKgf]),
             CsvField::field(QStringLiteral("KELMAR")),
         };
         for (const QString &f : fields)

@@ -230,8 +230,10 @@ std::optional<QString> ProcessingRun::createDetectionItems(int resultType)
             if (!item)
                 continue;
             // A missing value is "not given" (0): the shape then measures its outline.
-            item->setMesureP(5, m_params.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
-            item->setMesureP(6, m_params.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
+            item->setMesureP(Mesure::Area,
+                             m_params.values.value(QString::asprintf("AREA%lld", qint64(i)), 0.0));
+            item->setMesureP(Mesure::Perimeter,
+                             m_params.values.value(QString::asprintf("ARCLEN%lld", qint64(i)), 0.0));
             placeDetectionItem(item, true, isHole(i));
         }
         m_params.values.clear();
@@ -329,7 +331,7 @@ std::optional<QString> ProcessingRun::placeDifference(QImage picture, QImage ref
     if (reference.isNull() || reference.size() != picture.size())
         return std::nullopt;
     ImageAbsDiff(picture, reference, m_sizes, m_points, 192.0);
-    return createDetectionItems(0x4004);
+    return createDetectionItems(ProcessingResult::MarkedOutlines);
 }
 
 void ProcessingRun::applyCrop(const QRectF& box)

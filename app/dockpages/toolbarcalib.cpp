@@ -549,7 +549,7 @@ std::optional<double> ToolBarCalib::rectanglePixelsToApply() const
         return std::nullopt;
     const Calibration& c = *globalCalibration;
     // After AUTO the rectangle is the square around the circle: its half width is the radius.
-    const double width = m_rectangle->accessmesureP(7);
+    const double width = m_rectangle->accessmesureP(Mesure::Box::Width);
     const double pixels = m_manual == 1 ? width : width / 2;
     // The reference typed since the last computation counts too, with the rectangle as it was.
     const bool referenceTyped = c.factorToMM * c.circleRadiusAbs != c.circleRadiusInMM;

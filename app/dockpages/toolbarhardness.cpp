@@ -138,9 +138,9 @@ void ToolBarHardness::ItemChanged(void* item, QString what, void* result)
     auto* mark = static_cast<AbstractBaseItem*>(item);
     clearLimitMarks();
     const double hv = *static_cast<const double*>(result);
-    const double d1 = mark->accessmesure(1);
-    const double d2 = mark->accessmesure(2);
-    const double load = mark->accessmesure(3);
+    const double d1 = mark->accessmesure(Mesure::Distance1);
+    const double d2 = mark->accessmesure(Mesure::Distance2);
+    const double load = mark->accessmesure(Mesure::Vickers::LoadNewtons);
     const int p = globalCalibration->precisionNumber;
     const int q = std::max(p, 3);
     lineEditD1->setText(QString::number(d1, 'f', p));
@@ -172,7 +172,7 @@ void ToolBarHardness::updateUI() {}
 void ToolBarHardness::onSelectedFromTab()
 {
     m_savedEditionMode = m_host->toolEditionMode();
-    m_host->setToolEditionMode(3);
+    m_host->setToolEditionMode(AbstractBaseItem::FinishedBackToSelect);
 }
 
 void ToolBarHardness::onUnSelectedFromTab()
@@ -263,7 +263,7 @@ void ToolBarHardness::opUpdate()
     if (!item || item->getType() != QLatin1String("VickersPItem") || item == m_current)
         return;
     setCurrentItem(item);
-    double hardness = item->accessmesure(10);
+    double hardness = item->accessmesure(Mesure::Vickers::Hardness);
     ItemChanged(item, QStringLiteral("VICKERS"), &hardness);
     toolButtonLOCK->setIcon(
         QIcon(item->getInternalLock() ? QStringLiteral(":/lock.png") : QStringLiteral(":/lock_open.png")));

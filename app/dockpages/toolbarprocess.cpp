@@ -173,8 +173,9 @@ ToolBarProcess::ToolBarProcess(QWidget* parent, int tabIndex, QWidget* mainView,
     toolButtonDELETE->setToolTip(tr("Delete"));
     toolButtonADDMODE->setToolTip(tr("Toggle Edition Mode"));
     toolButtonVIDEOLOCK->setToolTip(tr("Lock/Unlock Video Zoom/Focus"));
-    toolButtonADDMODE->setIcon(QIcon(m_host->toolEditionMode() == 1 ? QStringLiteral(":/addMULTI.png")
-                                                                     : QStringLiteral(":/addONE.png")));
+    toolButtonADDMODE->setIcon(QIcon(m_host->toolEditionMode() == AbstractBaseItem::FinishedToolStays
+                                         ? QStringLiteral(":/addMULTI.png")
+                                         : QStringLiteral(":/addONE.png")));
     toolButtonCROP->setToolTip(tr("Crop"));
     toolButtonVALID->setToolTip(tr("Valid"));
     toolButtonCANCEL->setToolTip(tr("Cancel"));
@@ -682,9 +683,11 @@ void ToolBarProcess::opKeyboard()
 
 void ToolBarProcess::opEditionMode()
 {
-    const int mode = m_host->toolEditionMode() == 1 ? 3 : 1;
+    const int mode = m_host->toolEditionMode() == AbstractBaseItem::FinishedToolStays
+        ? AbstractBaseItem::FinishedBackToSelect
+        : AbstractBaseItem::FinishedToolStays;
     m_host->setToolEditionMode(mode);
-    if (mode == 1) {
+    if (mode == AbstractBaseItem::FinishedToolStays) {
         toolButtonADDMODE->setIcon(QIcon(QStringLiteral(":/addMULTI.png")));
         return;
     }
@@ -694,7 +697,7 @@ void ToolBarProcess::opEditionMode()
 
 void ToolBarProcess::opEditionForceMode()
 {
-    m_host->setToolEditionMode(3);
+    m_host->setToolEditionMode(AbstractBaseItem::FinishedBackToSelect);
     toolButtonADDMODE->setIcon(QIcon(QStringLiteral(":/addONE.png")));
     setSelect();
 }

@@ -3,6 +3,7 @@
 #include "processhost.h"
 
 #include "conversion/colorkeys.h"
+#include "framework/abstractbaseitem.h"
 #include "framework/itemfactory.h"
 #include "scene/askoperator.h"
 #include "scene/mesurescene.h"
@@ -119,7 +120,7 @@ void ToolBarWShade::tabSelectionChanged(int index)
 void ToolBarWShade::onSelectedFromTab()
 {
     m_savedEditionMode = m_host->toolEditionMode();
-    m_host->setToolEditionMode(1);
+    m_host->setToolEditionMode(AbstractBaseItem::FinishedToolStays);
     if (scene())
         m_working = scene()->getUnderlayImage();
     thumbnail(label1, m_working, label1->size());

@@ -153,7 +153,7 @@ void ToolController::setMode(const QString& m)
     }
     m_drawn.clear();
     m_mode = m;
-    m_editionState = 1;
+    m_editionState = AbstractBaseItem::FinishedToolStays;
 
     m_scene.clearSelection();
     m_scene.setModified();
@@ -177,7 +177,9 @@ void ToolController::setMode(const QString& m)
 void ToolController::toggleModeEdition()
 {
     SceneHost* host = m_scene.host();
-    host->setToolEditionMode(host->toolEditionMode() == 1 ? 3 : 1);
+    host->setToolEditionMode(host->toolEditionMode() == AbstractBaseItem::FinishedToolStays
+                                 ? AbstractBaseItem::FinishedBackToSelect
+                                 : AbstractBaseItem::FinishedToolStays);
 }
 
 // ---- creation ----------------------------------------------------------------------------------
@@ -296,7 +298,7 @@ bool ToolController::mousePress(QGraphicsSceneMouseEvent* event)
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
 
     bool creating = false;
-    if (m_mode != selectMode && m_editionState == 1) {
+    if (m_mode != selectMode && m_editionState == AbstractBaseItem::FinishedToolStays) {
         creating = true;
         if (AbstractBaseItem* previous = m_scene.m_activeItem.data())
             previous->endEdition();
@@ -402,7 +404,9 @@ bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
 
     QPointer<eTextItem> placedNote;
 
-    if ((m_editionState == 1 || m_editionState == 3) && active) {
+    const bool finished = m_editionState == AbstractBaseItem::FinishedToolStays
+        || m_editionState == AbstractBaseItem::FinishedBackToSelect;
+    if (finished && active) {
         if (active->endEdition()) {
             m_scene.ensureResultsTable();
             if (!isAnnotation(active))
@@ -418,9 +422,9 @@ bool ToolController::mouseRelease(QGraphicsSceneMouseEvent* event)
         m_drawn.clear();
     }
 
-    if (m_editionState == 1)
+    if (m_editionState == AbstractBaseItem::FinishedToolStays)
         event->accept();
-    else if (m_editionState == 3)
+    else if (m_editionState == AbstractBaseItem::FinishedBackToSelect)
         backToSelect();
     m_placedNote = placedNote;
     return true;

@@ -217,6 +217,9 @@ void TestShapeTools::ellipseDrawing()
     QVERIFY(near(ellipse->accessmesure(6), perimeter, 1e-12 * perimeter));
     QCOMPARE(ellipse->accessmesure(7), radius1 * factor);
     QCOMPARE(ellipse->accessmesure(8), radius2 * factor);
+    // The axes in pixels, the major one first.
+    QCOMPARE(ellipse->accessmesureP(Mesure::Distance1), 2 * radius1);
+    QCOMPARE(ellipse->accessmesureP(Mesure::Distance2), 2 * radius2);
     QCOMPARE(ellipse->mline().at(0), QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())));
     QCOMPARE(ellipse->mline().at(1), QPointF(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
     QCOMPARE(ellipse->mapToScene(ellipse->centroid()), (from + to) / 2);
@@ -590,6 +593,11 @@ void TestShapeTools::cross()
     QCOMPARE(cross->accessmesureP(2), box.width());
     QCOMPARE(cross->accessmesure(1), box.height() / 2);
     QCOMPARE(cross->accessmesureP(10), box.height() / 2);
+    // Half bars: the vertical one in the first radius slot and in the last slot (documents keep
+    // it), the horizontal one in the second radius slot.
+    QCOMPARE(cross->accessmesureP(Mesure::Radius1), box.height() / 2);
+    QCOMPARE(cross->accessmesure(Mesure::Radius2), box.width() / 4);
+    QCOMPARE(cross->accessmesureP(Mesure::HalfDistance1), box.height() / 2);
     QCOMPARE(cross->labelItem()->toPlainText().section(':', 0, 0), QStringLiteral("dist1"));
     QCOMPARE(cross->mapToScene(cross->centroid()), box.center());
 
@@ -683,6 +691,9 @@ void TestShapeTools::arcFromRecord()
     QVERIFY(near(arc->accessmesure(3), span, 1e-9));
     QVERIFY(near(arc->accessmesure(4), 360 - span, 1e-9));
     QCOMPARE(arc->accessmesure(7), 100 * factor);
+    QCOMPARE(arc->accessmesureP(Mesure::Distance1), 200.0);
+    QCOMPARE(arc->accessmesure(Mesure::Distance2), 200 * factor);
+    QCOMPARE(arc->accessmesure(Mesure::Diameter), 200 * factor);
     QVERIFY(nearPoint(arc->mapToScene(arc->centroid()), label, 1e-9));
     QCOMPARE(arc->handgripCentroid()->pos(), arc->centroid());
 

@@ -232,7 +232,7 @@ void DXFItem::mouseMove(QGraphicsSceneMouseEvent* event)
 
 AbstractBaseItem::typModeEdition DXFItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool DXFItem::endEdition()

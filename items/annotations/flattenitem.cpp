@@ -394,7 +394,7 @@ void FlattenItem::mousePress(QGraphicsSceneMouseEvent*)
 
 AbstractBaseItem::typModeEdition FlattenItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool FlattenItem::endEdition()

@@ -66,7 +66,7 @@ void PictureItem::mouseMove(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition PictureItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
     edit();
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool PictureItem::endEdition()

@@ -78,7 +78,7 @@ void VideoItem::mouseMove(QGraphicsSceneMouseEvent* event)
 
 AbstractBaseItem::typModeEdition VideoItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool VideoItem::endEdition()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration.h"
+#include "mesureindex.h"
 
 #include "autopointparams.h"
 
@@ -39,8 +40,14 @@ class AbstractBaseItem : public QGraphicsObject
     Q_OBJECT
 
 public:
-    // What a mouse release reports to the scene: 1 finished, the tool stays active;
-    // 2 more input needed; 3 finished, back to selection.
+    // What a mouse release reports to the scene, as a typModeEdition. The scene's tool edition
+    // mode takes the two finished states: one item after another, or one item and back to "Select".
+    enum EditionState : int {
+        HandedOver = 0,           // the item gave itself over to a conversion; nothing more to do
+        FinishedToolStays = 1,    // the item is done; the tool stays active for the next one
+        NeedsMoreInput = 2,       // the item takes more presses
+        FinishedBackToSelect = 3, // the item is done; the scene goes back to selection
+    };
     using typModeEdition = int;
 
     explicit AbstractBaseItem(QGraphicsItem* parent = nullptr, int id = 1, void* params = nullptr);
@@ -109,8 +116,8 @@ public:
 
     double calibrateValue(double x) const { return x * m_calibrationFactor; }
     double uncalibrateValue(double x) const { return x / m_calibrationFactor; }
-    double calibratedDistance1() const { return m_mesuresP[1] * m_calibrationFactor; }
-    double calibratedDistance2() const { return m_mesuresP[2] * m_calibrationFactor; }
+    double calibratedDistance1() const { return m_mesuresP[Mesure::Distance1] * m_calibrationFactor; }
+    double calibratedDistance2() const { return m_mesuresP[Mesure::Distance2] * m_calibrationFactor; }
     static int maxMesuresNum() { return MesuresCount; }
 
     // Copies the calibration context of from into to; this item plays no part.
@@ -273,7 +280,7 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
 
-    typModeEdition m_modeEdition = 1;
+    typModeEdition m_modeEdition = FinishedToolStays;
     QList<QPointF> m_points;
     QList<HoverEventItem*> m_handgrips;
     HoverEventItem* m_centroidHandgrip = nullptr;
@@ -295,7 +302,7 @@ protected:
     QString m_guidName;
     quint32 m_subType = 0;
     quint32 m_guid = 0;
-    int m_mesureIndex = 0;
+    int m_mesureIndex = Mesure::Centroid;
     int m_transformIndex = 0;
     bool m_creationStarted = false;
     bool m_previewed = false;

@@ -1,5 +1,6 @@
 #include "commonparams.h"
 
+#include "mesureindex.h"
 #include "variantcodec.h"
 
 #include <QDomElement>
@@ -20,11 +21,11 @@ struct Persisted
 
 // Order and defaults of the persisted subset; "arc_mesureIndex" lasts only for the run.
 constexpr Persisted kPersisted[] = {
-    {CommonParamsKey::CircleMesureIndex, 5},
-    {CommonParamsKey::EllipseMesureIndex, 6},
-    {CommonParamsKey::PolygonMesureIndex, 5},
-    {CommonParamsKey::RectangleMesureIndex, 6},
-    {CommonParamsKey::LineMesureIndex, 1},
+    {CommonParamsKey::CircleMesureIndex, Mesure::Area},
+    {CommonParamsKey::EllipseMesureIndex, Mesure::Perimeter},
+    {CommonParamsKey::PolygonMesureIndex, Mesure::Area},
+    {CommonParamsKey::RectangleMesureIndex, Mesure::Perimeter},
+    {CommonParamsKey::LineMesureIndex, Mesure::Distance1},
     {CommonParamsKey::LineArrowFactor, 2},
     {CommonParamsKey::LineArrowHead, 0},
     {CommonParamsKey::LineArrowTail, 0},

@@ -33,10 +33,10 @@ bool Angle::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBas
     const QLineF line2(lb.at(0), lb.at(1));
     const double x = line1.angleTo(line2);
     const double y = line2.angleTo(line1);
-    m_mesuresP[3] = y > x ? x : y;
-    m_mesuresP[4] = y > x ? y : x;
-    m_mesures[3] = m_mesuresP[3];
-    m_mesures[4] = m_mesuresP[4];
+    m_mesuresP[Mesure::Angle1] = y > x ? x : y;
+    m_mesuresP[Mesure::Angle2] = y > x ? y : x;
+    m_mesures[Mesure::Angle1] = m_mesuresP[Mesure::Angle1];
+    m_mesures[Mesure::Angle2] = m_mesuresP[Mesure::Angle2];
     setPos(0, 0);
     setLine(0, m_points.at(0), m_points.at(1));
     return computeMesures(static_cast<void*>(nullptr));
@@ -45,6 +45,6 @@ bool Angle::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBas
 bool Angle::computeMesures(void*)
 {
     placeCentroidHandgrip();
-    setLabel(formatTextMesure(3));
+    setLabel(formatTextMesure(Mesure::Angle1));
     return true;
 }

@@ -71,11 +71,11 @@ bool Circle3::computeMesures(QList<AbstractBaseItem*> items, void*)
     }
     const double r = m_radius1;
     const QPointF c = m_centroidPoint;
-    m_mesuresP[6] = twoPi * r;
-    m_mesuresP[5] = pi * r * r;
-    m_mesuresP[7] = r;
-    m_mesuresP[9] = 2 * r;
-    m_mesuresP[2] = 2 * r;
+    m_mesuresP[Mesure::Perimeter] = twoPi * r;
+    m_mesuresP[Mesure::Area] = pi * r * r;
+    m_mesuresP[Mesure::Radius1] = r;
+    m_mesuresP[Mesure::Diameter] = 2 * r;
+    m_mesuresP[Mesure::Distance2] = 2 * r;
     m_points[0] = QPointF(c.x() - r, c.y() - r);
     m_points[1] = QPointF(c.x() + r, c.y() + r);
     prepareGeometryChange();
@@ -85,11 +85,11 @@ bool Circle3::computeMesures(QList<AbstractBaseItem*> items, void*)
 
 bool Circle3::computeMesures(void*)
 {
-    m_mesures[7] = calibrateValue(m_mesuresP[7]);
-    m_mesures[2] = calibrateValue(m_mesuresP[2]);
-    m_mesures[9] = calibrateValue(m_mesuresP[9]);
-    m_mesures[5] = pi * m_mesures[7] * m_mesures[7];
-    m_mesures[6] = twoPi * m_mesures[7];
+    m_mesures[Mesure::Radius1] = calibrateValue(m_mesuresP[Mesure::Radius1]);
+    m_mesures[Mesure::Distance2] = calibrateValue(m_mesuresP[Mesure::Distance2]);
+    m_mesures[Mesure::Diameter] = calibrateValue(m_mesuresP[Mesure::Diameter]);
+    m_mesures[Mesure::Area] = pi * m_mesures[Mesure::Radius1] * m_mesures[Mesure::Radius1];
+    m_mesures[Mesure::Perimeter] = twoPi * m_mesures[Mesure::Radius1];
     if (m_centroidHandgrip)
         m_centroidHandgrip->setPos(m_ellipse->rect().center());
     commonUpdateText();

@@ -24,21 +24,22 @@ bool Distance::computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, Abstract
     const QPointF pb = positionOf(b);
     m_points[0] = pa;
     m_points[1] = pb;
-    m_mesuresP[1] = std::sqrt((pa.y() - pb.y()) * (pa.y() - pb.y()) + (pa.x() - pb.x()) * (pa.x() - pb.x()));
+    m_mesuresP[Mesure::Distance1]
+        = std::sqrt((pa.y() - pb.y()) * (pa.y() - pb.y()) + (pa.x() - pb.x()) * (pa.x() - pb.x()));
     setPos(0, 0);
     setLine(0, pa, pb);
     const QLineF line = childLine(0);
-    m_mesuresP[3] = line.angle();
-    m_mesuresP[4] = line.angleTo(QLineF(QPointF(0, 0), QPointF(m_sceneWidth, 0)));
+    m_mesuresP[Mesure::Angle1] = line.angle();
+    m_mesuresP[Mesure::Angle2] = line.angleTo(QLineF(QPointF(0, 0), QPointF(m_sceneWidth, 0)));
     return computeMesures(static_cast<void*>(nullptr));
 }
 
 bool Distance::computeMesures(void*)
 {
-    m_mesures[1] = calibrateValue(m_mesuresP[1]);
-    m_mesures[3] = m_mesuresP[3];
-    m_mesures[4] = m_mesuresP[4];
+    m_mesures[Mesure::Distance1] = calibrateValue(m_mesuresP[Mesure::Distance1]);
+    m_mesures[Mesure::Angle1] = m_mesuresP[Mesure::Angle1];
+    m_mesures[Mesure::Angle2] = m_mesuresP[Mesure::Angle2];
     placeCentroidHandgrip();
-    setLabel(formatTextMesure(1));
+    setLabel(formatTextMesure(Mesure::Distance1));
     return true;
 }

@@ -239,10 +239,10 @@ bool Intersection::computeMesures(void*)
 {
     if (m_constructedPoints.size() < 2)
         return true;
-    m_mesures[1] = calibrateValue(m_mesuresP[1]);
-    m_mesures[3] = m_mesuresP[3];
+    m_mesures[Mesure::Distance1] = calibrateValue(m_mesuresP[Mesure::Distance1]);
+    m_mesures[Mesure::Angle1] = m_mesuresP[Mesure::Angle1];
     setupCentroidHandgrip();
     placeCentroidHandgrip();
-    setLabel(tr("D1:") + QString::number(m_mesures[1], 'f', m_decimals));
+    setLabel(tr("D1:") + QString::number(m_mesures[Mesure::Distance1], 'f', m_decimals));
     return true;
 }

@@ -77,7 +77,7 @@ void MesureItem::mousePress(QGraphicsSceneMouseEvent*)
 AbstractBaseItem::typModeEdition MesureItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
     m_constrained = false;
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool MesureItem::endEdition()
@@ -139,8 +139,9 @@ void MesureItem::setSegment(int i, const QPointF& a, const QPointF& b)
     m_points[2 * i] = a;
     m_points[2 * i + 1] = b;
     setLine(i, a, b);
-    m_mesuresP[1 + i] = QLineF(a, b).length();
-    m_mesuresP[3 + i] = childLine(i).angle();
+    // Segment i's length and direction go to the i-th distance and angle.
+    m_mesuresP[Mesure::Distance1 + i] = QLineF(a, b).length();
+    m_mesuresP[Mesure::Angle1 + i] = childLine(i).angle();
 }
 
 void MesureItem::placeCentroidHandgrip()
@@ -159,12 +160,12 @@ void MesureItem::setLabel(const QString& text)
 
 void MesureItem::refreshDistances()
 {
-    m_mesures[1] = calibrateValue(m_mesuresP[1]);
-    m_mesures[2] = calibrateValue(m_mesuresP[2]);
-    m_mesures[3] = m_mesuresP[3];
-    m_mesures[4] = m_mesuresP[4];
+    m_mesures[Mesure::Distance1] = calibrateValue(m_mesuresP[Mesure::Distance1]);
+    m_mesures[Mesure::Distance2] = calibrateValue(m_mesuresP[Mesure::Distance2]);
+    m_mesures[Mesure::Angle1] = m_mesuresP[Mesure::Angle1];
+    m_mesures[Mesure::Angle2] = m_mesuresP[Mesure::Angle2];
     placeCentroidHandgrip();
-    setLabel(formatTextMesure(1));
+    setLabel(formatTextMesure(Mesure::Distance1));
 }
 
 QPointF MesureItem::positionOf(AbstractBaseItem* item)

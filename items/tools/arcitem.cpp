@@ -28,10 +28,18 @@ double boundedSpan(double degrees)
     return std::isfinite(degrees) ? std::clamp(degrees, -360.0, 360.0) : 0.0;
 }
 
+// The arc keeps the angle it spans and what remains of the turn in the angle slots, and its
+// length in the perimeter slot.
+constexpr auto SpanAngle = Mesure::Angle1;
+constexpr auto RemainingAngle = Mesure::Angle2;
+constexpr auto ArcLength = Mesure::Perimeter;
+
 const QList<OutlineToolItem::Choice> measures{
-    {QT_TRANSLATE_NOOP("ArcItem", "Angle1"), 3},    {QT_TRANSLATE_NOOP("ArcItem", "Angle2"), 4},
-    {QT_TRANSLATE_NOOP("ArcItem", "Perimeter"), 6}, {QT_TRANSLATE_NOOP("ArcItem", "Area"), 5},
-    {QT_TRANSLATE_NOOP("ArcItem", "Radius"), 7},
+    {QT_TRANSLATE_NOOP("ArcItem", "Angle1"), SpanAngle},
+    {QT_TRANSLATE_NOOP("ArcItem", "Angle2"), RemainingAngle},
+    {QT_TRANSLATE_NOOP("ArcItem", "Perimeter"), ArcLength},
+    {QT_TRANSLATE_NOOP("ArcItem", "Area"), Mesure::Area},
+    {QT_TRANSLATE_NOOP("ArcItem", "Radius"), Mesure::Radius1},
 };
 
 const QList<OutlineToolItem::Choice> conversions{
@@ -49,7 +57,8 @@ ArcItem::ArcItem(QGraphicsItem* parent, int id, void* params)
 {
     m_outline = m_ellipse = new QGraphicsEllipseItem(this);
     addOutlineHandgrips(cornerGrips(HoverEventItem::Rotation));
-    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::ArcMesureIndex), 6).toInt();
+    m_mesureIndex
+        = ::getCommonParams(QString::fromLatin1(CommonParamsKey::ArcMesureIndex), ArcLength).toInt();
 
     const _AUTOPOINTPARAMS* record = generatedFrom(params);
     if (!record)
@@ -79,8 +88,8 @@ ArcItem::ArcItem(QGraphicsItem* parent, int id, void* params)
         }
         m_ellipse->setStartAngle(startSixteenths(m_startAngle));
         m_ellipse->setSpanAngle(int(boundedSpan(m_spanAngle) * 16));
-        m_mesuresP[3] = m_spanAngle;
-        m_mesuresP[4] = 360 - m_spanAngle;
+        m_mesuresP[SpanAngle] = m_spanAngle;
+        m_mesuresP[RemainingAngle] = 360 - m_spanAngle;
     }
     HoverEventItem::syncHandgrips(m_ellipse->rect(), m_handgrips);
     computeMesures(nullptr);
@@ -112,17 +121,17 @@ bool ArcItem::computeMesures(void*)
         return false;
     const double r1 = m_radius1;
     const double f = m_calibrationFactor;
-    const double length = m_mesuresP[3] / 360 * 2 * std::numbers::pi * r1;
-    m_mesuresP[1] = 2 * r1;
-    m_mesuresP[2] = 2 * r1;
-    m_mesures[2] = 2 * r1 * f;
-    m_mesures[3] = m_mesuresP[3];
-    m_mesures[4] = m_mesuresP[4];
-    m_mesuresP[5] = length * r1 / 2;
-    m_mesures[5] = length * r1 / 2 * f * f;
-    m_mesuresP[6] = length;
-    m_mesures[6] = length * f;
-    m_mesures[9] = 2 * r1 * f;
+    const double length = m_mesuresP[SpanAngle] / 360 * 2 * std::numbers::pi * r1;
+    m_mesuresP[Mesure::Distance1] = 2 * r1;
+    m_mesuresP[Mesure::Distance2] = 2 * r1;
+    m_mesures[Mesure::Distance2] = 2 * r1 * f;
+    m_mesures[SpanAngle] = m_mesuresP[SpanAngle];
+    m_mesures[RemainingAngle] = m_mesuresP[RemainingAngle];
+    m_mesuresP[Mesure::Area] = length * r1 / 2;
+    m_mesures[Mesure::Area] = length * r1 / 2 * f * f;
+    m_mesuresP[ArcLength] = length;
+    m_mesures[ArcLength] = length * f;
+    m_mesures[Mesure::Diameter] = 2 * r1 * f;
     return showMesures();
 }
 
@@ -150,7 +159,7 @@ void ArcItem::getPoints(QPointF& first, QPointF& second)
 void ArcItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 {
     record.point = m_ellipse->mapToScene(m_ellipse->rect().center());
-    record.radius1 = m_mesuresP[7];
+    record.radius1 = m_mesuresP[Mesure::Radius1];
     record.rect = m_ellipse->mapRectToScene(m_ellipse->rect());
     QPointF first;
     QPointF second;

@@ -94,12 +94,12 @@ bool BoxShapeItem::boxSize(double& w, double& h)
 void BoxShapeItem::storeRectangleSides(double w, double h)
 {
     const double f = m_calibrationFactor;
-    m_mesuresP[5] = w * h;
-    m_mesures[5] = (f * w) * (f * h);
-    m_mesuresP[7] = w;
-    m_mesures[7] = f * w;
-    m_mesuresP[8] = h;
-    m_mesures[8] = f * h;
+    m_mesuresP[Mesure::Area] = w * h;
+    m_mesures[Mesure::Area] = (f * w) * (f * h);
+    m_mesuresP[Mesure::Box::Width] = w;
+    m_mesures[Mesure::Box::Width] = f * w;
+    m_mesuresP[Mesure::Box::Height] = h;
+    m_mesures[Mesure::Box::Height] = f * h;
 }
 
 void BoxShapeItem::mousePress(QGraphicsSceneMouseEvent* event)
@@ -179,7 +179,7 @@ QRectF BoxShapeItem::keepOpposite(int gripId, const QRectF& before, QRectF after
 
 void BoxShapeItem::showDragText(HoverEventItem* grip)
 {
-    grip->setTooltip(formatTextMesure(5));
+    grip->setTooltip(formatTextMesure(Mesure::Area));
 }
 
 void BoxShapeItem::updatePoint(const QPointF& to)

@@ -22,10 +22,10 @@ namespace {
 constexpr double minRadius = 8.0;
 
 const QList<OutlineToolItem::Choice> measures{
-    {QT_TRANSLATE_NOOP("CircleShapeItem", "Area"), 5},
-    {QT_TRANSLATE_NOOP("CircleShapeItem", "Perimeter"), 6},
-    {QT_TRANSLATE_NOOP("CircleShapeItem", "Radius"), 7},
-    {QT_TRANSLATE_NOOP("CircleShapeItem", "Distance"), 9},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Area"), Mesure::Area},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Perimeter"), Mesure::Perimeter},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Radius"), Mesure::Radius1},
+    {QT_TRANSLATE_NOOP("CircleShapeItem", "Distance"), Mesure::Diameter},
 };
 
 } // namespace
@@ -37,7 +37,8 @@ CircleShapeItem::CircleShapeItem(const QString& typeName, QGraphicsItem* parent,
     addOutlineHandgrips(cornerGrips(HoverEventItem::Point));
     hideHandgrips();
 
-    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::CircleMesureIndex), 5).toInt();
+    m_mesureIndex
+        = ::getCommonParams(QString::fromLatin1(CommonParamsKey::CircleMesureIndex), Mesure::Area).toInt();
 
     const _AUTOPOINTPARAMS* record = generatedFrom(params);
     if (!record)
@@ -68,14 +69,14 @@ bool CircleShapeItem::computeMesures(void*)
     const double r2 = m_radius2;
     const double f = m_calibrationFactor;
     constexpr double pi = std::numbers::pi;
-    m_mesuresP[2] = 2 * r2;
-    m_mesures[2] = 2 * r2 * f;
-    m_mesuresP[5] = pi * r1 * r1;
-    m_mesures[5] = pi * (r1 * f) * (r1 * f);
-    m_mesuresP[6] = 2 * pi * r1;
-    m_mesures[6] = 2 * pi * r1 * f;
-    m_mesuresP[9] = 2 * r1;
-    m_mesures[9] = 2 * r1 * f;
+    m_mesuresP[Mesure::Distance2] = 2 * r2;
+    m_mesures[Mesure::Distance2] = 2 * r2 * f;
+    m_mesuresP[Mesure::Area] = pi * r1 * r1;
+    m_mesures[Mesure::Area] = pi * (r1 * f) * (r1 * f);
+    m_mesuresP[Mesure::Perimeter] = 2 * pi * r1;
+    m_mesures[Mesure::Perimeter] = 2 * pi * r1 * f;
+    m_mesuresP[Mesure::Diameter] = 2 * r1;
+    m_mesures[Mesure::Diameter] = 2 * r1 * f;
     return showMesures();
 }
 
@@ -83,7 +84,7 @@ bool CircleShapeItem::endEdition()
 {
     const QPointF p0 = m_points.at(0);
     const QPointF p1 = m_points.at(1);
-    return p1.x() - p0.x() > 0 && p1.y() - p0.y() > 0 && m_mesuresP[7] >= minRadius;
+    return p1.x() - p0.x() > 0 && p1.y() - p0.y() > 0 && m_mesuresP[Mesure::Radius1] >= minRadius;
 }
 
 QRectF CircleShapeItem::itemRectF(void* params)
@@ -128,7 +129,7 @@ void CircleShapeItem::updatePoint(const QPointF& pos)
     square = square.normalized();
     // The square only gives the size: the circle keeps its centre.
     updateGeometry(m_centroidPoint, square.width() / 2);
-    h->setTooltip(formatTextMesure(7));
+    h->setTooltip(formatTextMesure(Mesure::Radius1));
     emit mesureChanged(this);
 }
 

@@ -20,7 +20,7 @@ constexpr double halfSide = 88.0;
 CrossItem::CrossItem(QGraphicsItem* parent, int id, void*)
     : OutlineToolItem(parent, id, QStringLiteral("CrossItem"))
 {
-    m_mesureIndex = 1;
+    m_mesureIndex = Mesure::Distance1;
 
     d = new Internals;
     m_outline = d->outline = new QGraphicsPathItem(this);
@@ -106,22 +106,22 @@ bool CrossItem::computeMesures(void* params)
     const double v = QLineF(d->top, d->bottom).length();
     const double h = QLineF(d->left, d->right).length();
     const double f = m_calibrationFactor;
-    m_mesuresP[1] = v;
-    m_mesuresP[2] = h;
-    m_mesures[1] = f * v;
-    m_mesures[2] = f * h;
-    m_mesuresP[7] = v / 2;
-    m_mesuresP[8] = h / 2;
-    m_mesures[7] = f * v / 2;
-    m_mesures[8] = f * h / 2;
-    m_mesuresP[10] = m_mesuresP[11] = v / 2;
+    m_mesuresP[Mesure::Distance1] = v;
+    m_mesuresP[Mesure::Distance2] = h;
+    m_mesures[Mesure::Distance1] = f * v;
+    m_mesures[Mesure::Distance2] = f * h;
+    m_mesuresP[Mesure::Radius1] = v / 2;
+    m_mesuresP[Mesure::Radius2] = h / 2;
+    m_mesures[Mesure::Radius1] = f * v / 2;
+    m_mesures[Mesure::Radius2] = f * h / 2;
+    m_mesuresP[Mesure::Custom] = m_mesuresP[Mesure::HalfDistance1] = v / 2;
     setupCentroidHandgrip();
     m_centroidHandgrip->setPos(centroid());
     if (m_textUsage) {
-        m_label->setPlainText(formatTextMesure(1));
+        m_label->setPlainText(formatTextMesure(Mesure::Distance1));
         m_label->setVisible(true);
         if (params)
-            static_cast<HoverEventItem*>(params)->setTooltip(formatTextMesure(2));
+            static_cast<HoverEventItem*>(params)->setTooltip(formatTextMesure(Mesure::Distance2));
     }
     return true;
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// An open curve's length is kept in the perimeter slot.
+constexpr auto Length = Mesure::Perimeter;
+
 double distance(const QPointF& a, const QPointF& b)
 {
     return std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -59,7 +62,7 @@ double quadLength(const QPointF& p0, const QPointF& c, const QPointF& p1)
 CurveItem::CurveItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Path, staticMetaObject)
 {
-    m_mesureIndex = 6;
+    m_mesureIndex = Length;
     startFromRecordPoints(params);
 }
 
@@ -114,7 +117,7 @@ QPainterPath CurveItem::createCurvePath(const QVector<QPointF>& scenePoints)
         path.lineTo(v.last());
         length += distance(at, v.last());
     }
-    m_mesuresP[6] = length;
+    m_mesuresP[Length] = length;
     computeMesures(nullptr);
     return path;
 }
@@ -179,7 +182,7 @@ bool CurveItem::computeMesures(void* params)
     if (m_points.size() < 3)
         return false;
     setupCentroidHandgrip();
-    m_mesures[6] = calibrateValue(m_mesuresP[6]);
+    m_mesures[Length] = calibrateValue(m_mesuresP[Length]);
     if (params)
         return true;
     if (m_centroidHandgrip)

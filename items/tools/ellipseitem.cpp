@@ -15,13 +15,20 @@ namespace {
 
 constexpr double minSemiAxis = 8.0;
 
+// The ellipse keeps its axes in the distance slots and its half axes in the radius slots, the
+// major one first.
+constexpr auto MajorAxis = Mesure::Distance1;
+constexpr auto MinorAxis = Mesure::Distance2;
+constexpr auto SemiMajorAxis = Mesure::Radius1;
+constexpr auto SemiMinorAxis = Mesure::Radius2;
+
 const QList<BoxShapeItem::Grip> ellipseGrips{{0, 3}, {2, 3}, {7, 3}, {5, 3}, {3, 1}, {4, 1}, {1, 2}, {6, 2}};
 
 const QList<OutlineToolItem::Choice> measures{
-    {QT_TRANSLATE_NOOP("EllipseItem", "Area"), 5},
-    {QT_TRANSLATE_NOOP("EllipseItem", "Perimeter"), 6},
-    {QT_TRANSLATE_NOOP("EllipseItem", "Radius1"), 7},
-    {QT_TRANSLATE_NOOP("EllipseItem", "Radius2"), 8},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Area"), Mesure::Area},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Perimeter"), Mesure::Perimeter},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Radius1"), SemiMajorAxis},
+    {QT_TRANSLATE_NOOP("EllipseItem", "Radius2"), SemiMinorAxis},
 };
 
 const QList<OutlineToolItem::Choice> conversions{
@@ -36,7 +43,9 @@ const QList<OutlineToolItem::Choice> conversions{
 EllipseItem::EllipseItem(QGraphicsItem* parent, int id, void* params)
     : BoxShapeItem(QStringLiteral("EllipseItem"), Outline::Ellipse, ellipseGrips, parent, id)
 {
-    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::EllipseMesureIndex), 6).toInt();
+    m_mesureIndex
+        = ::getCommonParams(QString::fromLatin1(CommonParamsKey::EllipseMesureIndex), Mesure::Perimeter)
+              .toInt();
     // Without a source item the record's centre and radii alone make the ellipse.
     const _AUTOPOINTPARAMS* record = startFromRecord(params);
     if (!record)
@@ -69,7 +78,7 @@ bool EllipseItem::endEdition()
 {
     const bool box = acceptBox(m_points);
     computeMesures(nullptr);
-    return box && m_mesuresP[7] >= minSemiAxis && m_mesuresP[8] >= minSemiAxis;
+    return box && m_mesuresP[SemiMajorAxis] >= minSemiAxis && m_mesuresP[SemiMinorAxis] >= minSemiAxis;
 }
 
 bool EllipseItem::computeMesures(void*)
@@ -84,16 +93,16 @@ bool EllipseItem::computeMesures(void*)
     m_radius1 = a;
     m_radius2 = b;
     const double perimeter = geo::ellipsePerimeter(a, b);
-    m_mesuresP[5] = pi * a * b;
-    m_mesuresP[6] = perimeter;
-    m_mesuresP[7] = a;
-    m_mesuresP[8] = b;
-    m_mesuresP[1] = 2 * a;
-    m_mesuresP[2] = 2 * b;
-    m_mesures[6] = f * perimeter;
-    m_mesures[7] = f * a;
-    m_mesures[8] = f * b;
-    m_mesures[5] = (f * a) * pi * (f * b);
+    m_mesuresP[Mesure::Area] = pi * a * b;
+    m_mesuresP[Mesure::Perimeter] = perimeter;
+    m_mesuresP[SemiMajorAxis] = a;
+    m_mesuresP[SemiMinorAxis] = b;
+    m_mesuresP[MajorAxis] = 2 * a;
+    m_mesuresP[MinorAxis] = 2 * b;
+    m_mesures[Mesure::Perimeter] = f * perimeter;
+    m_mesures[SemiMajorAxis] = f * a;
+    m_mesures[SemiMinorAxis] = f * b;
+    m_mesures[Mesure::Area] = (f * a) * pi * (f * b);
     return showMesures();
 }
 
@@ -103,9 +112,9 @@ void EllipseItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
     record.point = mapToScene(rect.center());
     record.rect = mapRectToScene(rect);
     if (code == 4104)
-        record.radius1 = record.radius2 = std::min(m_mesuresP[7], m_mesuresP[8]);
+        record.radius1 = record.radius2 = std::min(m_mesuresP[SemiMajorAxis], m_mesuresP[SemiMinorAxis]);
     else if (code == 8200)
-        record.radius1 = record.radius2 = std::max(m_mesuresP[7], m_mesuresP[8]);
+        record.radius1 = record.radius2 = std::max(m_mesuresP[SemiMajorAxis], m_mesuresP[SemiMinorAxis]);
 }
 
 OutlineToolItem::ChoiceMenu EllipseItem::measureMenu() const

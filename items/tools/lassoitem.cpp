@@ -18,7 +18,7 @@ LassoItem::LassoItem(QGraphicsItem* parent, int id, void*)
     setIdentity(ItemSubTypeTool, QString::fromLatin1(metaObject()->className()), id);
     m_outline = new QGraphicsPathItem(this);
     m_transformIndex = 0;
-    m_mesureIndex = 0;
+    m_mesureIndex = Mesure::Centroid;
     m_opacity = getCommonParams(QString::fromLatin1(CommonParamsKey::LassoOpacity), 0.5).toDouble();
     ++lassoSharedState().liveCount;
 }
@@ -100,7 +100,7 @@ void LassoItem::mouseMove(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition LassoItem::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
     if (!event || event->button() != Qt::RightButton)
-        return 2;
+        return NeedsMoreInput;
     LassoSharedState& state = lassoSharedState();
     state.pointLists.append(m_points);
     if (state.liveCount >= 2)
@@ -142,8 +142,8 @@ void LassoItem::segment()
     }
     // The first seed stays for the next lasso.
     state.pointLists = state.pointLists.mid(0, 1);
-    setMesureP(5, values.value(QStringLiteral("AREA0"), 0.0));
-    setMesureP(6, values.value(QStringLiteral("ARCLEN0"), 0.0));
+    setMesureP(Mesure::Area, values.value(QStringLiteral("AREA0"), 0.0));
+    setMesureP(Mesure::Perimeter, values.value(QStringLiteral("ARCLEN0"), 0.0));
     emit itemChanged(this, QStringLiteral("LASSO_FORM"), nullptr);
 }
 

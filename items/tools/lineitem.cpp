@@ -101,7 +101,8 @@ LineItem::LineItem(QGraphicsItem* parent, int id, void* params)
     updateHandgrips();
     hideHandgrips();
 
-    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineMesureIndex), 1).toInt();
+    m_mesureIndex
+        = ::getCommonParams(QString::fromLatin1(CommonParamsKey::LineMesureIndex), Mesure::Distance1).toInt();
 
     const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
     if (!record)
@@ -207,7 +208,7 @@ bool LineItem::endEdition()
     const QPointF d = m_points.at(0) - m_points.at(1);
     if (d.manhattanLength() < minManhattanLength)
         return false;
-    return m_mesuresP[1] >= minPixelLength;
+    return m_mesuresP[Mesure::Distance1] >= minPixelLength;
 }
 
 bool LineItem::computeMesures(void*)
@@ -215,15 +216,15 @@ bool LineItem::computeMesures(void*)
     setupCentroidHandgrip();
     const QPointF start = m_points.at(0);
     const QPointF end = m_points.at(1);
-    m_mesuresP[1] = std::hypot(end.x() - start.x(), end.y() - start.y());
+    m_mesuresP[Mesure::Distance1] = std::hypot(end.x() - start.x(), end.y() - start.y());
     const QLineF line = m_outline->line();
-    m_mesuresP[3] = line.angle();
+    m_mesuresP[Mesure::Angle1] = line.angle();
     // QLineF::angleTo answers 0 when either line has no length.
     const QLineF reference(QPointF(0, 0), QPointF(m_sceneWidth, 0));
-    m_mesuresP[4] = line.angleTo(reference);
-    m_mesures[3] = m_mesuresP[3];
-    m_mesures[4] = m_mesuresP[4];
-    m_mesures[1] = calibrateValue(m_mesuresP[1]);
+    m_mesuresP[Mesure::Angle2] = line.angleTo(reference);
+    m_mesures[Mesure::Angle1] = m_mesuresP[Mesure::Angle1];
+    m_mesures[Mesure::Angle2] = m_mesuresP[Mesure::Angle2];
+    m_mesures[Mesure::Distance1] = calibrateValue(m_mesuresP[Mesure::Distance1]);
 
     m_centroidHandgrip->setPos(centroid());
     commonUpdateText();
@@ -265,7 +266,7 @@ void LineItem::updatePoint(const QPointF& p)
     setPos(0, 0);
     applyPoints();
     computeMesures(nullptr);
-    h->setTooltip(formatTextMesure(3));
+    h->setTooltip(formatTextMesure(Mesure::Angle1));
     emit mesureChanged(this);
     setEditing(false);
 }
@@ -460,7 +461,7 @@ void LineItem::applyMenuChoice(int data)
     }
     case OrthoOn:
         if (m_linkScene)
-            m_linkScene->rotateUnderlayImage(m_mesuresP[3]);
+            m_linkScene->rotateUnderlayImage(m_mesuresP[Mesure::Angle1]);
         break;
     case OrthoOff:
         if (m_linkScene)

@@ -148,10 +148,10 @@ bool OutlineToolItem::radiusMesures()
     if (m_radius1 == 0.0)
         return false;
     const double f = m_calibrationFactor;
-    m_mesuresP[7] = m_radius1;
-    m_mesures[7] = m_radius1 * f;
-    m_mesuresP[8] = m_radius2;
-    m_mesures[8] = m_radius2 * f;
+    m_mesuresP[Mesure::Radius1] = m_radius1;
+    m_mesures[Mesure::Radius1] = m_radius1 * f;
+    m_mesuresP[Mesure::Radius2] = m_radius2;
+    m_mesures[Mesure::Radius2] = m_radius2 * f;
     return true;
 }
 

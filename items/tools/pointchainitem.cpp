@@ -206,7 +206,7 @@ void PointChainItem::mouseMove(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition PointChainItem::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
     if (!event || event->button() != Qt::RightButton)
-        return 2;
+        return NeedsMoreInput;
     hideHandgrips();
     return modeEdition();
 }
@@ -225,7 +225,7 @@ void PointChainItem::dragPoint(const QPointF& p, bool showLength)
     followDraggedHandgrip(h, p);
     refreshOutline();
     if (showLength)
-        h->setTooltip(formatTextMesure(6));
+        h->setTooltip(formatTextMesure(Mesure::Perimeter));
     emit mesureChanged(this);
 }
 

@@ -19,7 +19,7 @@ PointCollectorItem::PointCollectorItem(const QString& typeName, int pointCount, 
     , m_code(code)
 {
     m_outline = m_path = new QGraphicsPathItem(this);
-    m_mesureIndex = 6;
+    m_mesureIndex = Mesure::Perimeter;
 }
 
 void PointCollectorItem::setPen(const QPen& pen)
@@ -53,15 +53,15 @@ AbstractBaseItem::typModeEdition PointCollectorItem::handOver()
     hideHandgrips();
     m_transformIndex = m_code;
     emit transformIndex(this, m_code, true);
-    return 0;
+    return HandedOver;
 }
 
 AbstractBaseItem::typModeEdition PointCollectorItem::mouseRelease(QGraphicsSceneMouseEvent* event)
 {
     if (m_pointCount > 0)
-        return m_points.size() < m_pointCount ? 2 : handOver();
+        return m_points.size() < m_pointCount ? NeedsMoreInput : handOver();
     if (!event || event->button() != Qt::RightButton)
-        return 2;
+        return NeedsMoreInput;
     return handOver();
 }
 

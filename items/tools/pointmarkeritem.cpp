@@ -14,7 +14,7 @@ PointMarkerItem::PointMarkerItem(const QString& typeName, bool redFromRecord, QG
 {
     setIdentity(ItemSubTypeTool, typeName, id);
     m_outline = new QGraphicsEllipseItem(this);
-    m_mesureIndex = 0;
+    m_mesureIndex = Mesure::Centroid;
 
     if (const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params)) {
         m_creationStarted = true;

@@ -11,7 +11,8 @@
 PolygonItem::PolygonItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Polygon, staticMetaObject)
 {
-    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::PolygonMesureIndex), 5).toInt();
+    m_mesureIndex
+        = ::getCommonParams(QString::fromLatin1(CommonParamsKey::PolygonMesureIndex), Mesure::Area).toInt();
     startFromRecordPoints(params);
 }
 
@@ -25,8 +26,8 @@ QList<OutlineToolItem::Choice> PolygonItem::conversions() const
 namespace {
 
 const QList<OutlineToolItem::Choice> measures{
-    {QT_TRANSLATE_NOOP("PolygonItem", "Area"), 5},
-    {QT_TRANSLATE_NOOP("PolygonItem", "Perimeter"), 6},
+    {QT_TRANSLATE_NOOP("PolygonItem", "Area"), Mesure::Area},
+    {QT_TRANSLATE_NOOP("PolygonItem", "Perimeter"), Mesure::Perimeter},
 };
 
 } // namespace
@@ -66,10 +67,10 @@ bool PolygonItem::computeMesures(void* params)
     setupCentroidHandgrip();
     double area = 0;
     m_centroidPoint = clockwiseCentroid(&area);
-    m_mesuresP[5] = area;
-    m_mesuresP[6] = toArcLength(m_points, true, 1.0);
-    m_mesures[5] = geo::PointListArea(m_points, m_calibrationFactor);
-    m_mesures[6] = calibrateValue(m_mesuresP[6]);
+    m_mesuresP[Mesure::Area] = area;
+    m_mesuresP[Mesure::Perimeter] = toArcLength(m_points, true, 1.0);
+    m_mesures[Mesure::Area] = geo::PointListArea(m_points, m_calibrationFactor);
+    m_mesures[Mesure::Perimeter] = calibrateValue(m_mesuresP[Mesure::Perimeter]);
     if (params || !m_centroidHandgrip)
         return true;
     m_centroidHandgrip->setPos(mapFromScene(m_centroidPoint));

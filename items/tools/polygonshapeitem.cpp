@@ -12,7 +12,7 @@
 PolygonShapeItem::PolygonShapeItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Polygon, staticMetaObject)
 {
-    m_mesureIndex = 5;
+    m_mesureIndex = Mesure::Area;
     m_centroidPoint = QPointF(0, 0);
     const _AUTOPOINTPARAMS* record = startFromRecord(params);
     if (record && record->points.size() > 2) {
@@ -59,16 +59,16 @@ bool PolygonShapeItem::computeMesures(void*)
         return false;
     // Several creators hand over outlines without an area; the outline then gives it, as the
     // detections measure theirs.
-    if (!(m_mesuresP[5] > 0))
-        m_mesuresP[5] = toArea(m_points, 1.0);
-    if (!(m_mesuresP[5] > 0))
+    if (!(m_mesuresP[Mesure::Area] > 0))
+        m_mesuresP[Mesure::Area] = toArea(m_points, 1.0);
+    if (!(m_mesuresP[Mesure::Area] > 0))
         return true;
     setupCentroidHandgrip();
     m_centroidHandgrip->setPos(centroid());
     // The detection's area, not the outline's: that one misses half a pixel along the edge.
-    m_mesures[5] = m_mesuresP[5] * m_calibrationFactor * m_calibrationFactor;
-    m_mesuresP[6] = toArcLength(m_points, true, 1.0);
-    m_mesures[6] = calibrateValue(m_mesuresP[6]);
+    m_mesures[Mesure::Area] = m_mesuresP[Mesure::Area] * m_calibrationFactor * m_calibrationFactor;
+    m_mesuresP[Mesure::Perimeter] = toArcLength(m_points, true, 1.0);
+    m_mesures[Mesure::Perimeter] = calibrateValue(m_mesuresP[Mesure::Perimeter]);
     commonUpdateText();
     return true;
 }

@@ -5,10 +5,17 @@
 
 #include <QGraphicsPathItem>
 
+namespace {
+
+// An open line's length is kept in the perimeter slot.
+constexpr auto Length = Mesure::Perimeter;
+
+} // namespace
+
 PolylineItem::PolylineItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Path, staticMetaObject)
 {
-    m_mesureIndex = 6;
+    m_mesureIndex = Length;
     startFromRecordPoints(params);
 }
 
@@ -35,8 +42,8 @@ bool PolylineItem::computeMesures(void* params)
     if (m_points.size() < 2)
         return false;
     setupCentroidHandgrip();
-    m_mesuresP[6] = toArcLength(m_points, false, 1.0);
-    m_mesures[6] = calibrateValue(m_mesuresP[6]);
+    m_mesuresP[Length] = toArcLength(m_points, false, 1.0);
+    m_mesures[Length] = calibrateValue(m_mesuresP[Length]);
     if (params || !m_centroidHandgrip)
         return true;
     return showMesures();

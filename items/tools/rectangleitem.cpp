@@ -8,7 +8,9 @@
 RectangleItem::RectangleItem(QGraphicsItem* parent, int id, void* params)
     : RectangleShapeItem(QStringLiteral("RectangleItem"), parent, id, params)
 {
-    m_mesureIndex = ::getCommonParams(QString::fromLatin1(CommonParamsKey::RectangleMesureIndex), 6).toInt();
+    m_mesureIndex
+        = ::getCommonParams(QString::fromLatin1(CommonParamsKey::RectangleMesureIndex), Mesure::Perimeter)
+              .toInt();
     if (params) {
         HoverEventItem::syncHandgrips(outlineRect(), m_handgrips);
         computeMesures(nullptr);
@@ -18,8 +20,10 @@ RectangleItem::RectangleItem(QGraphicsItem* parent, int id, void* params)
 namespace {
 
 const QList<OutlineToolItem::Choice> measures{
-    {QT_TRANSLATE_NOOP("RectangleItem", "Area"), 5},      {QT_TRANSLATE_NOOP("RectangleItem", "Perimeter"), 6},
-    {QT_TRANSLATE_NOOP("RectangleItem", "Distance1"), 1}, {QT_TRANSLATE_NOOP("RectangleItem", "Distance2"), 2},
+    {QT_TRANSLATE_NOOP("RectangleItem", "Area"), Mesure::Area},
+    {QT_TRANSLATE_NOOP("RectangleItem", "Perimeter"), Mesure::Perimeter},
+    {QT_TRANSLATE_NOOP("RectangleItem", "Distance1"), Mesure::Distance1},
+    {QT_TRANSLATE_NOOP("RectangleItem", "Distance2"), Mesure::Distance2},
     {QT_TRANSLATE_NOOP("RectangleItem", "None"), -1},
 };
 

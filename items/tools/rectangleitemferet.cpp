@@ -8,7 +8,7 @@
 RectangleItemFeret::RectangleItemFeret(QGraphicsItem* parent, int id, void* params)
     : RectangleShapeItem(QStringLiteral("RectangleItemFeret"), parent, id, params)
 {
-    m_mesureIndex = 1;
+    m_mesureIndex = Mesure::Distance1;
     const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
     if (!record)
         return;

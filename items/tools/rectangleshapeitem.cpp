@@ -101,12 +101,12 @@ bool RectangleShapeItem::computeMesures(void* params)
     if (!params) {
         const double f = m_calibrationFactor;
         const auto [d1, d2] = distances(w, h);
-        m_mesuresP[1] = d1;
-        m_mesures[1] = f * d1;
-        m_mesuresP[2] = d2;
-        m_mesures[2] = f * d2;
-        m_mesuresP[6] = 2 * (w + h);
-        m_mesures[6] = 2 * (f * w + f * h);
+        m_mesuresP[Mesure::Distance1] = d1;
+        m_mesures[Mesure::Distance1] = f * d1;
+        m_mesuresP[Mesure::Distance2] = d2;
+        m_mesures[Mesure::Distance2] = f * d2;
+        m_mesuresP[Mesure::Perimeter] = 2 * (w + h);
+        m_mesures[Mesure::Perimeter] = 2 * (f * w + f * h);
         storeRectangleSides(w, h);
     }
     return showMesures();
@@ -115,8 +115,8 @@ bool RectangleShapeItem::computeMesures(void* params)
 void RectangleShapeItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 {
     record.point = m_centroidHandgrip ? m_centroidHandgrip->scenePos() : mapToScene(centroid());
-    const double w = m_mesuresP[7];
-    const double h = m_mesuresP[8];
+    const double w = m_mesuresP[Mesure::Box::Width];
+    const double h = m_mesuresP[Mesure::Box::Height];
     if (code == 4104) {
         record.radius1 = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
         record.radius2 = 0;

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The calibration rectangle keeps its diagonal in the custom slot.
+constexpr auto Diagonal = Mesure::Custom;
+
 const QList<BoxShapeItem::Grip> calibrationGrips{{1, 2}, {3, 1}, {4, 1}, {6, 2}};
 
 } // namespace
@@ -14,7 +17,7 @@ const QList<BoxShapeItem::Grip> calibrationGrips{{1, 2}, {3, 1}, {4, 1}, {6, 2}}
 RectCalibItem::RectCalibItem(QGraphicsItem* parent, int id, void* params)
     : BoxShapeItem(QStringLiteral("RectCalibItem"), Outline::Rectangle, calibrationGrips, parent, id)
 {
-    m_mesureIndex = 7;
+    m_mesureIndex = Mesure::Box::Width;
     m_textUsage = false;
     const _AUTOPOINTPARAMS* record = _AUTOPOINTPARAMS::from(params);
     if (!record)
@@ -61,10 +64,10 @@ bool RectCalibItem::computeMesures(void* params)
         const double f = m_calibrationFactor;
         const double diagonal = std::sqrt(w * w + h * h);
         storeRectangleSides(w, h);
-        m_mesuresP[6] = 2 * (w + h);
-        m_mesures[6] = f * 2 * (w + h);
-        m_mesuresP[10] = diagonal;
-        m_mesures[10] = f * diagonal;
+        m_mesuresP[Mesure::Perimeter] = 2 * (w + h);
+        m_mesures[Mesure::Perimeter] = f * 2 * (w + h);
+        m_mesuresP[Diagonal] = diagonal;
+        m_mesures[Diagonal] = f * diagonal;
     }
     commonUpdateText();
     return true;
@@ -74,10 +77,10 @@ void RectCalibItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 {
     record.point = m_centroidHandgrip ? m_centroidHandgrip->scenePos() : mapToScene(centroid());
     if (code == 4104) {
-        record.radius1 = m_mesuresP[10] / 2;
+        record.radius1 = m_mesuresP[Diagonal] / 2;
         record.radius2 = 0;
     } else if (code == 8200) {
-        record.radius1 = std::min(m_mesuresP[7], m_mesuresP[8]) / 2;
+        record.radius1 = std::min(m_mesuresP[Mesure::Box::Width], m_mesuresP[Mesure::Box::Height]) / 2;
         record.radius2 = 0;
     }
 }
@@ -85,5 +88,5 @@ void RectCalibItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 void RectCalibItem::showDragText(HoverEventItem* grip)
 {
     if (m_textUsage)
-        grip->setTooltip(formatTextMesure(8));
+        grip->setTooltip(formatTextMesure(Mesure::Box::Height));
 }

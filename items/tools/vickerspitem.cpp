@@ -19,7 +19,7 @@ VickersPItem::VickersPItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Polygon, staticMetaObject)
 {
     m_unitName2 = QStringLiteral("HV");
-    m_mesureIndex = 10;
+    m_mesureIndex = Mesure::Vickers::Hardness;
     const _AUTOPOINTPARAMS* record = startFromRecord(params);
     if (record && record->points.size() == 4)
         addRecordPoints(record->points);
@@ -64,9 +64,9 @@ void VickersPItem::mousePress(QGraphicsSceneMouseEvent* event)
 AbstractBaseItem::typModeEdition VickersPItem::mouseRelease(QGraphicsSceneMouseEvent*)
 {
     if (m_points.size() < 4)
-        return 2;
+        return NeedsMoreInput;
     hideHandgrips();
-    return 3;
+    return FinishedBackToSelect;
 }
 
 bool VickersPItem::endEdition()
@@ -100,14 +100,15 @@ bool VickersPItem::computeMesures(void* params)
     const QPointF p3 = m_points.at(3);
     const double d1 = std::hypot(p0.x() - p2.x(), p0.y() - p2.y());
     const double d2 = std::hypot(p1.x() - p3.x(), p1.y() - p3.y());
-    m_mesuresP[1] = d1;
-    m_mesures[1] = calibrateValue(d1);
-    m_mesuresP[2] = d2;
-    m_mesures[2] = calibrateValue(d2);
-    m_mesuresP[3] = m_mesures[3] = m_charge;
-    m_mesuresP[4] = m_mesures[4] = m_charge * 0.001 / 0.00980665;
+    m_mesuresP[Mesure::Distance1] = d1;
+    m_mesures[Mesure::Distance1] = calibrateValue(d1);
+    m_mesuresP[Mesure::Distance2] = d2;
+    m_mesures[Mesure::Distance2] = calibrateValue(d2);
+    m_mesuresP[Mesure::Vickers::LoadNewtons] = m_mesures[Mesure::Vickers::LoadNewtons] = m_charge;
+    m_mesuresP[Mesure::Vickers::LoadKgf] = m_mesures[Mesure::Vickers::LoadKgf]
+        = m_charge * 0.001 / 0.00980665;
     m_hardness = hardnessFor(d1, d2);
-    m_mesuresP[10] = m_mesures[10] = m_hardness;
+    m_mesuresP[Mesure::Vickers::Hardness] = m_mesures[Mesure::Vickers::Hardness] = m_hardness;
     emit itemChanged(this, QStringLiteral("VICKERS"), &m_hardness);
     emit mesureChangedEND(this);
     m_centroidPoint = centre;
@@ -130,8 +131,8 @@ void VickersPItem::applyPrecisionChoice(int data)
     if (data != 0 && data != 1)
         return;
     m_highPrecision = data == 0;
-    m_hardness = hardnessFor(m_mesuresP[1], m_mesuresP[2]);
-    m_mesuresP[10] = m_mesures[10] = m_hardness;
+    m_hardness = hardnessFor(m_mesuresP[Mesure::Distance1], m_mesuresP[Mesure::Distance2]);
+    m_mesuresP[Mesure::Vickers::Hardness] = m_mesures[Mesure::Vickers::Hardness] = m_hardness;
     emit itemChanged(this, QStringLiteral("VICKERS"), &m_hardness);
     commonUpdateText();
 }
