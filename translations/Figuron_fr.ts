@@ -228,6 +228,14 @@
         <translation>Ajuster les unités...</translation>
     </message>
     <message>
+        <source>Select Image</source>
+        <translation>Choisir une image</translation>
+    </message>
+    <message>
+        <source>The image could not be saved as %1</source>
+        <translation>L&apos;image n&apos;a pas pu être enregistrée sous %1</translation>
+    </message>
+    <message>
         <source>Value</source>
         <translation>Valeur</translation>
     </message>
@@ -236,16 +244,8 @@
         <translation>Largeur</translation>
     </message>
     <message>
-        <source>Select Image</source>
-        <translation>Choisir une image</translation>
-    </message>
-    <message>
         <source>Image files (*.png *jpg *jpeg *tif *tiff *bmp)</source>
         <translation>Fichiers image (*.png *jpg *jpeg *tif *tiff *bmp)</translation>
-    </message>
-    <message>
-        <source>The image could not be saved as %1</source>
-        <translation>L&apos;image n&apos;a pas pu être enregistrée sous %1</translation>
     </message>
 </context>
 <context>
@@ -418,18 +418,6 @@
         <translation>Croix</translation>
     </message>
     <message>
-        <source>CirclePointsItem</source>
-        <translation>Cercle par N points</translation>
-    </message>
-    <message>
-        <source>ArcPointsItem</source>
-        <translation>Arc par N points</translation>
-    </message>
-    <message>
-        <source>LassoItem</source>
-        <translation>Lasso</translation>
-    </message>
-    <message>
         <source>Distance</source>
         <translation>Distance</translation>
     </message>
@@ -500,6 +488,29 @@
     <message>
         <source>CircleNote</source>
         <translation>Note circulaire</translation>
+    </message>
+    <message>
+        <source>CirclePointsItem</source>
+        <translation>Cercle par N points</translation>
+    </message>
+    <message>
+        <source>ArcPointsItem</source>
+        <translation>Arc par N points</translation>
+    </message>
+    <message>
+        <source>LassoItem</source>
+        <translation>Lasso</translation>
+    </message>
+</context>
+<context>
+    <name>NameOnlyIconProvider</name>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>Fichier %1</translation>
     </message>
 </context>
 <context>

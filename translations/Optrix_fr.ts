@@ -147,6 +147,10 @@ L&apos;étalonnage en cours est conservé.</translation>
         <translation>le fichier ne peut pas être ouvert</translation>
     </message>
     <message>
+        <source>the file cannot be read (%1)</source>
+        <translation>le fichier ne peut pas être lu (%1)</translation>
+    </message>
+    <message>
         <source>it is not a calibration file</source>
         <translation>ce n&apos;est pas un fichier d&apos;étalonnage</translation>
     </message>
@@ -570,16 +574,16 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
         <translation>%1 ne peut pas être ouvert : %2</translation>
     </message>
     <message>
+        <source>csv-xls Editor:</source>
+        <translation>Éditeur csv-xls :</translation>
+    </message>
+    <message>
         <source>%1 is damaged or is no workbook: no sheet could be read from it</source>
         <translation>%1 est endommagé ou n&apos;est pas un classeur : aucune feuille n&apos;a pu en être lue</translation>
     </message>
     <message>
         <source>No sheet &quot;Sheet1&quot; could be read from %1</source>
         <translation>Aucune feuille « Sheet1 » n&apos;a pu être lue dans %1</translation>
-    </message>
-    <message>
-        <source>csv-xls Editor:</source>
-        <translation>Éditeur csv-xls :</translation>
     </message>
     <message>
         <source>Select CSV</source>
@@ -705,6 +709,10 @@ Voulez-vous l&apos;enregistrer quand même ?</translation>
     <message>
         <source>The calibration in %1 cannot be used; the calibration in use is kept.</source>
         <translation>L&apos;étalonnage de %1 ne peut pas être utilisé ; l&apos;étalonnage en cours est conservé.</translation>
+    </message>
+    <message>
+        <source>%1 (leading to %2)</source>
+        <translation>%1 (menant à %2)</translation>
     </message>
     <message>
         <source>This document names pictures outside its folder: %1. Load them?</source>
@@ -968,52 +976,198 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>sans-titre</translation>
     </message>
     <message>
-        <source>Administrator</source>
-        <translation>Administrateur</translation>
+        <source>Tools</source>
+        <translation>Outils</translation>
     </message>
     <message>
-        <source>User</source>
-        <translation>Utilisateur</translation>
-    </message>
-    <message>
-        <source>User mode only: the password file %1 holds no valid entry; the administrator sets a password again with &quot;Optrix --set-admin-password&quot;</source>
-        <translation>Mode utilisateur seulement : le fichier de mots de passe %1 ne contient aucune entrée valide ; l&apos;administrateur définit à nouveau un mot de passe avec « Optrix --set-admin-password »</translation>
-    </message>
-    <message>
-        <source> Administrator Mode </source>
-        <translation> Mode administrateur </translation>
-    </message>
-    <message>
-        <source> User Mode </source>
-        <translation> Mode utilisateur </translation>
+        <source>Calib</source>
+        <translation>Étalonnage</translation>
     </message>
     <message>
         <source>Help</source>
         <translation>Aide</translation>
     </message>
     <message>
-        <source>User mode opened: the password is not the administrator&apos;s</source>
-        <translation>Mode utilisateur ouvert : ce mot de passe n&apos;est pas celui de l&apos;administrateur</translation>
+        <source>LibImages</source>
+        <translation>Images</translation>
     </message>
     <message>
-        <source>Administrator password changed</source>
-        <translation>Mot de passe administrateur modifié</translation>
+        <source>WShed</source>
+        <translation>Segmentation</translation>
     </message>
     <message>
-        <source>Folder created as empty</source>
-        <translation>Dossier créé vide</translation>
+        <source>MFocus</source>
+        <translation>Multifocus</translation>
     </message>
     <message>
-        <source>Smiley</source>
-        <translation>Smileys</translation>
+        <source>Hardness</source>
+        <translation>Dureté</translation>
     </message>
     <message>
-        <source>Documentation</source>
-        <translation>Documentation</translation>
+        <source>Camera</source>
+        <translation>Caméra</translation>
     </message>
     <message>
-        <source>%1 could not be copied</source>
-        <translation>%1 n&apos;a pas pu être copié</translation>
+        <source>Scale x%1</source>
+        <translation>Échelle x%1</translation>
+    </message>
+    <message>
+        <source>%1[*] - %2[*] - %3[*]</source>
+        <translation>%1[*] - %2[*] - %3[*]</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>This document has been modified.
+Do you want to save your changes?</source>
+        <translation>Ce document a été modifié.
+Voulez-vous enregistrer vos modifications ?</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved in %1</source>
+        <translation>Les réglages n&apos;ont pas pu être enregistrés dans %1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>HTTP server: port %1 unavailable</source>
+        <translation>Serveur HTTP : port %1 indisponible</translation>
+    </message>
+    <message>
+        <source>ConfigApp</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>You need to restart application to apply changes</source>
+        <translation>Redémarrez l&apos;application pour appliquer les modifications</translation>
+    </message>
+    <message>
+        <source>Shortcuts Updated</source>
+        <translation>Raccourcis mis à jour</translation>
+    </message>
+    <message>
+        <source>These keys belong to several actions and do nothing: %1</source>
+        <translation>Ces touches appartiennent à plusieurs actions et ne font rien : %1</translation>
+    </message>
+    <message>
+        <source>Components</source>
+        <translation>Composants</translation>
+    </message>
+    <message>
+        <source>Error loading file %1</source>
+        <translation>Erreur au chargement du fichier %1</translation>
+    </message>
+    <message>
+        <source>Loading file</source>
+        <translation>Chargement du fichier</translation>
+    </message>
+    <message>
+        <source>Select file</source>
+        <translation>Choisir un fichier</translation>
+    </message>
+    <message>
+        <source>There are existing mesure items, what do you want to do?</source>
+        <translation>Des objets de mesure existent déjà, que voulez-vous faire ?</translation>
+    </message>
+    <message>
+        <source>clear mesure items</source>
+        <translation>effacer les objets de mesure</translation>
+    </message>
+    <message>
+        <source>update image</source>
+        <translation>mettre à jour l&apos;image</translation>
+    </message>
+    <message>
+        <source>The picture (%1 x %2 pixels) is larger than the %3 MB limit</source>
+        <translation>L&apos;image (%1 x %2 pixels) dépasse la limite de %3 Mo</translation>
+    </message>
+    <message>
+        <source>%1 is in the %2 format, not %3 as its name says: opened as %2</source>
+        <translation>%1 est au format %2, et non %3 comme l&apos;indique son nom : ouvert en %2</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete: the end of the picture is missing, and its lower part is made up by the decoder</source>
+        <translation>%1 est incomplet : la fin de l&apos;image manque, et sa partie basse est inventée par le décodeur</translation>
+    </message>
+    <message>
+        <source>Select Doc</source>
+        <translation>Choisir un document</translation>
+    </message>
+    <message>
+        <source>Document files (*.cvn)</source>
+        <translation>Fichiers document (*.cvn)</translation>
+    </message>
+    <message>
+        <source>Saving Document</source>
+        <translation>Enregistrement du document</translation>
+    </message>
+    <message>
+        <source>Error saving Document file %1</source>
+        <translation>Erreur à l&apos;enregistrement du document %1</translation>
+    </message>
+    <message>
+        <source>There is no image.</source>
+        <translation>Il n&apos;y a pas d&apos;image.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Le fichier n&apos;a pas pu être écrit.</translation>
+    </message>
+    <message>
+        <source>Saving Image</source>
+        <translation>Enregistrement de l&apos;image</translation>
+    </message>
+    <message>
+        <source>Error saving image file %1</source>
+        <translation>Erreur à l&apos;enregistrement de l&apos;image %1</translation>
+    </message>
+    <message>
+        <source>Select Image</source>
+        <translation>Choisir une image</translation>
+    </message>
+    <message>
+        <source>Document files (*.png *jpg *jpeg *tif *tiff *bmp)</source>
+        <translation>Fichiers image (*.png *jpg *jpeg *tif *tiff *bmp)</translation>
+    </message>
+    <message>
+        <source>snapshot</source>
+        <translation>snapshot</translation>
+    </message>
+    <message>
+        <source>snap</source>
+        <translation>snap</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+    <message>
+        <source>DXF</source>
+        <translation>DXF</translation>
+    </message>
+    <message>
+        <source>No Valid Object available !!!</source>
+        <translation>Aucun objet valide disponible !!!</translation>
+    </message>
+    <message>
+        <source>No Valid Calibration available !!!</source>
+        <translation>Aucun étalonnage valide disponible !!!</translation>
+    </message>
+    <message>
+        <source>Select DXF</source>
+        <translation>Choisir un fichier DXF</translation>
+    </message>
+    <message>
+        <source>Document files (*.dxf)</source>
+        <translation>Fichiers DXF (*.dxf)</translation>
+    </message>
+    <message>
+        <source>The drawing could not be written to %1; an existing file was left as it was.</source>
+        <translation>Le dessin n&apos;a pas pu être écrit dans %1 ; un fichier existant a été laissé tel quel.</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -1304,52 +1458,12 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>Langue</translation>
     </message>
     <message>
-        <source>Tools</source>
-        <translation>Outils</translation>
-    </message>
-    <message>
-        <source>Calib</source>
-        <translation>Étalonnage</translation>
-    </message>
-    <message>
-        <source>LibImages</source>
-        <translation>Images</translation>
-    </message>
-    <message>
-        <source>WShed</source>
-        <translation>Segmentation</translation>
-    </message>
-    <message>
-        <source>MFocus</source>
-        <translation>Multifocus</translation>
-    </message>
-    <message>
-        <source>Hardness</source>
-        <translation>Dureté</translation>
-    </message>
-    <message>
-        <source>Camera</source>
-        <translation>Caméra</translation>
-    </message>
-    <message>
-        <source>Scale x%1</source>
-        <translation>Échelle x%1</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Avertissement</translation>
-    </message>
-    <message>
         <source>No program opens %1</source>
         <translation>Aucun programme n&apos;ouvre %1</translation>
     </message>
     <message>
         <source>NATIVE NAMES are used</source>
         <translation>Les NOMS D&apos;ORIGINE sont utilisés</translation>
-    </message>
-    <message>
-        <source>You need to restart application to apply changes</source>
-        <translation>Redémarrez l&apos;application pour appliquer les modifications</translation>
     </message>
     <message>
         <source>Rescan</source>
@@ -1372,10 +1486,6 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>Le fichier d&apos;étalonnage %1 n&apos;a pas pu être supprimé : %2</translation>
     </message>
     <message>
-        <source>%1[*] - %2[*] - %3[*]</source>
-        <translation>%1[*] - %2[*] - %3[*]</translation>
-    </message>
-    <message>
         <source>Print/Pdf Preview</source>
         <translation>Aperçu avant impression/PDF</translation>
     </message>
@@ -1384,146 +1494,48 @@ Enregistrer le document maintenant les fait perdre.</translation>
         <translation>Impossible d&apos;écrire %1</translation>
     </message>
     <message>
-        <source>This document has been modified.
-Do you want to save your changes?</source>
-        <translation>Ce document a été modifié.
-Voulez-vous enregistrer vos modifications ?</translation>
+        <source>Administrator</source>
+        <translation>Administrateur</translation>
     </message>
     <message>
-        <source>HTTP server: port %1 unavailable</source>
-        <translation>Serveur HTTP : port %1 indisponible</translation>
+        <source>User</source>
+        <translation>Utilisateur</translation>
     </message>
     <message>
-        <source>ConfigApp</source>
-        <translation>Configuration</translation>
+        <source>User mode only: the password file %1 holds no valid entry; the administrator sets a password again with &quot;Optrix --set-admin-password&quot;</source>
+        <translation>Mode utilisateur seulement : le fichier de mots de passe %1 ne contient aucune entrée valide ; l&apos;administrateur définit à nouveau un mot de passe avec « Optrix --set-admin-password »</translation>
     </message>
     <message>
-        <source>Settings</source>
-        <translation>Réglages</translation>
+        <source> Administrator Mode </source>
+        <translation> Mode administrateur </translation>
     </message>
     <message>
-        <source>Shortcuts Updated</source>
-        <translation>Raccourcis mis à jour</translation>
+        <source> User Mode </source>
+        <translation> Mode utilisateur </translation>
     </message>
     <message>
-        <source>These keys belong to several actions and do nothing: %1</source>
-        <translation>Ces touches appartiennent à plusieurs actions et ne font rien : %1</translation>
+        <source>User mode opened: the password is not the administrator&apos;s</source>
+        <translation>Mode utilisateur ouvert : ce mot de passe n&apos;est pas celui de l&apos;administrateur</translation>
     </message>
     <message>
-        <source>Components</source>
-        <translation>Composants</translation>
+        <source>Administrator password changed</source>
+        <translation>Mot de passe administrateur modifié</translation>
     </message>
     <message>
-        <source>Error loading file %1</source>
-        <translation>Erreur au chargement du fichier %1</translation>
+        <source>Folder created as empty</source>
+        <translation>Dossier créé vide</translation>
     </message>
     <message>
-        <source>Loading file</source>
-        <translation>Chargement du fichier</translation>
+        <source>Smiley</source>
+        <translation>Smileys</translation>
     </message>
     <message>
-        <source>Select file</source>
-        <translation>Choisir un fichier</translation>
+        <source>Documentation</source>
+        <translation>Documentation</translation>
     </message>
     <message>
-        <source>There are existing mesure items, what do you want to do?</source>
-        <translation>Des objets de mesure existent déjà, que voulez-vous faire ?</translation>
-    </message>
-    <message>
-        <source>clear mesure items</source>
-        <translation>effacer les objets de mesure</translation>
-    </message>
-    <message>
-        <source>update image</source>
-        <translation>mettre à jour l&apos;image</translation>
-    </message>
-    <message>
-        <source>The picture (%1 x %2 pixels) is larger than the %3 MB limit</source>
-        <translation>L&apos;image (%1 x %2 pixels) dépasse la limite de %3 Mo</translation>
-    </message>
-    <message>
-        <source>%1 is in the %2 format, not %3 as its name says: opened as %2</source>
-        <translation>%1 est au format %2, et non %3 comme l&apos;indique son nom : ouvert en %2</translation>
-    </message>
-    <message>
-        <source>%1 is incomplete: the end of the picture is missing, and its lower part is made up by the decoder</source>
-        <translation>%1 est incomplet : la fin de l&apos;image manque, et sa partie basse est inventée par le décodeur</translation>
-    </message>
-    <message>
-        <source>Select Doc</source>
-        <translation>Choisir un document</translation>
-    </message>
-    <message>
-        <source>Document files (*.cvn)</source>
-        <translation>Fichiers document (*.cvn)</translation>
-    </message>
-    <message>
-        <source>Saving Document</source>
-        <translation>Enregistrement du document</translation>
-    </message>
-    <message>
-        <source>Error saving Document file %1</source>
-        <translation>Erreur à l&apos;enregistrement du document %1</translation>
-    </message>
-    <message>
-        <source>There is no image.</source>
-        <translation>Il n&apos;y a pas d&apos;image.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>Le fichier n&apos;a pas pu être écrit.</translation>
-    </message>
-    <message>
-        <source>Saving Image</source>
-        <translation>Enregistrement de l&apos;image</translation>
-    </message>
-    <message>
-        <source>Error saving image file %1</source>
-        <translation>Erreur à l&apos;enregistrement de l&apos;image %1</translation>
-    </message>
-    <message>
-        <source>Select Image</source>
-        <translation>Choisir une image</translation>
-    </message>
-    <message>
-        <source>Document files (*.png *jpg *jpeg *tif *tiff *bmp)</source>
-        <translation>Fichiers image (*.png *jpg *jpeg *tif *tiff *bmp)</translation>
-    </message>
-    <message>
-        <source>snapshot</source>
-        <translation>snapshot</translation>
-    </message>
-    <message>
-        <source>snap</source>
-        <translation>snap</translation>
-    </message>
-    <message>
-        <source>&amp;%1 %2</source>
-        <translation>&amp;%1 %2</translation>
-    </message>
-    <message>
-        <source>DXF</source>
-        <translation>DXF</translation>
-    </message>
-    <message>
-        <source>No Valid Object available !!!</source>
-        <translation>Aucun objet valide disponible !!!</translation>
-    </message>
-    <message>
-        <source>No Valid Calibration available !!!</source>
-        <translation>Aucun étalonnage valide disponible !!!</translation>
-    </message>
-    <message>
-        <source>Select DXF</source>
-        <translation>Choisir un fichier DXF</translation>
-    </message>
-    <message>
-        <source>Document files (*.dxf)</source>
-        <translation>Fichiers DXF (*.dxf)</translation>
-    </message>
-    <message>
-        <source>The drawing could not be written to %1; an existing file was left as it was.</source>
-        <translation>Le dessin n&apos;a pas pu être écrit dans %1 ; un fichier existant a été laissé tel quel.</translation>
+        <source>%1 could not be copied</source>
+        <translation>%1 n&apos;a pas pu être copié</translation>
     </message>
     <message>
         <source>Visca Config</source>
@@ -1544,10 +1556,6 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>Terminate</source>
         <translation>Arrêter</translation>
-    </message>
-    <message>
-        <source>TerminateError</source>
-        <translation>Arrêt sur erreur</translation>
     </message>
     <message>
         <source>Device VideoInterface failed :</source>
@@ -1593,9 +1601,21 @@ Voulez-vous enregistrer vos modifications ?</translation>
         <source>Terminate Acquisition ?</source>
         <translation>Arrêter l&apos;acquisition ?</translation>
     </message>
+    <message>
+        <source>TerminateError</source>
+        <translation>Arrêt sur erreur</translation>
+    </message>
 </context>
 <context>
     <name>MesureScene</name>
+    <message>
+        <source>Select</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>AutoDelete : %1</source>
+        <translation>Suppression automatique : %1</translation>
+    </message>
     <message>
         <source>Invalid Selection</source>
         <translation>Sélection invalide</translation>
@@ -1607,14 +1627,6 @@ Voulez-vous enregistrer vos modifications ?</translation>
     <message>
         <source>invalid mesure</source>
         <translation>mesure invalide</translation>
-    </message>
-    <message>
-        <source>Select</source>
-        <translation>Sélectionner</translation>
-    </message>
-    <message>
-        <source>AutoDelete : %1</source>
-        <translation>Suppression automatique : %1</translation>
     </message>
 </context>
 <context>
@@ -2285,6 +2297,30 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
 <context>
     <name>ToolBarProcess</name>
     <message>
+        <source>error %1</source>
+        <translation>erreur %1</translation>
+    </message>
+    <message>
+        <source> (hole)</source>
+        <translation> (trou)</translation>
+    </message>
+    <message>
+        <source>, the object limit (Config: #Objects) does not apply to circles</source>
+        <translation>, la limite d&apos;objets (Config : Nb objets) ne s&apos;applique pas aux cercles</translation>
+    </message>
+    <message>
+        <source>%1 regions: %2 kept</source>
+        <translation>%1 régions : %2 conservées</translation>
+    </message>
+    <message>
+        <source>, %1 under the minimum area (Config: #area)</source>
+        <translation>, %1 sous l&apos;aire minimale (Config : Aire min.)</translation>
+    </message>
+    <message>
+        <source>, %1 over the object limit (Config: #Objects)</source>
+        <translation>, %1 au-delà de la limite d&apos;objets (Config : Nb objets)</translation>
+    </message>
+    <message>
         <source>Tools</source>
         <translation>Outils</translation>
     </message>
@@ -2359,46 +2395,6 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Gamma_Levels</source>
-        <translation>Gamma_niveaux</translation>
-    </message>
-    <message>
-        <source>Tresh_Levels</source>
-        <translation>Seuil_niveaux</translation>
-    </message>
-    <message>
-        <source>AutoSegment</source>
-        <translation>Segmentation auto</translation>
-    </message>
-    <message>
-        <source>Voronoi</source>
-        <translation>Voronoï</translation>
-    </message>
-    <message>
-        <source>Despekle</source>
-        <translation>Débruitage</translation>
-    </message>
-    <message>
-        <source>Invert</source>
-        <translation>Inverser</translation>
-    </message>
-    <message>
-        <source>Blank</source>
-        <translation>Image vierge</translation>
-    </message>
-    <message>
-        <source>PROTANOPIA</source>
-        <translation>PROTANOPIE</translation>
-    </message>
-    <message>
-        <source>DEUTERANOPIA</source>
-        <translation>DEUTÉRANOPIE</translation>
-    </message>
-    <message>
-        <source>TRITANOPIA</source>
-        <translation>TRITANOPIE</translation>
     </message>
     <message>
         <source>Detection</source>
@@ -2509,36 +2505,52 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
         <translation>Réinitialiser</translation>
     </message>
     <message>
-        <source> (hole)</source>
-        <translation> (trou)</translation>
-    </message>
-    <message>
-        <source>%1 regions: %2 kept</source>
-        <translation>%1 régions : %2 conservées</translation>
-    </message>
-    <message>
-        <source>, %1 under the minimum area (Config: #area)</source>
-        <translation>, %1 sous l&apos;aire minimale (Config : Aire min.)</translation>
-    </message>
-    <message>
-        <source>, %1 over the object limit (Config: #Objects)</source>
-        <translation>, %1 au-delà de la limite d&apos;objets (Config : Nb objets)</translation>
-    </message>
-    <message>
-        <source>, the object limit (Config: #Objects) does not apply to circles</source>
-        <translation>, la limite d&apos;objets (Config : Nb objets) ne s&apos;applique pas aux cercles</translation>
-    </message>
-    <message>
-        <source>error %1</source>
-        <translation>erreur %1</translation>
-    </message>
-    <message>
         <source>%1 failed: %2</source>
         <translation>%1 a échoué : %2</translation>
     </message>
     <message>
         <source>Select Reference image</source>
         <translation>Choisir l&apos;image de référence</translation>
+    </message>
+    <message>
+        <source>Gamma_Levels</source>
+        <translation>Gamma_niveaux</translation>
+    </message>
+    <message>
+        <source>Tresh_Levels</source>
+        <translation>Seuil_niveaux</translation>
+    </message>
+    <message>
+        <source>AutoSegment</source>
+        <translation>Segmentation auto</translation>
+    </message>
+    <message>
+        <source>Voronoi</source>
+        <translation>Voronoï</translation>
+    </message>
+    <message>
+        <source>Despekle</source>
+        <translation>Débruitage</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Inverser</translation>
+    </message>
+    <message>
+        <source>Blank</source>
+        <translation>Image vierge</translation>
+    </message>
+    <message>
+        <source>PROTANOPIA</source>
+        <translation>PROTANOPIE</translation>
+    </message>
+    <message>
+        <source>DEUTERANOPIA</source>
+        <translation>DEUTÉRANOPIE</translation>
+    </message>
+    <message>
+        <source>TRITANOPIA</source>
+        <translation>TRITANOPIE</translation>
     </message>
     <message>
         <source>Smiley</source>
@@ -2703,10 +2715,29 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
     </message>
 </context>
 <context>
+    <name>TwoListsDialog</name>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>UserConfig</name>
     <message>
         <source>This identifier cannot be used: it names the user&apos;s settings files, so it must not be empty, start with &quot;.&quot;, or contain &quot;/&quot;, &quot;\&quot;, &quot;..&quot; or control characters.</source>
         <translation>Cet identifiant ne peut pas être utilisé : il nomme les fichiers de réglages de l&apos;utilisateur ; il ne doit donc pas être vide, commencer par « . » ni contenir « / », « \ », « .. » ou des caractères de contrôle.</translation>
+    </message>
+    <message>
+        <source>This identifier cannot be used: it names the user&apos;s settings files, and file names allow at most %1 bytes for it (it has %2).</source>
+        <translation>Cet identifiant ne peut pas être utilisé : il nomme les fichiers de réglages de l&apos;utilisateur, et les noms de fichiers en permettent au plus %1 octets (il en a %2).</translation>
     </message>
     <message>
         <source>This identifier cannot be used: a name ending in &quot;%1&quot; is the name of another user&apos;s settings file.</source>
@@ -2783,16 +2814,16 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
         <translation>Débit</translation>
     </message>
     <message>
+        <source>Kept in the settings file; the recorder&apos;s encoder does not apply it.</source>
+        <translation>Conservé dans le fichier de réglages ; l&apos;encodeur de l&apos;enregistreur ne l&apos;applique pas.</translation>
+    </message>
+    <message>
         <source>Complexity</source>
         <translation>Complexité</translation>
     </message>
     <message>
         <source>Quality</source>
         <translation>Qualité</translation>
-    </message>
-    <message>
-        <source>Kept in the settings file; the recorder&apos;s encoder does not apply it.</source>
-        <translation>Conservé dans le fichier de réglages ; l&apos;encodeur de l&apos;enregistreur ne l&apos;applique pas.</translation>
     </message>
     <message>
         <source>Auto Adjust Geometry</source>
@@ -2892,6 +2923,97 @@ Le rectangle donne %1 px par mm, l&apos;étalonnage en cours %2 px par mm.</tran
     <message>
         <source>Select User Folder</source>
         <translation>Choisir le dossier de l&apos;utilisateur</translation>
+    </message>
+</context>
+<context>
+    <name>documentInternals</name>
+    <message>
+        <source>Operator:</source>
+        <translation>Opérateur :</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Precision:</source>
+        <translation>Précision :</translation>
+    </message>
+    <message>
+        <source>MonitorDPI:</source>
+        <translation>PPP écran :</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Unité :</translation>
+    </message>
+    <message>
+        <source>FactorMM:</source>
+        <translation>Facteur mm :</translation>
+    </message>
+    <message>
+        <source>RadiusAbs:</source>
+        <translation>Rayon abs. :</translation>
+    </message>
+    <message>
+        <source>RadiusPx:</source>
+        <translation>Rayon px :</translation>
+    </message>
+    <message>
+        <source>RadiusMM:</source>
+        <translation>Rayon mm :</translation>
+    </message>
+    <message>
+        <source>UnitBase:</source>
+        <translation>Unité de base :</translation>
+    </message>
+    <message>
+        <source>UnitUsed:</source>
+        <translation>Unité utilisée :</translation>
+    </message>
+    <message>
+        <source>PxMM:</source>
+        <translation>Px/mm :</translation>
+    </message>
+    <message>
+        <source>Module:</source>
+        <translation>Module :</translation>
+    </message>
+    <message>
+        <source>Camera:</source>
+        <translation>Caméra :</translation>
+    </message>
+    <message>
+        <source>S/N:</source>
+        <translation>N° série :</translation>
+    </message>
+    <message>
+        <source>Zoom:</source>
+        <translation>Zoom :</translation>
+    </message>
+    <message>
+        <source>Focus:</source>
+        <translation>Mise au point :</translation>
+    </message>
+    <message>
+        <source>Lens:</source>
+        <translation>Objectif :</translation>
+    </message>
+    <message>
+        <source>Focal:</source>
+        <translation>Focale :</translation>
+    </message>
+    <message>
+        <source>Dist:</source>
+        <translation>Dist. :</translation>
     </message>
 </context>
 <context>
@@ -3052,6 +3174,10 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
         <translation>OK</translation>
     </message>
     <message>
+        <source>%1 is already held by: %2</source>
+        <translation>%1 est déjà pris par : %2</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>Réglages</translation>
     </message>
@@ -3061,101 +3187,9 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
         <translation>Ces raccourcis ne sont pas des touches ou appartiennent à une autre action :
 %1</translation>
     </message>
-    <message>
-        <source>%1 is already held by: %2</source>
-        <translation>%1 est déjà pris par : %2</translation>
-    </message>
 </context>
 <context>
     <name>tabledocument</name>
-    <message>
-        <source>Operator:</source>
-        <translation>Opérateur :</translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation>Nom :</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Mode :</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>Precision:</source>
-        <translation>Précision :</translation>
-    </message>
-    <message>
-        <source>MonitorDPI:</source>
-        <translation>PPP écran :</translation>
-    </message>
-    <message>
-        <source>Unit:</source>
-        <translation>Unité :</translation>
-    </message>
-    <message>
-        <source>FactorMM:</source>
-        <translation>Facteur mm :</translation>
-    </message>
-    <message>
-        <source>RadiusAbs:</source>
-        <translation>Rayon abs. :</translation>
-    </message>
-    <message>
-        <source>RadiusPx:</source>
-        <translation>Rayon px :</translation>
-    </message>
-    <message>
-        <source>RadiusMM:</source>
-        <translation>Rayon mm :</translation>
-    </message>
-    <message>
-        <source>UnitBase:</source>
-        <translation>Unité de base :</translation>
-    </message>
-    <message>
-        <source>UnitUsed:</source>
-        <translation>Unité utilisée :</translation>
-    </message>
-    <message>
-        <source>PxMM:</source>
-        <translation>Px/mm :</translation>
-    </message>
-    <message>
-        <source>Module:</source>
-        <translation>Module :</translation>
-    </message>
-    <message>
-        <source>Camera:</source>
-        <translation>Caméra :</translation>
-    </message>
-    <message>
-        <source>S/N:</source>
-        <translation>N° série :</translation>
-    </message>
-    <message>
-        <source>Zoom:</source>
-        <translation>Zoom :</translation>
-    </message>
-    <message>
-        <source>Focus:</source>
-        <translation>Mise au point :</translation>
-    </message>
-    <message>
-        <source>Lens:</source>
-        <translation>Objectif :</translation>
-    </message>
-    <message>
-        <source>Focal:</source>
-        <translation>Focale :</translation>
-    </message>
-    <message>
-        <source>Dist:</source>
-        <translation>Dist. :</translation>
-    </message>
     <message>
         <source>by </source>
         <translation>par </translation>
@@ -3384,21 +3418,6 @@ Le fichier %2 conserve %3 s d&apos;enregistrement.</translation>
     <message>
         <source>Colony</source>
         <translation>Colonies</translation>
-    </message>
-</context>
-<context>
-    <name>TwoListsDialog</name>
-    <message>
-        <source>...</source>
-        <translation>...</translation>
-    </message>
-    <message>
-        <source>Apply</source>
-        <translation>Appliquer</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
     </message>
 </context>
 </TS>

@@ -15,16 +15,36 @@
 <context>
     <name>NAMES</name>
     <message>
+        <source>ThresholdOSTU</source>
+        <translation>Seuillage d&apos;Otsu</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>Seuillage</translation>
+    </message>
+    <message>
+        <source>CannyEdge</source>
+        <translation>Contours de Canny</translation>
+    </message>
+    <message>
+        <source>ColorEdges</source>
+        <translation>Contours couleur</translation>
+    </message>
+    <message>
+        <source>Equalize</source>
+        <translation>Égalisation</translation>
+    </message>
+    <message>
+        <source>AutoAdjust</source>
+        <translation>Réglage automatique</translation>
+    </message>
+    <message>
         <source>Circle</source>
         <translation>Cercles</translation>
     </message>
     <message>
         <source>ShapeCircle</source>
         <translation>Formes circulaires</translation>
-    </message>
-    <message>
-        <source>BlobArea</source>
-        <translation>Aire des taches</translation>
     </message>
     <message>
         <source>FormArea</source>
@@ -43,12 +63,16 @@
         <translation>Aire polygonale des formes</translation>
     </message>
     <message>
+        <source>ShapePolyArea2</source>
+        <translation>Aire polygonale des contours 2</translation>
+    </message>
+    <message>
         <source>ShapePolyArea</source>
         <translation>Aire polygonale des contours</translation>
     </message>
     <message>
-        <source>ShapePolyArea2</source>
-        <translation>Aire polygonale des contours 2</translation>
+        <source>BlobArea</source>
+        <translation>Aire des taches</translation>
     </message>
     <message>
         <source>CircleArea</source>
@@ -57,30 +81,6 @@
     <message>
         <source>SquareArea</source>
         <translation>Aire des carrés</translation>
-    </message>
-    <message>
-        <source>Threshold</source>
-        <translation>Seuillage</translation>
-    </message>
-    <message>
-        <source>ThresholdOSTU</source>
-        <translation>Seuillage d&apos;Otsu</translation>
-    </message>
-    <message>
-        <source>CannyEdge</source>
-        <translation>Contours de Canny</translation>
-    </message>
-    <message>
-        <source>Equalize</source>
-        <translation>Égalisation</translation>
-    </message>
-    <message>
-        <source>AutoAdjust</source>
-        <translation>Réglage automatique</translation>
-    </message>
-    <message>
-        <source>ColorEdges</source>
-        <translation>Contours couleur</translation>
     </message>
 </context>
 <context>

@@ -72,7 +72,8 @@ void tst_FailedProcessing::refusedPictureKept()
 {
     QFETCH(bool, throws);
     QFETCH(QString, told);
-    registerProcessingXt(QStringLiteral("GreyOnly"), false, [throws](QWidget*, void*) { return new GreyOnly(throws); });
+    // Each row's cleanup empties the registry, so the name is free again here.
+    QVERIFY(registerProcessingXt(QStringLiteral("GreyOnly"), false, [throws](QWidget*, void*) { return new GreyOnly(throws); }));
     auto window = shown(logIn(QStringLiteral("Tester")));
     QVERIFY(window);
     ToolBarProcess* page = window->processBar();
