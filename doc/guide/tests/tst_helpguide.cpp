@@ -248,6 +248,16 @@ QString guideText()
     return QString::fromUtf8(source.readAll()).simplified();
 }
 
+// The next window opens in the administrator mode, logged in through its own login dialog.
+void logInAsAdministrator()
+{
+    MainWindow::setLoginScript([](LoginDialog *dialog) {
+        dialog->identifierBox->setEditText(QStringLiteral("Guide"));
+        dialog->passwordEdit->setText(QStringLiteral("qorvt"));
+        dialog->slotAcceptLogin();
+    });
+}
+
 } // namespace
 
 // Every menu path the guide's source writes in bold ("**File > Save Doc**") leads through the
@@ -258,11 +268,7 @@ void tst_HelpGuide::guideNamesOnlyWhatTheMenusHold()
     const QString guide = guideText();
     QVERIFY(!guide.isEmpty());
 
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Guide"));
-        dialog->passwordEdit->setText(QStringLiteral("qorvt"));
-        dialog->slotAcceptLogin();
-    });
+    logInAsAdministrator();
     MainWindow window(QStringLiteral("en"), QString());
     QList<QAction *> everyEntry;
     for (QAction *top : window.menuBar()->actions())
@@ -321,11 +327,7 @@ void tst_HelpGuide::guideNamesOnlyWhatTheButtonsHold()
 {
     const QString guide = guideText();
     QVERIFY(!guide.isEmpty());
-    MainWindow::setLoginScript([](LoginDialog *dialog) {
-        dialog->identifierBox->setEditText(QStringLiteral("Guide"));
-        dialog->passwordEdit->setText(QStringLiteral("qorvt"));
-        dialog->slotAcceptLogin();
-    });
+    logInAsAdministrator();
     MainWindow window(QStringLiteral("en"), QString());
     const QList<QAbstractButton *> buttons = window.findChildren<QAbstractButton *>();
 
