@@ -22,7 +22,7 @@ program_packages=(
 test_packages=(
   poppler-utils ffmpeg socat curl wrk xvfb xauth x11-apps x11-utils imagemagick xdotool
   libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
-  python3-xlwt libbenchmark-dev xclip python3-ezdxf git
+  python3-xlwt libbenchmark-dev xclip python3-ezdxf git python3
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
   umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon aravis-tools-cli
