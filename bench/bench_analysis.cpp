@@ -252,6 +252,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("ours / reference, medians of the runs (goal: within 1.2x)", kPairs, 18);
-    return 0;
+    reporter.printPairs("ours / reference, medians of the runs (goal: within 1.2x)", kPairs, 18, 1.2);
+    return runGoals().exitStatus();
 }

@@ -1,7 +1,9 @@
 // Measuring one frame for the automatic exposure: the mean and peak functions on a 1920 x 1200
 // frame at step 1, whole frame and centre cell, beside cv::mean and cv::minMaxLoc on the same
 // views. Goal: each within 2x of its OpenCV counterpart; the grey mean of a whole frame under 1 ms.
+// A row that misses its goal fails the run.
 #include "autogainexposure.h"
+#include "benchsupport.h"
 #include "gainmira.h"
 
 #include <benchmark/benchmark.h>
@@ -100,4 +102,29 @@ BENCHMARK_CAPTURE(openCvPeak, BGR24_cell4, 3, true)->Unit(benchmark::kMicrosecon
 BENCHMARK_CAPTURE(openCvPeak, BGR32_full, 4, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(openCvPeak, BGR32_cell4, 4, true)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+const std::pair<const char *, const char *> kPairs[] = {
+    {"ours/average_Y8_full", "openCvMean/Y8_full"},       {"ours/average_Y8_cell4", "openCvMean/Y8_cell4"},
+    {"ours/average_24BGR_full", "openCvMean/BGR24_full"}, {"ours/average_24BGR_cell4", "openCvMean/BGR24_cell4"},
+    {"ours/average_32BGR_full", "openCvMean/BGR32_full"}, {"ours/average_32BGR_cell4", "openCvMean/BGR32_cell4"},
+    {"ours/peak_Y8_full", "openCvPeak/Y8_full"},          {"ours/peak_Y8_cell4", "openCvPeak/Y8_cell4"},
+    {"ours/peak_24BGR_full", "openCvPeak/BGR24_full"},    {"ours/peak_24BGR_cell4", "openCvPeak/BGR24_cell4"},
+    {"ours/peak_32BGR_full", "openCvPeak/BGR32_full"},    {"ours/peak_32BGR_cell4", "openCvPeak/BGR32_cell4"},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.printPairs("ours / OpenCV (goal: within 2x)", kPairs, 26, 2.0);
+  // The cases' times are in microseconds.
+  if (const auto grey = reporter.times.find("ours/average_Y8_full"); grey != reporter.times.end())
+    std::printf("grey mean of a whole frame %.0f us (goal: under 1 ms)%s\n", grey->second,
+                runGoals().check(grey->second < 1000, "grey mean"));
+  return runGoals().exitStatus();
+}

@@ -9,7 +9,8 @@
 // - video_decode on ours.mp4 damaged (cut to 10, 50 or 90 %, or its header zeroed) beside the
 //   ffmpeg command reading the same file (goal: start refuses or the run ends within a second).
 // Frames are made on the fly for both sides (a gradient copied, a moving block), so making them
-// costs both alike.
+// costs both alike. The frame-rate ratios and the frames lost are printed after the table; one
+// that misses its goal fails the run.
 #include "benchsupport.h"
 #include "ffmpeg_encode_parameters.h"
 #include "ffmpegclass.h"
@@ -192,7 +193,9 @@ void BM_DecodeDamagedOurs(benchmark::State &state)
     }
     ffmpegclass *ffmpeg = nullptr;
     ffmpegclass_getInstance(QString(), &ffmpeg);
+    double slowest = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         video_decode decoder;
         int w = 0, h = 0;
         if (decoder.start(ffmpeg, file.toLocal8Bit().constData(),
@@ -200,8 +203,11 @@ void BM_DecodeDamagedOurs(benchmark::State &state)
             decoder.set_SLEEP(0);
             decoder.decodeAllFrames(0, 0);
         }
+        slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     ffmpegclass_ungetInstance(ffmpeg);
+    // Refused at the start, or decoded to the end, within a second.
+    state.counters["goal_met"] = slowest <= 1.0 ? 1 : 0;
 }
 
 void BM_DecodeDamagedFfmpegCommand(benchmark::State &state)
@@ -296,13 +302,20 @@ BENCHMARK(BM_ThreadedEncodeLatency)->Arg(25)->Arg(30)->Arg(60)->Iterations(1)->U
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\n");
+    reporter.printCounterFloor("encode, ours / ffmpeg frames/s", "BM_EncodeOurs", "BM_EncodeFfmpegCommand", "frames/s",
+                               0.9);
+    reporter.printCounterFloor("decode, ours / ffmpeg frames/s", "BM_DecodeOurs", "BM_DecodeFfmpegCommand", "frames/s",
+                               0.8);
     if (!feedCounts.empty())
         std::printf("\nthreaded encoder fed at the camera's rate (goal: no frame lost)\n");
     for (const auto &[fps, count] : feedCounts)
-        std::printf("  %2d fps: %ld fed, %ld refused by encode, %ld in the file, %ld lost%s\n", fps, count.fed,
+        std::printf("  %2d fps: %ld fed, %ld refused by encode, %ld in the file, %ld lost%s%s\n", fps, count.fed,
                     count.refused, count.inFile, count.fed - count.inFile,
-                    count.fed != count.inFile ? "  <- DROPS" : "");
-    return 0;
+                    count.fed != count.inFile ? "  <- DROPS" : "",
+                    runGoals().check(count.fed == count.inFile, std::to_string(fps) + " fps"));
+    return runGoals().exitStatus();
 }

@@ -4,10 +4,10 @@
 // Run with QT_QPA_PLATFORM=offscreen; the summary at the end gives the ratios and the peak memory
 // an open adds (goals: open and save at most 1.5x the PNG work, at most 4x the raw picture bytes;
 // preview at least 3x faster; a save at most 3x the open of the same document, its underlay at most
-// 15 % larger than the general PNG writer's at its default effort; a missed goal of these fails
-// the run). Damaged documents of a few megabytes are refused in under a second:
-// nesting 100,000 and 400,000 levels deep (which the DOM alone takes minutes to build), beside a
-// plain stream read of the same bytes.
+// 15 % larger than the general PNG writer's at its default effort). Damaged documents of a few
+// megabytes are refused in under a second: nesting 100,000 and 400,000 levels deep (which the DOM
+// alone takes minutes to build), beside a plain stream read of the same bytes. A row that misses
+// its goal fails the run.
 #include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
 #include "benchsupport.h"
@@ -241,19 +241,37 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    // A goal whose figures did not both run is left out (a filtered run).
+    Goals& goals = runGoals();
+    const auto ran = [](std::initializer_list<const char*> names) {
+        return std::all_of(names.begin(), names.end(), [](const char* name) { return seconds[name] > 0; });
+    };
+    const auto atMost = [&](double figure, double goal, const char* row, bool measured) {
+        return measured ? goals.atMost(figure, goal, row) : "";
+    };
     const double raw = double(photo.sizeInBytes());
-    std::printf("\nsave / png encode            %.2fx (goal <= 1.5x)\n", seconds["save"] / seconds["png encode"]);
-    std::printf("open / png decode            %.2fx (goal <= 1.5x)\n", seconds["open"] / seconds["png decode"]);
+    const double saveEncode = seconds["save"] / seconds["png encode"];
+    const double openDecode = seconds["open"] / seconds["png decode"];
+    std::printf("\nsave / png encode            %.2fx (goal <= 1.5x)%s\n", saveEncode,
+                atMost(saveEncode, 1.5, "save / png encode", ran({"save", "png encode"})));
+    std::printf("open / png decode            %.2fx (goal <= 1.5x)%s\n", openDecode,
+                atMost(openDecode, 1.5, "open / png decode", ran({"open", "png decode"})));
     std::printf("check only / png decode      %.2fx\n", seconds["check"] / seconds["png decode"]);
-    std::printf("open peak added              %.1f MB = %.2fx the raw picture (%.1f MB; goal <= 4x)\n",
-                double(openPeakBytes) / 1048576.0, double(openPeakBytes) / raw, raw / 1048576.0);
-    std::printf("full decode / preview        %.2fx (goal >= 3x)\n",
-                seconds["full decode + scale 24 MP"] / seconds["preview 24 MP"]);
+    std::printf("open peak added              %.1f MB = %.2fx the raw picture (%.1f MB; goal <= 4x)%s\n",
+                double(openPeakBytes) / 1048576.0, double(openPeakBytes) / raw, raw / 1048576.0,
+                atMost(double(openPeakBytes) / raw, 4, "open peak", ran({"open"})));
+    const double previewGain = seconds["full decode + scale 24 MP"] / seconds["preview 24 MP"];
+    std::printf("full decode / preview        %.2fx (goal >= 3x)%s\n", previewGain,
+                ran({"full decode + scale 24 MP", "preview 24 MP"})
+                    ? goals.atLeast(previewGain, 3, "full decode / preview")
+                    : "");
     for (int levels : {100000, 400000}) {
         const std::string n = std::to_string(levels);
-        std::printf("refuse %7d levels (%.1f MB) %.3f s = %.2fx a stream read (goal < 1 s)\n", levels,
-                    double(nestedDocument(levels).size()) / 1048576.0, seconds["refuse nested " + n],
-                    seconds["refuse nested " + n] / seconds["stream nested " + n]);
+        const std::string refused = "refuse nested " + n;
+        std::printf("refuse %7d levels (%.1f MB) %.3f s = %.2fx a stream read (goal < 1 s)%s\n", levels,
+                    double(nestedDocument(levels).size()) / 1048576.0, seconds[refused],
+                    seconds[refused] / seconds["stream nested " + n],
+                    seconds[refused] > 0 ? goals.check(seconds[refused] < 1.0, refused) : "");
     }
     std::printf("document file                %lld bytes\n", static_cast<long long>(QFile(file("doc.cvn")).size()));
 
@@ -266,9 +284,10 @@ int main(int argc, char** argv)
     const bool saveOk = seconds["open"] > 0 && saveRatio <= 3.0;
     const bool sizeOk = written && sizeRatio <= 1.15;
     std::printf("save / open                  %.2fx (save %.3f s, open %.3f s; goal <= 3x)%s\n", saveRatio,
-                seconds["save"], seconds["open"], saveOk ? "" : "  MISSED");
+                seconds["save"], seconds["open"], goals.check(saveOk, "save / open"));
     std::printf("underlay bytes / png writer  %.3fx (%lld against %lld; goal <= 1.15x)%s\n", sizeRatio,
-                static_cast<long long>(plain.size()), static_cast<long long>(photoPng.size()), sizeOk ? "" : "  MISSED");
+                static_cast<long long>(plain.size()), static_cast<long long>(photoPng.size()),
+                goals.check(sizeOk, "underlay bytes"));
     deleteGlobalCalibration();
-    return saveOk && sizeOk ? 0 : 1;
+    return goals.exitStatus();
 }

@@ -2,7 +2,9 @@
 // check, the expansion and the layers should cost at most twice the parse), and painting the
 // overlay at 1920 x 1080 beside one prebuilt path of the same segments (at most 1.5 times).
 // The drawing comes twice: a plain text made here, and one that ezdxf writes (R2000, with
-// handles, owners and subclass markers), when python3-ezdxf is installed.
+// handles, owners and subclass markers), when python3-ezdxf is installed. The ratios are printed
+// after the table; one over its goal fails the run.
+#include "benchsupport.h"
 #include "planora/drawingfield.h"
 #include "planora/drawingimage.h"
 #include "planora/dxf.h"
@@ -220,6 +222,21 @@ void BM_PaintPrebuiltPath(benchmark::State &state)
 }
 BENCHMARK(BM_PaintPrebuiltPath)->Unit(benchmark::kMillisecond);
 
+const std::pair<const char *, const char *> kOpenPairs[] = {
+    {"BM_OpenDrawing", "BM_DxflibParseOnly"},
+    {"BM_OpenEzdxfDrawing", "BM_DxflibParseOnlyEzdxf"},
+};
+const std::pair<const char *, const char *> kPaintPairs[] = {{"BM_PaintOverlay", "BM_PaintPrebuiltPath"}};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printPairs("open / dxflib parse (goal: at most 2x)", kOpenPairs, 20, 2.0);
+    reporter.printPairs("overlay paint / prebuilt path (goal: at most 1.5x)", kPaintPairs, 20, 1.5);
+    return runGoals().exitStatus();
+}

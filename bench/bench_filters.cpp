@@ -414,6 +414,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("ours / reference, medians of five runs each (goal: within 1.2x)", kPairs, 32);
-    return 0;
+    reporter.printPairs("ours / reference, medians of five runs each (goal: within 1.2x)", kPairs, 32, 1.2);
+    return runGoals().exitStatus();
 }

@@ -3,7 +3,8 @@
 // and keeps a blurred copy and a measure of each before picking the bytes. Each path runs in a
 // child process of its own, so its peak memory is its own.
 // Goals: streaming peak growth (VmHWM less the child's starting VmRSS) within output + 2 frames +
-// 16 MB at every count; streaming wall time within 1.2x of the naive run.
+// 16 MB at every count (memory_ok); streaming wall time within 1.2x of the naive run (time_ok). A
+// case that misses either fails the run.
 #include "benchframe.h"
 #include "benchsupport.h"
 #include "stacking/cvmultifocus.h"
@@ -157,6 +158,7 @@ void focusStackCase(benchmark::State& state)
     state.counters["naive_s"] = plain.seconds;
     state.counters["time_ratio"] = stream.seconds / plain.seconds;
     state.counters["memory_ok"] = stream.growthMB <= budget ? 1 : 0;
+    state.counters["time_ok"] = stream.seconds <= 1.2 * plain.seconds ? 1 : 0;
 }
 
 } // namespace
@@ -168,4 +170,7 @@ BENCHMARK(focusStackCase)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runShowingVerdicts(argc, argv);
+}

@@ -1,6 +1,8 @@
 // Counting a 20-megapixel frame: the four-channel histogram beside OpenCV counting the three
 // colour planes of the same frame, and the grey-plane histogram beside cv::calcHist on that plane.
-// Goal: each within 1.5x of cv::calcHist.
+// Goal: each within 1.5x of cv::calcHist, read from the medians printed after the table; a pair
+// over its goal fails the run.
+#include "benchsupport.h"
 #include "histogram/imagehistogram.h"
 #include "histogram/lookuptables.h"
 
@@ -84,4 +86,17 @@ BENCHMARK(calcHistColourPlanesCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(grayHistoCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(calcHistGreyCase)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+const std::pair<const char*, const char*> kPairs[] = {
+    {"imageHistogramCase", "calcHistColourPlanesCase"},
+    {"grayHistoCase", "calcHistGreyCase"},
+};
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printPairs("ours / cv::calcHist (goal: within 1.5x)", kPairs, 20, 1.5);
+    return runGoals().exitStatus();
+}

@@ -1,6 +1,8 @@
 // Filters over a 20-megapixel frame beside the OpenCV call doing the same work, OpenCV on one
 // thread: BlendRgba beside cv::addWeighted (goal 1.5x), Sharpen beside cv::filter2D with the same
-// kernel (goal 1.5x), Qgauss beside a cv::LUT pass over the frame (goal 2x).
+// kernel (goal 1.5x), Qgauss beside a cv::LUT pass over the frame (goal 2x). A pair over its goal
+// fails the run.
+#include "benchsupport.h"
 #include "filters/imagefilters.h"
 
 #include <QImage>
@@ -112,4 +114,19 @@ BENCHMARK(filter2DCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(qgaussCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(lutCase)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+const std::pair<const char*, const char*> kWithinOneAndHalf[] = {
+    {"blendRgbaCase", "addWeightedCase"},
+    {"sharpenCase", "filter2DCase"},
+};
+const std::pair<const char*, const char*> kWithinTwice[] = {{"qgaussCase", "lutCase"}};
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printPairs("ours / OpenCV (goal: within 1.5x)", kWithinOneAndHalf, 14, 1.5);
+    reporter.printPairs("ours / OpenCV (goal: within 2x)", kWithinTwice, 14, 2.0);
+    return runGoals().exitStatus();
+}

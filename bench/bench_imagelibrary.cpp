@@ -102,14 +102,18 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     RatioReporter reporter;
     runWithEventLoop<QApplication>(argc, argv, &reporter);
-    const auto ratio = [&](const char* title, const char* a, const char* b) {
+    // A ratio whose goal is a floor (at least the goal) or a ceiling.
+    const auto ratio = [&](const char* title, const char* a, const char* b, double goal, bool floor) {
         const auto x = reporter.times.find(a);
         const auto y = reporter.times.find(b);
-        if (x != reporter.times.end() && y != reporter.times.end() && x->second > 0 && y->second > 0)
-            std::printf("%s %.2f\n", title, x->second / y->second);
+        if (x != reporter.times.end() && y != reporter.times.end() && x->second > 0 && y->second > 0) {
+            const double r = x->second / y->second;
+            std::printf("%s %.2f%s\n", title, r, floor ? runGoals().atLeast(r, goal, a) : runGoals().atMost(r, goal, a));
+        }
     };
     std::printf("\n");
-    ratio("whole decode then scale / thumbnail decode (goal: >= 3):", "fullLoadThenScaleCase", "scaledDecodeCase");
-    ratio("imageMatching / template search (goal: <= 1.2):", "imageMatchingCase", "templateFinderCase");
-    return 0;
+    ratio("whole decode then scale / thumbnail decode (goal: >= 3):", "fullLoadThenScaleCase", "scaledDecodeCase", 3,
+          true);
+    ratio("imageMatching / template search (goal: <= 1.2):", "imageMatchingCase", "templateFinderCase", 1.2, false);
+    return runGoals().exitStatus();
 }

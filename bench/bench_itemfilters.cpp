@@ -1,11 +1,13 @@
 // The item library's image filters over a 24-megapixel ARGB32 picture beside the OpenCV calls
-// doing the same work, OpenCV on one thread; goal for each pair: within 5x.
+// doing the same work, OpenCV on one thread; goal for each pair: within 5x (a pair over it fails
+// the run).
 //   filterBlur (radius 3)                 beside cv::blur 7 x 7
 //   filterGaussianBlur (radius 3, sigma 1.5) beside cv::GaussianBlur 7 x 7
 //   filterEdge                            beside two cv::Sobel (x and y, 16-bit)
 //   filterEqualize                        beside three cv::equalizeHist (one per colour plane)
 // Our filters end in premultiplied ARGB32 in the caller's picture; OpenCV writes into a matrix
 // that it keeps from one run to the next.
+#include "benchsupport.h"
 #include "filters/pixelfilters.h"
 
 #include <QImage>
@@ -133,4 +135,19 @@ BENCHMARK(edgeOpenCV)->Unit(benchmark::kMillisecond);
 BENCHMARK(equalizeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(equalizeOpenCV)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+const std::pair<const char*, const char*> kPairs[] = {
+    {"blurOurs", "blurOpenCV"},
+    {"gaussianOurs", "gaussianOpenCV"},
+    {"edgeOurs", "edgeOpenCV"},
+    {"equalizeOurs", "equalizeOpenCV"},
+};
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printPairs("ours / OpenCV (goal: within 5x)", kPairs, 14, 5.0);
+    return runGoals().exitStatus();
+}

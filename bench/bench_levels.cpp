@@ -1,8 +1,9 @@
 // One live step of the levels dialog and one of the threshold dialog on a 20-megapixel frame,
 // each beside the OpenCV call that does the nearest work: cv::LUT with the same curve on the
-// four channels, cv::inRange on the frame. Goal: within 1.5x of OpenCV. Each side's pictures are
-// made and written once before the clock starts: it times the step's work, not the kernel's first
-// touch of new memory, which swung either side's figure by a factor of two.
+// four channels, cv::inRange on the frame. Goal: within 1.5x of OpenCV (a pair over it fails the
+// run). Each side's pictures are made and written once before the clock starts: it times the
+// step's work, not the kernel's first touch of new memory, which swung either side's figure by a
+// factor of two.
 #include "benchframe.h"
 #include "benchsupport.h"
 #include "dockpages/gammaandlevels.h"
@@ -97,4 +98,17 @@ BENCHMARK(levelsStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(levelsOpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(thresholdStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(thresholdOpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+const std::pair<const char*, const char*> kPairs[] = {
+    {"levelsStep", "levelsOpenCV"},
+    {"thresholdStep", "thresholdOpenCV"},
+};
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printPairs("ours / OpenCV (goal: within 1.5x)", kPairs, 14, 1.5);
+    return runGoals().exitStatus();
+}

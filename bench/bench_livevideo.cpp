@@ -7,8 +7,10 @@
 // Reported per size: frames shown per second, GUI-thread CPU time per shown frame for each path
 // and the live path's ratio to each direct one, the most frames ever waiting for a paint, and
 // the plug-in's dropped frames.
-// Goals: ratio <= 1.2, >= 29.5 shown frames per second at 1080p, never more than one pending.
+// Goals: ratio <= 1.2, >= 29.5 shown frames per second at 1080p, never more than one pending; a
+// size that misses one fails the run.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "benchsupport.h"
 #include "scene/askoperator.h"
 #include "scene/grouplayer.h"
 #include "scene/mesurescene.h"
@@ -343,13 +345,17 @@ int main(int argc, char **argv)
         if (live.empty() || direct.empty() || paced.empty() || direct["gui_ms_per_frame"] <= 0
             || paced["gui_ms_per_frame"] <= 0)
             continue;
+        const double backToBack = live["gui_ms_per_frame"] / direct["gui_ms_per_frame"];
+        const double atRate = live["gui_ms_per_frame"] / paced["gui_ms_per_frame"];
+        const bool fullHd = std::string(size) == "w:1920/h:1080";
+        const bool met = backToBack <= 1.2 && atRate <= 1.2 && live["max_pending"] <= 1
+                      && (!fullHd || live["shown_fps"] >= 29.5);
         std::printf("  %s  back to back %5.2f (%.2f ms / %.2f ms)  paced %5.2f (%.2f ms / %.2f ms)  %5.1f fps  pending %.0f"
-                    "  dropped %.0f\n",
-                    size, live["gui_ms_per_frame"] / direct["gui_ms_per_frame"], live["gui_ms_per_frame"],
-                    direct["gui_ms_per_frame"], live["gui_ms_per_frame"] / paced["gui_ms_per_frame"],
+                    "  dropped %.0f%s\n",
+                    size, backToBack, live["gui_ms_per_frame"], direct["gui_ms_per_frame"], atRate,
                     live["gui_ms_per_frame"], paced["gui_ms_per_frame"], live["shown_fps"], live["max_pending"],
-                    live["dropped"]);
+                    live["dropped"], runGoals().check(met, size));
     }
     g_stage = nullptr;
-    return 0;
+    return runGoals().exitStatus();
 }

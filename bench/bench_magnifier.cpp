@@ -116,6 +116,6 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     runWithEventLoop<QApplication>(count, arguments.data(), &reporter);
     reporter.printRatios("magnifier paint / copy and smooth scale (goal: within 1.3x)", "BM_MagnifierPaint",
-                         "BM_CopyAndScale", {"w:1920/h:1080", "w:3840/h:2160"}, {"side:300", "side:800"}, 9);
-    return 0;
+                         "BM_CopyAndScale", {"w:1920/h:1080", "w:3840/h:2160"}, {"side:300", "side:800"}, 9, 1.3);
+    return runGoals().exitStatus();
 }

@@ -2,7 +2,7 @@
 // panorama engine beside cv::Stitcher called directly with the same settings (scans, SIFT capped
 // at 1000 features, registration at 0.6 megapixels), and the stitcher with its own default
 // features for scans, for its time and the tiles it joins.
-// Goal: the engine within 1.1x of the direct call.
+// Goal: the engine within 1.1x of the direct call (goal_met; a grid that misses it fails the run).
 //
 // Every stitch runs in a child process of its own that makes the same preparation (the tiles in
 // both forms, one warm-up stitch) before the timed call; the engine and the direct call
@@ -173,6 +173,7 @@ void panoramaCase(benchmark::State& state)
     state.counters["engine_ms"] = median(engineWall);
     state.counters["direct_ms"] = median(directWall);
     state.counters["ratio"] = median(engineWall) / median(directWall);
+    state.counters["goal_met"] = median(engineWall) / median(directWall) <= 1.1 ? 1 : 0;
     state.counters["engine_cpu_ms"] = median(engineCpu);
     state.counters["direct_cpu_ms"] = median(directCpu);
     state.counters["cpu_ratio"] = median(engineCpu) / median(directCpu);
@@ -215,4 +216,7 @@ BENCHMARK(defaultFinderCase)
     ->UseManualTime()
     ->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runShowingVerdicts(argc, argv);
+}

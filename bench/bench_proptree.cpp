@@ -134,7 +134,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nbuild and refresh / tree widget   %.2fx (goal <= 3x)\n", seconds["build"] / seconds["tree widget"]);
+    const double buildRatio = seconds["build"] / seconds["tree widget"];
+    const bool bothRan = seconds["build"] > 0 && seconds["tree widget"] > 0;
+    std::printf("\nbuild and refresh / tree widget   %.2fx (goal <= 3x)%s\n", buildRatio,
+                bothRan ? runGoals().atMost(buildRatio, 3, "build and refresh") : "");
     std::printf("refresh alone / tree widget       %.2fx\n", seconds["refresh"] / seconds["tree widget"]);
-    return 0;
+    return runGoals().exitStatus();
 }

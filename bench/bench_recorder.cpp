@@ -1,7 +1,8 @@
 // The ASF recorder with 1080p YUY2 frames, beside `ffmpeg -f rawvideo -pix_fmt yuyv422 -s
 // 1920x1080 -i - -c:v wmv2 -b:v 1500000 -f asf` fed the same frames on its input:
 // - throughput: frames handed to the recording engine as fast as its encoder takes them,
-//   against ffmpeg's frames/s on the same frames (goal: >= 0.9x);
+//   against ffmpeg's frames/s on the same frames (goal: >= 0.9x, printed after the table; a miss
+//   fails the run);
 // - live: the whole recorder on a simulated 1080p YUY2 camera at 15 and 30 fps for 5 s, with the
 //   frames written and dropped.
 // Frames are made once (a gradient and a moving block) and reused by both sides.
@@ -163,5 +164,10 @@ BENCHMARK(BM_RecorderLive)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    return runWithEventLoop(argc, argv);
+    RatioReporter reporter;
+    runWithEventLoop(argc, argv, &reporter);
+    std::printf("\n");
+    reporter.printCounterFloor("engine / ffmpeg frames/s", "BM_EngineThroughput", "BM_FfmpegThroughput", "frames/s",
+                               0.9);
+    return runGoals().exitStatus();
 }

@@ -2,7 +2,9 @@
 // memcpy's time, read from takingTurns: the two copies alternate, so a change in the rest of the
 // machine's memory traffic falls on both (the separate rows above it can run seconds apart, and
 // memcpy's own time has moved by half between them). The re-read cases time reading a 1 MiB working buffer right after each copy:
-// streaming stores should leave it in the cache where memcpy's stores evict it.
+// streaming stores should leave it in the cache where memcpy's stores evict it. A takingTurns
+// ratio over its goal fails the run.
+#include "benchsupport.h"
 #include "system/systemfigures.h"
 
 #include <benchmark/benchmark.h>
@@ -101,6 +103,7 @@ void takingTurns(benchmark::State &state)
     state.counters["memcpy_ms"] = m;
     state.counters["streaming_ms"] = s;
     state.counters["ratio"] = s / m;
+    state.counters["goal_met"] = s / m <= 1.2 ? 1 : 0;
 }
 
 } // namespace
@@ -111,4 +114,7 @@ BENCHMARK_CAPTURE(copyCase, streamingCopy_64MiB, true)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(rereadCase, reread1MiB_after_memcpy, false)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(rereadCase, reread1MiB_after_streamingCopy, true)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runShowingVerdicts(argc, argv);
+}

@@ -7,8 +7,9 @@
 //   20,000 rows: it grows with the square of the rows).
 // Without arguments the program runs itself once per size, in three rounds (the sizes in turn, the
 // middle round from the largest down, so that a slow moment of the machine does not fall on one
-// size alone), and prints the ratios of the medians at the end, with each removal's time per row
-// at each size, so that a cost per row that grows shows where.
+// size alone; the recalibration is repeated within each round too), and prints the ratios of the
+// medians at the end, with each removal's time per row at each size, so that a cost per row that
+// grows shows where. A row that misses its goal fails the run.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "benchsupport.h"
 #include "results/tableview.h"
@@ -36,6 +37,7 @@
 namespace {
 
 constexpr int valueIndexes[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
+constexpr int recalibrationRepeats = 3;
 
 struct ShownTable
 {
@@ -163,7 +165,12 @@ void BM_ScanByIdentifierText(benchmark::State& state)
 
 void registerFor(int rows)
 {
-    benchmark::RegisterBenchmark("BM_Recalibrate", BM_Recalibrate)->Arg(rows)->Unit(benchmark::kMillisecond);
+    // Under a second a run at 10,000 rows: repeated, so that one slow moment of the machine does
+    // not decide the size's figure.
+    benchmark::RegisterBenchmark("BM_Recalibrate", BM_Recalibrate)
+        ->Arg(rows)
+        ->Repetitions(recalibrationRepeats)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ClearTogether", BM_ClearTogether)
         ->Arg(rows)
         ->UseManualTime()
@@ -184,19 +191,22 @@ void registerFor(int rows)
 
 constexpr int sizes[] = {1000, 10000, 20000};
 
-// Milliseconds of each benchmark in a Google Benchmark JSON report, by name.
-QHash<QString, double> readTimes(const QString& path)
+// Milliseconds of each benchmark in a Google Benchmark JSON report, by name: one for each
+// repetition, without the repetitions' aggregates.
+QHash<QString, std::vector<double>> readTimes(const QString& path)
 {
-    QHash<QString, double> times;
+    QHash<QString, std::vector<double>> times;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return times;
     const QJsonArray runs = QJsonDocument::fromJson(file.readAll()).object().value("benchmarks").toArray();
     for (const QJsonValue& run : runs) {
         const QJsonObject o = run.toObject();
+        if (o.value("run_type").toString() == QLatin1String("aggregate"))
+            continue;
         const QString unit = o.value("time_unit").toString();
         const double scale = unit == "ns" ? 1e-6 : unit == "us" ? 1e-3 : unit == "s" ? 1e3 : 1.0;
-        times.insert(o.value("name").toString().section('/', 0, 1), o.value("real_time").toDouble() * scale);
+        times[o.value("name").toString().section('/', 0, 1)].push_back(o.value("real_time").toDouble() * scale);
     }
     return times;
 }
@@ -217,19 +227,26 @@ int runEachSize(const QStringList& arguments)
                                                << QStringLiteral("--benchmark_out_format=json"));
             if (!child.waitForFinished(-1) || child.exitCode() != 0)
                 return 1;
-            const QHash<QString, double> run = readTimes(report);
+            const QHash<QString, std::vector<double>> run = readTimes(report);
             for (auto it = run.begin(); it != run.end(); ++it)
-                samples[it.key()].push_back(it.value());
+                samples[it.key()].insert(samples[it.key()].end(), it.value().begin(), it.value().end());
         }
     QHash<QString, double> times;
     for (auto it = samples.begin(); it != samples.end(); ++it)
         times.insert(it.key(), medianOf(it.value()));
-    const auto show = [&](const char* what, const QString& a, const QString& b, const char* goal) {
-        if (times.contains(a) && times.contains(b) && times.value(b) > 0)
-            std::printf("%-44s %8.2f  (%s)\n", what, times.value(a) / times.value(b), goal);
+    // A ratio with its note; with a ceiling, the note is its goal and the row one of the run's goals.
+    const auto show = [&](const char* what, const QString& a, const QString& b, const char* note,
+                          double ceiling = 0) {
+        if (!times.contains(a) || !times.contains(b) || times.value(b) <= 0)
+            return;
+        const double ratio = times.value(a) / times.value(b);
+        std::printf("%-44s %8.2f  (%s)%s\n", what, ratio, note,
+                    ceiling > 0 ? runGoals().atMost(ratio, ceiling, what) : "");
     };
-    std::printf("\nmedians of three runs of each size\n");
-    show("recalibration, 10,000 rows / 1,000 rows", "BM_Recalibrate/10000", "BM_Recalibrate/1000", "goal <= 12");
+    std::printf("\nmedians of three runs of each size (recalibration: of %d repetitions in each)\n",
+                recalibrationRepeats);
+    show("recalibration, 10,000 rows / 1,000 rows", "BM_Recalibrate/10000", "BM_Recalibrate/1000", "goal <= 12",
+         12);
     show("clear together, 10,000 rows / 1,000 rows", "BM_ClearTogether/10000", "BM_ClearTogether/1000", "linear: 10");
     show("clear one by one, 10,000 rows / 1,000 rows", "BM_ClearOneByOne/10000", "BM_ClearOneByOne/1000",
          "linear: 10");
@@ -259,10 +276,12 @@ int runEachSize(const QStringList& arguments)
         }
         std::printf("\n");
     }
-    if (times.contains("BM_ClearTogether/10000"))
-        std::printf("%-44s %8.2f ms  (goal < 100 ms)\n", "clear together, 10,000 rows",
-                    times.value("BM_ClearTogether/10000"));
-    return 0;
+    if (times.contains("BM_ClearTogether/10000")) {
+        const double ms = times.value("BM_ClearTogether/10000");
+        std::printf("%-44s %8.2f ms  (goal < 100 ms)%s\n", "clear together, 10,000 rows", ms,
+                    runGoals().check(ms < 100, "clear together, 10,000 rows"));
+    }
+    return runGoals().exitStatus();
 }
 
 } // namespace

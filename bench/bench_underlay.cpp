@@ -229,6 +229,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     runWithEventLoop<QApplication>(argc, argv, &reporter);
     reporter.printRatios("scene / plain reference (goal at 100 lines: within 3x)", "BM_SceneFrame", "BM_PlainFrame",
-                         {"w:1920/h:1080", "w:3840/h:2160"}, {"lines:0", "lines:100", "lines:1000"}, 10);
-    return 0;
+                         {"w:1920/h:1080", "w:3840/h:2160"}, {"lines:0", "lines:100", "lines:1000"}, 10, 3.0,
+                         "lines:100");
+    return runGoals().exitStatus();
 }

@@ -155,8 +155,12 @@ int main(int argc, char** argv)
             worstAgainstScaler = std::max(worstAgainstScaler, against);
             std::printf("%-6s %-7s %14.2f %16.2f\n", names[format], size ? "4K" : "1080p", gain, against);
         }
-    std::printf("slowest plain / SSSE3      %6.2f  (goal >= 2)\n", slowestGain);
-    std::printf("worst SSSE3 / sws_scale    %6.2f  (goal <= 1.5)\n", worstAgainstScaler);
+    if (slowestGain > 0) {
+        std::printf("slowest plain / SSSE3      %6.2f  (goal >= 2)%s\n", slowestGain,
+                    runGoals().atLeast(slowestGain, 2, "plain / SSSE3"));
+        std::printf("worst SSSE3 / sws_scale    %6.2f  (goal <= 1.5)%s\n", worstAgainstScaler,
+                    runGoals().atMost(worstAgainstScaler, 1.5, "SSSE3 / sws_scale"));
+    }
     benchmark::Shutdown();
-    return 0;
+    return runGoals().exitStatus();
 }

@@ -24,15 +24,86 @@ inline double medianOf(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Keeps each run's time per iteration, for the ratios printed after the table.
+// The goals of a run. A row printed beside its goal ends with "GOAL MISSED" when its figure misses
+// it, and the run then ends with status 1 after a last line that names the rows that missed. A
+// figure that could not be measured (not a number) misses too.
+class Goals
+{
+public:
+    // The ending of a row whose figure must be at most, or at least, the goal: empty when kept.
+    const char* atMost(double figure, double goal, const std::string& row = {})
+    {
+        return check(figure <= goal, row);
+    }
+    const char* atLeast(double figure, double goal, const std::string& row = {})
+    {
+        return check(figure >= goal, row);
+    }
+    const char* check(bool met, const std::string& row = {})
+    {
+        ++m_checked;
+        if (!met)
+            m_missed.push_back(row);
+        return met ? "" : "  GOAL MISSED";
+    }
+    bool missed() const { return !m_missed.empty(); }
+
+    // Prints the verdict when any goal was checked, and answers the process's exit status.
+    int exitStatus() const
+    {
+        if (m_checked == 0)
+            return 0;
+        if (m_missed.empty()) {
+            std::printf("all goals met\n");
+            return 0;
+        }
+        std::string rows;
+        for (const std::string& row : m_missed)
+            if (!row.empty() && rows.find(row) == std::string::npos)
+                rows += (rows.empty() ? ": " : ", ") + row;
+        std::printf("GOAL MISSED%s\n", rows.c_str());
+        return 1;
+    }
+
+private:
+    int m_checked = 0;
+    std::vector<std::string> m_missed;
+};
+
+// The goals of this process's run.
+inline Goals& runGoals()
+{
+    static Goals goals;
+    return goals;
+}
+
+// Keeps each run's time per iteration, for the ratios printed after the table. A counter named
+// "goal_met", or ending in "_ok", is the row's own verdict on its goal: at 0 the row misses it.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     // Each benchmark's time: the median of its repetitions when it runs more than once.
     std::map<std::string, double> times;
+    // Each benchmark's counters, as its last run left them.
+    std::map<std::string, std::map<std::string, double>> counters;
+
+    // Under the title, ours' counter over the reference's, which must be at least the floor;
+    // nothing when either did not run.
+    void printCounterFloor(const char* title, const std::string& ours, const std::string& reference,
+                           const std::string& counter, double floor) const
+    {
+        const auto a = counters.find(ours);
+        const auto b = counters.find(reference);
+        if (a == counters.end() || b == counters.end() || !a->second.contains(counter)
+            || !b->second.contains(counter) || b->second.at(counter) <= 0)
+            return;
+        const double ratio = a->second.at(counter) / b->second.at(counter);
+        std::printf("%s %.2f (goal: >= %.2g)%s\n", title, ratio, floor, runGoals().atLeast(ratio, floor, ours));
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
@@ -42,18 +113,24 @@ public:
             for (const char* setting : {"/min_time:", "/iterations:", "/repeats:"})
                 if (const size_t at = name.find(setting); at != std::string::npos)
                     name.erase(at);
+            for (const auto& [counter, value] : run.counters) {
+                counters[name][counter] = value.value;
+                if (counter == "goal_met" || (counter.size() > 3 && counter.ends_with("_ok")))
+                    if (*runGoals().check(value.value != 0, name + " " + counter))
+                        std::printf("  ^ %s %s: GOAL MISSED\n", name.c_str(), counter.c_str());
+            }
             std::vector<double>& seen = m_samples[name];
             seen.push_back(run.GetAdjustedRealTime());
             times[name] = medianOf(seen);
         }
-        ConsoleReporter::ReportRuns(runs);
     }
 
     // Under the title, ours' time over the reference's for each size and variant (the names'
-    // suffixes); pairs that did not both run are left out.
+    // suffixes); pairs that did not both run are left out. With a ceiling, each ratio is a row of
+    // the run's goals (only the goal variant's, when one is named).
     void printRatios(const char* title, const std::string& ours, const std::string& reference,
                      std::initializer_list<const char*> sizes, std::initializer_list<const char*> variants,
-                     int variantWidth) const
+                     int variantWidth, double ceiling = 0, const std::string& goalVariant = {}) const
     {
         std::printf("\n%s\n", title);
         for (const char* size : sizes) {
@@ -61,23 +138,31 @@ public:
                 const std::string suffix = std::string("/") + size + "/" + variant;
                 const auto a = times.find(ours + suffix);
                 const auto b = times.find(reference + suffix);
-                if (a != times.end() && b != times.end() && b->second > 0)
-                    std::printf("  %s %-*s %6.2f\n", size, variantWidth, variant, a->second / b->second);
+                if (a == times.end() || b == times.end() || b->second <= 0)
+                    continue;
+                const double ratio = a->second / b->second;
+                const bool goal = ceiling > 0 && (goalVariant.empty() || goalVariant == variant);
+                std::printf("  %s %-*s %6.2f%s\n", size, variantWidth, variant, ratio,
+                            goal ? runGoals().atMost(ratio, ceiling, ours + suffix) : "");
             }
         }
     }
 
     // Under the title, ours' time over the reference's for each pair of benchmark names, in a column
-    // of width; pairs that did not both run are left out.
+    // of width; pairs that did not both run are left out. With a ceiling, each ratio is a row of the
+    // run's goals.
     template <typename Pairs>
-    void printPairs(const char* title, const Pairs& pairs, int width) const
+    void printPairs(const char* title, const Pairs& pairs, int width, double ceiling = 0) const
     {
         std::printf("\n%s\n", title);
         for (const auto& [ours, reference] : pairs) {
             const auto a = times.find(ours);
             const auto b = times.find(reference);
-            if (a != times.end() && b != times.end() && b->second > 0)
-                std::printf("  %-*s %6.2f\n", width, ours, a->second / b->second);
+            if (a == times.end() || b == times.end() || b->second <= 0)
+                continue;
+            const double ratio = a->second / b->second;
+            std::printf("  %-*s %6.2f%s\n", width, ours, ratio,
+                        ceiling > 0 ? runGoals().atMost(ratio, ceiling, ours) : "");
         }
     }
 
@@ -85,13 +170,26 @@ private:
     std::map<std::string, std::vector<double>> m_samples;
 };
 
+// Runs the benchmarks the command line names, shown with their verdicts; the run's exit status.
+inline int runShowingVerdicts(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter shown;
+    benchmark::RunSpecifiedBenchmarks(&shown);
+    benchmark::Shutdown();
+    return runGoals().exitStatus();
+}
+
 // Runs the benchmarks the command line names under an application (a core one unless said
 // otherwise): the code timed waits in this thread's event loop, as on the GUI thread. The runs go
-// to reporter when one is given.
+// to reporter when one is given, and the caller ends with the run's verdict; otherwise they are
+// shown with their verdicts, and the run's exit status is returned.
 template <typename App = QCoreApplication>
 int runWithEventLoop(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr)
 {
     App app(argc, argv);
+    if (!reporter)
+        return runShowingVerdicts(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
