@@ -310,7 +310,7 @@ int tableview::valueIndexOfColumn(int column)
     return column == ColumnCount - 1 ? int(Mesure::Custom) : column - 1;
 }
 
-void tableview::setValueCell(int row, int column, const QString& text, double key) const
+bool tableview::setValueCell(int row, int column, const QString& text, double key, bool tellModel) const
 {
     QTableWidget* table = m_ui->tableWidget;
     // An unchanged cell is left as it is: applying a calibration edits every row, most often to
@@ -318,14 +318,16 @@ void tableview::setValueCell(int row, int column, const QString& text, double ke
     if (QTableWidgetItem* shown = table->item(row, column); shown && shown->type() == KeyedItem::Type) {
         auto* keyed = static_cast<KeyedItem*>(shown);
         if (keyed->shows(text, key))
-            return;
+            return false;
         // A text the cell keeps itself changes there, and the model tells the views of that cell
         // as its own change would: no position to look up, nothing taken out and put back.
         if (keyed->replaceKept(text, key)) {
-            QAbstractItemModel* model = table->model();
-            const QModelIndex index = model->index(row, column);
-            emit model->dataChanged(index, index);
-            return;
+            if (tellModel) {
+                QAbstractItemModel* model = table->model();
+                const QModelIndex index = model->index(row, column);
+                emit model->dataChanged(index, index);
+            }
+            return true;
         }
     }
     // A cell changed in place makes the model look for it by a position that goes stale once
@@ -339,11 +341,12 @@ void tableview::setValueCell(int row, int column, const QString& text, double ke
             cell->setData(SortKeyRole, key);
         }
         table->setItem(row, column, cell);
-        return;
+        return false;
     }
     auto* cell = new KeyedItem(text, key);
     cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
     table->setItem(row, column, cell);
+    return false;
 }
 
 void tableview::reindexRows()
@@ -443,9 +446,19 @@ void tableview::EditRow(AbstractBaseItem* item, quint32 rowUID)
     const int row = m_rows.upperRow(rowUID);
     if (row < 0)
         return;
+    // The cells changed in place reach the views as one change of the row's values: a
+    // recalibration edits every value of every row.
+    int firstChanged = -1, lastChanged = -1;
     for (int column = ColFirstValue; column < ColumnCount; ++column) {
         const int index = valueIndexOfColumn(column);
-        setValueCell(row, column, valueCellText(item, index), item->accessmesure(unsigned(index)));
+        if (setValueCell(row, column, valueCellText(item, index), item->accessmesure(unsigned(index)), false)) {
+            firstChanged = firstChanged < 0 ? column : firstChanged;
+            lastChanged = column;
+        }
+    }
+    if (firstChanged >= 0) {
+        QAbstractItemModel* model = m_ui->tableWidget->model();
+        emit model->dataChanged(model->index(row, firstChanged), model->index(row, lastChanged));
     }
     selectRowScrollingLater(row);
 }

@@ -115,7 +115,9 @@ private:
     void insertBatchedRows() const;
     // Settles the table for a reader: batched rows in, marked rows out.
     void settleRows() const;
-    void setValueCell(int row, int column, const QString& text, double key) const;
+    // Sets a value's cell; true when it changed in place, which the model told its views of unless
+    // tellModel is false (then the caller does).
+    bool setValueCell(int row, int column, const QString& text, double key, bool tellModel = true) const;
     // Selects the row at once; a visible view scrolls to its current row when control returns.
     void selectRowScrollingLater(int row);
     // The document folder, the document's name without its extension, and the extension.
