@@ -82,6 +82,12 @@ inline Goals& runGoals()
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // In colour on a terminal only, as the library's own reporter.
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
     // Each benchmark's time: the median of its repetitions when it runs more than once.
     std::map<std::string, double> times;
     // Each benchmark's counters, as its last run left them.
@@ -107,10 +113,10 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            // A repeated case is named as a single one: without its "/min_time:T", "/iterations:N"
-            // and "/repeats:N".
+            // A repeated case is named as a single one, and a case by its name and arguments: without
+            // its "/min_time:T", "/iterations:N", "/repeats:N" and the clock it is timed by.
             std::string name = run.benchmark_name();
-            for (const char* setting : {"/min_time:", "/iterations:", "/repeats:"})
+            for (const char* setting : {"/min_time:", "/iterations:", "/repeats:", "/real_time", "/manual_time"})
                 if (const size_t at = name.find(setting); at != std::string::npos)
                     name.erase(at);
             for (const auto& [counter, value] : run.counters) {
