@@ -6,9 +6,11 @@
 #include <zlib.h>
 
 #include <QColorSpace>
+#include <QtEndian>
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -307,38 +309,46 @@ inline unsigned weight(unsigned char v)
     return v < 128 ? v : 256u - v;
 }
 
+// The same on 8-bit values: the smaller of the byte and its negation.
+inline std::uint16_t smallWeight(unsigned char v)
+{
+    const auto negated = (unsigned char)(0u - v);
+    return v < negated ? v : negated;
+}
+
 // The five filtered forms of bytes `from` to `to` of a line, each with a byte three to its left,
 // into the five buffers, adding the sums of their weights. Written without branches or
-// pointers that may overlap, so that the compiler does several bytes at once.
+// pointers that may overlap, and on 16-bit values, so that the compiler does eight bytes and
+// more at once.
 void filterRun(const unsigned char* __restrict line, const unsigned char* __restrict above, std::size_t from,
                std::size_t to, unsigned char* __restrict none, unsigned char* __restrict sub,
                unsigned char* __restrict up, unsigned char* __restrict average, unsigned char* __restrict predicted,
                std::uint64_t sums[5])
 {
-    // Each weight is at most 128: 2^24 of them fit the 32-bit sums the vectors add in.
-    constexpr std::size_t chunk = std::size_t(1) << 24;
+    // Each weight is at most 128: 2^9 of them fit the 16-bit sums the vectors add in.
+    constexpr std::size_t chunk = 512;
     for (std::size_t start = from; start < to; start += chunk) {
         const std::size_t end = std::min(to, start + chunk);
-        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        std::uint16_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
         for (std::size_t i = start; i < end; ++i) {
-            const int x = line[i];
-            const int a = line[i - 3];
-            const int b = above[i];
-            const int c = above[i - 3];
-            const int pa = b > c ? b - c : c - b;
-            const int pb = a > c ? a - c : c - a;
-            const int pc = a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b;
-            const int p = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            const std::int16_t x = line[i];
+            const std::int16_t a = line[i - 3];
+            const std::int16_t b = above[i];
+            const std::int16_t c = above[i - 3];
+            const auto pa = std::int16_t(b > c ? b - c : c - b);
+            const auto pb = std::int16_t(a > c ? a - c : c - a);
+            const auto pc = std::int16_t(a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b);
+            const std::int16_t p = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
             none[i] = (unsigned char)x;
             sub[i] = (unsigned char)(x - a);
             up[i] = (unsigned char)(x - b);
             average[i] = (unsigned char)(x - ((a + b) >> 1));
             predicted[i] = (unsigned char)(x - p);
-            s0 += weight(none[i]);
-            s1 += weight(sub[i]);
-            s2 += weight(up[i]);
-            s3 += weight(average[i]);
-            s4 += weight(predicted[i]);
+            s0 = std::uint16_t(s0 + smallWeight(none[i]));
+            s1 = std::uint16_t(s1 + smallWeight(sub[i]));
+            s2 = std::uint16_t(s2 + smallWeight(up[i]));
+            s3 = std::uint16_t(s3 + smallWeight(average[i]));
+            s4 = std::uint16_t(s4 + smallWeight(predicted[i]));
         }
         sums[0] += s0;
         sums[1] += s1;
@@ -419,37 +429,274 @@ struct DeflatedBand
     std::uint32_t adler = 1;
 };
 
-// The bit at which the last block of a raw deflate stream starts, and the bit after its end;
-// false when the stream is not one whole stream and nothing else.
+// The bits of a raw deflate stream, least significant first, through a 64-bit buffer; zeros
+// past the stream's end.
+class BitReader
+{
+public:
+    BitReader(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    // At least 56 bits in the buffer.
+    void refill()
+    {
+        if (m_at < m_size && m_size - m_at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_data + m_at, 8);
+            m_buffer |= qFromLittleEndian(word) << m_count;
+            m_at += (63 - m_count) >> 3;
+            m_count |= 56;
+            return;
+        }
+        for (; m_count <= 56; m_count += 8, ++m_at)
+            m_buffer |= std::uint64_t(m_at < m_size ? m_data[m_at] : 0) << m_count;
+    }
+    std::uint64_t peek() const { return m_buffer; }
+    void drop(unsigned bits)
+    {
+        m_buffer >>= bits;
+        m_count -= bits;
+    }
+    unsigned take(unsigned bits)
+    {
+        const auto value = unsigned(m_buffer & ((std::uint64_t(1) << bits) - 1));
+        drop(bits);
+        return value;
+    }
+    // The next bit's place in the stream.
+    std::uint64_t bit() const { return std::uint64_t(m_at) * 8 - m_count; }
+    // Further past the end than the buffer holds: a damaged stream could read zeros for ever.
+    bool past() const { return m_at > m_size + 8; }
+    // Skips to the next byte's first bit.
+    void toByte() { drop(m_count % 8); }
+    // Skips whole bytes from a byte's first bit.
+    void skip(std::size_t bytes)
+    {
+        if (bytes < m_count / 8) {
+            drop(unsigned(bytes * 8));
+            return;
+        }
+        m_at = std::min(m_at + bytes - m_count / 8, m_size + 16);
+        m_buffer = 0;
+        m_count = 0;
+    }
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+    std::uint64_t m_buffer = 0;
+    unsigned m_count = 0;
+};
+
+// A deflate prefix code, to step over its codewords. Each entry holds the symbol above its low
+// 8 bits and, in them, the bits the symbol takes: its codeword and the extra bits that follow
+// it. The entry is 0 for a symbol outside the alphabet. Short codewords are found in a table by
+// the next bits, longer ones by counting through the lengths.
+class PrefixCode
+{
+public:
+    static constexpr unsigned tableBits = 10;
+    static constexpr unsigned longest = 15;
+
+    // False when the lengths give more codewords than the bits can hold.
+    bool build(const unsigned char* lengths, unsigned symbols, unsigned alphabet, const unsigned char* extraBits)
+    {
+        m_count.fill(0);
+        for (unsigned s = 0; s < symbols; ++s)
+            ++m_count[lengths[s]];
+        m_count[0] = 0;
+        int left = 1;
+        for (unsigned length = 1; length <= longest; ++length) {
+            left = left * 2 - m_count[length];
+            if (left < 0)
+                return false;
+        }
+        std::array<unsigned, longest + 1> firstIndex{};
+        std::array<std::uint32_t, longest + 1> nextCode{};
+        for (unsigned length = 1; length < longest; ++length)
+            firstIndex[length + 1] = firstIndex[length] + m_count[length];
+        for (unsigned length = 2; length <= longest; ++length)
+            nextCode[length] = (nextCode[length - 1] + m_count[length - 1]) << 1;
+        m_table.fill(0);
+        for (unsigned s = 0; s < symbols; ++s) {
+            const unsigned length = lengths[s];
+            if (length == 0)
+                continue;
+            const std::uint32_t entry = s < alphabet ? (s << 8 | (length + extraBits[s])) : 0;
+            m_sorted[firstIndex[length]++] = entry;
+            if (length > tableBits)
+                continue;
+            // Codewords go most significant bit first into a stream read from the least.
+            std::uint32_t reversed = 0;
+            for (std::uint32_t code = nextCode[length]++, i = 0; i < length; ++i, code >>= 1)
+                reversed = reversed << 1 | (code & 1);
+            for (std::uint32_t i = reversed; i < m_table.size(); i += 1u << length)
+                m_table[i] = entry;
+        }
+        return true;
+    }
+
+    // The entry of the codeword at the start of `bits`; 0 when none starts there.
+    std::uint32_t decode(std::uint64_t bits) const
+    {
+        const std::uint32_t entry = m_table[bits & (m_table.size() - 1)];
+        return entry ? entry : decodeLong(bits);
+    }
+
+private:
+    std::uint32_t decodeLong(std::uint64_t bits) const
+    {
+        std::uint32_t code = 0;
+        std::uint32_t first = 0;
+        std::uint32_t index = 0;
+        for (unsigned length = 1; length <= longest; ++length, bits >>= 1) {
+            code |= std::uint32_t(bits & 1);
+            if (code - first < m_count[length])
+                return m_sorted[index + (code - first)];
+            index += m_count[length];
+            first = (first + m_count[length]) << 1;
+            code <<= 1;
+        }
+        return 0;
+    }
+
+    std::array<std::uint32_t, 1u << tableBits> m_table{};
+    std::array<std::uint16_t, longest + 1> m_count{};
+    std::array<std::uint32_t, 288> m_sorted{};
+};
+
+// The extra bits after each length and distance symbol, and the fixed codes.
+struct DeflateCodes
+{
+    std::array<unsigned char, 288> lengthExtra{};
+    std::array<unsigned char, 32> distanceExtra{};
+    std::array<unsigned char, 19> none{};
+    PrefixCode fixedLiterals;
+    PrefixCode fixedDistances;
+
+    DeflateCodes()
+    {
+        for (unsigned s = 265; s < 285; ++s)
+            lengthExtra[s] = (unsigned char)((s - 261) / 4);
+        for (unsigned s = 4; s < 30; ++s)
+            distanceExtra[s] = (unsigned char)(s / 2 - 1);
+        std::array<unsigned char, 288> lengths{};
+        for (unsigned s = 0; s < lengths.size(); ++s)
+            lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+        fixedLiterals.build(lengths.data(), 288, 286, lengthExtra.data());
+        lengths.fill(5);
+        fixedDistances.build(lengths.data(), 32, 30, distanceExtra.data());
+    }
+};
+
+// Reads a dynamic block's header: the two codes the block is written with.
+bool readCodes(BitReader& in, const DeflateCodes& codes, PrefixCode* literals, PrefixCode* distances)
+{
+    static constexpr unsigned char order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    const unsigned literalCount = in.take(5) + 257;
+    const unsigned distanceCount = in.take(5) + 1;
+    const unsigned lengthCodeCount = in.take(4) + 4;
+    if (literalCount > 286 || distanceCount > 30)
+        return false;
+    std::array<unsigned char, 286 + 30> lengths{};
+    for (unsigned i = 0; i < lengthCodeCount; ++i) {
+        in.refill();
+        lengths[order[i]] = (unsigned char)in.take(3);
+    }
+    PrefixCode lengthCode;
+    if (!lengthCode.build(lengths.data(), 19, 19, codes.none.data()))
+        return false;
+    std::fill_n(lengths.begin(), 19, 0);
+    const unsigned total = literalCount + distanceCount;
+    for (unsigned i = 0; i < total;) {
+        in.refill();
+        const std::uint32_t entry = lengthCode.decode(in.peek());
+        if (entry == 0 || in.past())
+            return false;
+        in.drop(entry & 255);
+        const unsigned symbol = entry >> 8;
+        unsigned repeat = 1;
+        auto value = (unsigned char)symbol;
+        if (symbol == 16) {
+            if (i == 0)
+                return false;
+            value = lengths[i - 1];
+            repeat = 3 + in.take(2);
+        } else if (symbol == 17) {
+            value = 0;
+            repeat = 3 + in.take(3);
+        } else if (symbol == 18) {
+            value = 0;
+            repeat = 11 + in.take(7);
+        }
+        if (repeat > total - i)
+            return false;
+        std::fill_n(lengths.begin() + i, repeat, value);
+        i += repeat;
+    }
+    return lengths[256] != 0 && literals->build(lengths.data(), literalCount, 286, codes.lengthExtra.data())
+        && distances->build(lengths.data() + literalCount, distanceCount, 30, codes.distanceExtra.data());
+}
+
+// The bit at which the last block of a raw deflate stream starts, and the bit after its end,
+// found by stepping over every block's codewords without writing what they stand for; false when
+// the stream is not one whole stream and nothing else. Distances are not checked against the
+// bytes before them: the stream is this writer's own.
 bool lastBlockBits(const unsigned char* stream, std::size_t size, std::uint64_t* lastStart, std::uint64_t* end)
 {
-    if (size > std::numeric_limits<uInt>::max())
-        return false;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK)
-        return false;
-    std::vector<unsigned char> scratch(std::size_t(1) << 16);
-    z.next_in = const_cast<Bytef*>(stream);
-    z.avail_in = uInt(size);
-    bool atEnd = false;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = scratch.data();
-        z.avail_out = uInt(scratch.size());
-        // Stops before every block's header, and after the last block.
-        result = inflate(&z, Z_BLOCK);
-        if (result != Z_OK || !(z.data_type & 128))
-            continue;
-        const std::uint64_t at = std::uint64_t(z.total_in) * 8 - std::uint64_t(z.data_type & 7);
-        if (z.data_type & 64) {
-            *end = at;
-            atEnd = true;
+    static const DeflateCodes codes;
+    BitReader in(stream, size);
+    PrefixCode dynamicLiterals;
+    PrefixCode dynamicDistances;
+    while (true) {
+        in.refill();
+        if (in.past())
+            return false;
+        const std::uint64_t start = in.bit();
+        const bool final = in.take(1) != 0;
+        const unsigned type = in.take(2);
+        if (type == 0) {
+            in.toByte();
+            const unsigned length = in.take(16);
+            if (in.take(16) != (~length & 0xffffu))
+                return false;
+            in.skip(length);
+        } else if (type == 3) {
+            return false;
         } else {
-            *lastStart = at;
+            const PrefixCode* literals = &codes.fixedLiterals;
+            const PrefixCode* distances = &codes.fixedDistances;
+            if (type == 2) {
+                if (!readCodes(in, codes, &dynamicLiterals, &dynamicDistances))
+                    return false;
+                literals = &dynamicLiterals;
+                distances = &dynamicDistances;
+            }
+            // A literal or length with its extra bits, and a distance with its: at most 48 bits.
+            while (true) {
+                in.refill();
+                if (in.past())
+                    return false;
+                std::uint32_t entry = literals->decode(in.peek());
+                if (entry == 0)
+                    return false;
+                in.drop(entry & 255);
+                if (entry < 256u << 8)
+                    continue;
+                if (entry < 257u << 8)
+                    break;
+                entry = distances->decode(in.peek());
+                if (entry == 0)
+                    return false;
+                in.drop(entry & 255);
+            }
+        }
+        if (final) {
+            *lastStart = start;
+            *end = in.bit();
+            return *end <= std::uint64_t(size) * 8 && (*end + 7) / 8 == size;
         }
     }
-    inflateEnd(&z);
-    return result == Z_STREAM_END && atEnd && (*end + 7) / 8 == size;
 }
 
 // Deflates `size` bytes as one band of a longer stream; the last band keeps its final block.

@@ -350,6 +350,8 @@ void tst_PlainPng::writtenFilesReadBackEverywhere_data()
     QTest::addColumn<QImage>("picture");
     QImage flat(640, 480, QImage::Format_RGB32);
     flat.fill(qRgb(12, 200, 99));
+    QImage column(1, 256, QImage::Format_RGB32);
+    column.fill(qRgb(40, 90, 160));
     QImage profiled = shadedPicture(50, 30, 9);
     profiled.setColorSpace(QColorSpace::DisplayP3);
     QImage dense = noisePicture(97, 61);
@@ -364,6 +366,8 @@ void tst_PlainPng::writtenFilesReadBackEverywhere_data()
     QTest::newRow("large") << shadedPicture(1500, 900, 5);
     // Tall enough to be deflated in bands on several cores; noise is stored rather than packed.
     QTest::newRow("noise, tall") << noisePicture(400, 600);
+    // Bands of a few repeated bytes, which the deflater writes with its fixed codes.
+    QTest::newRow("one colour, one column, tall") << column;
     QTest::newRow("a colour space") << profiled;
 }
 
