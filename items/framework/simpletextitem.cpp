@@ -100,20 +100,16 @@ void SimpleTextItem::textChanged()
     if (!m_laidOut)
         return;
     prepareGeometryChange();
-    m_paragraphs.clear();
     m_laidOut = false;
     update();
 }
 
 // What a plain text document without a width does: each paragraph laid out on its own without
 // wrapping (lines break only where the text says), one below the other by whole-pixel line
-// heights, the whole framed by the margin.
-void SimpleTextItem::layOut() const
+// heights, the whole framed by the margin. The rectangle they fill goes to `rect`.
+std::vector<std::unique_ptr<QTextLayout>> SimpleTextItem::paragraphLayouts(QRectF* rect) const
 {
-    if (m_laidOut)
-        return;
-    m_laidOut = true;
-    m_paragraphs.clear();
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
     QTextOption option;
     option.setWrapMode(QTextOption::ManualWrap);
     qreal y = documentMargin;
@@ -133,9 +129,21 @@ void SimpleTextItem::layOut() const
         layout->endLayout();
         layout->setPosition(QPointF(documentMargin, y));
         y += lineY;
-        m_paragraphs.push_back(std::move(layout));
+        paragraphs.push_back(std::move(layout));
     }
-    m_rect = QRectF(0, 0, width + 2 * documentMargin, y + documentMargin);
+    *rect = QRectF(0, 0, width + 2 * documentMargin, y + documentMargin);
+    return paragraphs;
+}
+
+// Only the rectangle is kept: the scene measures every label of a document, while few are drawn,
+// and each drawing is kept in the item's cache. A layout kept per label was most of the memory a
+// large document took once shown.
+void SimpleTextItem::layOut() const
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
+    static_cast<void>(paragraphLayouts(&m_rect));
 }
 
 QRectF SimpleTextItem::boundingRect() const
@@ -158,13 +166,18 @@ bool SimpleTextItem::contains(const QPointF& point) const
 
 void SimpleTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    layOut();
+    QRectF rect;
+    const std::vector<std::unique_ptr<QTextLayout>> paragraphs = paragraphLayouts(&rect);
+    if (!m_laidOut) {
+        m_rect = rect;
+        m_laidOut = true;
+    }
     painter->save();
     const QRectF exposed = option ? option->exposedRect : QRectF();
     if (exposed.isValid())
         painter->setClipRect(exposed, Qt::IntersectClip);
     painter->setPen(m_colour);
-    for (const auto& layout : m_paragraphs)
+    for (const auto& layout : paragraphs)
         layout->draw(painter, QPointF());
     painter->restore();
 }

@@ -66,6 +66,7 @@ private:
     // Where the pointer is (or was at the press) in the parent's coordinates.
     QPointF parentPosOf(const QGraphicsSceneMouseEvent* event, bool atPress) const;
     void textChanged();
+    std::vector<std::unique_ptr<QTextLayout>> paragraphLayouts(QRectF* rect) const;
     void layOut() const;
 
     QString m_text;
@@ -75,8 +76,7 @@ private:
     QPointF m_lastScenePos;
     QPointF m_dragOffset;
     QPointF m_pressPos;
-    // One layout per paragraph and the rectangle they fill, made on demand.
-    mutable std::vector<std::unique_ptr<QTextLayout>> m_paragraphs;
+    // The rectangle the text's layout fills, measured on demand.
     mutable QRectF m_rect;
     mutable bool m_laidOut = false;
 };

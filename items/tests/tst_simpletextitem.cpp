@@ -11,6 +11,13 @@
 #include <QPainter>
 #include <QTest>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct Fixture
@@ -62,6 +69,7 @@ private slots:
     void answersAsATextItem();
     void changedTextShownInView_data();
     void changedTextShownInView();
+    void measuredLabelsKeepNoLayout();
 };
 
 void TestSimpleTextItem::flags()
@@ -318,6 +326,32 @@ void TestSimpleTextItem::changedTextShownInView()
     QCOMPARE(rect, reference->boundingRect());
     QVERIFY(after != before);
     QCOMPARE(after, shownBy(view));
+}
+
+// A document's labels are all measured by the scene, few are drawn: measuring a label leaves it
+// no larger than before (a layout kept per label took hundreds of bytes each).
+void TestSimpleTextItem::measuredLabelsKeepNoLayout()
+{
+#ifdef __GLIBC__
+    constexpr int count = 2000;
+    std::vector<std::unique_ptr<SimpleTextItem>> labels;
+    for (int i = 0; i < count; ++i) {
+        labels.push_back(std::make_unique<SimpleTextItem>());
+        labels.back()->setPlainText(QStringLiteral("dist1:%1*mm").arg(i * 0.37, 0, 'f', 2));
+    }
+    // The font's shared caches are filled by a first measure apart.
+    SimpleTextItem warm;
+    warm.setPlainText(QStringLiteral("dist1:0.00*mm"));
+    static_cast<void>(warm.boundingRect());
+    const std::size_t before = mallinfo2().uordblks;
+    for (const auto& label : labels)
+        QVERIFY(!label->boundingRect().isEmpty());
+    const std::size_t after = mallinfo2().uordblks;
+    const double perLabel = (double(after) - double(before)) / count;
+    QVERIFY2(perLabel < 64, qPrintable(QStringLiteral("%1 bytes kept per measured label").arg(perLabel)));
+#else
+    QSKIP("heap figures are read from the C library's allocator");
+#endif
 }
 
 QTEST_MAIN(TestSimpleTextItem)
