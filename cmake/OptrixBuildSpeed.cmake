@@ -33,10 +33,14 @@ if(OPTRIX_GOLD)
 endif()
 
 # Debug information is most of what a compiler writes and a third of what the precompiled headers
-# hold; a build only run and thrown away (CI's) leaves it out. The sanitizer builds keep theirs,
-# which their reports need.
-option(OPTRIX_DEBUG_INFO "Debug information in the build type's objects" ON)
-if(NOT OPTRIX_DEBUG_INFO)
+# hold; a build only run and thrown away (CI's) leaves it out. LINES keeps what a sanitizer's
+# report names, functions (inlined ones included) with their files and lines, without the types
+# and variables a debugger shows: CI's ThreadSanitizer build.
+set(OPTRIX_DEBUG_INFO ON CACHE STRING
+  "Debug information in the build type's objects: ON, OFF, or LINES (functions and lines only)")
+if(OPTRIX_DEBUG_INFO STREQUAL "LINES")
+  add_compile_options(-g1)
+elseif(NOT OPTRIX_DEBUG_INFO)
   add_compile_options(-g0)
 endif()
 
