@@ -33,10 +33,14 @@ if(OPTRIX_GOLD)
 endif()
 
 # Debug information is most of what a compiler writes and a third of what the precompiled headers
-# hold; a build only run and thrown away (CI's) leaves it out. The sanitizer builds keep theirs,
-# which their reports need.
-option(OPTRIX_DEBUG_INFO "Debug information in the build type's objects" ON)
-if(NOT OPTRIX_DEBUG_INFO)
+# hold; a build only run and thrown away (CI's) leaves it out. LINES keeps what a sanitizer's
+# report names, functions (inlined ones included) with their files and lines, without the types
+# and variables a debugger shows: CI's ThreadSanitizer build.
+set(OPTRIX_DEBUG_INFO ON CACHE STRING
+  "Debug information in the build type's objects: ON, OFF, or LINES (functions and lines only)")
+if(OPTRIX_DEBUG_INFO STREQUAL "LINES")
+  add_compile_options(-g1)
+elseif(NOT OPTRIX_DEBUG_INFO)
   add_compile_options(-g0)
 endif()
 
@@ -68,6 +72,12 @@ set(OPTRIX_PCH_COMMON
 # -pthread (which some libraries' flags bring) for its _REENTRANT.
 set(OPTRIX_TEST_QT Qt6::Test Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Xml Threads::Threads)
 set(OPTRIX_TEST_OPTIONS -pthread)
+# A test program's own sources are compiled at -Og where the build type optimises: they drive the
+# libraries, which keep the build type's level, and -Og compiles them in about half the time of
+# -O2 (a test's source is mostly Qt Test's macros and templates) while keeping the warnings that
+# need the data-flow passes. The benchmarks keep the build type's level: they time their own loops
+# too.
+set(OPTRIX_TEST_LEVEL $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
 # Qt Test defines the test's build folder per target, for QFINDTESTDATA; that would make the test
 # header differ between folders, and a build folder's path in every test's options would keep the
 # compiler cache from serving a clone in another folder. Tests name their data folders themselves.
@@ -90,17 +100,23 @@ if(OPTRIX_PCH)
   target_include_directories(optrix_pch_library SYSTEM PRIVATE ${pch_includes})
   target_precompile_headers(optrix_pch_library PRIVATE ${OPTRIX_PCH_COMMON})
 
-  add_executable(optrix_pch_test ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-  set_target_properties(optrix_pch_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch
-    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  target_link_libraries(optrix_pch_test PRIVATE ${OPTRIX_TEST_QT})
-  target_compile_options(optrix_pch_test PRIVATE ${OPTRIX_TEST_OPTIONS})
-  target_include_directories(optrix_pch_test SYSTEM PRIVATE ${pch_includes})
-  target_precompile_headers(optrix_pch_test PRIVATE ${OPTRIX_PCH_COMMON}
-    <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
+  # The test programs' and the benchmarks' differ in their optimisation level only (see below);
+  # the benchmarks' is made with the first benchmark built.
+  foreach(kind test bench)
+    add_executable(optrix_pch_${kind} ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    set_target_properties(optrix_pch_${kind} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(optrix_pch_${kind} PRIVATE ${OPTRIX_TEST_QT})
+    target_compile_options(optrix_pch_${kind} PRIVATE ${OPTRIX_TEST_OPTIONS})
+    target_include_directories(optrix_pch_${kind} SYSTEM PRIVATE ${pch_includes})
+    target_precompile_headers(optrix_pch_${kind} PRIVATE ${OPTRIX_PCH_COMMON}
+      <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
+  endforeach()
+  target_compile_options(optrix_pch_test PRIVATE ${OPTRIX_TEST_LEVEL})
+  set_target_properties(optrix_pch_bench PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
 
-# optrix_reuse_pch(<kind: library|test> <target>...)
+# optrix_reuse_pch(<kind: library|test|bench> <target>...)
 function(optrix_reuse_pch kind)
   if(NOT OPTRIX_PCH)
     return()
@@ -110,13 +126,20 @@ function(optrix_reuse_pch kind)
   endforeach()
 endfunction()
 
-# optrix_test_program(<target>): what a test program or benchmark shares with the others, so that
-# it can take their precompiled header.
+# optrix_test_program(<target>) and optrix_bench_program(<target>): what a test program or
+# benchmark shares with the others of its kind, so that it can take their precompiled header.
 # Called from the target's own folder.
 function(optrix_test_program target)
+  optrix_program_of_kind(${target} test)
+  target_compile_options(${target} PRIVATE ${OPTRIX_TEST_LEVEL})
+endfunction()
+function(optrix_bench_program target)
+  optrix_program_of_kind(${target} bench)
+endfunction()
+function(optrix_program_of_kind target kind)
   target_link_libraries(${target} PRIVATE ${OPTRIX_TEST_QT})
   target_compile_options(${target} PRIVATE ${OPTRIX_TEST_OPTIONS})
-  optrix_reuse_pch(test ${target})
+  optrix_reuse_pch(${kind} ${target})
   # The program's moc output is mostly included by its own source, or there is none, which leaves
   # this file empty: loading the precompiled header for it would cost more than compiling it.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp

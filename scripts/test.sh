@@ -85,7 +85,9 @@ phase build bash scripts/setup.sh build
 phase layer-check bash scripts/check-layers.sh
 phase debug-sources debug_sources
 phase tests tests "$@"
-phase tsan-build sanitizer_build build-tsan RelWithDebInfo -DOPTRIX_TSAN=ON "${tsan_tests[@]}"
+# Its reports name functions, files and lines, all the debug information it keeps.
+phase tsan-build sanitizer_build build-tsan RelWithDebInfo "-DOPTRIX_TSAN=ON -DOPTRIX_DEBUG_INFO=LINES" \
+  "${tsan_tests[@]}"
 phase tsan-tests tsan_run
 # Without precompiled headers or batches, so that a source that compiles only thanks to either
 # fails here.
