@@ -117,10 +117,8 @@ const std::pair<const char *, const char *> kPairs[] = {
 
 int main(int argc, char **argv)
 {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  runBenchmarks(argc, argv, reporter);
   reporter.printPairs("ours / OpenCV (goal: within 2x)", kPairs, 26, 2.0);
   // The cases' times are in microseconds.
   if (const auto grey = reporter.times.find("ours/average_Y8_full"); grey != reporter.times.end())

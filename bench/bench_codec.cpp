@@ -301,10 +301,8 @@ BENCHMARK(BM_ThreadedEncodeLatency)->Arg(25)->Arg(30)->Arg(60)->Iterations(1)->U
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, reporter);
     std::printf("\n");
     reporter.printCounterFloor("encode, ours / ffmpeg frames/s", "BM_EncodeOurs", "BM_EncodeFfmpegCommand", "frames/s",
                                0.9);

@@ -232,10 +232,8 @@ const std::pair<const char *, const char *> kPaintPairs[] = {{"BM_PaintOverlay",
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, reporter);
     reporter.printPairs("open / dxflib parse (goal: at most 2x)", kOpenPairs, 20, 2.0);
     reporter.printPairs("overlay paint / prebuilt path (goal: at most 1.5x)", kPaintPairs, 20, 1.5);
     return runGoals().exitStatus();

@@ -93,10 +93,8 @@ const std::pair<const char*, const char*> kPairs[] = {
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, reporter);
     reporter.printPairs("ours / cv::calcHist (goal: within 1.5x)", kPairs, 20, 1.5);
     return runGoals().exitStatus();
 }

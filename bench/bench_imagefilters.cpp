@@ -122,10 +122,8 @@ const std::pair<const char*, const char*> kWithinTwice[] = {{"qgaussCase", "lutC
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, reporter);
     reporter.printPairs("ours / OpenCV (goal: within 1.5x)", kWithinOneAndHalf, 14, 1.5);
     reporter.printPairs("ours / OpenCV (goal: within 2x)", kWithinTwice, 14, 2.0);
     return runGoals().exitStatus();

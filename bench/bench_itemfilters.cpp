@@ -144,10 +144,8 @@ const std::pair<const char*, const char*> kPairs[] = {
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, reporter);
     reporter.printPairs("ours / OpenCV (goal: within 5x)", kPairs, 14, 5.0);
     return runGoals().exitStatus();
 }

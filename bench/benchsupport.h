@@ -176,13 +176,19 @@ private:
     std::map<std::string, std::vector<double>> m_samples;
 };
 
+// Runs the benchmarks the command line names, into reporter.
+inline void runBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
 // Runs the benchmarks the command line names, shown with their verdicts; the run's exit status.
 inline int runShowingVerdicts(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter shown;
-    benchmark::RunSpecifiedBenchmarks(&shown);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, shown);
     return runGoals().exitStatus();
 }
 
@@ -196,9 +202,7 @@ int runWithEventLoop(int argc, char** argv, benchmark::BenchmarkReporter* report
     App app(argc, argv);
     if (!reporter)
         return runShowingVerdicts(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(reporter);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, *reporter);
     return 0;
 }
 
