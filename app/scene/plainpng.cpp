@@ -303,14 +303,9 @@ unsigned char* closeChunk(unsigned char* p, const char (&type)[5], std::size_t l
     return p + 12 + length;
 }
 
-// A byte's weight in the filter choice: its distance from 0 read as a signed value.
-inline unsigned weight(unsigned char v)
-{
-    return v < 128 ? v : 256u - v;
-}
-
-// The same on 8-bit values: the smaller of the byte and its negation.
-inline std::uint16_t smallWeight(unsigned char v)
+// A byte's weight in the filter choice: its distance from 0 read as a signed value, found on
+// 8-bit values as the smaller of the byte and its negation, so that the compiler does many at once.
+inline std::uint16_t weight(unsigned char v)
 {
     const auto negated = (unsigned char)(0u - v);
     return v < negated ? v : negated;
@@ -344,11 +339,11 @@ void filterRun(const unsigned char* __restrict line, const unsigned char* __rest
             up[i] = (unsigned char)(x - b);
             average[i] = (unsigned char)(x - ((a + b) >> 1));
             predicted[i] = (unsigned char)(x - p);
-            s0 = std::uint16_t(s0 + smallWeight(none[i]));
-            s1 = std::uint16_t(s1 + smallWeight(sub[i]));
-            s2 = std::uint16_t(s2 + smallWeight(up[i]));
-            s3 = std::uint16_t(s3 + smallWeight(average[i]));
-            s4 = std::uint16_t(s4 + smallWeight(predicted[i]));
+            s0 = std::uint16_t(s0 + weight(none[i]));
+            s1 = std::uint16_t(s1 + weight(sub[i]));
+            s2 = std::uint16_t(s2 + weight(up[i]));
+            s3 = std::uint16_t(s3 + weight(average[i]));
+            s4 = std::uint16_t(s4 + weight(predicted[i]));
         }
         sums[0] += s0;
         sums[1] += s1;
