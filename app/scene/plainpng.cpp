@@ -41,6 +41,14 @@ struct Span
     std::uint32_t length = 0;
 };
 
+enum class TextKind { Plain, Deflated, International };
+
+struct TextChunk
+{
+    TextKind kind;
+    Span data;
+};
+
 struct PlainLayout
 {
     std::uint32_t width = 0;
@@ -48,7 +56,11 @@ struct PlainLayout
     std::uint32_t dotsPerMeterX = 0;
     std::uint32_t dotsPerMeterY = 0;
     std::vector<Span> imageData;
+    std::vector<TextChunk> texts;
 };
+
+// More text chunks than this are left to the general reader, which keeps a limited number.
+constexpr std::size_t mostTextChunks = 256;
 
 // The chunks in the one order and set this reader takes, each with its checksum verified.
 bool readLayout(const unsigned char* bytes, std::size_t size, PlainLayout* layout)
@@ -91,6 +103,13 @@ bool readLayout(const unsigned char* bytes, std::size_t size, PlainLayout* layou
                 || layout->dotsPerMeterY > most)
                 return false;
             resolution = true;
+        } else if (isType(type, "tEXt") || isType(type, "zTXt") || isType(type, "iTXt")) {
+            if (next != Next::BeforeData || layout->texts.size() == mostTextChunks)
+                return false;
+            const TextKind kind = type[0] == 't' ? TextKind::Plain
+                : type[0] == 'z'                 ? TextKind::Deflated
+                                                 : TextKind::International;
+            layout->texts.push_back({kind, {data, length}});
         } else if (isType(type, "IDAT")) {
             if (next == Next::Header)
                 return false;
@@ -178,6 +197,80 @@ bool unfilter(int filter, const unsigned char* in, const unsigned char* above, u
     }
 }
 
+// A deflated text, inflated whole with nothing after it; false past `most` bytes.
+bool inflateText(const unsigned char* data, std::size_t size, std::size_t most, QByteArray* text)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = uInt(size);
+    text->clear();
+    int status = Z_OK;
+    while (status == Z_OK) {
+        const qsizetype at = text->size();
+        if (std::size_t(at) >= most) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        const qsizetype step = qsizetype(std::min<std::size_t>(most - std::size_t(at), 1u << 16));
+        text->resize(at + step);
+        stream.next_out = reinterpret_cast<unsigned char*>(text->data() + at);
+        stream.avail_out = uInt(step);
+        status = inflate(&stream, Z_NO_FLUSH);
+        text->resize(at + step - qsizetype(stream.avail_out));
+    }
+    const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole;
+}
+
+// A text chunk's key and value as the general reader gives them. False for any chunk it might
+// read otherwise or leave out: a keyword not of 1 to 79 bytes, a compression it does not know,
+// a deflated text that does not inflate whole, a NUL in the text, a text of megabytes.
+bool readText(const TextChunk& chunk, QString* key, QString* value)
+{
+    constexpr std::size_t mostTextBytes = std::size_t(1) << 20;
+    const auto* begin = reinterpret_cast<const char*>(chunk.data.data);
+    const char* const end = begin + chunk.data.length;
+    const char* const keyEnd = std::find(begin, end, '\0');
+    if (keyEnd == end || keyEnd == begin || keyEnd - begin > 79)
+        return false;
+    const char* at = keyEnd + 1;
+    bool deflated = chunk.kind == TextKind::Deflated;
+    if (chunk.kind == TextKind::Deflated) {
+        if (at == end || *at++ != 0)
+            return false;
+    } else if (chunk.kind == TextKind::International) {
+        // The compression flag and method, then a language tag and a translated keyword.
+        if (end - at < 2 || (at[0] != 0 && at[0] != 1) || at[1] != 0)
+            return false;
+        deflated = at[0] == 1;
+        at += 2;
+        for (int field = 0; field < 2; ++field) {
+            at = std::find(at, end, '\0');
+            if (at == end)
+                return false;
+            ++at;
+        }
+    }
+    QByteArray text;
+    if (deflated) {
+        if (!inflateText(reinterpret_cast<const unsigned char*>(at), std::size_t(end - at), mostTextBytes,
+                         &text))
+            return false;
+    } else {
+        if (std::size_t(end - at) > mostTextBytes)
+            return false;
+        text = QByteArray(at, end - at);
+    }
+    if (text.contains('\0'))
+        return false;
+    *key = QString::fromLatin1(begin, keyEnd - begin);
+    *value = chunk.kind == TextKind::International ? QString::fromUtf8(text) : QString::fromLatin1(text);
+    return true;
+}
+
 // The stream's header: deflate with a 32 KB window and no preset dictionary. With a smaller
 // window the general reader refuses distances this decoder would accept.
 bool isFullWindowStream(const std::vector<Span>& spans)
@@ -203,6 +296,10 @@ bool readPlainPng(const char* data, std::size_t size, QImage* image)
     if (!data || !image || !readLayout(reinterpret_cast<const unsigned char*>(data), size, &layout)
         || !isFullWindowStream(layout.imageData))
         return false;
+    std::vector<std::pair<QString, QString>> texts(layout.texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!readText(layout.texts[i], &texts[i].first, &texts[i].second))
+            return false;
     const QSize dimensions(int(layout.width), int(layout.height));
     if (image->isNull())
         *image = QImage(dimensions, QImage::Format_RGB32);
@@ -268,6 +365,9 @@ bool readPlainPng(const char* data, std::size_t size, QImage* image)
     }
     image->setDotsPerMeterX(int(layout.dotsPerMeterX));
     image->setDotsPerMeterY(int(layout.dotsPerMeterY));
+    // In the file's order: of two chunks with one key the later one's text stays.
+    for (const auto& [key, value] : texts)
+        image->setText(key, value);
     return true;
 }
 
@@ -388,6 +488,19 @@ void filterLine(const unsigned char* line, const unsigned char* above, std::size
         filterRun(line, above, 3, bytes, out[0], out[1], out[2], out[3], out[4], sums);
 }
 
+// `bytes` deflated as a zlib stream onto the end of `data`; false when it does not fit.
+bool appendDeflated(QByteArray* data, const char* bytes, std::size_t size, libdeflate_compressor* compressor)
+{
+    const qsizetype at = data->size();
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, size);
+    if (bound > std::size_t(largestLength) - std::size_t(at))
+        return false;
+    data->resize(at + qsizetype(bound));
+    const std::size_t packed = libdeflate_zlib_compress(compressor, bytes, size, data->data() + at, bound);
+    data->resize(at + qsizetype(packed));
+    return packed != 0;
+}
+
 // The picture's colour space as an iCCP chunk's data: a name, the method and the deflated profile.
 QByteArray colourProfileData(const QImage& image, libdeflate_compressor* compressor)
 {
@@ -404,14 +517,94 @@ QByteArray colourProfileData(const QImage& image, libdeflate_compressor* compres
     QByteArray data = name;
     data.append('\0');
     data.append('\0');
-    const qsizetype at = data.size();
-    data.resize(at + qsizetype(libdeflate_zlib_compress_bound(compressor, std::size_t(profile.size()))));
-    const std::size_t packed = libdeflate_zlib_compress(compressor, profile.constData(), std::size_t(profile.size()),
-                                                        data.data() + at, std::size_t(data.size() - at));
-    if (packed == 0)
+    if (!appendDeflated(&data, profile.constData(), std::size_t(profile.size()), compressor))
         return {};
-    data.resize(at + qsizetype(packed));
     return data;
+}
+
+// A whole chunk: its length, its type of four letters, its data and checksum.
+void appendChunk(QByteArray* out, const char* type, const QByteArray& data)
+{
+    unsigned char number[4];
+    putBigEndian(number, std::uint32_t(data.size()));
+    out->append(reinterpret_cast<const char*>(number), 4);
+    const qsizetype typeAt = out->size();
+    out->append(type, 4);
+    out->append(data);
+    putBigEndian(number,
+                 std::uint32_t(libdeflate_crc32(0, out->constData() + typeAt, std::size_t(data.size()) + 4)));
+    out->append(reinterpret_cast<const char*>(number), 4);
+}
+
+// A text key as a keyword the format holds as it is: 1 to 79 printable Latin-1 characters,
+// spaces neither at an end nor two in a row (a writer that tidies keywords would change the key).
+bool isKeyword(QStringView key)
+{
+    if (key.isEmpty() || key.size() > 79 || key.front() == u' ' || key.back() == u' ')
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c == u' ' ? key[i - 1] == u' ' : (c < 0x21 || (c > 0x7e && c < 0xa1) || c > 0xff))
+            return false;
+    }
+    return true;
+}
+
+// Latin-1 text as tEXt and zTXt hold it: printable characters and line feeds.
+bool isPlainLatin1(QStringView value)
+{
+    return std::all_of(value.begin(), value.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u <= 0xff);
+    });
+}
+
+// Texts from this many characters on are deflated, as the general writer does.
+constexpr qsizetype deflatedTextFrom = 40;
+
+// The picture's text as chunks, one a key in the order of the keys, each key cut to the 79
+// characters a keyword holds: Latin-1 text in tEXt, or deflated in zTXt when long; any other
+// text as UTF-8 in iTXt, deflated when long, with no language. The general reader gives back
+// each value as it was. False, for the general writer, when a key is no keyword as it stands
+// or a value holds a character that the chunks would not give back (NUL, a lone surrogate).
+bool textChunks(const QImage& image, libdeflate_compressor* compressor, QByteArray* chunks)
+{
+    const QStringList keys = image.textKeys();
+    for (const QString& key : keys) {
+        const QStringView keyword = QStringView(key).left(79);
+        if (!isKeyword(keyword))
+            return false;
+        const QString value = image.text(key);
+        const bool packed = value.size() >= deflatedTextFrom;
+        QByteArray data = keyword.toLatin1();
+        data.append('\0');
+        const char* type = "tEXt";
+        QByteArray text;
+        if (isPlainLatin1(value)) {
+            text = value.toLatin1();
+            if (packed) {
+                type = "zTXt";
+                data.append('\0'); // deflate
+            }
+        } else {
+            text = value.toUtf8();
+            if (text.contains('\0') || QString::fromUtf8(text) != value)
+                return false;
+            type = "iTXt";
+            // Compressed or not, deflate, no language tag, no translated keyword.
+            data.append(packed ? '\1' : '\0').append('\0').append('\0').append('\0');
+        }
+        if (packed) {
+            if (!appendDeflated(&data, text.constData(), std::size_t(text.size()), compressor))
+                return false;
+        } else {
+            if (text.size() > qsizetype(largestLength) - data.size())
+                return false;
+            data.append(text);
+        }
+        appendChunk(chunks, type, data);
+    }
+    return true;
 }
 
 // One band of the image data deflated on its own, as a stretch of the one stream the file holds:
@@ -731,8 +924,8 @@ bool deflateBand(const unsigned char* data, std::size_t size, bool last, Deflate
 
 bool writePlainPng(const QImage& image, QByteArray* png)
 {
-    if (!png || image.isNull() || image.format() != QImage::Format_RGB32 || !image.textKeys().isEmpty()
-        || image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0)
+    if (!png || image.isNull() || image.format() != QImage::Format_RGB32 || image.dotsPerMeterX() <= 0
+        || image.dotsPerMeterY() <= 0)
         return false;
     const std::size_t width = std::size_t(image.width());
     const std::size_t height = std::size_t(image.height());
@@ -745,6 +938,9 @@ bool writePlainPng(const QImage& image, QByteArray* png)
         return false;
     const QByteArray profile = image.colorSpace().isValid() ? colourProfileData(image, compressor.get()) : QByteArray();
     if (image.colorSpace().isValid() && profile.isEmpty())
+        return false;
+    QByteArray texts;
+    if (!textChunks(image, compressor.get(), &texts))
         return false;
 
     LargeBlock filtered(filteredBytes);
@@ -813,8 +1009,9 @@ bool writePlainPng(const QImage& image, QByteArray* png)
         for (const DeflatedBand& band : deflated)
             bound += band.length;
     }
-    // Signature, IHDR, pHYs, the profile's chunk, one IDAT and IEND around the stream.
-    const std::size_t frame = 8 + 25 + 21 + (profile.isEmpty() ? 0 : 12 + std::size_t(profile.size())) + 12 + 12;
+    // Signature, IHDR, pHYs, the profile's chunk, the text chunks, one IDAT and IEND around the stream.
+    const std::size_t frame = 8 + 25 + 21 + (profile.isEmpty() ? 0 : 12 + std::size_t(profile.size()))
+        + std::size_t(texts.size()) + 12 + 12;
     if (bound > std::size_t(largestLength) || bound + frame > std::size_t(std::numeric_limits<qsizetype>::max() / 2))
         return false;
     QByteArray out(qsizetype(bound + frame), Qt::Uninitialized);
@@ -837,6 +1034,8 @@ bool writePlainPng(const QImage& image, QByteArray* png)
     putBigEndian(p + 12, std::uint32_t(image.dotsPerMeterY()));
     p[16] = 1;
     p = closeChunk(p, "pHYs", 9);
+    std::memcpy(p, texts.constData(), std::size_t(texts.size()));
+    p += texts.size();
 
     std::size_t packed = 0;
     if (bands == 1) {
