@@ -23,6 +23,7 @@
 #include "scene/grouplayer.h"
 #include "scene/itemidcounter.h"
 #include "scene/mesurescene.h"
+#include "scene/plainpng.h"
 #include "framework/hovereventitem.h"
 #include "programfolders.h"
 #include "framework/simpletextitem.h"
@@ -204,6 +205,7 @@ private Q_SLOTS:
     void backgroundElsewhereIsNotTheUnderlay();
     void largeUnderlayReadsAsWritten_data();
     void largeUnderlayReadsAsWritten();
+    void underlayTextsSavedInThePlainForm();
     void damagedFileChangesNothing_data();
     void damagedFileChangesNothing();
     void unknownTagsLoadTheRest();
@@ -629,6 +631,37 @@ void tst_FileParser::largeUnderlayReadsAsWritten()
         const QByteArray out = run(QStringLiteral("cmp '%1' '%2'").arg(saved, again), &code);
         QVERIFY2(code == 0, out.constData());
     }
+}
+
+// A picture from a camera or another program carries texts; the underlay keeps them and is still
+// written in the plain form, which the document's own reader takes back with them.
+void tst_FileParser::underlayTextsSavedInThePlainForm()
+{
+    QImage picture = noiseImage(640, 480, QImage::Format_RGB32);
+    picture.setText(QStringLiteral("date:create"), QStringLiteral("2026-12-18T06:54:09+00:00"));
+    picture.setText(QStringLiteral("comment"),
+                    QStringLiteral("Objectif 10×, lumière réfléchie, platine à 23,5 °C"));
+    picture.setText(QStringLiteral("Title"), QStringLiteral("Échantillon — 5 µm ✓"));
+    m_scene->setUnderlayImage(&picture, QPointF(0, 0));
+    populate(*m_scene, {QStringLiteral("LineItem")});
+    const QString path = m_dir->filePath(QStringLiteral("texts.cvn"));
+    QVERIFY(FileParser().saveDocument(path, m_scene.get()));
+
+    const QByteArray doc = readAll(path);
+    const qsizetype start = doc.indexOf('>', doc.indexOf("<background")) + 1;
+    const QByteArray png = QByteArray::fromBase64(doc.mid(start, doc.indexOf("</background>") - start));
+    QImage plain;
+    QVERIFY(readPlainPng(png.constData(), std::size_t(png.size()), &plain));
+    QCOMPARE(plain, picture);
+
+    MainScene other(&m_host);
+    FileParser parser;
+    QVERIFY2(parser.loadDocument(path, &other), qPrintable(parser.errorString()));
+    const QImage read = other.getUnderlayImage();
+    QCOMPARE(read, picture);
+    QCOMPARE(read.textKeys(), picture.textKeys());
+    for (const QString& key : picture.textKeys())
+        QCOMPARE(read.text(key), picture.text(key));
 }
 
 void tst_FileParser::damagedFileChangesNothing_data()
