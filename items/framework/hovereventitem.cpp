@@ -128,16 +128,11 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     setBrush(type == Rotation ? shared.rotation : type == Centroid ? shared.centroid : shared.plain);
     setPen(outlinePen(s.outline));
 
-    const int half = s.size / 2;
-    m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half,
-                                             size + 2 * half));
-    m_ring->setPen(firstRingPen());
-    m_ring->hide();
-
-    // The text beside the ring is made when there is one to show: most handgrips never show any,
-    // and a large document holds thousands of handgrips.
+    // The ring shown under the pointer and the text beside it are made when first shown: most
+    // handgrips never show either, and a large document holds thousands of handgrips.
+    m_size = s.size;
+    m_ringPen = firstRingPen();
     m_textPen = outlinePen(s.outline);
-    m_ring->setParentItem(this);
 
     switch (type) {
     case Point:
@@ -216,7 +211,7 @@ void HoverEventItem::setTooltip(QString text, QPointF*)
         m_text = new QGraphicsSimpleTextItem;
         m_text->setFont(m_font);
         m_text->setPen(m_textPen);
-        m_text->setParentItem(m_ring);
+        m_text->setParentItem(ring());
     }
     m_text->setText(QLatin1Char(' ') + text);
 }
@@ -225,7 +220,26 @@ void HoverEventItem::setLockstate(const bool& lock)
 {
     m_locked = lock;
     const HandgripSettings& s = settings();
-    m_ring->setPen(lock ? ringPen(s.lockedRing, 4) : ringPen(s.unlockedRing, 1));
+    m_ringPen = lock ? ringPen(s.lockedRing, 4) : ringPen(s.unlockedRing, 1);
+    if (m_ring)
+        m_ring->setPen(m_ringPen);
+}
+
+QGraphicsEllipseItem* HoverEventItem::ring()
+{
+    if (m_ring)
+        return m_ring;
+    const qreal size = m_size;
+    const int half = m_size / 2;
+    m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half, size + 2 * half));
+    m_ring->setPen(m_ringPen);
+    m_ring->hide();
+    // Below what the handgrip carries already (the centroid's label), as when it came first.
+    const QList<QGraphicsItem*> carried = childItems();
+    m_ring->setParentItem(this);
+    if (!carried.isEmpty())
+        m_ring->stackBefore(carried.constFirst());
+    return m_ring;
 }
 
 void HoverEventItem::setFont(const QFont& font, const QColor& colour)
@@ -338,12 +352,13 @@ void HoverEventItem::syncHandgrips(const QRectF& rect, const QList<HoverEventIte
 
 void HoverEventItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
 {
-    m_ring->show();
+    ring()->show();
 }
 
 void HoverEventItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
-    m_ring->hide();
+    if (m_ring)
+        m_ring->hide();
 }
 
 void HoverEventItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
