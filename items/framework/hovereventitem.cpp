@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -92,6 +93,27 @@ const QPen& firstRingPen()
 {
     static const QPen pen = ringPen(Qt::green, 1);
     return pen;
+}
+
+// The ring's pen for a lock state and the text's pen for a colour, made once for the colours in
+// use: copies share them, where each handgrip of a document used to make its own.
+const QPen& lockRingPen(bool locked)
+{
+    const HandgripSettings& s = settings();
+    static std::optional<QPen> pens[2];
+    std::optional<QPen>& pen = pens[locked ? 1 : 0];
+    const QColor& colour = locked ? s.lockedRing : s.unlockedRing;
+    if (!pen || pen->color() != colour)
+        pen = locked ? ringPen(colour, 4) : ringPen(colour, 1);
+    return *pen;
+}
+
+const QPen& textPen(const QColor& colour)
+{
+    static std::optional<QPen> pen;
+    if (!pen || pen->color() != colour)
+        pen = QPen(colour);
+    return *pen;
 }
 
 } // namespace
@@ -219,8 +241,7 @@ void HoverEventItem::setTooltip(QString text, QPointF*)
 void HoverEventItem::setLockstate(const bool& lock)
 {
     m_locked = lock;
-    const HandgripSettings& s = settings();
-    m_ringPen = lock ? ringPen(s.lockedRing, 4) : ringPen(s.unlockedRing, 1);
+    m_ringPen = lockRingPen(lock);
     if (m_ring)
         m_ring->setPen(m_ringPen);
 }
@@ -245,7 +266,7 @@ QGraphicsEllipseItem* HoverEventItem::ring()
 void HoverEventItem::setFont(const QFont& font, const QColor& colour)
 {
     m_font = font;
-    m_textPen = QPen(colour);
+    m_textPen = textPen(colour);
     if (m_text) {
         m_text->setFont(font);
         m_text->setPen(m_textPen);
@@ -254,7 +275,7 @@ void HoverEventItem::setFont(const QFont& font, const QColor& colour)
 
 void HoverEventItem::setFontColor(const QColor& colour)
 {
-    m_textPen = QPen(colour);
+    m_textPen = textPen(colour);
     if (m_text)
         m_text->setPen(m_textPen);
 }

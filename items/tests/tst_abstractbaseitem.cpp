@@ -11,6 +11,10 @@
 #include <QSet>
 #include <QTest>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <memory>
 #include <vector>
 
@@ -69,6 +73,7 @@ private slots:
     void handgripsFollowSelection();
     void lockState();
     void ringMadeWhenFirstHovered();
+    void handgripsShareTheirPens();
     void forceSelection_data();
     void forceSelection();
     void handgripWiring();
@@ -286,6 +291,33 @@ void TestAbstractBaseItem::ringMadeWhenFirstHovered()
     QCOMPARE(centroid->childItems().constFirst(), static_cast<QGraphicsItem*>(ringOf(centroid)));
     QVERIFY(centroid->childItems().size() >= 2);
     QVERIFY(!ringOf(handgrips.at(1)));
+}
+
+// A document's items give each handgrip a lock state and the markers' colour as they are read: the
+// pens that follow are the same for every handgrip and shared, not made again for each.
+void TestAbstractBaseItem::handgripsShareTheirPens()
+{
+#ifdef __GLIBC__
+    constexpr int count = 2000;
+    TestItem item;
+    const QFont font(QStringLiteral("Courier"), 10);
+    std::vector<HoverEventItem*> handgrips;
+    for (int i = 0; i < count; ++i)
+        handgrips.push_back(new HoverEventItem(&item, &item, i, HoverEventItem::Point));
+    // The shared pens are made by a first handgrip apart.
+    HoverEventItem warm(nullptr, nullptr, 0, HoverEventItem::Point);
+    warm.setLockstate(true);
+    warm.setFont(font, Qt::red);
+    const std::size_t before = mallinfo2().uordblks;
+    for (HoverEventItem* h : handgrips) {
+        h->setLockstate(true);
+        h->setFont(font, Qt::red);
+    }
+    const double perHandgrip = (double(mallinfo2().uordblks) - double(before)) / count;
+    QVERIFY2(perHandgrip < 16, qPrintable(QStringLiteral("%1 bytes a handgrip").arg(perHandgrip)));
+#else
+    QSKIP("the heap's in-use bytes are read from glibc");
+#endif
 }
 
 void TestAbstractBaseItem::forceSelection_data()
