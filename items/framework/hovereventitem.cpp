@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -94,6 +95,27 @@ const QPen& firstRingPen()
     return pen;
 }
 
+// The ring's pen for a lock state and the text's pen for a colour, made once for the colours in
+// use: copies share them, where each handgrip of a document used to make its own.
+const QPen& lockRingPen(bool locked)
+{
+    const HandgripSettings& s = settings();
+    static std::optional<QPen> pens[2];
+    std::optional<QPen>& pen = pens[locked ? 1 : 0];
+    const QColor& colour = locked ? s.lockedRing : s.unlockedRing;
+    if (!pen || pen->color() != colour)
+        pen = locked ? ringPen(colour, 4) : ringPen(colour, 1);
+    return *pen;
+}
+
+const QPen& textPen(const QColor& colour)
+{
+    static std::optional<QPen> pen;
+    if (!pen || pen->color() != colour)
+        pen = QPen(colour);
+    return *pen;
+}
+
 } // namespace
 
 void HoverEventItemSetup(QList<double> sizes, QList<QColor> colours)
@@ -128,16 +150,11 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     setBrush(type == Rotation ? shared.rotation : type == Centroid ? shared.centroid : shared.plain);
     setPen(outlinePen(s.outline));
 
-    const int half = s.size / 2;
-    m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half,
-                                             size + 2 * half));
-    m_ring->setPen(firstRingPen());
-    m_ring->hide();
-
-    // The text beside the ring is made when there is one to show: most handgrips never show any,
-    // and a large document holds thousands of handgrips.
+    // The ring shown under the pointer and the text beside it are made when first shown: most
+    // handgrips never show either, and a large document holds thousands of handgrips.
+    m_size = s.size;
+    m_ringPen = firstRingPen();
     m_textPen = outlinePen(s.outline);
-    m_ring->setParentItem(this);
 
     switch (type) {
     case Point:
@@ -216,7 +233,7 @@ void HoverEventItem::setTooltip(QString text, QPointF*)
         m_text = new QGraphicsSimpleTextItem;
         m_text->setFont(m_font);
         m_text->setPen(m_textPen);
-        m_text->setParentItem(m_ring);
+        m_text->setParentItem(ring());
     }
     m_text->setText(QLatin1Char(' ') + text);
 }
@@ -224,14 +241,32 @@ void HoverEventItem::setTooltip(QString text, QPointF*)
 void HoverEventItem::setLockstate(const bool& lock)
 {
     m_locked = lock;
-    const HandgripSettings& s = settings();
-    m_ring->setPen(lock ? ringPen(s.lockedRing, 4) : ringPen(s.unlockedRing, 1));
+    m_ringPen = lockRingPen(lock);
+    if (m_ring)
+        m_ring->setPen(m_ringPen);
+}
+
+QGraphicsEllipseItem* HoverEventItem::ring()
+{
+    if (m_ring)
+        return m_ring;
+    const qreal size = m_size;
+    const int half = m_size / 2;
+    m_ring = new QGraphicsEllipseItem(QRectF(-size / 2 - half, -size / 2 - half, size + 2 * half, size + 2 * half));
+    m_ring->setPen(m_ringPen);
+    m_ring->hide();
+    // Below what the handgrip carries already (the centroid's label), as when it came first.
+    const QList<QGraphicsItem*> carried = childItems();
+    m_ring->setParentItem(this);
+    if (!carried.isEmpty())
+        m_ring->stackBefore(carried.constFirst());
+    return m_ring;
 }
 
 void HoverEventItem::setFont(const QFont& font, const QColor& colour)
 {
     m_font = font;
-    m_textPen = QPen(colour);
+    m_textPen = textPen(colour);
     if (m_text) {
         m_text->setFont(font);
         m_text->setPen(m_textPen);
@@ -240,7 +275,7 @@ void HoverEventItem::setFont(const QFont& font, const QColor& colour)
 
 void HoverEventItem::setFontColor(const QColor& colour)
 {
-    m_textPen = QPen(colour);
+    m_textPen = textPen(colour);
     if (m_text)
         m_text->setPen(m_textPen);
 }
@@ -338,12 +373,13 @@ void HoverEventItem::syncHandgrips(const QRectF& rect, const QList<HoverEventIte
 
 void HoverEventItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
 {
-    m_ring->show();
+    ring()->show();
 }
 
 void HoverEventItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
-    m_ring->hide();
+    if (m_ring)
+        m_ring->hide();
 }
 
 void HoverEventItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

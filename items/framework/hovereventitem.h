@@ -89,11 +89,16 @@ private:
     struct Outline;
     const Outline& outline() const;
 
+    // Made when first shown or given a text.
+    QGraphicsEllipseItem* ring();
+
     QGraphicsEllipseItem* m_ring = nullptr;
+    QPen m_ringPen;
     // Made by the first setTooltip().
     QGraphicsSimpleTextItem* m_text = nullptr;
     QFont m_font;
     QPen m_textPen;
+    int m_size = 0;
     int m_id = 0;
     int m_type = 0;
     bool m_pressed = false;

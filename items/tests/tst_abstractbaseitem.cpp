@@ -6,9 +6,14 @@
 #include <QActionGroup>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QSet>
 #include <QTest>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <memory>
 #include <vector>
@@ -22,6 +27,35 @@ QGraphicsEllipseItem* ringOf(HoverEventItem* h)
             return ring;
     return nullptr;
 }
+
+// A view of the scene, shown, the item at (100, 100) in it, selected: its two point handgrips
+// (0, 0) and (80, 0) shown, the centroid's at (40, 60), away from them.
+struct ShownItem
+{
+    QGraphicsScene scene{0, 0, 400, 300};
+    QGraphicsView view{&scene};
+    TestItem* item = new TestItem;
+
+    ShownItem()
+    {
+        scene.addItem(item);
+        item->setPos(100, 100);
+        item->addHandgrip(QPointF(0, 0));
+        item->addHandgrip(QPointF(80, 0));
+        item->setupCentroidHandgrip();
+        item->handgripCentroid()->setPos(40, 60);
+        item->setSelected(true);
+        view.resize(420, 320);
+        view.show();
+    }
+    // The pointer onto the handgrip's centre, coming from a corner away from every handgrip.
+    void hover(HoverEventItem* h)
+    {
+        away();
+        QTest::mouseMove(view.viewport(), view.mapFromScene(h->scenePos()));
+    }
+    void away() { QTest::mouseMove(view.viewport(), QPoint(3, 3)); }
+};
 
 } // namespace
 
@@ -38,6 +72,8 @@ private slots:
     void copyDataTo();
     void handgripsFollowSelection();
     void lockState();
+    void ringMadeWhenFirstHovered();
+    void handgripsShareTheirPens();
     void forceSelection_data();
     void forceSelection();
     void handgripWiring();
@@ -201,16 +237,17 @@ void TestAbstractBaseItem::handgripsFollowSelection()
 
 void TestAbstractBaseItem::lockState()
 {
-    TestItem item;
-    item.addHandgrip(QPointF(0, 0));
-    item.addHandgrip(QPointF(10, 0));
-    item.setupCentroidHandgrip();
+    ShownItem shown;
+    TestItem& item = *shown.item;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
 
     item.setLockstate(true);
     QVERIFY(item.locked());
     for (HoverEventItem* h : item.handgripItems()) {
         QVERIFY(h->lockstate());
         QVERIFY(h->flags() & QGraphicsItem::ItemIsMovable);
+        shown.hover(h);
+        QTRY_VERIFY(ringOf(h) && ringOf(h)->isVisible());
         QCOMPARE(ringOf(h)->pen().color(), QColor(200, 0, 0));
         QCOMPARE(ringOf(h)->pen().width(), 4);
     }
@@ -224,6 +261,63 @@ void TestAbstractBaseItem::lockState()
         QCOMPARE(ringOf(h)->pen().color(), QColor(0, 0, 200));
         QCOMPARE(ringOf(h)->pen().width(), 1);
     }
+}
+
+void TestAbstractBaseItem::ringMadeWhenFirstHovered()
+{
+    ShownItem shown;
+    TestItem& item = *shown.item;
+    HoverEventItem* centroid = item.handgripCentroid();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    QList<HoverEventItem*> handgrips = item.handgripItems();
+    handgrips << centroid;
+
+    // A document holds thousands of handgrips the pointer never reaches: none holds a ring.
+    for (HoverEventItem* h : std::as_const(handgrips))
+        QVERIFY(!ringOf(h));
+
+    shown.hover(handgrips.at(0));
+    QTRY_VERIFY(ringOf(handgrips.at(0)) && ringOf(handgrips.at(0))->isVisible());
+    // As a ring made with its handgrip: the first pen until a lock state is given.
+    QCOMPARE(ringOf(handgrips.at(0))->pen().color(), QColor(Qt::green));
+    QCOMPARE(ringOf(handgrips.at(0))->pen().width(), 1);
+    QVERIFY(!ringOf(handgrips.at(1)));
+    shown.away();
+    QTRY_VERIFY(!ringOf(handgrips.at(0))->isVisible());
+
+    // The centroid's ring goes under the label the handgrip already carries.
+    shown.hover(centroid);
+    QTRY_VERIFY(ringOf(centroid) && ringOf(centroid)->isVisible());
+    QCOMPARE(centroid->childItems().constFirst(), static_cast<QGraphicsItem*>(ringOf(centroid)));
+    QVERIFY(centroid->childItems().size() >= 2);
+    QVERIFY(!ringOf(handgrips.at(1)));
+}
+
+// A document's items give each handgrip a lock state and the markers' colour as they are read: the
+// pens that follow are the same for every handgrip and shared, not made again for each.
+void TestAbstractBaseItem::handgripsShareTheirPens()
+{
+#ifdef __GLIBC__
+    constexpr int count = 2000;
+    TestItem item;
+    const QFont font(QStringLiteral("Courier"), 10);
+    std::vector<HoverEventItem*> handgrips;
+    for (int i = 0; i < count; ++i)
+        handgrips.push_back(new HoverEventItem(&item, &item, i, HoverEventItem::Point));
+    // The shared pens are made by a first handgrip apart.
+    HoverEventItem warm(nullptr, nullptr, 0, HoverEventItem::Point);
+    warm.setLockstate(true);
+    warm.setFont(font, Qt::red);
+    const std::size_t before = mallinfo2().uordblks;
+    for (HoverEventItem* h : handgrips) {
+        h->setLockstate(true);
+        h->setFont(font, Qt::red);
+    }
+    const double perHandgrip = (double(mallinfo2().uordblks) - double(before)) / count;
+    QVERIFY2(perHandgrip < 16, qPrintable(QStringLiteral("%1 bytes a handgrip").arg(perHandgrip)));
+#else
+    QSKIP("the heap's in-use bytes are read from glibc");
+#endif
 }
 
 void TestAbstractBaseItem::forceSelection_data()

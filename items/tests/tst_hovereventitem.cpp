@@ -40,6 +40,21 @@ struct HandgripInView
     QGraphicsView view{&scene};
 };
 
+// The handgrip's ring as the operator meets it: the view shown and the pointer brought onto the
+// handgrip from beside it. Null when none shows.
+QGraphicsEllipseItem* ringUnderPointer(HandgripInView& f)
+{
+    f.view.resize(420, 420);
+    f.view.show();
+    if (!QTest::qWaitForWindowExposed(&f.view))
+        return nullptr;
+    const QPoint at = f.view.mapFromScene(f.handgrip->scenePos());
+    QTest::mouseMove(f.view.viewport(), at + QPoint(60, 60));
+    QTest::mouseMove(f.view.viewport(), at);
+    QGraphicsEllipseItem* ring = ringOf(f.handgrip);
+    return ring && ring->isVisible() ? ring : nullptr;
+}
+
 // The three signals of a handgrip's drag.
 struct DragSpies
 {
@@ -99,17 +114,22 @@ void TestHoverEventItem::defaultsBeforeSetup()
     HoverEventItem h(nullptr, nullptr, 0, 0);
     QCOMPARE(h.path().boundingRect(), QRectF(-4, -4, 8, 8));
     QVERIFY(!h.pen().color().isValid());
-    h.setLockstate(true);
-    QVERIFY(!ringOf(&h)->pen().color().isValid());
-    h.setLockstate(false);
-    QVERIFY(!ringOf(&h)->pen().color().isValid());
     QCOMPARE(h.font().family(), QStringLiteral("Courier"));
     QCOMPARE(h.font().pointSize(), 12);
     QCOMPARE(h.font().weight(), QFont::Normal);
     QVERIFY(!h.font().italic());
     QVERIFY(h.flags() & QGraphicsItem::ItemIgnoresTransformations);
     QVERIFY(h.acceptHoverEvents());
-    QVERIFY(!ringOf(&h)->isVisible());
+    // The ring is made when the pointer first reaches the handgrip.
+    QVERIFY(!ringOf(&h));
+
+    HandgripInView f({100, 100}, {10, 10});
+    f.handgrip->setLockstate(true);
+    QGraphicsEllipseItem* ring = ringUnderPointer(f);
+    QVERIFY(ring);
+    QVERIFY(!ring->pen().color().isValid());
+    f.handgrip->setLockstate(false);
+    QVERIFY(!ring->pen().color().isValid());
 }
 
 void TestHoverEventItem::setupSizeAndRing_data()
@@ -132,7 +152,10 @@ void TestHoverEventItem::setupSizeAndRing()
     HoverEventItemSetup({size}, {Qt::blue, Qt::red, Qt::green});
     HoverEventItem h(nullptr, nullptr, 0, 0);
     QCOMPARE(h.path().boundingRect(), handle);
-    QCOMPARE(ringOf(&h)->rect(), ring);
+    HandgripInView f({100, 100}, {10, 10});
+    QGraphicsEllipseItem* shown = ringUnderPointer(f);
+    QVERIFY(shown);
+    QCOMPARE(shown->rect(), ring);
     QCOMPARE(h.pen().color(), QColor(Qt::blue));
     const QRadialGradient* g = static_cast<const QRadialGradient*>(h.brush().gradient());
     QVERIFY(g);
@@ -143,11 +166,14 @@ void TestHoverEventItem::setupSizeAndRing()
 void TestHoverEventItem::lockedRingPen()
 {
     HoverEventItemSetup({8}, {Qt::black, QColor(200, 0, 0), QColor(0, 0, 200)});
-    HoverEventItem h(nullptr, nullptr, 0, 0);
+    HandgripInView f({100, 100}, {10, 10});
+    HoverEventItem& h = *f.handgrip;
 
     h.setLockstate(true);
     QVERIFY(h.lockstate());
-    QPen pen = ringOf(&h)->pen();
+    QGraphicsEllipseItem* ring = ringUnderPointer(f);
+    QVERIFY(ring);
+    QPen pen = ring->pen();
     QCOMPARE(pen.color(), QColor(200, 0, 0));
     QCOMPARE(pen.width(), 4);
     QVERIFY(pen.isCosmetic());
@@ -157,7 +183,7 @@ void TestHoverEventItem::lockedRingPen()
 
     h.setLockstate(false);
     QVERIFY(!h.lockstate());
-    pen = ringOf(&h)->pen();
+    pen = ring->pen();
     QCOMPARE(pen.color(), QColor(0, 0, 200));
     QCOMPARE(pen.width(), 1);
     QVERIFY(pen.isCosmetic());
