@@ -39,16 +39,125 @@ DomUndoObject snapshotOf(const AbstractBaseItem* item)
     return snapshot;
 }
 
+// Appends `value` quoted as an attribute's value that a reader gives back unchanged: the
+// characters markup reserves as references, and so the line ends and tabs a reader would fold
+// into spaces.
+void appendAttributeValue(QString& out, QStringView value)
+{
+    out += u'"';
+    // The characters below that are written as references.
+    constexpr quint64 referred = (1ull << '<') | (1ull << '>') | (1ull << '&') | (1ull << '"') | (1ull << '\n')
+        | (1ull << '\r') | (1ull << '\t');
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c >= 64 || !(referred & (1ull << c)))
+            continue;
+        QLatin1String reference;
+        switch (c) {
+        case u'<':
+            reference = QLatin1String("&lt;");
+            break;
+        case u'>':
+            reference = QLatin1String("&gt;");
+            break;
+        case u'&':
+            reference = QLatin1String("&amp;");
+            break;
+        case u'"':
+            reference = QLatin1String("&quot;");
+            break;
+        case u'\n':
+            reference = QLatin1String("&#10;");
+            break;
+        case u'\r':
+            reference = QLatin1String("&#13;");
+            break;
+        case u'\t':
+            reference = QLatin1String("&#9;");
+            break;
+        default:
+            continue;
+        }
+        out += value.sliced(run, i - run);
+        out += reference;
+        run = i + 1;
+    }
+    out += value.sliced(run);
+    out += u'"';
+}
+
+// Writes elements of attributes alone as XML text. The DOM reaches an element's attributes by
+// position only, each found by walking the ones before it; the items of one kind name theirs
+// alike, so the names read from the first element of a kind are looked up by name in the next,
+// checked to be all of its attributes.
+class ElementWriter
+{
+public:
+    // Appends `element`, written by an item of `kind`, to `out`; one with children goes through
+    // the DOM.
+    void append(QString& out, const QDomElement& element, const QString& kind)
+    {
+        if (element.hasChildNodes()) {
+            QTextStream stream(&out);
+            element.save(stream, 0);
+            return;
+        }
+        const QString tag = element.tagName();
+        out += u'<';
+        out += tag;
+        const QDomNamedNodeMap attributes = element.attributes();
+        const int count = attributes.length();
+        QStringList& names = m_names[kind];
+        if (names.size() != count || !appendNamed(out, element, names)) {
+            // A kind not met yet, or an item that names its attributes otherwise.
+            out.truncate(out.lastIndexOf(u'<') + 1 + tag.size());
+            names.clear();
+            for (int i = 0; i < count; ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                names << attribute.name();
+                appendAttribute(out, attribute.name(), attribute.value());
+            }
+        }
+        out += QLatin1String("/>");
+    }
+
+private:
+    static bool appendNamed(QString& out, QDomElement element, const QStringList& names)
+    {
+        for (const QString& name : names) {
+            const QDomAttr attribute = element.attributeNode(name);
+            if (attribute.isNull())
+                return false;
+            appendAttribute(out, name, attribute.value());
+        }
+        return true;
+    }
+
+    static void appendAttribute(QString& out, const QString& name, const QString& value)
+    {
+        out += u' ';
+        out += name;
+        out += u'=';
+        appendAttributeValue(out, value);
+    }
+
+    QHash<QString, QStringList> m_names;
+};
+
 // The same as text, written through an element of the scratch document that goes at once: the
-// element's nodes are a few hundred small blocks, each taken again by the next item's.
-DomUndoObject snapshotAsText(const AbstractBaseItem* item, QDomDocument& scratch)
+// element's nodes are a few hundred small blocks, each taken again by the next item's. The text
+// is made in `buffer`, whose room serves every item, and kept in a string of its own size.
+DomUndoObject snapshotAsText(const AbstractBaseItem* item, QDomDocument& scratch, ElementWriter& writer,
+                             QString& buffer)
 {
     DomUndoObject snapshot;
     snapshot.name = item->getType();
     QDomElement element = scratch.createElement(QStringLiteral("dummy"));
     item->toXml(element);
-    QTextStream stream(&snapshot.text);
-    element.save(stream, 0);
+    buffer.clear();
+    writer.append(buffer, element, snapshot.name);
+    snapshot.text = QString(buffer.constData(), buffer.size());
     return snapshot;
 }
 
@@ -270,6 +379,8 @@ void SceneSelection::clearItems(Cleared cleared)
     // keep every item of a document.
     const QList<QGraphicsItem*> layer = m_scene.getOverlayItems();
     QDomDocument scratch(QStringLiteral("snapshots"));
+    ElementWriter writer;
+    QString buffer;
     QList<AbstractBaseItem*> going;
     going.reserve(layer.size());
     for (QGraphicsItem* child : layer) {
@@ -279,7 +390,7 @@ void SceneSelection::clearItems(Cleared cleared)
         going << item;
         if (cleared == Cleared::KeptForUndelete && item->isVisible() && item->isEnabled()
             && !isType(item, "LassoItem"))
-            m_undeleteList << snapshotAsText(item, scratch);
+            m_undeleteList << snapshotAsText(item, scratch, writer, buffer);
     }
     {
         // Selected items leave the selection as they go, each with a signal that looks at all
@@ -303,6 +414,8 @@ void SceneSelection::clearItems(Cleared cleared)
         view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
         view->viewport()->update();
     }
+    // The scene is repainted whole, which spares each leaving item the marking of its place.
+    m_scene.update();
     // The scene's index drops an item that ignores the view's zoom (a handgrip, a label) from a
     // list it searches from the front. Built anew, the index lists the items topmost first; they
     // go topmost first, so that each is found at once and not after all the others.
