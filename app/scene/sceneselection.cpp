@@ -87,35 +87,50 @@ void appendAttributeValue(QString& out, QStringView value)
     out += u'"';
 }
 
-// Writes elements of attributes alone as XML text. The DOM reaches an element's attributes by
-// position only, each found by walking the ones before it; the items of one kind name theirs
-// alike, so the names read from the first element of a kind are looked up by name in the next,
-// checked to be all of its attributes.
-class ElementWriter
+// Writes items as XML text for undelete. An item writes its values into an element, and each
+// attribute made costs the DOM several blocks taken and given back: the items of one kind name
+// their attributes alike, so each kind keeps one element whose attributes the next item of the
+// kind sets again. An attribute the item did not set would stay from the one before, so each
+// must be seen set anew (the DOM gives it a new value node) or the item is written again into an
+// element of its own. The DOM also reaches attributes by position only, each found by walking
+// the ones before it: they are looked up by the names the kind's first element had.
+class SnapshotWriter
 {
 public:
-    // Appends `element`, written by an item of `kind`, to `out`; one with children goes through
-    // the DOM.
-    void append(QString& out, const QDomElement& element, const QString& kind)
+    explicit SnapshotWriter(QDomDocument& scratch)
+        : m_scratch(scratch)
     {
-        if (element.hasChildNodes()) {
+    }
+
+    // Appends the text of `item`'s element to `out`.
+    void append(QString& out, const AbstractBaseItem* item)
+    {
+        Kind& kind = m_kinds[item->getType()];
+        if (kind.element.isNull())
+            kind.element = m_scratch.createElement(QStringLiteral("dummy"));
+        item->toXml(kind.element);
+        if (kind.element.hasChildNodes()) {
+            // Not of attributes alone: the DOM writes it, and no element is kept for the kind.
             QTextStream stream(&out);
-            element.save(stream, 0);
+            kind.element.save(stream, 0);
+            kind = Kind();
             return;
         }
-        const QString tag = element.tagName();
-        out += u'<';
-        out += tag;
-        const QDomNamedNodeMap attributes = element.attributes();
-        const int count = attributes.length();
-        QStringList& names = m_names[kind];
-        if (names.size() != count || !appendNamed(out, element, names)) {
-            // A kind not met yet, or an item that names its attributes otherwise.
-            out.truncate(out.lastIndexOf(u'<') + 1 + tag.size());
-            names.clear();
-            for (int i = 0; i < count; ++i) {
+        const qsizetype start = out.size();
+        out += QLatin1String("<dummy");
+        if (!appendSetAgain(out, kind)) {
+            // The kind's first item, or one that sets other attributes than the last one.
+            out.truncate(start);
+            out += QLatin1String("<dummy");
+            kind.element = m_scratch.createElement(QStringLiteral("dummy"));
+            item->toXml(kind.element);
+            kind.names.clear();
+            kind.values.clear();
+            const QDomNamedNodeMap attributes = kind.element.attributes();
+            for (int i = 0, count = attributes.length(); i < count; ++i) {
                 const QDomAttr attribute = attributes.item(i).toAttr();
-                names << attribute.name();
+                kind.names << attribute.name();
+                kind.values << attribute.firstChild();
                 appendAttribute(out, attribute.name(), attribute.value());
             }
         }
@@ -123,13 +138,27 @@ public:
     }
 
 private:
-    static bool appendNamed(QString& out, QDomElement element, const QStringList& names)
+    struct Kind
     {
-        for (const QString& name : names) {
-            const QDomAttr attribute = element.attributeNode(name);
+        QDomElement element;
+        QStringList names;
+        // Each attribute's value node as the last item left it; a set value replaces it.
+        QList<QDomNode> values;
+    };
+
+    static bool appendSetAgain(QString& out, Kind& kind)
+    {
+        if (kind.names.isEmpty() || kind.element.attributes().length() != kind.names.size())
+            return false;
+        for (qsizetype i = 0; i < kind.names.size(); ++i) {
+            const QDomAttr attribute = kind.element.attributeNode(kind.names.at(i));
             if (attribute.isNull())
                 return false;
-            appendAttribute(out, name, attribute.value());
+            const QDomNode value = attribute.firstChild();
+            if (value == kind.values.at(i))
+                return false;
+            kind.values[i] = value;
+            appendAttribute(out, kind.names.at(i), attribute.value());
         }
         return true;
     }
@@ -142,21 +171,18 @@ private:
         appendAttributeValue(out, value);
     }
 
-    QHash<QString, QStringList> m_names;
+    QDomDocument& m_scratch;
+    QHash<QString, Kind> m_kinds;
 };
 
-// The same as text, written through an element of the scratch document that goes at once: the
-// element's nodes are a few hundred small blocks, each taken again by the next item's. The text
-// is made in `buffer`, whose room serves every item, and kept in a string of its own size.
-DomUndoObject snapshotAsText(const AbstractBaseItem* item, QDomDocument& scratch, ElementWriter& writer,
-                             QString& buffer)
+// The same as text. The text is made in `buffer`, whose room serves every item, and kept in a
+// string of its own size.
+DomUndoObject snapshotAsText(const AbstractBaseItem* item, SnapshotWriter& writer, QString& buffer)
 {
     DomUndoObject snapshot;
     snapshot.name = item->getType();
-    QDomElement element = scratch.createElement(QStringLiteral("dummy"));
-    item->toXml(element);
     buffer.clear();
-    writer.append(buffer, element, snapshot.name);
+    writer.append(buffer, item);
     snapshot.text = QString(buffer.constData(), buffer.size());
     return snapshot;
 }
@@ -379,7 +405,7 @@ void SceneSelection::clearItems(Cleared cleared)
     // keep every item of a document.
     const QList<QGraphicsItem*> layer = m_scene.getOverlayItems();
     QDomDocument scratch(QStringLiteral("snapshots"));
-    ElementWriter writer;
+    SnapshotWriter writer(scratch);
     QString buffer;
     QList<AbstractBaseItem*> going;
     going.reserve(layer.size());
@@ -390,7 +416,7 @@ void SceneSelection::clearItems(Cleared cleared)
         going << item;
         if (cleared == Cleared::KeptForUndelete && item->isVisible() && item->isEnabled()
             && !isType(item, "LassoItem"))
-            m_undeleteList << snapshotAsText(item, scratch, writer, buffer);
+            m_undeleteList << snapshotAsText(item, writer, buffer);
     }
     {
         // Selected items leave the selection as they go, each with a signal that looks at all
