@@ -696,6 +696,14 @@ void TestSceneSelection::clearingLeavesNothingBehind()
 
 namespace {
 
+void addValues(QMap<QString, QMap<QString, QString>>& values, const QString& type, const QDomElement& element)
+{
+    QMap<QString, QString>& written = values[type + QLatin1Char(' ') + element.attribute(QStringLiteral("guidname"))];
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.length(); ++i)
+        written.insert(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+}
+
 // Every item's attributes as its toXml writes them, by the item's kind and GUID name.
 QMap<QString, QMap<QString, QString>> writtenValues(const DrawingHarness& h)
 {
@@ -704,11 +712,17 @@ QMap<QString, QMap<QString, QString>> writtenValues(const DrawingHarness& h)
         QDomDocument document;
         QDomElement element = document.createElement(QStringLiteral("item"));
         item->toXml(element);
-        QMap<QString, QString>& written = values[item->getType() + QLatin1Char(' ') + item->getGUIDname()];
-        const QDomNamedNodeMap attributes = element.attributes();
-        for (int i = 0; i < attributes.length(); ++i)
-            written.insert(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+        addValues(values, item->getType(), element);
     }
+    return values;
+}
+
+// The same, as the snapshots kept for undelete hold them.
+QMap<QString, QMap<QString, QString>> keptValues(const DrawingHarness& h)
+{
+    QMap<QString, QMap<QString, QString>> values;
+    for (const DomUndoObject& snapshot : h.scene->selection().undeleteList())
+        addValues(values, snapshot.name, snapshot.restoredElement());
     return values;
 }
 
@@ -752,6 +766,13 @@ void TestSceneSelection::clearingKeepsEveryValueForUndelete()
     drawMixture(h);
     if (QTest::currentTestFailed())
         return;
+    // Two outlines of shapes, the first of more shapes: items of one kind that write other
+    // attributes.
+    QVERIFY(addShapeArea(h, QPointF(100, 300)) && addShapeArea(h, QPointF(300, 300)));
+    h.scene->CreateTemplateObject();
+    QVERIFY(addShapeArea(h, QPointF(200, 400)));
+    h.scene->CreateTemplateObject();
+    DrawingHarness::settle();
     auto* note = dynamic_cast<eTextItem*>(draw(h, QStringLiteral("eTextItem"), {QPointF(300, 120)}));
     QVERIFY(note);
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -772,13 +793,16 @@ void TestSceneSelection::clearingKeepsEveryValueForUndelete()
     QCOMPARE(note->text(), typed);
     h.scene->clearSelection();
     const QMap<QString, QMap<QString, QString>> before = writtenValues(h);
-    QCOMPARE(before.size(), 7);
+    QCOMPARE(before.size(), 9);
 
     QVERIFY(QMetaObject::invokeMethod(h.scene.get(), "clearItems"));
     DrawingHarness::settle();
     QVERIFY(h.items().isEmpty());
+    // Each item kept with what it wrote, nothing more.
+    QString difference = firstDifference(keptValues(h), before);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     h.scene->undeletePrevSelection();
-    const QString difference = firstDifference(writtenValues(h), before);
+    difference = firstDifference(writtenValues(h), before);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     auto* restored = dynamic_cast<eTextItem*>(h.items().last());
     QVERIFY(restored);
