@@ -39,52 +39,60 @@ DomUndoObject snapshotOf(const AbstractBaseItem* item)
     return snapshot;
 }
 
-// Appends `value` quoted as an attribute's value that a reader gives back unchanged: the
-// characters markup reserves as references, and so the line ends and tabs a reader would fold
-// into spaces.
-void appendAttributeValue(QString& out, QStringView value)
+// The reference an attribute's value is written with in place of `c`, or nothing: the
+// characters markup reserves, and so the line ends and tabs a reader would fold into spaces.
+QLatin1String referenceFor(char16_t c)
 {
-    out += u'"';
-    // The characters below that are written as references.
-    constexpr quint64 referred = (1ull << '<') | (1ull << '>') | (1ull << '&') | (1ull << '"') | (1ull << '\n')
-        | (1ull << '\r') | (1ull << '\t');
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i].unicode();
-        if (c >= 64 || !(referred & (1ull << c)))
-            continue;
-        QLatin1String reference;
-        switch (c) {
-        case u'<':
-            reference = QLatin1String("&lt;");
-            break;
-        case u'>':
-            reference = QLatin1String("&gt;");
-            break;
-        case u'&':
-            reference = QLatin1String("&amp;");
-            break;
-        case u'"':
-            reference = QLatin1String("&quot;");
-            break;
-        case u'\n':
-            reference = QLatin1String("&#10;");
-            break;
-        case u'\r':
-            reference = QLatin1String("&#13;");
-            break;
-        case u'\t':
-            reference = QLatin1String("&#9;");
-            break;
-        default:
-            continue;
-        }
-        out += value.sliced(run, i - run);
-        out += reference;
-        run = i + 1;
+    switch (c) {
+    case u'<':
+        return QLatin1String("&lt;");
+    case u'>':
+        return QLatin1String("&gt;");
+    case u'&':
+        return QLatin1String("&amp;");
+    case u'"':
+        return QLatin1String("&quot;");
+    case u'\n':
+        return QLatin1String("&#10;");
+    case u'\r':
+        return QLatin1String("&#13;");
+    case u'\t':
+        return QLatin1String("&#9;");
+    default:
+        return QLatin1String();
     }
-    out += value.sliced(run);
-    out += u'"';
+}
+
+// Appends ` name="value"` to `out`, the value written so that a reader gives it back unchanged.
+// Measured first and copied in one go: appended piece by piece, the attributes' text cost more
+// than the items' writing of their values.
+void appendAttribute(QString& out, QStringView name, QStringView value)
+{
+    qsizetype valueLength = value.size();
+    for (const QChar c : value)
+        if (c.unicode() < 64)
+            valueLength += std::max<qsizetype>(referenceFor(c.unicode()).size() - 1, 0);
+    const qsizetype at = out.size();
+    out.resize(at + name.size() + valueLength + 4);
+    QChar* p = out.data() + at;
+    *p++ = u' ';
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = u'=';
+    *p++ = u'"';
+    if (valueLength == value.size()) {
+        p = std::copy(value.begin(), value.end(), p);
+    } else {
+        for (const QChar c : value) {
+            const QLatin1String reference = c.unicode() < 64 ? referenceFor(c.unicode()) : QLatin1String();
+            if (reference.isEmpty()) {
+                *p++ = c;
+                continue;
+            }
+            for (const char r : reference)
+                *p++ = QLatin1Char(r);
+        }
+    }
+    *p = u'"';
 }
 
 // Writes items as XML text for undelete. An item writes its values into an element, and each
@@ -161,14 +169,6 @@ private:
             appendAttribute(out, kind.names.at(i), attribute.value());
         }
         return true;
-    }
-
-    static void appendAttribute(QString& out, const QString& name, const QString& value)
-    {
-        out += u' ';
-        out += name;
-        out += u'=';
-        appendAttributeValue(out, value);
     }
 
     QDomDocument& m_scratch;
