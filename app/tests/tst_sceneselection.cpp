@@ -766,13 +766,25 @@ void TestSceneSelection::clearingKeepsEveryValueForUndelete()
     drawMixture(h);
     if (QTest::currentTestFailed())
         return;
-    // Two outlines of shapes, the first of more shapes: items of one kind that write other
-    // attributes.
+    // An outline of two shapes, then one of the same kind read from it with one shape: an item
+    // that writes fewer attributes than the one of its kind before it.
     QVERIFY(addShapeArea(h, QPointF(100, 300)) && addShapeArea(h, QPointF(300, 300)));
     h.scene->CreateTemplateObject();
-    QVERIFY(addShapeArea(h, QPointF(200, 400)));
-    h.scene->CreateTemplateObject();
     DrawingHarness::settle();
+    FlattenItem* outline = compositeOf(h);
+    QVERIFY(outline);
+    QCOMPARE(outline->polys().size(), 2);
+    QDomDocument stored;
+    QDomElement one = stored.createElement(QStringLiteral("FlattenItem"));
+    outline->toXml(one);
+    one.setAttribute(QStringLiteral("guidname"), outline->getGUIDname() + QLatin1Char('b'));
+    one.setAttribute(QStringLiteral("polyListCount"), 1);
+    one.removeAttribute(QStringLiteral("polycoords1"));
+    AbstractBaseItem* smaller = XBaseItemToolCreate(QStringLiteral("FlattenItem"), nullptr, nextItemId(), nullptr);
+    QVERIFY(smaller);
+    smaller->fromXml(one);
+    h.scene->addPrimitive(smaller);
+    QCOMPARE(qobject_cast<FlattenItem*>(smaller)->polys().size(), 1);
     auto* note = dynamic_cast<eTextItem*>(draw(h, QStringLiteral("eTextItem"), {QPointF(300, 120)}));
     QVERIFY(note);
     for (qsizetype i = 0; i < lines.size(); ++i) {
