@@ -1,5 +1,6 @@
 #include "drawingharness.h"
 
+#include "annotations/etextitem.h"
 #include "annotations/flattenitem.h"
 #include "framework/hovereventitem.h"
 #include "framework/itemfactory.h"
@@ -8,6 +9,7 @@
 #include "scene/itemidcounter.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDomDocument>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void clearing();
     void clearingLeavesNothingBehind_data();
     void clearingLeavesNothingBehind();
+    void clearingKeepsEveryValueForUndelete_data();
+    void clearingKeepsEveryValueForUndelete();
     void deletedOwnerLeavesNoLink();
     void automaticTexts();
     void undeleteRelinksTexts();
@@ -688,6 +692,133 @@ void TestSceneSelection::clearingLeavesNothingBehind()
     QCOMPARE(h.items().size(), drawn);
     QCOMPARE(DrawingHarness::rows().size(), 63);
     checkRowsMatchItems(h);
+}
+
+namespace {
+
+void addValues(QMap<QString, QMap<QString, QString>>& values, const QString& type, const QDomElement& element)
+{
+    QMap<QString, QString>& written = values[type + QLatin1Char(' ') + element.attribute(QStringLiteral("guidname"))];
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.length(); ++i)
+        written.insert(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+}
+
+// Every item's attributes as its toXml writes them, by the item's kind and GUID name.
+QMap<QString, QMap<QString, QString>> writtenValues(const DrawingHarness& h)
+{
+    QMap<QString, QMap<QString, QString>> values;
+    for (AbstractBaseItem* item : h.items()) {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("item"));
+        item->toXml(element);
+        addValues(values, item->getType(), element);
+    }
+    return values;
+}
+
+// The same, as the snapshots kept for undelete hold them.
+QMap<QString, QMap<QString, QString>> keptValues(const DrawingHarness& h)
+{
+    QMap<QString, QMap<QString, QString>> values;
+    for (const DomUndoObject& snapshot : h.scene->selection().undeleteList())
+        addValues(values, snapshot.name, snapshot.restoredElement());
+    return values;
+}
+
+// The first value that differs between two sets of written values, or nothing.
+QString firstDifference(const QMap<QString, QMap<QString, QString>>& a, const QMap<QString, QMap<QString, QString>>& b)
+{
+    if (a.keys() != b.keys())
+        return QStringLiteral("items %1 against %2").arg(a.keys().join(u','), b.keys().join(u','));
+    for (auto item = a.cbegin(); item != a.cend(); ++item) {
+        const QMap<QString, QString>& other = b.value(item.key());
+        if (item->keys() != other.keys())
+            return QStringLiteral("%1: attributes %2 against %3")
+                .arg(item.key(), item->keys().join(u','), other.keys().join(u','));
+        for (auto value = item->cbegin(); value != item->cend(); ++value)
+            if (value.value() != other.value(value.key()))
+                return QStringLiteral("%1 %2: \"%3\" against \"%4\"")
+                    .arg(item.key(), value.key(), value.value(), other.value(value.key()));
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestSceneSelection::clearingKeepsEveryValueForUndelete_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("plain") << QStringList{QStringLiteral("dist")};
+    QTest::newRow("markup") << QStringList{QStringLiteral("a < b & \"c\" > d ]]> 'e' &amp; &#10;")};
+    QTest::newRow("lines") << QStringList{QStringLiteral("one  "), QString(), QStringLiteral("  three")};
+    QTest::newRow("beyond ASCII") << QStringList{QStringLiteral("\u00b5m \u00b1 0,5 \u2014 \u6e2c\u5b9a"),
+                                                 QStringLiteral("\u00e9t\u00e9")};
+}
+
+// A clearing keeps what an undelete needs to give every item back with the values it had: a
+// typed note's text whatever characters it holds, and its formatted form, which spans lines.
+void TestSceneSelection::clearingKeepsEveryValueForUndelete()
+{
+    QFETCH(QStringList, lines);
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    drawMixture(h);
+    if (QTest::currentTestFailed())
+        return;
+    // An outline of two shapes, then one of the same kind read from it with one shape: an item
+    // that writes fewer attributes than the one of its kind before it.
+    QVERIFY(addShapeArea(h, QPointF(100, 300)) && addShapeArea(h, QPointF(300, 300)));
+    h.scene->CreateTemplateObject();
+    DrawingHarness::settle();
+    FlattenItem* outline = compositeOf(h);
+    QVERIFY(outline);
+    QCOMPARE(outline->polys().size(), 2);
+    QDomDocument stored;
+    QDomElement one = stored.createElement(QStringLiteral("FlattenItem"));
+    outline->toXml(one);
+    one.setAttribute(QStringLiteral("guidname"), outline->getGUIDname() + QLatin1Char('b'));
+    one.setAttribute(QStringLiteral("polyListCount"), 1);
+    one.removeAttribute(QStringLiteral("polycoords1"));
+    AbstractBaseItem* smaller = XBaseItemToolCreate(QStringLiteral("FlattenItem"), nullptr, nextItemId(), nullptr);
+    QVERIFY(smaller);
+    smaller->fromXml(one);
+    h.scene->addPrimitive(smaller);
+    QCOMPARE(qobject_cast<FlattenItem*>(smaller)->polys().size(), 1);
+    auto* note = dynamic_cast<eTextItem*>(draw(h, QStringLiteral("eTextItem"), {QPointF(300, 120)}));
+    QVERIFY(note);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(&h.view, Qt::Key_Return);
+        // Typed key by key, those beyond ASCII as a keyboard of their script gives them.
+        for (QChar c : lines.at(i)) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(&h.view, char(c.unicode()));
+                continue;
+            }
+            QTest::sendKeyEvent(QTest::Press, &h.view, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, &h.view, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    QTest::keyClick(&h.view, Qt::Key_Escape);
+    const QString typed = lines.join(u'\n');
+    QCOMPARE(note->text(), typed);
+    h.scene->clearSelection();
+    const QMap<QString, QMap<QString, QString>> before = writtenValues(h);
+    QCOMPARE(before.size(), 9);
+
+    QVERIFY(QMetaObject::invokeMethod(h.scene.get(), "clearItems"));
+    DrawingHarness::settle();
+    QVERIFY(h.items().isEmpty());
+    // Each item kept with what it wrote, nothing more.
+    QString difference = firstDifference(keptValues(h), before);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    h.scene->undeletePrevSelection();
+    difference = firstDifference(writtenValues(h), before);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    auto* restored = dynamic_cast<eTextItem*>(h.items().last());
+    QVERIFY(restored);
+    QCOMPARE(restored->text(), typed);
 }
 
 // The link map is keyed by address: a deleted owner must not leave its entry for the next item
