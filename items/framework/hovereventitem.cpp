@@ -142,21 +142,29 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
     setAcceptHoverEvents(true);
     // The handle keeps its size on screen at every zoom.
     setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
-    // Its gradient is filled once and copied on every repaint, as live video repaints each frame.
-    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 
     m_font = defaultFont();
     setPath(shared.path);
     setBrush(type == Rotation ? shared.rotation : type == Centroid ? shared.centroid : shared.plain);
     setPen(outlinePen(s.outline));
 
-    // The ring shown under the pointer and the text beside it are made when first shown: most
-    // handgrips never show either, and a large document holds thousands of handgrips.
+    // The ring shown under the pointer and the text beside it are made when first shown, the
+    // cursor and paint cache when the handgrip first shows: most handgrips of a large document
+    // stay hidden, and it holds thousands.
     m_size = s.size;
     m_ringPen = firstRingPen();
     m_textPen = outlinePen(s.outline);
+    setParentItem(parentItem);
+}
 
-    switch (type) {
+void HoverEventItem::dress()
+{
+    if (m_dressed)
+        return;
+    m_dressed = true;
+    // Its gradient is filled once and copied on every repaint, as live video repaints each frame.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    switch (m_type) {
     case Point:
         setCursor(Qt::CrossCursor);
         break;
@@ -173,7 +181,21 @@ HoverEventItem::HoverEventItem(QObject* parent, QGraphicsItem* parentItem, int i
         setCursor(QCursor(QPixmap(QStringLiteral(":/cursor_rotate.png"))));
         break;
     }
-    setParentItem(parentItem);
+}
+
+QVariant HoverEventItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == QGraphicsItem::ItemVisibleHasChanged && value.toBool())
+        dress();
+    return QGraphicsPathItem::itemChange(change, value);
+}
+
+void HoverEventItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    // A handgrip shown since it was made is dressed as it is first drawn, before the pointer
+    // can reach it; from its next repaint it is drawn from the cache.
+    dress();
+    QGraphicsPathItem::paint(painter, option, widget);
 }
 
 HoverEventItem::~HoverEventItem()
@@ -373,6 +395,7 @@ void HoverEventItem::syncHandgrips(const QRectF& rect, const QList<HoverEventIte
 
 void HoverEventItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
 {
+    dress();
     ring()->show();
 }
 

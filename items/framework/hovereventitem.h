@@ -69,6 +69,7 @@ public:
     // and pen.
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget = nullptr) override;
 
 Q_SIGNALS:
     void moved(QPointF newPos);
@@ -76,6 +77,7 @@ Q_SIGNALS:
     void releasePos(QPointF newPos);
 
 protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -91,6 +93,8 @@ private:
 
     // Made when first shown or given a text.
     QGraphicsEllipseItem* ring();
+    // Gives the handgrip its cursor and paint cache the first time it shows.
+    void dress();
 
     QGraphicsEllipseItem* m_ring = nullptr;
     QPen m_ringPen;
@@ -104,4 +108,5 @@ private:
     bool m_pressed = false;
     bool m_constrained = false;
     bool m_locked = false;
+    bool m_dressed = false;
 };

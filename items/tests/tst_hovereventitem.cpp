@@ -9,6 +9,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -26,11 +31,11 @@ QGraphicsEllipseItem* ringOf(HoverEventItem* h)
 // a view shows.
 struct HandgripInView
 {
-    HandgripInView(const QPointF& ownerPos, const QPointF& handgripPos)
+    HandgripInView(const QPointF& ownerPos, const QPointF& handgripPos, int type = HoverEventItem::Point)
     {
         owner->setPos(ownerPos);
         scene.addItem(owner);
-        handgrip = new HoverEventItem(nullptr, owner, 0, 0);
+        handgrip = new HoverEventItem(nullptr, owner, 0, type);
         handgrip->setPos(handgripPos);
     }
 
@@ -90,6 +95,9 @@ private slots:
     void lockedRingPen();
     void cursorsAndFill_data();
     void cursorsAndFill();
+    void cursorAndCacheWhenFirstShown_data();
+    void cursorAndCacheWhenFirstShown();
+    void hiddenHandgripsStaySmall();
     void sizeOnScreenAtAnyZoom_data();
     void sizeOnScreenAtAnyZoom();
     void dragEmitsSceneCoordinates();
@@ -212,17 +220,24 @@ void TestHoverEventItem::cursorsAndFill()
     QFETCH(QColor, stop0);
     QFETCH(QColor, stop1);
 
-    HoverEventItem h(nullptr, nullptr, 0, type);
+    // The pointer brought onto the handgrip sets the view's cursor, as the operator meets it.
+    HandgripInView f({100, 100}, {10, 10}, type);
+    HoverEventItem& h = *f.handgrip;
     QCOMPARE(h.getType(), type);
+    QWidget* viewport = f.view.viewport();
+    const Qt::CursorShape plain = viewport->cursor().shape();
+    QVERIFY(ringUnderPointer(f));
     if (cursor < 0) {
         QVERIFY(!h.hasCursor());
+        QCOMPARE(viewport->cursor().shape(), plain);
     } else {
         QVERIFY(h.hasCursor());
+        QCOMPARE(int(viewport->cursor().shape()), cursor);
         QCOMPARE(int(h.cursor().shape()), cursor);
         if (cursor == Qt::BitmapCursor) {
-            const QPixmap picture = h.cursor().pixmap();
+            const QPixmap picture = viewport->cursor().pixmap();
             QVERIFY(!picture.isNull());
-            QCOMPARE(h.cursor().hotSpot(), QPoint(picture.width() / 2, picture.height() / 2));
+            QCOMPARE(viewport->cursor().hotSpot(), QPoint(picture.width() / 2, picture.height() / 2));
         }
     }
     const QGradient* g = h.brush().gradient();
@@ -231,6 +246,71 @@ void TestHoverEventItem::cursorsAndFill()
     QCOMPARE(g->stops().size(), 2);
     QCOMPARE(g->stops().at(0), QGradientStop(0.0, stop0));
     QCOMPARE(g->stops().at(1), QGradientStop(1.0, stop1));
+}
+
+void TestHoverEventItem::cursorAndCacheWhenFirstShown_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("hiddenWhenMade");
+    QTest::newRow("point, hidden until its item is selected") << int(HoverEventItem::Point) << true;
+    QTest::newRow("rotation, hidden until its item is selected") << int(HoverEventItem::Rotation) << true;
+    QTest::newRow("point, shown since made") << int(HoverEventItem::Point) << false;
+}
+
+// Items hide their handgrips as they are made, and a document holds thousands that never show:
+// the cursor and the paint cache come with the first showing.
+void TestHoverEventItem::cursorAndCacheWhenFirstShown()
+{
+    QFETCH(int, type);
+    QFETCH(bool, hiddenWhenMade);
+
+    HandgripInView f({100, 100}, {10, 10}, type);
+    HoverEventItem& h = *f.handgrip;
+    if (hiddenWhenMade)
+        h.hide();
+    QVERIFY(!h.hasCursor());
+    QCOMPARE(h.cacheMode(), QGraphicsItem::NoCache);
+
+    f.view.resize(420, 420);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    if (hiddenWhenMade) {
+        QVERIFY(!h.hasCursor());
+        h.show();
+        QVERIFY(h.hasCursor());
+        QCOMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+    } else {
+        // Drawn before the pointer can reach it.
+        QTRY_COMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+        QVERIFY(h.hasCursor());
+    }
+    const QPoint at = f.view.mapFromScene(h.scenePos());
+    QTest::mouseMove(f.view.viewport(), at + QPoint(60, 60));
+    QTest::mouseMove(f.view.viewport(), at);
+    QCOMPARE(f.view.viewport()->cursor().shape(), h.cursor().shape());
+}
+
+// A handgrip made and hidden, as a document's items make two or more each, holds no cursor or
+// paint cache it has not shown (they took some 190 bytes a handgrip).
+void TestHoverEventItem::hiddenHandgripsStaySmall()
+{
+#ifdef __GLIBC__
+    constexpr int count = 2000;
+    QGraphicsRectItem owner(0, 0, 100, 100);
+    // The shared look is made by a first handgrip apart.
+    HoverEventItem warm(nullptr, &owner, 0, HoverEventItem::Point);
+    std::vector<HoverEventItem*> handgrips;
+    handgrips.reserve(count);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < count; ++i) {
+        handgrips.push_back(new HoverEventItem(nullptr, &owner, i, HoverEventItem::Point));
+        handgrips.back()->hide();
+    }
+    const double perHandgrip = (double(mallinfo2().uordblks) - double(before)) / count;
+    QVERIFY2(perHandgrip < 800, qPrintable(QStringLiteral("%1 bytes a hidden handgrip").arg(perHandgrip)));
+#else
+    QSKIP("heap figures are read from the C library's allocator");
+#endif
 }
 
 void TestHoverEventItem::sizeOnScreenAtAnyZoom_data()
