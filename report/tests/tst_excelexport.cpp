@@ -1,5 +1,6 @@
 #include "calibration.h"
 #include "excelexport.h"
+#include "officeprofile.h"
 #include "requiredprogram.h"
 #include "xlsbook/storagefile.h"
 #include "xlsbook/xlsdocument.h"
@@ -315,7 +316,7 @@ void TestExcelExport::emojiNamesReadBack()
         env.insert("HOME", dir.path());
         convert.setProcessEnvironment(env);
         if (reader == "soffice")
-            convert.start(executable, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+            convert.start(executable, {sharedOfficeProfile(), "--headless",
                                        "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
                                        dir.path(), path});
         else
