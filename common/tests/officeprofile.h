@@ -45,13 +45,14 @@ inline QString prepareOfficeProfile(const QString& folder)
     QFile settings(folder + QStringLiteral("/user/registrymodifications.xcu"));
     if (settings.exists() || !settings.open(QIODevice::WriteOnly))
         return argument;
-    settings.write(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
-        "<value>%1</value></prop></item>\n"
-        "</oor:items>\n")
+    settings.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                                  "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                                  "<item oor:path=\"/org.openoffice.Setup/Product\"><prop "
+                                  "oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+                                  "<value>%1</value></prop></item>\n"
+                                  "</oor:items>\n")
                        .arg(release)
                        .toUtf8());
     return argument;
