@@ -68,9 +68,10 @@ inline QList<QList<OfficeCell>> officeCells(const QString &textPath, QChar separ
     const QString filter = QStringLiteral("CSV:%1,34,76,1,,0,false,true,false,false,false,-1,true")
                                .arg(int(separator.unicode()));
     QProcess p;
-    p.start(soffice, {sharedOfficeProfile(), QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
-                      QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
-                      workDir + QStringLiteral("/fods"), textPath});
+    p.start(soffice,
+            {sharedOfficeProfile(), QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
+             QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
+             workDir + QStringLiteral("/fods"), textPath});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         *why = QStringLiteral("soffice failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};

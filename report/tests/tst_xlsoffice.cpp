@@ -125,8 +125,8 @@ void TestXlsOffice::initTestCase()
                            dir + "/book.xls", dir + "/book.csv"};
     });
     startIn("write soffice", "soffice", writeTable, [](const QString& dir) {
-        return QStringList{prepareOfficeProfile(dir + "/profile"), "--headless",
-                           "--infilter=CSV:44,34,76", "--convert-to", "xls", "--outdir", dir, dir + "/table.csv"};
+        return QStringList{prepareOfficeProfile(dir + "/profile"), "--headless", "--infilter=CSV:44,34,76",
+                           "--convert-to", "xls", "--outdir", dir, dir + "/table.csv"};
     });
     startIn("write ssconvert", "ssconvert", writeTable, [](const QString& dir) {
         return QStringList{"-T", "Gnumeric_Excel:excel_biff8", dir + "/table.csv", dir + "/table.xls"};
