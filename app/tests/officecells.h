@@ -1,5 +1,7 @@
 #pragma once
 
+#include "officeprofile.h"
+
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -50,8 +52,9 @@ inline QString cellText(QXmlStreamReader &xml)
 }
 
 // Reads a delimited text with LibreOffice headless, formulas evaluated (as a spreadsheet that opens
-// the file would), and returns its cells row by row from the flat document it converts to. An
-// empty list, with why set, when LibreOffice is missing (scripts/setup.sh installs it) or failed.
+// the file would), and returns its cells row by row from the flat document it converts to, written
+// in workDir. An empty list, with why set, when LibreOffice is missing (scripts/setup.sh installs
+// it) or failed. The conversions share the test program's profile, so they run one at a time.
 inline QList<QList<OfficeCell>> officeCells(const QString &textPath, QChar separator, const QString &workDir,
                                             QString *why)
 {
@@ -65,10 +68,10 @@ inline QList<QList<OfficeCell>> officeCells(const QString &textPath, QChar separ
     const QString filter = QStringLiteral("CSV:%1,34,76,1,,0,false,true,false,false,false,-1,true")
                                .arg(int(separator.unicode()));
     QProcess p;
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
-                      QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
-                      QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
-                      workDir + QStringLiteral("/fods"), textPath});
+    p.start(soffice,
+            {sharedOfficeProfile(), QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
+             QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
+             workDir + QStringLiteral("/fods"), textPath});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         *why = QStringLiteral("soffice failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};

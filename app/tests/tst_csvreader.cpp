@@ -439,9 +439,9 @@ void tst_CsvReader::workbooksShowTheirTexts()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_dir->path());
         office.setProcessEnvironment(env);
-        office.start(soffice, {"-env:UserInstallation=file://" + m_dir->filePath("profile"), "--headless",
-                               "--infilter=CSV:44,34,76", "--convert-to", "xls", "--outdir", m_dir->path(),
-                               m_dir->filePath("book.csv")});
+        office.start(soffice,
+                     {sharedOfficeProfile(), "--headless", "--infilter=CSV:44,34,76", "--convert-to", "xls",
+                      "--outdir", m_dir->path(), m_dir->filePath("book.csv")});
         QVERIFY(office.waitForFinished(180000));
         QVERIFY2(QFile::exists(path), office.readAllStandardError().constData());
     }

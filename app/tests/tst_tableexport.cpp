@@ -355,9 +355,8 @@ void tst_TableExport::workbookReadByOthers()
 
     const QString converted = m_dir->filePath(QStringLiteral("lo"));
     out = runTool(QStringLiteral("soffice"),
-                  {QStringLiteral("-env:UserInstallation=file://") + m_dir->filePath(QStringLiteral("profile")),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                   QStringLiteral("--outdir"), converted, m_answer},
+                  {sharedOfficeProfile(), QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("csv"), QStringLiteral("--outdir"), converted, m_answer},
                   &code);
     QVERIFY2(code == 0, out.constData());
     const QByteArray csv = readAll(converted + QStringLiteral("/out.csv"));

@@ -1,5 +1,6 @@
 #include "calibration.h"
 #include "excelexport.h"
+#include "officeprofile.h"
 #include "requiredprogram.h"
 #include "xlsbook/storagefile.h"
 #include "xlsbook/xlsdocument.h"
@@ -315,9 +316,9 @@ void TestExcelExport::emojiNamesReadBack()
         env.insert("HOME", dir.path());
         convert.setProcessEnvironment(env);
         if (reader == "soffice")
-            convert.start(executable, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
-                                       "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-                                       dir.path(), path});
+            convert.start(executable,
+                          {sharedOfficeProfile(), "--headless", "--convert-to",
+                           "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
         else
             convert.start(executable, {"-T", "Gnumeric_stf:stf_assistant", "-O", "separator=, charset=UTF-8", path,
                                        dir.filePath("names.csv")});

@@ -1,4 +1,5 @@
 #include "excelexport.h"
+#include "officeprofile.h"
 #include "xlsbook/formatregistry.h"
 #include "requiredprogram.h"
 #include "samplestyles.h"
@@ -115,7 +116,7 @@ void TestXlsOffice::initTestCase()
                && file.write(QString::fromUtf8("name,12.5,42\n\u0394 x,0.1,-7\n").toUtf8()) > 0;
     };
     startIn("read soffice", "soffice", writeWorkbook, [](const QString& dir) {
-        return QStringList{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--convert-to",
+        return QStringList{prepareOfficeProfile(dir + "/profile"), "--headless", "--convert-to",
                            "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir, dir + "/book.xls"};
     });
     // Values as their number formats show them.
@@ -124,8 +125,8 @@ void TestXlsOffice::initTestCase()
                            dir + "/book.xls", dir + "/book.csv"};
     });
     startIn("write soffice", "soffice", writeTable, [](const QString& dir) {
-        return QStringList{"-env:UserInstallation=file://" + dir + "/profile", "--headless",
-                           "--infilter=CSV:44,34,76", "--convert-to", "xls", "--outdir", dir, dir + "/table.csv"};
+        return QStringList{prepareOfficeProfile(dir + "/profile"), "--headless", "--infilter=CSV:44,34,76",
+                           "--convert-to", "xls", "--outdir", dir, dir + "/table.csv"};
     });
     startIn("write ssconvert", "ssconvert", writeTable, [](const QString& dir) {
         return QStringList{"-T", "Gnumeric_Excel:excel_biff8", dir + "/table.csv", dir + "/table.xls"};
