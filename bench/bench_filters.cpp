@@ -1,7 +1,9 @@
 // The filters and the detections on a 20-megapixel frame beside the bare OpenCV calls each one
 // wraps, same frame, same run. Goal: each within 1.2x of its reference, read from the ratios printed
-// at the end: every case runs five times, its runs and its reference's in a random order among all
-// the others, so that both meet the same moments of the machine; the ratio is of the medians. Each
+// at the end: every case runs five times, each run right beside a run of its reference (ours first
+// in one round, second in the next), so that both meet the same moments of the machine; the ratio
+// is of the medians. Spread at random among the thirty cases' runs, a case and its reference met
+// moments seconds apart, and on a busy machine a row swung from 1.10 to 1.49 between runs. Each
 // detection and each of their references runs once untimed before its timing, so that what it keeps
 // from run to run (its pictures, faulted in) is in place, as when it runs frame after frame; the
 // timing then no longer depends on how many runs fit in a repetition. A repetition lasts at least
@@ -349,58 +351,55 @@ void marginReference(benchmark::State& state)
 
 namespace {
 
-// Ours and the reference it is weighed against, by their benchmark names.
-const std::pair<const char*, const char*> kPairs[] = {
-    {"operateCase<ThresholdOSTU>", "otsuReference"},
-    {"operateCase<Equalize>", "equalizeReference"},
-    {"operateCase<AutoAdjust>", "autoAdjustReference"},
-    {"operateCase<ColorEdges>", "colorEdgesReference"},
-    {"previewCase<CannyEdge, 0>", "cannyReference"},
-    {"previewCase<Threshold, 0>", "thresholdReference"},
-    {"detectionCase<Circle>", "circleReference"},
-    {"detectionCase<ShapeCircle>", "houghReference"},
-    {"detectionCase<ShapeArea>", "contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>"},
-    {"detectionCase<FormArea>", "contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>"},
-    {"detectionCase<FormAreaMargin>", "marginReference"},
-    {"detectionCase<FormPolyArea>", "contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>"},
-    {"detectionCase<ShapePolyArea2>", "contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>"},
-    {"detectionCase<ShapePolyArea>", "contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>"},
+using Case = std::pair<const char*, void (*)(benchmark::State&)>;
+#define FILTER_CASE(...) Case{#__VA_ARGS__, __VA_ARGS__}
+
+// Ours and the reference it is weighed against.
+const std::pair<Case, Case> kPairs[] = {
+    {FILTER_CASE(operateCase<ThresholdOSTU>), FILTER_CASE(otsuReference)},
+    {FILTER_CASE(operateCase<Equalize>), FILTER_CASE(equalizeReference)},
+    {FILTER_CASE(operateCase<AutoAdjust>), FILTER_CASE(autoAdjustReference)},
+    {FILTER_CASE(operateCase<ColorEdges>), FILTER_CASE(colorEdgesReference)},
+    {FILTER_CASE(previewCase<CannyEdge, 0>), FILTER_CASE(cannyReference)},
+    {FILTER_CASE(previewCase<Threshold, 0>), FILTER_CASE(thresholdReference)},
+    {FILTER_CASE(detectionCase<Circle>), FILTER_CASE(circleReference)},
+    {FILTER_CASE(detectionCase<ShapeCircle>), FILTER_CASE(houghReference)},
+    {FILTER_CASE(detectionCase<ShapeArea>),
+     FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>)},
+    {FILTER_CASE(detectionCase<FormArea>),
+     FILTER_CASE(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>)},
+    {FILTER_CASE(detectionCase<FormAreaMargin>), FILTER_CASE(marginReference)},
+    {FILTER_CASE(detectionCase<FormPolyArea>),
+     FILTER_CASE(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>)},
+    {FILTER_CASE(detectionCase<ShapePolyArea2>),
+     FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>)},
+    {FILTER_CASE(detectionCase<ShapePolyArea>),
+     FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>)},
 };
 
+// The hole-filling step on its own, for what it adds to ThresholdOSTU and the detections.
+const Case kSteps[] = {FILTER_CASE(fillSmallHolesStep<false>), FILTER_CASE(fillSmallHolesStep<true>)};
+
+constexpr int kRounds = 5;
+
+// Five rounds; in each, every case runs right beside its reference, ours first in one round and
+// second in the next.
+void registerCases()
+{
+    const auto add = [](const Case& c) {
+        benchmark::RegisterBenchmark(c.first, c.second)->Unit(benchmark::kMillisecond)->MinTime(0.6);
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        for (const auto& [ours, reference] : kPairs) {
+            add(round % 2 ? reference : ours);
+            add(round % 2 ? ours : reference);
+        }
+        for (const Case& step : kSteps)
+            add(step);
+    }
+}
+
 } // namespace
-
-#define FILTER_CASE(...) BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.6)->Repetitions(5)
-
-FILTER_CASE(operateCase<ThresholdOSTU>);
-FILTER_CASE(otsuReference);
-FILTER_CASE(fillSmallHolesStep<false>);
-FILTER_CASE(operateCase<Equalize>);
-FILTER_CASE(equalizeReference);
-FILTER_CASE(operateCase<AutoAdjust>);
-FILTER_CASE(autoAdjustReference);
-FILTER_CASE(operateCase<ColorEdges>);
-FILTER_CASE(colorEdgesReference);
-FILTER_CASE(previewCase<CannyEdge, 0>);
-FILTER_CASE(cannyReference);
-FILTER_CASE(previewCase<Threshold, 0>);
-FILTER_CASE(thresholdReference);
-FILTER_CASE(detectionCase<Circle>);
-FILTER_CASE(circleReference);
-FILTER_CASE(detectionCase<ShapeCircle>);
-FILTER_CASE(houghReference);
-FILTER_CASE(detectionCase<ShapeArea>);
-FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>);
-FILTER_CASE(fillSmallHolesStep<true>);
-FILTER_CASE(detectionCase<FormArea>);
-FILTER_CASE(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, Measure::DarkArea, 0>);
-FILTER_CASE(detectionCase<FormAreaMargin>);
-FILTER_CASE(marginReference);
-FILTER_CASE(detectionCase<FormPolyArea>);
-FILTER_CASE(contoursReference<cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, Measure::Polygon, 1>);
-FILTER_CASE(detectionCase<ShapePolyArea2>);
-FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Polygon, 3>);
-FILTER_CASE(detectionCase<ShapePolyArea>);
-FILTER_CASE(contoursReference<cv::RETR_LIST, cv::CHAIN_APPROX_NONE, Measure::Box, 1>);
 
 int main(int argc, char** argv)
 {
@@ -409,11 +408,14 @@ int main(int argc, char** argv)
     processingSetUserName(QStringLiteral("bench"));
     QToolButton anchor;
     g_anchor = &anchor;
-    std::vector<char*> arguments = interleavedArguments(argc, argv);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    registerCases();
+    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("ours / reference, medians of five runs each (goal: within 1.2x)", kPairs, 32, 1.2);
+    std::vector<std::pair<const char*, const char*>> names;
+    for (const auto& [ours, reference] : kPairs)
+        names.emplace_back(ours.first, reference.first);
+    reporter.printPairs("ours / reference, medians of five runs each, each run beside its reference's (goal: within 1.2x)",
+                        names, 32, 1.2);
     return runGoals().exitStatus();
 }

@@ -7,8 +7,12 @@
 // Reported per size: frames shown per second, GUI-thread CPU time per shown frame for each path
 // and the live path's ratio to each direct one, the most frames ever waiting for a paint, and
 // the plug-in's dropped frames.
-// Goals: ratio <= 1.2, >= 29.5 shown frames per second at 1080p, never more than one pending; a
-// size that misses one fails the run.
+// Goals: the live path's ratio to the direct path at the camera's rate (paced) <= 1.2, >= 29.5
+// shown frames per second at 1080p, never more than one pending; a size that misses one fails the
+// run. The live path runs at the camera's rate, so it is weighed against the direct path at that
+// rate. The ratio to frames back to back is printed for information only: back to back, the direct
+// path finds the frame, the scene and the view still hot in the caches, which no frame at the
+// camera's rate does.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "benchsupport.h"
 #include "scene/askoperator.h"
@@ -138,6 +142,10 @@ struct Stage
 };
 
 Stage *g_stage = nullptr;
+
+// The most the live path may cost the GUI thread per frame, as a multiple of the direct path at the
+// camera's rate.
+constexpr double pacedCeiling = 1.2;
 
 // Waits in the event loop, not by polling: the GUI thread's time is what the frames cost.
 void runEvents(double seconds)
@@ -336,8 +344,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nlive / direct GUI-thread time per frame (goal <= 1.2) against frames back to back and against\n"
-                "frames at the camera's rate; shown fps (goal >= 29.5 at 1080p), most frames pending (goal <= 1)\n");
+    std::printf("\nlive / direct GUI-thread time per frame against frames at the camera's rate, paced (goal <= %.1f),\n"
+                "and against frames back to back (information only: the direct path back to back stays hot in\n"
+                "the caches); shown fps (goal >= 29.5 at 1080p), most frames pending (goal <= 1)\n",
+                pacedCeiling);
     for (const char *size : {"w:1920/h:1080", "w:3840/h:2160"}) {
         auto &live = reporter.counters["BM_LiveVideo/" + std::string(size) + "/iterations:1/manual_time"];
         auto &direct = reporter.counters["BM_DirectFrame/" + std::string(size)];
@@ -348,12 +358,11 @@ int main(int argc, char **argv)
         const double backToBack = live["gui_ms_per_frame"] / direct["gui_ms_per_frame"];
         const double atRate = live["gui_ms_per_frame"] / paced["gui_ms_per_frame"];
         const bool fullHd = std::string(size) == "w:1920/h:1080";
-        const bool met = backToBack <= 1.2 && atRate <= 1.2 && live["max_pending"] <= 1
-                      && (!fullHd || live["shown_fps"] >= 29.5);
-        std::printf("  %s  back to back %5.2f (%.2f ms / %.2f ms)  paced %5.2f (%.2f ms / %.2f ms)  %5.1f fps  pending %.0f"
-                    "  dropped %.0f%s\n",
-                    size, backToBack, live["gui_ms_per_frame"], direct["gui_ms_per_frame"], atRate,
-                    live["gui_ms_per_frame"], paced["gui_ms_per_frame"], live["shown_fps"], live["max_pending"],
+        const bool met = atRate <= pacedCeiling && live["max_pending"] <= 1 && (!fullHd || live["shown_fps"] >= 29.5);
+        std::printf("  %s  paced %5.2f (%.2f ms / %.2f ms)  back to back %5.2f (%.2f ms / %.2f ms)  %5.1f fps"
+                    "  pending %.0f  dropped %.0f%s\n",
+                    size, atRate, live["gui_ms_per_frame"], paced["gui_ms_per_frame"], backToBack,
+                    live["gui_ms_per_frame"], direct["gui_ms_per_frame"], live["shown_fps"], live["max_pending"],
                     live["dropped"], runGoals().check(met, size));
     }
     g_stage = nullptr;

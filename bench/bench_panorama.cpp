@@ -7,8 +7,13 @@
 // Every stitch runs in a child process of its own that makes the same preparation (the tiles in
 // both forms, one warm-up stitch) before the timed call; the engine and the direct call
 // alternate, and medians of the runs are reported: wall time, CPU time of all threads, minor page
-// faults. A stitch allocates and frees SIFT's pyramid buffers (about 10 MB each) for every tile;
-// both children run with the allocator thresholds the program sets at start (inherited from this
+// faults. Both children run OpenCV on one thread, so that the figure weighs the engine's own work
+// (its copies of the tiles in and of the panorama out) against the same stitch: with the
+// stitcher's threads spread over cores that other work shares, every parallel step waits for its
+// slowest thread, and the direct call timed against itself in turns on two busy cores came out
+// 1.19 times itself (single pairs 0.78 to 1.63), and on one thread 0.98 times (0.83 to 1.04).
+// A stitch allocates and frees SIFT's pyramid buffers (about 10 MB each) for every tile; both
+// children run with the allocator thresholds the program sets at start (inherited from this
 // process, see programheap.cpp), so that memory is kept for reuse and the timed stitch does the
 // same work each run. Under glibc's self-adjusting defaults identical 4 x 4 stitches took 70,000
 // to 300,000 page faults and 5 to 25 s on a busy machine.
@@ -89,6 +94,7 @@ double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3;
 Outcome stitchInChild(Path path, int columns, int rows)
 {
     return inChildProcess<Outcome>([&] {
+        cv::setNumThreads(1);
         const std::vector<cv::Mat> mats = tiles(columns, rows);
         std::vector<QImage> images;
         for (const cv::Mat& m : mats)

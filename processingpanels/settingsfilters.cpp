@@ -153,8 +153,7 @@ void ThresholdInternal::redraw()
     const auto draw = [&](cv::Mat& out) {
         cv::medianBlur(source, m_blurred, blur);
         cv::Laplacian(m_blurred, out, CV_8U, laplace, 1.0, 0.0, cv::BORDER_DEFAULT);
-        cv::threshold(out, out, level, 255, cv::THRESH_BINARY_INV);
-        fillSmallHoles(out);
+        levelMaskFilled(out, out, level); // the inverted threshold and the holes closed, in one pass fewer
     };
     if (drawPreview(*this, draw))
         emit processingimage(this, renderer->frontImage());

@@ -416,10 +416,21 @@ int darkMaskFilled(const cv::Mat& grey, cv::Mat& mask)
 {
     CV_Assert(grey.type() == CV_8UC1 && grey.dims == 2);
     const int t = otsuThreshold(grey);
+    levelMaskFilled(grey, mask, t);
+    return t;
+}
+
+void levelMaskFilled(const cv::Mat& grey, cv::Mat& mask, int level)
+{
+    CV_Assert(grey.type() == CV_8UC1 && grey.dims == 2);
     mask.create(grey.size(), CV_8UC1);
+    if (level < 0) {
+        mask.setTo(0); // nothing is at most the level: no pixel set, no hole to close
+        return;
+    }
     if (grey.empty())
-        return t;
-    // The threshold is never 255 (all would be below it), so every row is worked out.
+        return;
+    const uchar t = uchar(std::min(level, 255));
     MaskBits planes;
     const bool withBits = fillable(mask);
     if (withBits) {
@@ -430,10 +441,9 @@ int darkMaskFilled(const cv::Mat& grey, cv::Mat& mask)
     cv::parallel_for_(cv::Range(0, grey.rows), [&](const cv::Range& range) {
         std::vector<quint64> local(withBits ? 0 : scratch.size());
         for (int y = range.start; y < range.end; ++y)
-            darkRow(grey.ptr<uchar>(y), mask.ptr<uchar>(y), grey.cols, uchar(t),
+            darkRow(grey.ptr<uchar>(y), mask.ptr<uchar>(y), grey.cols, t,
                     withBits ? planes.row(y) : local.data());
     });
     if (withBits)
         fillHoles(mask, planes);
-    return t;
 }

@@ -39,3 +39,8 @@ int darkMask(const cv::Mat& grey, cv::Mat& mask);
 // fillSmallHoles(mask) make, in fewer passes over the picture. mask may be grey itself; a matrix
 // of grey's size and type is written in place. Returns the Otsu threshold.
 int darkMaskFilled(const cv::Mat& grey, cv::Mat& mask);
+
+// The two-level mask of the pixels of a CV_8UC1 grey picture at most level, with its pin holes
+// closed: exactly what cv::threshold(grey, mask, level, 255, THRESH_BINARY_INV) followed by
+// fillSmallHoles(mask) make, in fewer passes over the picture. mask may be grey itself.
+void levelMaskFilled(const cv::Mat& grey, cv::Mat& mask, int level);

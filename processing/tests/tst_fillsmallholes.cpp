@@ -247,6 +247,19 @@ void TestFillSmallHoles::darkMaskSameAsOtsuAndFill()
         cv::Mat inPlace = grey.clone();
         darkMaskFilled(inPlace, inPlace);
         QCOMPARE(cv::norm(inPlace, expected, cv::NORM_INF), 0.0);
+
+        // At a level given: the inverted threshold at it, then the holes closed; at and beyond
+        // the ends of the grey range too.
+        for (const int level : {-1, 0, 50, int(threshold) + 7, 254, 255, 300}) {
+            cv::threshold(grey, expected, level, 255, cv::THRESH_BINARY_INV);
+            fillSmallHoles(expected);
+            cv::Mat atLevel;
+            levelMaskFilled(grey, atLevel, level);
+            QVERIFY2(cv::norm(atLevel, expected, cv::NORM_INF) == 0.0, QByteArray::number(level).constData());
+            inPlace = grey.clone();
+            levelMaskFilled(inPlace, inPlace, level);
+            QVERIFY2(cv::norm(inPlace, expected, cv::NORM_INF) == 0.0, QByteArray::number(level).constData());
+        }
     }
 }
 
