@@ -395,7 +395,7 @@ void putBigEndian(unsigned char* p, std::uint32_t value)
 
 // A chunk of the type with `length` data bytes already at p + 8: the length, the type and the
 // checksum around them. Answers the byte after the chunk.
-unsigned char* closeChunk(unsigned char* p, const char (&type)[5], std::size_t length)
+unsigned char* closeChunk(unsigned char* p, const char* type, std::size_t length)
 {
     putBigEndian(p, std::uint32_t(length));
     std::memcpy(p + 4, type, 4);
@@ -525,15 +525,11 @@ QByteArray colourProfileData(const QImage& image, libdeflate_compressor* compres
 // A whole chunk: its length, its type of four letters, its data and checksum.
 void appendChunk(QByteArray* out, const char* type, const QByteArray& data)
 {
-    unsigned char number[4];
-    putBigEndian(number, std::uint32_t(data.size()));
-    out->append(reinterpret_cast<const char*>(number), 4);
-    const qsizetype typeAt = out->size();
-    out->append(type, 4);
-    out->append(data);
-    putBigEndian(number,
-                 std::uint32_t(libdeflate_crc32(0, out->constData() + typeAt, std::size_t(data.size()) + 4)));
-    out->append(reinterpret_cast<const char*>(number), 4);
+    const qsizetype at = out->size();
+    out->resize(at + 12 + data.size());
+    auto* chunk = reinterpret_cast<unsigned char*>(out->data() + at);
+    std::memcpy(chunk + 8, data.constData(), std::size_t(data.size()));
+    closeChunk(chunk, type, std::size_t(data.size()));
 }
 
 // A text key as a keyword the format holds as it is: 1 to 79 printable Latin-1 characters,
