@@ -190,6 +190,32 @@ bool MesureScene::hasItems()
     return m_itemsLayer && !m_itemsLayer->childItems().isEmpty();
 }
 
+void MesureScene::deleteItemsLayer()
+{
+    // Qt's clearing of the scene empties its index before it deletes anything, which spares each
+    // item the search for its own place there (handgrips and labels, which ignore the view's
+    // zoom, are looked for in a plain list). It deletes every top-level item: the scene's other
+    // layers step off the scene meanwhile and come back in the order they stacked in, with the
+    // new items layer where the old one was. The new layer is this scene's items layer from the
+    // start, so that what a destructor asks of the layer finds it empty.
+    QList<QGraphicsItem*> below;
+    QList<QGraphicsItem*> above;
+    if (m_backgroundLayer && m_backgroundLayer->scene() == this)
+        below << m_backgroundLayer;
+    for (QGraphicsItem* top : {static_cast<QGraphicsItem*>(m_crossHairGroup), static_cast<QGraphicsItem*>(m_gridGroup)})
+        if (top && top->scene() == this)
+            above << top;
+    for (QGraphicsItem* top : below + above)
+        removeItem(top);
+    m_itemsLayer = new GroupLayer();
+    clear();
+    for (QGraphicsItem* top : std::as_const(below))
+        addItem(top);
+    addItem(m_itemsLayer);
+    for (QGraphicsItem* top : std::as_const(above))
+        addItem(top);
+}
+
 // ---- modes -------------------------------------------------------------------------------------
 
 void MesureScene::setMode(QString m)

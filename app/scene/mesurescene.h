@@ -334,6 +334,10 @@ private:
     // The underlay pixmap item as the getters see it: the background layer's first child.
     QGraphicsPixmapItem* currentUnderlay() const;
     void placeUnderlay(const QPixmap& pixmap, QPointF pos);
+    // Deletes every item of the items layer, the layer with them, and puts an empty items layer in
+    // its place; the background layer, the grid and the cross-hair stay as they were. An item put
+    // on the scene outside them goes too.
+    void deleteItemsLayer();
     void applyCrossHair(bool on);
     void rebuildGrid();
     // Clears the selection and answers the part of the scene that a rendering shows.

@@ -442,24 +442,10 @@ void SceneSelection::clearItems(Cleared cleared)
     }
     // The scene is repainted whole, which spares each leaving item the marking of its place.
     m_scene.update();
-    // The scene's index drops an item that ignores the view's zoom (a handgrip, a label) from a
-    // list it searches from the front. Built anew, the index lists the items topmost first; they
-    // go topmost first, so that each is found at once and not after all the others.
-    if (m_scene.itemIndexMethod() == QGraphicsScene::BspTreeIndex) {
-        m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
-        m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-        // Asking for the items brings the index up to date now.
-        m_scene.items(QRectF(0, 0, 1, 1));
-    }
     // Deleted at once, never left for deferred deletion: the deletion of an object with an event
     // pending looks through every event pending, which for every item of a large document
-    // grows with the square of their number. One at a time from the layer itself, in case a
-    // destructor takes a sibling with it. The layer's list is let go before each deletion: held
-    // while the item leaves it, it would be copied whole for every item.
-    while (m_scene.hasItems()) {
-        QGraphicsItem* last = m_scene.getOverlayItems().constLast();
-        delete last;
-    }
+    // grows with the square of their number.
+    m_scene.deleteItemsLayer();
     for (qsizetype i = 0; i < views.size(); ++i)
         views.at(i)->setViewportUpdateMode(updateModes.at(i));
     m_scene.setModified();

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void clearing();
     void clearingLeavesNothingBehind_data();
     void clearingLeavesNothingBehind();
+    void clearedSceneStacksNewItemsAsBefore_data();
+    void clearedSceneStacksNewItemsAsBefore();
     void clearingKeepsEveryValueForUndelete_data();
     void clearingKeepsEveryValueForUndelete();
     void deletedOwnerLeavesNoLink();
@@ -654,6 +656,8 @@ void TestSceneSelection::clearingLeavesNothingBehind()
     QList<QGraphicsItem*> sceneBefore = h.scene->items();
     if (slot == QLatin1String("clearScene"))
         sceneBefore.removeOne(h.scene->backgroundLayer()->childItems().value(0)); // the underlay goes too
+    // The items layer goes with its items and an empty one takes its place.
+    sceneBefore.removeOne(h.scene->itemsLayer());
     const int registeredBefore = ItemRegistry::instance().rowItemCount();
     const int linksBefore = ItemRegistry::instance().linkedTextCount();
 
@@ -678,6 +682,8 @@ void TestSceneSelection::clearingLeavesNothingBehind()
     QCOMPARE(DrawingHarness::rows().size(), 0);
     DrawingHarness::settle();
     QCoreApplication::processEvents();
+    QVERIFY(h.scene->itemsLayer()->childItems().isEmpty());
+    sceneBefore << h.scene->itemsLayer();
     const QList<QGraphicsItem*> left = h.scene->items();
     QCOMPARE(QSet<QGraphicsItem*>(left.cbegin(), left.cend()),
              QSet<QGraphicsItem*>(sceneBefore.cbegin(), sceneBefore.cend()));
@@ -745,6 +751,68 @@ QString firstDifference(const QMap<QString, QMap<QString, QString>>& a, const QM
 }
 
 } // namespace
+
+void TestSceneSelection::clearedSceneStacksNewItemsAsBefore_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("items") << "clearItems";
+    QTest::newRow("scene") << "clearScene";
+}
+
+// After a clearing, a line drawn again is shown over the underlay and under the grid and the
+// cross-hair, and the operator's click selects it, as before any clearing.
+void TestSceneSelection::clearedSceneStacksNewItemsAsBefore()
+{
+    QFETCH(QString, slot);
+    const QImage picture = plainUnderlay(640, 480, QColor(0, 0, 160));
+    DrawingHarness h(picture);
+    QVERIFY(h.shown);
+    h.scene->SetGridCommand(true);
+    QColor colour;
+    h.scene->SetCrossHair(true, colour);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(drawLine(h, QPointF(40 + 30 * i, 60), QPointF(60 + 30 * i, 120)));
+    QGraphicsItemGroup* grid = h.scene->gridGroup();
+    QVERIFY(grid && grid->isVisible() && !grid->childItems().isEmpty());
+
+    QVERIFY(QMetaObject::invokeMethod(h.scene.get(), slot.toLatin1().constData()));
+    DrawingHarness::settle();
+    if (slot == QLatin1String("clearScene"))
+        h.scene->setUnderlayImage(&picture);
+    const QPointF a(100, 300);
+    const QPointF b(400, 300);
+    AbstractBaseItem* line = drawLine(h, a, b);
+    QVERIFY(line);
+    QCOMPARE(h.items(), QList<AbstractBaseItem*>{line});
+
+    const QList<QGraphicsItem*> bottomFirst = h.scene->items(Qt::AscendingOrder);
+    const qsizetype underlay = bottomFirst.indexOf(h.scene->backgroundLayer()->childItems().value(0));
+    QVERIFY(underlay >= 0);
+    QVERIFY(underlay < bottomFirst.indexOf(line));
+    QVERIFY(h.scene->gridGroup()->isVisible());
+    QVERIFY(bottomFirst.indexOf(line) < bottomFirst.indexOf(h.scene->gridGroup()->childItems().value(0)));
+    QVERIFY(h.scene->crossHairGroup()->isVisible());
+    QVERIFY(bottomFirst.indexOf(line) < bottomFirst.indexOf(h.scene->crossHairLine1()));
+
+    // What the view shows along the line changes with the line (the cross-hair, which follows
+    // the pointer, moved away from it).
+    h.move(QPointF(500, 100));
+    const QRect around = QRect(h.toView(a + (b - a) / 4), QSize(1, 1)).adjusted(-4, -4, 4, 4);
+    QCoreApplication::processEvents();
+    const QImage shown = h.view.viewport()->grab(around).toImage();
+    line->hide();
+    QCoreApplication::processEvents();
+    const QImage hidden = h.view.viewport()->grab(around).toImage();
+    line->show();
+    QVERIFY(shown != hidden);
+
+    // A quarter along, away from the handgrips and the label.
+    const QPointF onLine = a + (b - a) / 4;
+    h.move(onLine);
+    h.press(onLine);
+    h.release(onLine);
+    QVERIFY(line->isSelected());
+}
 
 void TestSceneSelection::clearingKeepsEveryValueForUndelete_data()
 {
