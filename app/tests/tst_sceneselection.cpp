@@ -754,9 +754,7 @@ QString firstDifference(const QMap<QString, QMap<QString, QString>>& a, const QM
 
 void TestSceneSelection::clearedSceneStacksNewItemsAsBefore_data()
 {
-    QTest::addColumn<QString>("slot");
-    QTest::newRow("items") << "clearItems";
-    QTest::newRow("scene") << "clearScene";
+    clearingLeavesNothingBehind_data();
 }
 
 // After a clearing, a line drawn again is shown over the underlay and under the grid and the
@@ -781,6 +779,8 @@ void TestSceneSelection::clearedSceneStacksNewItemsAsBefore()
         h.scene->setUnderlayImage(&picture);
     const QPointF a(100, 300);
     const QPointF b(400, 300);
+    // A quarter along, away from the handgrips and the label.
+    const QPointF onLine = a + (b - a) / 4;
     AbstractBaseItem* line = drawLine(h, a, b);
     QVERIFY(line);
     QCOMPARE(h.items(), QList<AbstractBaseItem*>{line});
@@ -797,7 +797,7 @@ void TestSceneSelection::clearedSceneStacksNewItemsAsBefore()
     // What the view shows along the line changes with the line (the cross-hair, which follows
     // the pointer, moved away from it).
     h.move(QPointF(500, 100));
-    const QRect around = QRect(h.toView(a + (b - a) / 4), QSize(1, 1)).adjusted(-4, -4, 4, 4);
+    const QRect around = QRect(h.toView(onLine), QSize(1, 1)).adjusted(-4, -4, 4, 4);
     QCoreApplication::processEvents();
     const QImage shown = h.view.viewport()->grab(around).toImage();
     line->hide();
@@ -806,8 +806,6 @@ void TestSceneSelection::clearedSceneStacksNewItemsAsBefore()
     line->show();
     QVERIFY(shown != hidden);
 
-    // A quarter along, away from the handgrips and the label.
-    const QPointF onLine = a + (b - a) / 4;
     h.move(onLine);
     h.press(onLine);
     h.release(onLine);
