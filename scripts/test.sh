@@ -55,11 +55,12 @@ test_packages() {
   local rc=0
   wait "$test_packages_pid" || rc=$?
   test_packages_pid=""
-  cat "$test_packages_log"
   if [ "$rc" -ne 0 ]; then
-    echo "The tests' packages could not be installed (status $rc): the tests are not run." >&2
+    tail -n 40 "$test_packages_log" >&2
+    echo "The tests' packages could not be installed (status $rc, above): the tests are not run." >&2
     return 1
   fi
+  grep '^Installing: ' "$test_packages_log" || true
 }
 
 tests() {
