@@ -11,6 +11,9 @@ cd "$(dirname "$0")/.."
 phase_times=()
 current_phase=""
 phase_began=0
+# The background install of the tests' own packages, when there is one (install_packages below).
+test_packages_pid=""
+test_packages_log=""
 phase() { # phase <name> <command...>
   current_phase=$1
   phase_began=$SECONDS
@@ -38,8 +41,6 @@ jobs=$(nproc)
 # programs, ImageMagick, the X server...) installs in the background while the program builds, and
 # the tests wait for it; a failed install stops the run there with apt's own words. Elsewhere
 # everything installs first.
-test_packages_pid=""
-test_packages_log=""
 install_packages() {
   if [ "${CI:-}" != true ] || { [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; }; then
     bash scripts/setup.sh packages
