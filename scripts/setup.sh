@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (only what is missing), then configures and builds.
-# Usage: setup.sh [packages [program]|configure|build [TARGET...]]   (no argument: all three, every
-# target). "packages program" installs only what the program needs, not what the tests use.
+# Usage: setup.sh [packages [program|checks]|configure|build [TARGET...]]   (no argument: all three,
+# every target). "packages program" installs only what the program needs, not what the tests use;
+# "packages checks" also what scripts/test.sh needs before its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 step=${1:-all}
@@ -17,21 +18,27 @@ program_packages=(
   fonts-dejavu-core libgsl-dev libglib2.0-dev libdxflib-dev
   libudev-dev libaravis-dev libusb-1.0-0-dev
 )
+# What scripts/test.sh needs before its tests: the catalogue, layer and precompiled-header checks'
+# tools, and the benchmark library, without which the configuration leaves the benchmarks out.
+check_packages=(git python3 libbenchmark-dev)
 # What only the tests and the benchmarks use: the programs that read our files back, the X server
 # and its tools, the fake devices.
 test_packages=(
   poppler-utils ffmpeg socat curl wrk xvfb xauth x11-apps x11-utils imagemagick xdotool
   libxml2-utils python3-numpy python3-xlrd python3-olefile sqlite3
-  python3-xlwt libbenchmark-dev xclip python3-ezdxf git python3
+  python3-xlwt xclip python3-ezdxf
   libreoffice-calc-nogui gnumeric
   v4l-utils iproute2 util-linux
   umockdev gir1.2-umockdev-1.0 python3-gi python3-dbusmock dbus-daemon aravis-tools-cli
 )
 packages=("${program_packages[@]}")
-# "packages program": only what the program needs.
-if [ "$step" != packages ] || [ "${1:-}" != program ]; then
-  packages+=("${test_packages[@]}")
-fi
+# "packages program": only what the program needs; "packages checks": and the checks' tools.
+case "$step:${1:-}" in
+  packages:program) ;;
+  packages:checks) packages+=("${check_packages[@]}") ;;
+  packages:?*) echo "usage: $0 packages [program|checks]" >&2; exit 2 ;;
+  *) packages+=("${check_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -94,5 +101,5 @@ case "$step" in
   configure) configure ;;
   build) build "$@" ;;
   all) install_packages; configure; build ;;
-  *) echo "usage: $0 [packages [program]|configure|build [TARGET...]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [packages [program|checks]|configure|build [TARGET...]]" >&2; exit 2 ;;
 esac

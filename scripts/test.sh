@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs, checks that the translation catalogues are what the sources make, builds, checks the
-# include directions between layers, builds the sources with options of their own in a Debug
-# build, runs every test offscreen, runs the threaded and the memory-sensitive tests again under
-# the sanitizers, then builds the benchmarks. Prints the seconds each phase took at the end, also
+# Installs (on CI, what only the tests use while the program builds), checks that the translation
+# catalogues are what the sources make, builds, checks the include directions between layers,
+# builds the sources with options of their own in a Debug build, runs every test offscreen, runs
+# the threaded and the memory-sensitive tests again under the sanitizers, then builds the
+# benchmarks. Prints the seconds each phase took at the end, also
 # when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,9 @@ cd "$(dirname "$0")/.."
 phase_times=()
 current_phase=""
 phase_began=0
+# The background install of the tests' own packages, when there is one (install_packages below).
+test_packages_pid=""
+test_packages_log=""
 phase() { # phase <name> <command...>
   current_phase=$1
   phase_began=$SECONDS
@@ -19,6 +23,9 @@ phase() { # phase <name> <command...>
 }
 report_phases() {
   local rc=$?
+  # A package install left running is let finish: a stopped dpkg leaves the machine half set up.
+  [ -n "$test_packages_pid" ] && wait "$test_packages_pid" 2>/dev/null
+  [ -n "$test_packages_log" ] && rm -f "$test_packages_log"
   [ -n "$current_phase" ] &&
     phase_times+=("$(printf '%-16s %5d s  (failed)' "$current_phase" $((SECONDS - phase_began)))")
   echo "== phase times =="
@@ -29,6 +36,33 @@ report_phases() {
 trap report_phases EXIT
 
 jobs=$(nproc)
+
+# On a CI machine (CI=true) that installs without a password, what only the tests use (the office
+# programs, ImageMagick, the X server...) installs in the background while the program builds, and
+# the tests wait for it; a failed install stops the run there with apt's own words. Elsewhere
+# everything installs first.
+install_packages() {
+  if [ "${CI:-}" != true ] || { [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; }; then
+    bash scripts/setup.sh packages
+    return
+  fi
+  bash scripts/setup.sh packages checks
+  test_packages_log=$(mktemp)
+  bash scripts/setup.sh packages >"$test_packages_log" 2>&1 &
+  test_packages_pid=$!
+}
+test_packages() {
+  [ -n "$test_packages_pid" ] || return 0
+  local rc=0
+  wait "$test_packages_pid" || rc=$?
+  test_packages_pid=""
+  if [ "$rc" -ne 0 ]; then
+    tail -n 40 "$test_packages_log" >&2
+    echo "The tests' packages could not be installed (status $rc, above): the tests are not run." >&2
+    return 1
+  fi
+  grep '^Installing: ' "$test_packages_log" || true
+}
 
 tests() {
   QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" "$@"
@@ -78,12 +112,13 @@ asan_run() {
     sanitizer_tests build-asan "${asan_tests[@]}"
 }
 
-phase install bash scripts/setup.sh packages
+phase install install_packages
 phase catalogues bash scripts/update-translations.sh --check
 phase configure bash scripts/setup.sh configure
 phase build bash scripts/setup.sh build
 phase layer-check bash scripts/check-layers.sh
 phase debug-sources debug_sources
+phase test-packages test_packages
 phase tests tests "$@"
 # Its reports name functions, files and lines, all the debug information it keeps.
 phase tsan-build sanitizer_build build-tsan RelWithDebInfo "-DOPTRIX_TSAN=ON -DOPTRIX_DEBUG_INFO=LINES" \

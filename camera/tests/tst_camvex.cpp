@@ -878,15 +878,17 @@ void tst_Camvex::cameraLossesShowAsDropped()
     QCOMPARE(shownDropped, missing);
 }
 
-// The movies folder on a 400 kB file system (a tmpfs in a mount namespace of the test's own): the
+// The movies folder on a 200 kB file system (a tmpfs in a mount namespace of the test's own): the
 // recording ends by itself before the disk is full while the acquisition goes on; the operator is
-// told why and where the file is; the file plays with the frames the window counted.
+// told why and where the file is; the file plays with the frames the window counted. The camera
+// fills it in real time: a few seconds of its frames beside the 64 KiB kept for the index.
 void tst_Camvex::fullDiskTellsTheOperator()
 {
     newUserHome();
     if (!smalldisk::onSmallDisk()) {
         QByteArray output;
-        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("fullDiskTellsTheOperator"), output), output.constData());
+        QVERIFY2(smalldisk::runOnSmallDisk(QStringLiteral("fullDiskTellsTheOperator"), output, QStringLiteral("200k")),
+                 output.constData());
         return;
     }
     const QString smallDisk = smalldisk::folder();

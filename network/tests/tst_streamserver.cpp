@@ -513,7 +513,8 @@ void tst_StreamServer::slowClientsAreLetGo()
     QFETCH(int, heldAfter);
     QFETCH(int, rounds);
     const int slow = 40;
-    const int answerTimeout = 5000;
+    // Short, as every round sits it out; far above what an answer to a reading client takes here.
+    const int answerTimeout = 2500;
     StreamServer server;
     QCOMPARE(server.maxClients(), 16);
     QCOMPARE(server.answerTimeout(), 10000);
