@@ -361,15 +361,15 @@ void SceneSelection::deleteSelection(Deletion deletion)
         }
         m_scene.clearSelection();
     } else {
-        {
-            // Each selected item leaving the selection would announce it, and each announcement
-            // looks at everything still selected: one change for the deletion instead.
-            const QSignalBlocker quiet(m_scene);
-            m_scene.clearSelection();
-        }
+        // Deleted while selected, which spares hiding each one's handgrips first. Each selected
+        // item that leaves announces a change, whose handling looks at everything still
+        // selected: not heard until the deletion is over, then heard once.
+        QObject::disconnect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene,
+                            &MesureScene::innerSelectionChanged);
+        deleteNow(selected);
+        QObject::connect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene, &MesureScene::innerSelectionChanged);
         if (!selected.isEmpty())
             emit m_scene.selectionChanged();
-        deleteNow(selected);
     }
     m_scene.m_activeItem.clear();
     m_scene.setModified();
