@@ -469,7 +469,8 @@ void SceneSelection::clearAnnotation()
 void SceneSelection::clearLasso()
 {
     selectLasso();
-    deleteSelection();
+    // Asked for by a lasso whose segmentation found nothing, while it is still in its call.
+    deleteSelection(Deletion::Deferred);
     m_scene.setModified();
 }
 
