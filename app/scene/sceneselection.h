@@ -18,7 +18,8 @@ public:
     explicit SceneSelection(MesureScene& scene);
 
     // How the removed items are deleted: at once, or left to the event loop when the deletion is
-    // asked for by one of the items themselves (a conversion that replaces its source).
+    // asked for by one of the items themselves (a conversion that replaces its source, a lasso
+    // that found nothing).
     enum class Deletion { AtOnce, Deferred };
     // Removes the selected items, kept for one undelete.
     void deleteSelection(Deletion deletion = Deletion::AtOnce);
