@@ -10,6 +10,9 @@
 // fails the run. Goals on one core: 20,000 items open in at most 2 s and clear in at most 0.5 s,
 // every size within the same time per item (twenty times the items in at most 25 times the time),
 // peak resident memory at most 600 MB.
+// Then, on the document open, Select All (its menu command), the Delete key and Undelete (its menu
+// command), each timed until the window is idle again: each at most 1 s for 20,000 items, the peak
+// resident memory still at most 600 MB after them.
 // Run on one core: taskset -c 0 bench_itemcount (QT_QPA_PLATFORM=offscreen unless set).
 #include "framework/abstractbaseitem.h"
 #include "autopointparams.h"
@@ -32,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashSeed>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -50,6 +54,7 @@ constexpr int sizes[] = {1000, 5000, 10000, 20000};
 constexpr int largest = 20000;
 constexpr double openGoalSeconds = 2.0;
 constexpr double clearGoalSeconds = 0.5;
+constexpr double editGoalSeconds = 1.0;
 constexpr double peakGoalMegabytes = 600;
 // Twenty times the items in at most this many times the time.
 constexpr double scalingGoal = 25;
@@ -62,6 +67,10 @@ double clearSeconds = 0;
 double rereadSeconds = 0;
 double streamSeconds = 0;
 qint64 peakBytes = 0;
+double selectAllSeconds = 0;
+double deleteSeconds = 0;
+double undeleteSeconds = 0;
+qint64 editPeakBytes = 0;
 bool contentWrong = false;
 
 bool writeDocument(const QString& path, int count)
@@ -171,6 +180,47 @@ void rereadInWindow(benchmark::State& state)
     }
 }
 
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Select All, the Delete key and Undelete on the open document, each reached as the operator
+// reaches it (the menu's command, the key sent to the main view) and timed until the window is idle.
+void selectDeleteUndelete(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int paints = paintCounter.paints;
+        auto start = Clock::now();
+        window->shortcutAction(QStringLiteral("SelectAll"))->trigger();
+        untilIdleAfterPaint(paints);
+        selectAllSeconds = secondsSince(start);
+        if (window->scene()->selectedItems().size() != itemCount) {
+            contentWrong = true;
+            state.SkipWithError("not every item selected");
+        }
+
+        paints = paintCounter.paints;
+        start = Clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->mainView(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->mainView(), &release);
+        untilIdleAfterPaint(paints);
+        deleteSeconds = secondsSince(start);
+        checkContent(state, 0);
+
+        paints = paintCounter.paints;
+        start = Clock::now();
+        window->shortcutAction(QStringLiteral("Undelete"))->trigger();
+        untilIdleAfterPaint(paints);
+        undeleteSeconds = secondsSince(start);
+        checkContent(state, itemCount);
+        editPeakBytes = statusKilobytes("VmHWM:") * 1024;
+        state.SetIterationTime(selectAllSeconds + deleteSeconds + undeleteSeconds);
+    }
+}
+
 void streamDocument(benchmark::State& state)
 {
     QFile file(documentPath);
@@ -204,7 +254,8 @@ int writeSize(int argc, char** argv, int count, const QString& path)
 }
 
 // Opens the document at `path` in a main window of this process and prints "RESULT items
-// open-seconds peak-bytes stream-seconds file-bytes clear-seconds reread-seconds".
+// open-seconds peak-bytes stream-seconds file-bytes clear-seconds reread-seconds wrong select-all-seconds
+// delete-seconds undelete-seconds peak-bytes-after-them".
 int runSize(int argc, char** argv, int count, const QString& path)
 {
     QApplication app(argc, argv);
@@ -226,14 +277,17 @@ int runSize(int argc, char** argv, int count, const QString& path)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark(("window/read doc over itself" + suffix).c_str(), rereadInWindow)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark(("window/select all, delete, undelete" + suffix).c_str(), selectDeleteUndelete)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark(("reference/xml stream" + suffix).c_str(), streamDocument)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("RESULT %d %.4f %lld %.5f %lld %.4f %.4f %d\n", count, openSeconds, static_cast<long long>(peakBytes),
-                streamSeconds, static_cast<long long>(QFileInfo(documentPath).size()), clearSeconds, rereadSeconds,
-                contentWrong ? 1 : 0);
+    std::printf("RESULT %d %.4f %lld %.5f %lld %.4f %.4f %d %.4f %.4f %.4f %lld\n", count, openSeconds,
+                static_cast<long long>(peakBytes), streamSeconds, static_cast<long long>(QFileInfo(documentPath).size()),
+                clearSeconds, rereadSeconds, contentWrong ? 1 : 0, selectAllSeconds, deleteSeconds, undeleteSeconds,
+                static_cast<long long>(editPeakBytes));
     std::fflush(stdout);
     // The window's own closing is not timed and need not run.
     std::_Exit(0);
@@ -246,6 +300,10 @@ struct Row
     double clear = 0;
     double reread = 0;
     double peakMb = 0;
+    double selectAll = 0;
+    double remove = 0;
+    double undelete = 0;
+    double editPeakMb = 0;
     bool wrong = true;
 };
 
@@ -296,6 +354,10 @@ int main(int argc, char** argv)
             row.clear = f.value(6).toDouble();
             row.reread = f.value(7).toDouble();
             row.wrong = f.value(8).toInt() != 0;
+            row.selectAll = f.value(9).toDouble();
+            row.remove = f.value(10).toDouble();
+            row.undelete = f.value(11).toDouble();
+            row.editPeakMb = f.value(12).toDouble() / 1e6;
             std::printf("(%d items: xml stream %.4f s, file %.0f kB)\n", count, f.value(4).toDouble(),
                         f.value(5).toDouble() / 1024.0);
         }
@@ -335,6 +397,18 @@ int main(int argc, char** argv)
     } else {
         missed = true;
     }
+    std::printf("\n%7s %12s %9s %11s %8s\n", "items", "select all s", "delete s", "undelete s", "peak MB");
+    for (const Row& row : rows)
+        std::printf("%7d %12.3f %9.3f %11.3f %8.0f\n", row.items, row.selectAll, row.remove, row.undelete,
+                    row.editPeakMb);
+    const bool editOk = last.selectAll > 0 && last.selectAll <= editGoalSeconds && last.remove > 0
+                        && last.remove <= editGoalSeconds && last.undelete > 0 && last.undelete <= editGoalSeconds;
+    const bool editPeakOk = last.editPeakMb > 0 && last.editPeakMb <= peakGoalMegabytes;
+    std::printf("20,000 items: select all %.2f s, delete %.2f s, undelete %.2f s (goal <= %.1f s each)%s, peak after "
+                "them %.0f MB (goal <= %.0f MB)%s\n",
+                last.selectAll, last.remove, last.undelete, editGoalSeconds, editOk ? "" : " GOAL MISSED",
+                last.editPeakMb, peakGoalMegabytes, editPeakOk ? "" : " GOAL MISSED");
+    missed = missed || !editOk || !editPeakOk;
     std::printf("%s\n", missed ? "GOAL MISSED" : "all goals met");
     return missed ? 1 : 0;
 }

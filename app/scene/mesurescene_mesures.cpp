@@ -340,7 +340,8 @@ void MesureScene::TransformIndex(void* item, int index, bool replace)
         clearSelection();
         source->setFlag(QGraphicsItem::ItemIsSelectable, true);
         source->setSelected(true);
-        deleteSelection();
+        // The source asked for its own conversion and is still in its call.
+        m_selection.deleteSelection(SceneSelection::Deletion::Deferred);
     } else {
         return;
     }

@@ -11,6 +11,8 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTextStream>
 
@@ -310,7 +312,7 @@ void SceneSelection::selectionChanged()
 
 // ---- deleting ----------------------------------------------------------------------------------
 
-void SceneSelection::deleteSelection()
+void SceneSelection::deleteSelection(Deletion deletion)
 {
     m_undeleteList.clear();
     // In stacking order, so that an undelete restores the items in the order they were drawn.
@@ -324,8 +326,13 @@ void SceneSelection::deleteSelection()
     std::stable_sort(selected.begin(), selected.end(), [&position](QGraphicsItem* a, QGraphicsItem* b) {
         return position.value(a, -1) < position.value(b, -1);
     });
+    // Kept as text: a selection may hold every item of a document.
+    QDomDocument scratch(QStringLiteral("snapshots"));
+    SnapshotWriter writer(scratch);
+    QString buffer;
+    QList<AbstractBaseItem*> going;
     QList<QGraphicsItem*> others;
-    for (QGraphicsItem* graphics : selected) {
+    for (QGraphicsItem* graphics : std::as_const(selected)) {
         AbstractBaseItem* item = asBaseItem(graphics);
         if (!item) {
             others << graphics;
@@ -335,16 +342,96 @@ void SceneSelection::deleteSelection()
             if (AbstractBaseItem* owner = linkedTextOwner(item))
                 removeLinkedText(owner);
         }
-        removeItem(item, !isType(item, "LassoItem"));
+        if (!isType(item, "LassoItem"))
+            m_undeleteList << snapshotAsText(item, writer, buffer);
+        going << item;
     }
-    // A plain graphics item has no snapshot to keep; its children may be among the others.
-    for (QGraphicsItem* graphics : std::as_const(others)) {
-        if (m_scene.selectedItems().contains(graphics))
-            delete graphics;
+    for (AbstractBaseItem* item : std::as_const(going)) {
+        emit m_scene.removeRow(item);
+        // Rowless items too: the link map is keyed by address, which a later item may reuse.
+        removeLinkedText(item);
     }
-    m_scene.clearSelection();
+    if (deletion == Deletion::Deferred) {
+        for (AbstractBaseItem* item : std::as_const(going))
+            item->deleteLater();
+        // A plain graphics item has no snapshot to keep; its children may be among the others.
+        for (QGraphicsItem* graphics : std::as_const(others)) {
+            if (m_scene.selectedItems().contains(graphics))
+                delete graphics;
+        }
+        m_scene.clearSelection();
+    } else {
+        // Deleted while selected, which spares hiding each one's handgrips first. Each selected
+        // item that leaves announces a change, whose handling looks at everything still
+        // selected: not heard until the deletion is over, then heard once.
+        QObject::disconnect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene,
+                            &MesureScene::innerSelectionChanged);
+        deleteNow(selected);
+        QObject::connect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene, &MesureScene::innerSelectionChanged);
+        if (!selected.isEmpty())
+            emit m_scene.selectionChanged();
+    }
     m_scene.m_activeItem.clear();
     m_scene.setModified();
+}
+
+void SceneSelection::deleteNow(const QList<QGraphicsItem*>& items)
+{
+    if (items.isEmpty())
+        return;
+    // A child goes with its parent; only the outermost items are deleted.
+    const QSet<const QGraphicsItem*> going(items.cbegin(), items.cend());
+    QList<QGraphicsItem*> outermost;
+    outermost.reserve(items.size());
+    for (QGraphicsItem* item : items) {
+        const QGraphicsItem* parent = item->parentItem();
+        while (parent && !going.contains(parent))
+            parent = parent->parentItem();
+        if (!parent)
+            outermost << item;
+    }
+    // Each item that leaves the scene adds its place to the region each view repaints, a union
+    // that grows with the places already in it: the views repaint whole once instead.
+    const QList<QGraphicsView*> views = m_scene.views();
+    QList<QGraphicsView::ViewportUpdateMode> updateModes;
+    for (QGraphicsView* view : views) {
+        updateModes << view->viewportUpdateMode();
+        view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        view->viewport()->update();
+    }
+    m_scene.update();
+    // The scene's index looks for each item that ignores the view's zoom (a handgrip, a label)
+    // in a list searched from the front; built anew it lists them topmost first, and the items
+    // go topmost first. Worth its cost only when many items go.
+    constexpr qsizetype manyItems = 256;
+    if (outermost.size() > manyItems && m_scene.itemIndexMethod() == QGraphicsScene::BspTreeIndex) {
+        m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+        // Asking for the items brings the index up to date now.
+        m_scene.items(QRectF(0, 0, 1, 1));
+    }
+    // Never left for deferred deletion, whose cost for each item grows with the events pending.
+    // An item's destructor may take another item with it: items that are objects are followed.
+    struct Going
+    {
+        QGraphicsItem* item;
+        // Followed when the item is an object; null once another item's destructor took it.
+        QPointer<QGraphicsObject> object;
+        bool isObject;
+    };
+    QList<Going> deleted;
+    deleted.reserve(outermost.size());
+    for (QGraphicsItem* item : std::as_const(outermost))
+        deleted.append({item, item->toGraphicsObject(), item->toGraphicsObject() != nullptr});
+    for (qsizetype i = deleted.size() - 1; i >= 0; --i) {
+        const Going& next = deleted.at(i);
+        if (!next.isObject)
+            delete next.item;
+        else if (!next.object.isNull())
+            delete next.object.data();
+    }
+    for (qsizetype i = 0; i < views.size(); ++i)
+        views.at(i)->setViewportUpdateMode(updateModes.at(i));
 }
 
 void SceneSelection::removeKeepingSnapshots(const QList<AbstractBaseItem*>& items)
@@ -382,7 +469,8 @@ void SceneSelection::clearAnnotation()
 void SceneSelection::clearLasso()
 {
     selectLasso();
-    deleteSelection();
+    // Asked for by a lasso whose segmentation found nothing, while it is still in its call.
+    deleteSelection(Deletion::Deferred);
     m_scene.setModified();
 }
 

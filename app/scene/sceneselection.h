@@ -17,8 +17,12 @@ class SceneSelection
 public:
     explicit SceneSelection(MesureScene& scene);
 
+    // How the removed items are deleted: at once, or left to the event loop when the deletion is
+    // asked for by one of the items themselves (a conversion that replaces its source, a lasso
+    // that found nothing).
+    enum class Deletion { AtOnce, Deferred };
     // Removes the selected items, kept for one undelete.
-    void deleteSelection();
+    void deleteSelection(Deletion deletion = Deletion::AtOnce);
     // The delete command of the tool bar and the table: deletes and returns to "Select".
     void deleteCommand();
     void undeletePrevSelection();
@@ -53,6 +57,8 @@ private:
     // Clears the selection, then selects the items of the items layer that are wanted.
     void selectWhere(const std::function<bool(const AbstractBaseItem*)>& wanted, bool movable);
     void removeItem(AbstractBaseItem* item, bool keepSnapshot);
+    // Deletes the given items of the scene (in stacking order), children with their parents.
+    void deleteNow(const QList<QGraphicsItem*>& items);
 
     MesureScene& m_scene;
     // Snapshots of the items removed by the last deletion.

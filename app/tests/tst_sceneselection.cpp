@@ -16,6 +16,10 @@
 
 #include <functional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 // Selecting, deleting, undeleting, cloning and clearing, driven through the scene's slots and keys.
 class TestSceneSelection : public QObject
 {
@@ -32,6 +36,9 @@ private Q_SLOTS:
     void undeleteRestoresOnlyTheLastDeletion();
     void deleteWithNothingSelectedForgetsTheSnapshots();
     void deleteCommandReturnsToSelect();
+    void deleteKeyTakesFocusedAndLinkedItems_data();
+    void deleteKeyTakesFocusedAndLinkedItems();
+    void deletionKeepsSmallSnapshots();
     void cloneIsNamedAndMoved();
     void templateOfShapesThenUndelete();
     void templateWithoutShapesKeepsTheLastDeletion();
@@ -360,6 +367,95 @@ void TestSceneSelection::deleteCommandReturnsToSelect()
     QCOMPARE(DrawingHarness::rows().size(), 0);
     QCOMPARE(h.scene->mode(), QStringLiteral("Select"));
     QCOMPARE(h.scene->activeItem(), nullptr);
+}
+
+void TestSceneSelection::deleteKeyTakesFocusedAndLinkedItems_data()
+{
+    QTest::addColumn<bool>("typing"); // the note still being typed into
+    QTest::addColumn<bool>("byKey");  // the Delete key, or the Tools page's Delete button
+    QTest::newRow("Delete key") << false << true;
+    QTest::newRow("Delete key after typing into a note") << true << true;
+    QTest::newRow("Delete button while a note is typed into") << true << false;
+}
+
+// Select All then Delete: the items go at once while the key or the button's command is still
+// being handled, a note that had the keyboard among them; the keys that follow reach no deleted
+// item, and Undelete brings everything back, the text linked to its line again.
+void TestSceneSelection::deleteKeyTakesFocusedAndLinkedItems()
+{
+    QFETCH(bool, typing);
+    QFETCH(bool, byKey);
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    AbstractBaseItem* line = drawLine(h, QPointF(50, 50), QPointF(150, 50));
+    QVERIFY(line);
+    line->setSelected(true);
+    h.scene->SetAutoTextCommand();
+    QVERIFY(linkedText(line));
+    auto* note = dynamic_cast<eTextItem*>(draw(h, QStringLiteral("eTextItem"), {QPointF(300, 120)}));
+    QVERIFY(note);
+    QTest::keyClick(&h.view, 'a');
+    if (!typing)
+        QTest::keyClick(&h.view, Qt::Key_Escape);
+    QCOMPARE(h.scene->focusItem() != nullptr, typing);
+    QCOMPARE(h.items().size(), 3);
+    const QByteArray beforeXml = h.xml();
+
+    h.scene->SceneSelect();
+    if (byKey)
+        h.keyPress(Qt::Key_Delete);
+    else
+        emit h.processBar.setDeleteCommand(true);
+    h.keyPress(Qt::Key_B);
+    h.keyRelease(Qt::Key_B);
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(h.scene->focusItem(), nullptr);
+    QVERIFY(h.scene->selectedItems().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(DrawingHarness::rows().size(), 0);
+    QCOMPARE(h.scene->selection().undeleteList().size(), 3);
+
+    h.scene->undeletePrevSelection();
+    QCOMPARE(h.xml(), beforeXml);
+    const QList<AbstractBaseItem*> back = h.items();
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(linkedText(back.at(0)), back.at(1));
+    QCOMPARE(DrawingHarness::rows().size(), 1);
+    checkRowsMatchItems(h);
+}
+
+// What a deletion keeps for Undelete is a fraction of the items it removes: Select All and
+// Delete on a large document kept a DOM element for each item, about 18 KB a line.
+void TestSceneSelection::deletionKeepsSmallSnapshots()
+{
+#ifdef __GLIBC__
+    constexpr int count = 400;
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    for (int i = 0; i < count; ++i) {
+        _AUTOPOINTPARAMS record;
+        record.size = _AUTOPOINTPARAMS::FilledSize;
+        const QPointF start(20 + (i * 37) % 500, 20 + (i * 53) % 380);
+        record.points = {start, start + QPointF(30 + i % 50, 20)};
+        AbstractBaseItem* item = sceneToolCreate(QStringLiteral("LineItem"), nullptr, nextItemId(), &record);
+        QVERIFY(item);
+        item->computeMesures(nullptr);
+        h.scene->addPrimitive(item);
+        emit h.scene->addRow(item);
+    }
+    h.scene->SceneSelect();
+    h.keyPress(Qt::Key_Delete);
+    DrawingHarness::settle();
+    QCoreApplication::processEvents();
+    QCOMPARE(h.scene->selection().undeleteList().size(), count);
+    const std::size_t kept = mallinfo2().uordblks;
+    h.scene->selection().clearUndeleteList();
+    const std::size_t forgotten = mallinfo2().uordblks;
+    const double perItem = (double(kept) - double(forgotten)) / count;
+    QVERIFY2(perItem < 4096, qPrintable(QStringLiteral("%1 bytes kept for each line").arg(perItem)));
+#else
+    QSKIP("counts the heap's bytes in use through glibc");
+#endif
 }
 
 namespace {

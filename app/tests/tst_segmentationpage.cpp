@@ -19,6 +19,7 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -135,6 +136,7 @@ private slots:
     void refusedWorkingImage();
     void deleteAndRefresh();
     void noDetection();
+    void lassoFindingNothingOutlivesItsRelease();
     void lassoSeries();
     void directRunKeepsTheFirstSeed();
     void segmentationOnlyGrows();
@@ -385,6 +387,30 @@ void tst_SegmentationPage::noDetection()
     QCOMPARE(m_boxes, QStringList{"Tool|No Valid Detection"});
     QCOMPARE(m_scene->mode(), QStringLiteral("Select"));
     QTRY_COMPARE(m_scene->itemsLayer()->childItems().size(), 0);
+}
+
+// A lasso whose segmentation finds nothing has the page clear the lassos while the lasso is still
+// handling the release that ended it: it goes once that handling is over, never under it.
+void tst_SegmentationPage::lassoFindingNothingOutlivesItsRelease()
+{
+    auto page = makePage();
+    page->tabSelectionChanged(3);
+    QVERIFY(drawLasso(m_scene.get(), stroke({10, 10}, {30, 30})));
+    auto* second = qobject_cast<LassoItem*>(sceneToolCreate(QStringLiteral("LassoItem"), nullptr, 2, nullptr));
+    QVERIFY(second);
+    connect(second, &AbstractBaseItem::itemChanged, page.get(), &ToolBarWShade::ItemChanged);
+    m_scene->fixUpPrimitive(second);
+    m_scene->addPrimitive(second);
+    const QPointer<LassoItem> alive(second);
+    for (const QPointF& p : stroke({40, 40}, {60, 60})) {
+        mouse(second, QEvent::GraphicsSceneMousePress, p);
+        mouse(second, QEvent::GraphicsSceneMouseRelease, p);
+    }
+    mouse(second, QEvent::GraphicsSceneMouseRelease, QPointF(60, 60), Qt::RightButton);
+    QCOMPARE(m_boxes, QStringList{"Tool|No Valid Detection"});
+    QVERIFY(alive);
+    QTRY_COMPARE(m_scene->itemsLayer()->childItems().size(), 0);
+    QVERIFY(!alive);
 }
 
 void tst_SegmentationPage::lassoSeries()

@@ -164,6 +164,12 @@ void HoverEventItem::dress()
     m_dressed = true;
     // Its gradient is filled once and copied on every repaint, as live video repaints each frame.
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+}
+
+void HoverEventItem::takeCursor()
+{
+    if (hasCursor())
+        return;
     switch (m_type) {
     case Point:
         setCursor(Qt::CrossCursor);
@@ -192,8 +198,8 @@ QVariant HoverEventItem::itemChange(GraphicsItemChange change, const QVariant& v
 
 void HoverEventItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    // A handgrip shown since it was made is dressed as it is first drawn, before the pointer
-    // can reach it; from its next repaint it is drawn from the cache.
+    // A handgrip shown since it was made is dressed as it is first drawn; from its next repaint
+    // it is drawn from the cache.
     dress();
     QGraphicsPathItem::paint(painter, option, widget);
 }
@@ -396,6 +402,7 @@ void HoverEventItem::syncHandgrips(const QRectF& rect, const QList<HoverEventIte
 void HoverEventItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
 {
     dress();
+    takeCursor();
     ring()->show();
 }
 

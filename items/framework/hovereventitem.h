@@ -93,8 +93,12 @@ private:
 
     // Made when first shown or given a text.
     QGraphicsEllipseItem* ring();
-    // Gives the handgrip its cursor and paint cache the first time it shows.
+    // Gives the handgrip its paint cache the first time it shows.
     void dress();
+    // Gives the handgrip its cursor the first time the pointer reaches it. Not as it shows: an
+    // item's cursor, once set, asks the window system where the pointer is, and Select All shows
+    // the handgrips of every item at once.
+    void takeCursor();
 
     QGraphicsEllipseItem* m_ring = nullptr;
     QPen m_ringPen;

@@ -258,7 +258,9 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown_data()
 }
 
 // Items hide their handgrips as they are made, and a document holds thousands that never show:
-// the cursor and the paint cache come with the first showing.
+// the paint cache comes with the first showing, the cursor when the pointer first reaches the
+// handgrip. Select All shows every item's handgrips at once, and each cursor set asks the window
+// system where the pointer is (seconds for a large document in a real window).
 void TestHoverEventItem::cursorAndCacheWhenFirstShown()
 {
     QFETCH(int, type);
@@ -277,16 +279,17 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown()
     if (hiddenWhenMade) {
         QVERIFY(!h.hasCursor());
         h.show();
-        QVERIFY(h.hasCursor());
         QCOMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
     } else {
         // Drawn before the pointer can reach it.
         QTRY_COMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
-        QVERIFY(h.hasCursor());
     }
+    QVERIFY(!h.hasCursor());
     const QPoint at = f.view.mapFromScene(h.scenePos());
     QTest::mouseMove(f.view.viewport(), at + QPoint(60, 60));
+    QVERIFY(!h.hasCursor());
     QTest::mouseMove(f.view.viewport(), at);
+    QVERIFY(h.hasCursor());
     QCOMPARE(f.view.viewport()->cursor().shape(), h.cursor().shape());
 }
 
