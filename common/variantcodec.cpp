@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSize>
 #include <QSizeF>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QStringView>
 #include <QTransform>
@@ -143,7 +144,8 @@ QString variantToString(const QVariant &value)
         return rectText(value.toRect());
     case QMetaType::QRectF: {
         const QRectF r = value.toRectF();
-        return QStringLiteral("%1x%2 %3x%4").arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()));
+        return QString(num(r.x()) % QLatin1Char('x') % num(r.y()) % QLatin1Char(' ') % num(r.width()) % QLatin1Char('x')
+                       % num(r.height()));
     }
     case QMetaType::QSize: {
         const QSize s = value.toSize();
@@ -151,7 +153,7 @@ QString variantToString(const QVariant &value)
     }
     case QMetaType::QSizeF: {
         const QSizeF s = value.toSizeF();
-        return QStringLiteral("%1x%2").arg(num(s.width()), num(s.height()));
+        return QString(num(s.width()) % QLatin1Char('x') % num(s.height()));
     }
     case QMetaType::QLine: {
         const QLine l = value.toLine();
@@ -159,7 +161,8 @@ QString variantToString(const QVariant &value)
     }
     case QMetaType::QLineF: {
         const QLineF l = value.toLineF();
-        return QStringLiteral("%1 x %2 at %3 x %4").arg(num(l.x1()), num(l.y1()), num(l.x2()), num(l.y2()));
+        return QString(num(l.x1()) % QLatin1String(" x ") % num(l.y1()) % QLatin1String(" at ") % num(l.x2())
+                       % QLatin1String(" x ") % num(l.y2()));
     }
     case QMetaType::QPoint: {
         const QPoint p = value.toPoint();
@@ -167,7 +170,7 @@ QString variantToString(const QVariant &value)
     }
     case QMetaType::QPointF: {
         const QPointF p = value.toPointF();
-        return QStringLiteral("%1x%2").arg(num(p.x()), num(p.y()));
+        return QString(num(p.x()) % QLatin1Char('x') % num(p.y()));
     }
     case QMetaType::QPixmap:
         return imageText(value.value<QPixmap>().toImage());
