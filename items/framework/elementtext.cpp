@@ -1,7 +1,5 @@
 #include "elementtext.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 
 namespace {
@@ -30,6 +28,22 @@ QLatin1String referenceFor(char16_t c)
     }
 }
 
+// Tells apart the names one element holds (they differ in length or in their first or last
+// characters, such as "mesure1" and "mesureP1") at a fraction of a full hash's cost; names that
+// share it are compared whole.
+size_t nameHash(QStringView name)
+{
+    const qsizetype n = name.size();
+    if (n == 0)
+        return 0;
+    const size_t first = name.front().unicode();
+    const size_t last = name.back().unicode();
+    const size_t beforeLast = n > 1 ? name.at(n - 2).unicode() : 0;
+    const size_t mixed = size_t(n) * 0x9E3779B97F4A7C15ULL ^ first * 0xC2B2AE3D27D4EB4FULL
+        ^ last * 0x165667B19E3779F9ULL ^ beforeLast * 0x85EBCA77C2B2AE63ULL;
+    return mixed ^ (mixed >> 29);
+}
+
 } // namespace
 
 ElementText::ElementText(const QString& tag)
@@ -40,7 +54,8 @@ ElementText::ElementText(const QString& tag)
 
 void ElementText::clear()
 {
-    m_text.clear();
+    // Truncated, not cleared: a cleared string lets its room go.
+    m_text.truncate(0);
     m_text += u'<';
     m_text += m_tag;
     m_written.clear();
@@ -76,7 +91,7 @@ void ElementText::forget(qsizetype index)
 // than the items' writing of their values.
 void ElementText::setAttribute(QStringView name, QStringView value)
 {
-    const size_t hash = qHash(name);
+    const size_t hash = nameHash(name);
     quint64& seen = m_seen[(hash >> 6) % m_seen.size()];
     const quint64 bit = quint64(1) << (hash % 64);
     if (seen & bit) {
