@@ -127,11 +127,64 @@ QStringList rectParts(const QString &text)
 
 } // namespace
 
+namespace {
+
+// The text Qt's shortest 'g' form gives a finite, non-zero value written without an exponent:
+// from 0.001 up to the last of its significant digits. Made from the same shortest digits, without
+// the locale's formatting, which costs most of an item's writing. False for the other values.
+bool plainDecimalText(double value, QString& text)
+{
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return false;
+    const char* p = scientific;
+    const bool negative = *p == '-';
+    p += negative;
+    char digits[20];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    if (std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent).ec != std::errc())
+        return false;
+    // Where the decimal point falls among the digits.
+    const int point = exponent + 1;
+    if (point < -2 || point > count)
+        return false;
+    char16_t out[32];
+    int n = 0;
+    if (negative)
+        out[n++] = u'-';
+    if (point <= 0) {
+        out[n++] = u'0';
+        out[n++] = u'.';
+        for (int i = point; i < 0; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(digits[i]);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (i == point)
+                out[n++] = u'.';
+            out[n++] = char16_t(digits[i]);
+        }
+    }
+    text = QString(reinterpret_cast<const QChar*>(out), n);
+    return true;
+}
+
+} // namespace
+
 QString exactNumberText(double value)
 {
     // Most of an item's measure slots are unused and hold zero: written without the conversion.
     if (value == 0 && !std::signbit(value))
         return QStringLiteral("0");
+    QString text;
+    if (std::isfinite(value) && value != 0 && plainDecimalText(value, text))
+        return text;
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
