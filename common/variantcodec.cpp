@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSize>
 #include <QSizeF>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QStringView>
 #include <QTransform>
@@ -126,11 +127,64 @@ QStringList rectParts(const QString &text)
 
 } // namespace
 
+namespace {
+
+// The text Qt's shortest 'g' form gives a finite, non-zero value written without an exponent:
+// from 0.001 up to the last of its significant digits. Made from the same shortest digits, without
+// the locale's formatting, which costs most of an item's writing. False for the other values.
+bool plainDecimalText(double value, QString& text)
+{
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return false;
+    const char* p = scientific;
+    const bool negative = *p == '-';
+    p += negative;
+    char digits[20];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    if (std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent).ec != std::errc())
+        return false;
+    // Where the decimal point falls among the digits.
+    const int point = exponent + 1;
+    if (point < -2 || point > count)
+        return false;
+    char16_t out[32];
+    int n = 0;
+    if (negative)
+        out[n++] = u'-';
+    if (point <= 0) {
+        out[n++] = u'0';
+        out[n++] = u'.';
+        for (int i = point; i < 0; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(digits[i]);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (i == point)
+                out[n++] = u'.';
+            out[n++] = char16_t(digits[i]);
+        }
+    }
+    text = QString(reinterpret_cast<const QChar*>(out), n);
+    return true;
+}
+
+} // namespace
+
 QString exactNumberText(double value)
 {
     // Most of an item's measure slots are unused and hold zero: written without the conversion.
     if (value == 0 && !std::signbit(value))
         return QStringLiteral("0");
+    QString text;
+    if (std::isfinite(value) && value != 0 && plainDecimalText(value, text))
+        return text;
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -143,7 +197,8 @@ QString variantToString(const QVariant &value)
         return rectText(value.toRect());
     case QMetaType::QRectF: {
         const QRectF r = value.toRectF();
-        return QStringLiteral("%1x%2 %3x%4").arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()));
+        return QString(num(r.x()) % QLatin1Char('x') % num(r.y()) % QLatin1Char(' ') % num(r.width()) % QLatin1Char('x')
+                       % num(r.height()));
     }
     case QMetaType::QSize: {
         const QSize s = value.toSize();
@@ -151,7 +206,7 @@ QString variantToString(const QVariant &value)
     }
     case QMetaType::QSizeF: {
         const QSizeF s = value.toSizeF();
-        return QStringLiteral("%1x%2").arg(num(s.width()), num(s.height()));
+        return QString(num(s.width()) % QLatin1Char('x') % num(s.height()));
     }
     case QMetaType::QLine: {
         const QLine l = value.toLine();
@@ -159,7 +214,8 @@ QString variantToString(const QVariant &value)
     }
     case QMetaType::QLineF: {
         const QLineF l = value.toLineF();
-        return QStringLiteral("%1 x %2 at %3 x %4").arg(num(l.x1()), num(l.y1()), num(l.x2()), num(l.y2()));
+        return QString(num(l.x1()) % QLatin1String(" x ") % num(l.y1()) % QLatin1String(" at ") % num(l.x2())
+                       % QLatin1String(" x ") % num(l.y2()));
     }
     case QMetaType::QPoint: {
         const QPoint p = value.toPoint();
@@ -167,7 +223,7 @@ QString variantToString(const QVariant &value)
     }
     case QMetaType::QPointF: {
         const QPointF p = value.toPointF();
-        return QStringLiteral("%1x%2").arg(num(p.x()), num(p.y()));
+        return QString(num(p.x()) % QLatin1Char('x') % num(p.y()));
     }
     case QMetaType::QPixmap:
         return imageText(value.value<QPixmap>().toImage());

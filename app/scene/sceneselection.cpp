@@ -1,6 +1,7 @@
 #include "sceneselection.h"
 
 #include "grouplayer.h"
+#include "framework/elementtext.h"
 #include "framework/itemfactory.h"
 #include "itemidcounter.h"
 #include "mesurescene.h"
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -41,151 +41,14 @@ DomUndoObject snapshotOf(const AbstractBaseItem* item)
     return snapshot;
 }
 
-// The reference an attribute's value is written with in place of `c`, or nothing: the
-// characters markup reserves, and so the line ends and tabs a reader would fold into spaces.
-QLatin1String referenceFor(char16_t c)
-{
-    switch (c) {
-    case u'<':
-        return QLatin1String("&lt;");
-    case u'>':
-        return QLatin1String("&gt;");
-    case u'&':
-        return QLatin1String("&amp;");
-    case u'"':
-        return QLatin1String("&quot;");
-    case u'\n':
-        return QLatin1String("&#10;");
-    case u'\r':
-        return QLatin1String("&#13;");
-    case u'\t':
-        return QLatin1String("&#9;");
-    default:
-        return QLatin1String();
-    }
-}
-
-// Appends ` name="value"` to `out`, the value written so that a reader gives it back unchanged.
-// Measured first and copied in one go: appended piece by piece, the attributes' text cost more
-// than the items' writing of their values.
-void appendAttribute(QString& out, QStringView name, QStringView value)
-{
-    qsizetype valueLength = value.size();
-    for (const QChar c : value)
-        if (c.unicode() < 64)
-            valueLength += std::max<qsizetype>(referenceFor(c.unicode()).size() - 1, 0);
-    const qsizetype at = out.size();
-    out.resize(at + name.size() + valueLength + 4);
-    QChar* p = out.data() + at;
-    *p++ = u' ';
-    p = std::copy(name.begin(), name.end(), p);
-    *p++ = u'=';
-    *p++ = u'"';
-    if (valueLength == value.size()) {
-        p = std::copy(value.begin(), value.end(), p);
-    } else {
-        for (const QChar c : value) {
-            const QLatin1String reference = c.unicode() < 64 ? referenceFor(c.unicode()) : QLatin1String();
-            if (reference.isEmpty()) {
-                *p++ = c;
-                continue;
-            }
-            for (const char r : reference)
-                *p++ = QLatin1Char(r);
-        }
-    }
-    *p = u'"';
-}
-
-// Writes items as XML text for undelete. An item writes its values into an element, and each
-// attribute made costs the DOM several blocks taken and given back: the items of one kind name
-// their attributes alike, so each kind keeps one element whose attributes the next item of the
-// kind sets again. An attribute the item did not set would stay from the one before, so each
-// must be seen set anew (the DOM gives it a new value node) or the item is written again into an
-// element of its own. The DOM also reaches attributes by position only, each found by walking
-// the ones before it: they are looked up by the names the kind's first element had.
-class SnapshotWriter
-{
-public:
-    explicit SnapshotWriter(QDomDocument& scratch)
-        : m_scratch(scratch)
-    {
-    }
-
-    // Appends the text of `item`'s element to `out`.
-    void append(QString& out, const AbstractBaseItem* item)
-    {
-        Kind& kind = m_kinds[item->getType()];
-        if (kind.element.isNull())
-            kind.element = m_scratch.createElement(QStringLiteral("dummy"));
-        item->toXml(kind.element);
-        if (kind.element.hasChildNodes()) {
-            // Not of attributes alone: the DOM writes it, and no element is kept for the kind.
-            QTextStream stream(&out);
-            kind.element.save(stream, 0);
-            kind = Kind();
-            return;
-        }
-        const qsizetype start = out.size();
-        out += QLatin1String("<dummy");
-        if (!appendSetAgain(out, kind)) {
-            // The kind's first item, or one that sets other attributes than the last one.
-            out.truncate(start);
-            out += QLatin1String("<dummy");
-            kind.element = m_scratch.createElement(QStringLiteral("dummy"));
-            item->toXml(kind.element);
-            kind.names.clear();
-            kind.values.clear();
-            const QDomNamedNodeMap attributes = kind.element.attributes();
-            for (int i = 0, count = attributes.length(); i < count; ++i) {
-                const QDomAttr attribute = attributes.item(i).toAttr();
-                kind.names << attribute.name();
-                kind.values << attribute.firstChild();
-                appendAttribute(out, attribute.name(), attribute.value());
-            }
-        }
-        out += QLatin1String("/>");
-    }
-
-private:
-    struct Kind
-    {
-        QDomElement element;
-        QStringList names;
-        // Each attribute's value node as the last item left it; a set value replaces it.
-        QList<QDomNode> values;
-    };
-
-    static bool appendSetAgain(QString& out, Kind& kind)
-    {
-        if (kind.names.isEmpty() || kind.element.attributes().length() != kind.names.size())
-            return false;
-        for (qsizetype i = 0; i < kind.names.size(); ++i) {
-            const QDomAttr attribute = kind.element.attributeNode(kind.names.at(i));
-            if (attribute.isNull())
-                return false;
-            const QDomNode value = attribute.firstChild();
-            if (value == kind.values.at(i))
-                return false;
-            kind.values[i] = value;
-            appendAttribute(out, kind.names.at(i), attribute.value());
-        }
-        return true;
-    }
-
-    QDomDocument& m_scratch;
-    QHash<QString, Kind> m_kinds;
-};
-
-// The same as text. The text is made in `buffer`, whose room serves every item, and kept in a
-// string of its own size.
-DomUndoObject snapshotAsText(const AbstractBaseItem* item, SnapshotWriter& writer, QString& buffer)
+// The same as text, written without the DOM.
+DomUndoObject snapshotAsText(const AbstractBaseItem* item, ElementText& element)
 {
     DomUndoObject snapshot;
     snapshot.name = item->getType();
-    buffer.clear();
-    writer.append(buffer, item);
-    snapshot.text = QString(buffer.constData(), buffer.size());
+    element.clear();
+    item->toXml(AttributeWriter(element));
+    snapshot.text = element.text();
     return snapshot;
 }
 
@@ -492,9 +355,7 @@ void SceneSelection::clearItems(Cleared cleared)
     // (shown and enabled), in stacking order, lassos left out; kept as text, since clearings
     // keep every item of a document.
     const QList<QGraphicsItem*> layer = m_scene.getOverlayItems();
-    QDomDocument scratch(QStringLiteral("snapshots"));
-    SnapshotWriter writer(scratch);
-    QString buffer;
+    ElementText element(QStringLiteral("dummy"));
     QList<AbstractBaseItem*> going;
     going.reserve(layer.size());
     for (QGraphicsItem* child : layer) {
@@ -504,7 +365,7 @@ void SceneSelection::clearItems(Cleared cleared)
         going << item;
         if (cleared == Cleared::KeptForUndelete && item->isVisible() && item->isEnabled()
             && !isType(item, "LassoItem"))
-            m_undeleteList << snapshotAsText(item, writer, buffer);
+            m_undeleteList << snapshotAsText(item, element);
     }
     {
         // Selected items leave the selection as they go, each with a signal that looks at all

@@ -19,6 +19,6 @@ public:
     void mouseMove(QGraphicsSceneMouseEvent*) override {}
     void mousePress(QGraphicsSceneMouseEvent*) override {}
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
-    void toXml(QDomElement&) const override {}
+    void toXml(AttributeWriter) const override {}
     bool fromXml(const QDomElement&) override { return true; }
 };

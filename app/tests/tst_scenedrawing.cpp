@@ -36,7 +36,7 @@ public:
         return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
     }
     bool endEdition() override { return m_keep; }
-    void toXml(QDomElement&) const override {}
+    void toXml(AttributeWriter) const override {}
     bool fromXml(const QDomElement&) override { return true; }
 
     int presses = 0;

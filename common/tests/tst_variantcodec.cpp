@@ -19,6 +19,7 @@
 #include <QVector3D>
 
 #include <algorithm>
+#include <random>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -49,6 +50,8 @@ private slots:
     void readsText();
     void numbersReadBackExactly_data();
     void numbersReadBackExactly();
+    void numbersAsQtWritesThem_data();
+    void numbersAsQtWritesThem();
     void colourLosesAlpha();
     void fontRoundTrip();
     void olderFontWeights_data();
@@ -196,6 +199,50 @@ void TestVariantCodec::numbersReadBackExactly()
     QCOMPARE(std::bit_cast<quint64>(read.width()), std::bit_cast<quint64>(other));
     QCOMPARE(std::bit_cast<quint64>(read.height()), std::bit_cast<quint64>(value));
     QCOMPARE(std::bit_cast<quint64>(exactNumberText(value).toDouble()), std::bit_cast<quint64>(value));
+}
+
+void TestVariantCodec::numbersAsQtWritesThem_data()
+{
+    QTest::addColumn<int>("lowestPower");
+    QTest::addColumn<int>("highestPower");
+    QTest::newRow("below 0.001") << -12 << -3;
+    QTest::newRow("0.001 to 1") << -3 << 0;
+    QTest::newRow("1 to 1e6") << 0 << 6;
+    QTest::newRow("1e6 to 1e22") << 6 << 22;
+    QTest::newRow("beyond") << 22 << 308;
+    QTest::newRow("subnormal") << -324 << -300;
+}
+
+// Numbers are written in the characters of Qt's own shortest form, on both sides of where it
+// switches to an exponent: random values of every length of digits in each range, and the round
+// values and the edges of the range.
+void TestVariantCodec::numbersAsQtWritesThem()
+{
+    QFETCH(int, lowestPower);
+    QFETCH(int, highestPower);
+    std::mt19937_64 random(quint64(lowestPower + 1000));
+    std::uniform_real_distribution<double> power(lowestPower, highestPower);
+    std::uniform_int_distribution<int> digits(1, 17);
+    QList<double> values;
+    for (int p = lowestPower; p <= highestPower; ++p) {
+        const double round = std::pow(10.0, p);
+        values << round << std::nextafter(round, 0.0) << std::nextafter(round, std::numeric_limits<double>::infinity()) << round * 1.5 << round * 7;
+    }
+    for (int i = 0; i < 20000; ++i) {
+        // Rounded to a few digits, as most measured values are not, and then as they are.
+        const double v = std::pow(10.0, power(random));
+        const double scale = std::pow(10.0, digits(random) - 1 - std::floor(std::log10(v)));
+        values << v << std::round(v * scale) / scale;
+    }
+    for (const double v : std::as_const(values)) {
+        if (!std::isfinite(v) || v == 0)
+            continue;
+        for (const double signedValue : {v, -v}) {
+            const QString expected = QString::number(signedValue, 'g', QLocale::FloatingPointShortest);
+            if (exactNumberText(signedValue) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 written \"%2\"").arg(expected, exactNumberText(signedValue))));
+        }
+    }
 }
 
 void TestVariantCodec::colourLosesAlpha()

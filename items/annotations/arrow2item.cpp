@@ -205,7 +205,7 @@ void Arrow2Item::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
     edit();
 }
 
-void Arrow2Item::toXml(QDomElement& e) const
+void Arrow2Item::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));

@@ -192,7 +192,7 @@ void ArrowItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     runOperatorMenu(event->screenPos(), this, &ArrowItem::fillScaleMenu, &ArrowItem::applyScaleChoice);
 }
 
-void ArrowItem::toXml(QDomElement& e) const
+void ArrowItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(m_handgrips.at(0)->scenePos())));

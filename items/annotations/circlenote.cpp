@@ -115,7 +115,7 @@ void CircleNote::updatePoint(const QPointF& p)
     setCircle(m_centroidPoint, std::abs(s) / 2);
 }
 
-void CircleNote::toXml(QDomElement& e) const
+void CircleNote::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("radius1"), exactNumberText(m_radius1));

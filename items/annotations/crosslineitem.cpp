@@ -234,7 +234,7 @@ void CrossLineItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
                     &CrossLineItem::applyPositionChoice);
 }
 
-void CrossLineItem::toXml(QDomElement& e) const
+void CrossLineItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(mapToScene(m_points.at(0)))));

@@ -128,7 +128,7 @@ void Custom1::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     painter->restore();
 }
 
-void Custom1::toXml(QDomElement& e) const
+void Custom1::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     writeFrame(e);

@@ -460,7 +460,7 @@ bool DXFItem::saveFlattenQImage(QString filename)
     return saveFlattenQImage(filename, false);
 }
 
-void DXFItem::toXml(QDomElement& e) const
+void DXFItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

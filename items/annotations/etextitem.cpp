@@ -254,7 +254,7 @@ void eTextItem::focusOut()
         deleteLater();
 }
 
-void eTextItem::toXml(QDomElement& e) const
+void eTextItem::toXml(AttributeWriter e) const
 {
     writeIdentityXML(e);
     e.setAttribute(QStringLiteral("linkname"), m_linkName);

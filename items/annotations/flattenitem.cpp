@@ -71,7 +71,7 @@ int countOf(const QDomElement& e, const QString& name)
     return std::max(0, e.attribute(name).toInt());
 }
 
-void writePointLists(QDomElement& e, const QString& kind, const QList<QList<QPointF>>& lists)
+void writePointLists(AttributeWriter e, const QString& kind, const QList<QList<QPointF>>& lists)
 {
     e.setAttribute(kind + QStringLiteral("ListCount"), int(lists.size()));
     for (int i = 0; i < lists.size(); ++i)
@@ -91,7 +91,7 @@ QList<QList<QPointF>> readPointLists(const QDomElement& e, const QString& kind)
     return lists;
 }
 
-void writeShape(QDomElement& e, const QString& kind, int i, const FlattenItem::ShapeRecord& r)
+void writeShape(AttributeWriter e, const QString& kind, int i, const FlattenItem::ShapeRecord& r)
 {
     e.setAttribute(kind + QStringLiteral("coords%1").arg(i), variantToString(QVariant(r.rect)));
     e.setAttribute(kind + QStringLiteral("rot%1").arg(i), variantToString(QVariant(r.rotation)));
@@ -403,7 +403,7 @@ bool FlattenItem::endEdition()
     return r.width() > 0 && r.height() > 0;
 }
 
-void FlattenItem::toXml(QDomElement& e) const
+void FlattenItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(frameRect())));

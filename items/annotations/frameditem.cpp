@@ -139,7 +139,7 @@ void FramedItem::resizeFrame(const QRectF& r, int handgripId)
     syncHandgrips();
 }
 
-void FramedItem::writeFrame(QDomElement& e) const
+void FramedItem::writeFrame(AttributeWriter e) const
 {
     e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));
     e.setAttribute(QStringLiteral("rect"), variantToString(QVariant(frameRect())));

@@ -71,7 +71,7 @@ protected:
     void resizeFrame(const QRectF& r, int handgripId);
 
     // "rotation", "rect" and "pos".
-    void writeFrame(QDomElement& e) const;
+    void writeFrame(AttributeWriter e) const;
     // The common part, the points, the committed angle, the position and the pen, brush and font
     // from a stored element; returns the stored "rect" for placeFrame.
     QRectF readFrame(const QDomElement& e);

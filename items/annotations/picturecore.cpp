@@ -1,6 +1,7 @@
 #include "picturecore.h"
 
 #include "framework/attributevalue.h"
+#include "framework/attributewriter.h"
 #include "documentpictures.h"
 #include "framework/hovereventitem.h"
 #include "regularfile.h"
@@ -173,7 +174,7 @@ void PictureCore::paintFrame(QPainter* painter, bool selected) const
     painter->drawRect(boundingRect());
 }
 
-void PictureCore::writeGeometry(QDomElement& e) const
+void PictureCore::writeGeometry(AttributeWriter e) const
 {
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(m_points.at(0))));
     e.setAttribute(QStringLiteral("end"), variantToString(QVariant(m_points.at(1))));

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AttributeWriter;
 class DocumentPictures;
 class HoverEventItem;
 class QDomElement;
@@ -67,7 +68,7 @@ public:
     void paintFrame(QPainter* painter, bool selected) const;
 
     // "start", "end", "pos" and "opacity"; the owner writes "path" and "pixmap".
-    void writeGeometry(QDomElement& e) const;
+    void writeGeometry(AttributeWriter e) const;
     void readGeometry(const QDomElement& e);
     // After the picture is read: opacity onto the child, scale from the stored corners.
     void finishRead();

@@ -152,7 +152,7 @@ QPointF PixmapItem::getUnderlayOffset()
     return m_core.child()->pos();
 }
 
-void PixmapItem::toXml(QDomElement& e) const
+void PixmapItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     m_core.writeGeometry(e);

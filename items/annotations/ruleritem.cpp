@@ -129,7 +129,7 @@ void RulerItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& 
     resizeFrame(r, handgrip->getId());
 }
 
-void RulerItem::toXml(QDomElement& e) const
+void RulerItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     writeFrame(e);

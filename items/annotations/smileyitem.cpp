@@ -189,7 +189,7 @@ void SmileyItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     runOperatorMenu(event->screenPos(), this, &SmileyItem::fillPictureMenu, &SmileyItem::applyPictureChoice);
 }
 
-void SmileyItem::toXml(QDomElement& e) const
+void SmileyItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     m_core.writeGeometry(e);

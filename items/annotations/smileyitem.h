@@ -18,7 +18,7 @@ public:
 
     AbstractBaseItem* clone(int id) override;
     void edit() override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     // An empty path stands for the folder's default stamp.

@@ -103,7 +103,7 @@ void StampItem::resizeByHandgrip(const HoverEventItem* handgrip, const QPointF& 
     resizeFrame(r, index);
 }
 
-void StampItem::toXml(QDomElement& e) const
+void StampItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("rotation"), exactNumberText(m_rotation));

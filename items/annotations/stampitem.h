@@ -17,7 +17,7 @@ public:
 
     AbstractBaseItem* clone(int id) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

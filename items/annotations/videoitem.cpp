@@ -174,7 +174,7 @@ void VideoItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
     update();
 }
 
-void VideoItem::toXml(QDomElement& e) const
+void VideoItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     e.setAttribute(QStringLiteral("start"), variantToString(QVariant(m_points.at(0))));

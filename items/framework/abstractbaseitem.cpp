@@ -417,7 +417,7 @@ void AbstractBaseItem::commonUpdateText()
     m_label->setVisible(true);
 }
 
-void AbstractBaseItem::writeIdentityXML(QDomElement& e) const
+void AbstractBaseItem::writeIdentityXML(AttributeWriter e) const
 {
     e.setAttribute(QStringLiteral("guidname"), m_guidName);
     e.setAttribute(QStringLiteral("locked"), m_locked ? 1 : 0);
@@ -425,11 +425,12 @@ void AbstractBaseItem::writeIdentityXML(QDomElement& e) const
     e.setAttribute(QStringLiteral("textuse"), m_textUsage ? 1 : 0);
 }
 
-void AbstractBaseItem::writePenXML(QDomElement& e, const QPen& pen)
+void AbstractBaseItem::writePenXML(AttributeWriter e, const QPen& pen)
 {
     e.setAttribute(QStringLiteral("color"), variantToString(QVariant(pen.color())));
-    e.setAttribute(QStringLiteral("width"), variantToString(QVariant(pen.width())));
-    e.setAttribute(QStringLiteral("style"), variantToString(QVariant(int(pen.style()))));
+    // The text QVariant gives a whole number, without the conversion's lookup.
+    e.setAttribute(QStringLiteral("width"), QString::number(pen.width()));
+    e.setAttribute(QStringLiteral("style"), QString::number(int(pen.style())));
 }
 
 namespace {
@@ -457,7 +458,7 @@ QString fontText(const QFont& font)
 
 } // namespace
 
-void AbstractBaseItem::commonWriteXML(QDomElement& e) const
+void AbstractBaseItem::commonWriteXML(AttributeWriter e) const
 {
     writeIdentityXML(e);
     e.setAttribute(QStringLiteral("mesureIndex"), m_mesureIndex);
@@ -579,7 +580,7 @@ std::array<QString, sizeof...(I)> measureNames(const char* stem, std::index_sequ
 
 } // namespace
 
-void AbstractBaseItem::commonMesuresWriteXML(QDomElement& e) const
+void AbstractBaseItem::commonMesuresWriteXML(AttributeWriter e) const
 {
     // Every deletion and every clearing writes these for undelete: the names are made once.
     static const auto names = measureNames("mesure", std::make_index_sequence<MesuresCount>());

@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "mesureindex.h"
 
+#include "attributewriter.h"
 #include "autopointparams.h"
 
 #include <QBrush>
@@ -168,7 +169,7 @@ public:
     virtual typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) = 0;
     virtual bool endEdition();
     virtual void setTransformIndex(int index);
-    virtual void toXml(QDomElement& e) const = 0;
+    virtual void toXml(AttributeWriter e) const = 0;
     virtual bool fromXml(const QDomElement& e) = 0;
     virtual QAction* createMenuAction(QMenu* menu, const QIcon& icon, const QString& text, bool on,
                                       QActionGroup* group, const QVariant& data);
@@ -223,12 +224,12 @@ protected:
     virtual QPainterPath createPath(QRectF rect);
     virtual void commonPaintCentroidText(QPainter* painter);
     virtual void commonUpdateText();
-    virtual void commonWriteXML(QDomElement& e) const;
+    virtual void commonWriteXML(AttributeWriter e) const;
     // What every stored element starts with: "guidname", "locked", "generated" and "textuse".
-    void writeIdentityXML(QDomElement& e) const;
+    void writeIdentityXML(AttributeWriter e) const;
     void readIdentityXML(const QDomElement& e);
     // A pen as "color", "width" and "style"; read back solid, with round caps and joins.
-    static void writePenXML(QDomElement& e, const QPen& pen);
+    static void writePenXML(AttributeWriter e, const QPen& pen);
     static QPen readPenXML(const QDomElement& e);
     virtual void commonReadXML(const QDomElement& e);
     virtual void commonPostReadXML();
@@ -238,7 +239,7 @@ protected:
     // an empty brush and the font applied again.
     QRectF readStoredBox(const QDomElement& e);
     void placeAsStored(const QDomElement& e);
-    virtual void commonMesuresWriteXML(QDomElement& e) const;
+    virtual void commonMesuresWriteXML(AttributeWriter e) const;
     virtual void commonMesuresReadXML(const QDomElement& e);
     virtual void setupCentroidHandgrip();
     virtual void showHandgripCentroid();

@@ -96,7 +96,7 @@ bool Circle3::computeMesures(void*)
     return true;
 }
 
-void Circle3::toXml(QDomElement&) const
+void Circle3::toXml(AttributeWriter) const
 {
 }
 

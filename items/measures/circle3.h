@@ -18,7 +18,7 @@ public:
     qint32 mesuresFlag() override { return 0x70; }
     QPointF centroid() const override;
     bool computeMesures(QList<AbstractBaseItem*> items, void* params) override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     QPainterPath shape() const override;

@@ -78,7 +78,7 @@ AbstractBaseItem* Intersection::clone(int id)
     return cloneAs<Intersection>(id);
 }
 
-void Intersection::toXml(QDomElement&) const
+void Intersection::toXml(AttributeWriter) const
 {
 }
 

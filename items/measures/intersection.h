@@ -17,7 +17,7 @@ public:
     qint32 isBuilder() override { return 2; }
     qint32 mesuresFlag() override { return 0x5; }
     bool computeMesures(AbstractBaseItem* a, AbstractBaseItem* b, AbstractBaseItem* c, void* params) override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
 public Q_SLOTS:

@@ -191,7 +191,7 @@ QPointF MesureItem::circleCentre(AbstractBaseItem* item)
     return item->mapToScene(item->centroidPoint());
 }
 
-void MesureItem::toXml(QDomElement& e) const
+void MesureItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

@@ -28,7 +28,7 @@ public:
     // The first two selected items; further ones are ignored.
     bool computeMesures(QList<AbstractBaseItem*> items, void* params) override;
     // The common attributes with the first segment as "start" and "end".
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     QRectF boundingRect() const override;

@@ -56,7 +56,7 @@ public:
     void mousePress(QGraphicsSceneMouseEvent*) override {}
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent*) override { return 1; }
     // Common attributes first, as real items write them.
-    void toXml(QDomElement& e) const override
+    void toXml(AttributeWriter e) const override
     {
         commonWriteXML(e);
         commonMesuresWriteXML(e);

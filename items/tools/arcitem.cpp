@@ -203,7 +203,7 @@ void ArcItem::rotate(double angle)
     m_relativeRotation = angle;
 }
 
-void ArcItem::toXml(QDomElement& e) const
+void ArcItem::toXml(AttributeWriter e) const
 {
     writeBoxXml(e, m_ellipse->rect(), true);
     e.setAttribute(QStringLiteral("ptA"), variantToString(QVariant(m_ptA)));

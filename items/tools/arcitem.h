@@ -20,7 +20,7 @@ public:
     void mouseMove(QGraphicsSceneMouseEvent*) override {}
     void mousePress(QGraphicsSceneMouseEvent*) override {}
     bool endEdition() override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     double startAngle() const { return m_startAngle; }

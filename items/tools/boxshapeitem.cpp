@@ -211,7 +211,7 @@ void BoxShapeItem::updatePoint(const QPointF& to)
     emit mesureChanged(this);
 }
 
-void BoxShapeItem::toXml(QDomElement& e) const
+void BoxShapeItem::toXml(AttributeWriter e) const
 {
     writeBoxXml(e, outlineRect(), false);
 }

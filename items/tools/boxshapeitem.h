@@ -26,7 +26,7 @@ public:
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
     bool endEdition() override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     QRectF outlineRect() const;

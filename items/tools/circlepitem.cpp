@@ -46,7 +46,7 @@ void CirclePItem::mouseMove(QGraphicsSceneMouseEvent* event)
     updateGeometry(d->start + d->half, r);
 }
 
-void CirclePItem::toXml(QDomElement& e) const
+void CirclePItem::toXml(AttributeWriter e) const
 {
     CircleShapeItem::toXml(e);
     // Replaces the common attribute: what is stored is the colour the circle is drawn with.

@@ -16,7 +16,7 @@ public:
     AbstractBaseItem* clone(int id) override { return cloneAs<CirclePItem>(id); }
     void mouseMove(QGraphicsSceneMouseEvent* event) override;
     void mousePress(QGraphicsSceneMouseEvent* event) override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
 
 private:
     class Internals;

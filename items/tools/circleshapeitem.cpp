@@ -133,7 +133,7 @@ void CircleShapeItem::updatePoint(const QPointF& pos)
     emit mesureChanged(this);
 }
 
-void CircleShapeItem::toXml(QDomElement& e) const
+void CircleShapeItem::toXml(AttributeWriter e) const
 {
     writeBoxXml(e, m_ellipse->rect(), true);
 }

@@ -16,7 +16,7 @@ public:
 
     qint32 mesuresFlag() override { return 0x70; }
     bool endEdition() override;
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     QRectF outlineRect() const;

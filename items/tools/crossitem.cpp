@@ -150,7 +150,7 @@ void CrossItem::rotate(double angle)
     m_relativeRotation = angle;
 }
 
-void CrossItem::toXml(QDomElement& e) const
+void CrossItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

@@ -198,7 +198,7 @@ void CurveItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 }
 
 // The curve's own element: no measure index, fonts or label position.
-void CurveItem::toXml(QDomElement& e) const
+void CurveItem::toXml(AttributeWriter e) const
 {
     writeIdentityXML(e);
     e.setAttribute(QStringLiteral("coords"), coordsText());

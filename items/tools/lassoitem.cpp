@@ -155,7 +155,7 @@ bool LassoItem::endEdition()
     return m_points.size() > 1;
 }
 
-void LassoItem::toXml(QDomElement&) const
+void LassoItem::toXml(AttributeWriter) const
 {
 }
 

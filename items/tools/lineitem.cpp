@@ -271,7 +271,7 @@ void LineItem::updatePoint(const QPointF& p)
     setEditing(false);
 }
 
-void LineItem::toXml(QDomElement& e) const
+void LineItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

@@ -189,7 +189,7 @@ void OutlineToolItem::releasePoint(const QPointF&)
     emit mesureChangedEND(this);
 }
 
-void OutlineToolItem::writeBoxXml(QDomElement& e, const QRectF& rect, bool round) const
+void OutlineToolItem::writeBoxXml(AttributeWriter e, const QRectF& rect, bool round) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

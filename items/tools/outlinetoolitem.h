@@ -111,7 +111,7 @@ protected:
 
     // The stored form of a box: the common attributes, the values, "rotation", "rect" and "pos";
     // a round outline adds "radius1" and "centroid".
-    void writeBoxXml(QDomElement& e, const QRectF& rect, bool round) const;
+    void writeBoxXml(AttributeWriter e, const QRectF& rect, bool round) const;
     // Reads what writeBoxXml wrote (a round outline's second radius is its first), places the item
     // and restores its pen, brush and font; the points become the corners of the stored rectangle,
     // which is answered.

@@ -279,7 +279,7 @@ void PointChainItem::readCoordsWithHandgrips(const QDomElement& e)
     }
 }
 
-void PointChainItem::toXml(QDomElement& e) const
+void PointChainItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

@@ -27,7 +27,7 @@ public:
     // the edition mode copied from the scene.
     typModeEdition mouseRelease(QGraphicsSceneMouseEvent* event) override;
     // The common attributes, the values and "coords".
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
 
     // The outline's own bounds.

@@ -71,7 +71,7 @@ bool PointCollectorItem::endEdition()
     return true;
 }
 
-void PointCollectorItem::toXml(QDomElement&) const
+void PointCollectorItem::toXml(AttributeWriter) const
 {
 }
 

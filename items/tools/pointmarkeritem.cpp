@@ -120,7 +120,7 @@ void PointMarkerItem::selectfromPoint(const QPointF&)
     setSelected(true);
 }
 
-void PointMarkerItem::toXml(QDomElement& e) const
+void PointMarkerItem::toXml(AttributeWriter e) const
 {
     commonWriteXML(e);
     commonMesuresWriteXML(e);

@@ -34,7 +34,7 @@ RectCalibItem::~RectCalibItem()
     emit objectDeleted(nullptr, m_type, m_guid);
 }
 
-void RectCalibItem::toXml(QDomElement&) const
+void RectCalibItem::toXml(AttributeWriter) const
 {
 }
 

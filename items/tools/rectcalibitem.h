@@ -18,7 +18,7 @@ public:
     AbstractBaseItem* clone(int id) override { return cloneAs<RectCalibItem>(id); }
     qint32 mesuresFlag() override { return 0; }
     void setTransformIndex(int) override {}
-    void toXml(QDomElement& e) const override;
+    void toXml(AttributeWriter e) const override;
     bool fromXml(const QDomElement& e) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

@@ -151,7 +151,7 @@ void VickersPItem::fixupForTransform(_AUTOPOINTPARAMS& record, int, void*)
     recordBounds(record);
 }
 
-void VickersPItem::toXml(QDomElement& e) const
+void VickersPItem::toXml(AttributeWriter e) const
 {
     PointChainItem::toXml(e);
     e.setAttribute(QStringLiteral("charge"), exactNumberText(m_charge));
