@@ -190,9 +190,7 @@ void SceneSelection::deleteSelection(Deletion deletion)
         return position.value(a, -1) < position.value(b, -1);
     });
     // Kept as text: a selection may hold every item of a document.
-    QDomDocument scratch(QStringLiteral("snapshots"));
-    SnapshotWriter writer(scratch);
-    QString buffer;
+    ElementText element(QStringLiteral("dummy"));
     QList<AbstractBaseItem*> going;
     QList<QGraphicsItem*> others;
     for (QGraphicsItem* graphics : std::as_const(selected)) {
@@ -206,7 +204,7 @@ void SceneSelection::deleteSelection(Deletion deletion)
                 removeLinkedText(owner);
         }
         if (!isType(item, "LassoItem"))
-            m_undeleteList << snapshotAsText(item, writer, buffer);
+            m_undeleteList << snapshotAsText(item, element);
         going << item;
     }
     for (AbstractBaseItem* item : std::as_const(going)) {
