@@ -102,6 +102,12 @@ if(OPTRIX_PCH)
 
   # The test programs' and the benchmarks' differ in their optimisation level only (see below);
   # the benchmarks' is made with the first benchmark built.
+  # What a precompiled header holds is not all paid once: the templates that its headers' inline
+  # functions use are instantiated again in every source that takes it, whether the source uses
+  # them or not (GCC leaves them out of the header and does them at the end of each source). A
+  # header only some programs include stays out when that work is large: Qt Test's QSignalSpy
+  # cost every test source about a fifth of what an empty one costs; the fifth of the sources
+  # that use it include it themselves, at about the same cost as before.
   foreach(kind test bench)
     add_executable(optrix_pch_${kind} ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
     set_target_properties(optrix_pch_${kind} PROPERTIES
@@ -110,7 +116,7 @@ if(OPTRIX_PCH)
     target_compile_options(optrix_pch_${kind} PRIVATE ${OPTRIX_TEST_OPTIONS})
     target_include_directories(optrix_pch_${kind} SYSTEM PRIVATE ${pch_includes})
     target_precompile_headers(optrix_pch_${kind} PRIVATE ${OPTRIX_PCH_COMMON}
-      <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QProcess>)
+      <QtTest/QTest> <QtCore/QTemporaryDir> <QtCore/QProcess>)
   endforeach()
   target_compile_options(optrix_pch_test PRIVATE ${OPTRIX_TEST_LEVEL})
   set_target_properties(optrix_pch_bench PROPERTIES EXCLUDE_FROM_ALL ON)
