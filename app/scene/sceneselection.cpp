@@ -52,6 +52,35 @@ DomUndoObject snapshotAsText(const AbstractBaseItem* item, ElementText& element)
     return snapshot;
 }
 
+// Each item that leaves the scene adds its place to the region each view repaints, a union that
+// grows with the places already in it: while many items go, the views and the scene repaint whole
+// once instead, which spares each item the marking of its place.
+class WholeRepaint
+{
+public:
+    explicit WholeRepaint(QGraphicsScene& scene)
+        : m_views(scene.views())
+    {
+        for (QGraphicsView* view : std::as_const(m_views)) {
+            m_modes << view->viewportUpdateMode();
+            view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+            view->viewport()->update();
+        }
+        scene.update();
+    }
+    ~WholeRepaint()
+    {
+        for (qsizetype i = 0; i < m_views.size(); ++i)
+            m_views.at(i)->setViewportUpdateMode(m_modes.at(i));
+    }
+    WholeRepaint(const WholeRepaint&) = delete;
+    WholeRepaint& operator=(const WholeRepaint&) = delete;
+
+private:
+    const QList<QGraphicsView*> m_views;
+    QList<QGraphicsView::ViewportUpdateMode> m_modes;
+};
+
 } // namespace
 
 SceneSelection::SceneSelection(MesureScene& scene)
@@ -251,16 +280,7 @@ void SceneSelection::deleteNow(const QList<QGraphicsItem*>& items)
         if (!parent)
             outermost << item;
     }
-    // Each item that leaves the scene adds its place to the region each view repaints, a union
-    // that grows with the places already in it: the views repaint whole once instead.
-    const QList<QGraphicsView*> views = m_scene.views();
-    QList<QGraphicsView::ViewportUpdateMode> updateModes;
-    for (QGraphicsView* view : views) {
-        updateModes << view->viewportUpdateMode();
-        view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-        view->viewport()->update();
-    }
-    m_scene.update();
+    const WholeRepaint repaint(m_scene);
     // The scene's index looks for each item that ignores the view's zoom (a handgrip, a label)
     // in a list searched from the front; built anew it lists them topmost first, and the items
     // go topmost first. Worth its cost only when many items go.
@@ -291,8 +311,6 @@ void SceneSelection::deleteNow(const QList<QGraphicsItem*>& items)
         else if (!next.object.isNull())
             delete next.object.data();
     }
-    for (qsizetype i = 0; i < views.size(); ++i)
-        views.at(i)->setViewportUpdateMode(updateModes.at(i));
 }
 
 void SceneSelection::removeKeepingSnapshots(const QList<AbstractBaseItem*>& items)
@@ -378,23 +396,11 @@ void SceneSelection::clearItems(Cleared cleared)
         removeLinkedText(item);
     for (AbstractBaseItem* item : std::as_const(going))
         emit m_scene.removeRow(item);
-    // Each item that leaves the scene adds its place to the region each view repaints, a union
-    // that grows with the places already in it: the views repaint whole once instead.
-    const QList<QGraphicsView*> views = m_scene.views();
-    QList<QGraphicsView::ViewportUpdateMode> updateModes;
-    for (QGraphicsView* view : views) {
-        updateModes << view->viewportUpdateMode();
-        view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-        view->viewport()->update();
-    }
-    // The scene is repainted whole, which spares each leaving item the marking of its place.
-    m_scene.update();
+    const WholeRepaint repaint(m_scene);
     // Deleted at once, never left for deferred deletion: the deletion of an object with an event
     // pending looks through every event pending, which for every item of a large document
     // grows with the square of their number.
     m_scene.deleteItemsLayer();
-    for (qsizetype i = 0; i < views.size(); ++i)
-        views.at(i)->setViewportUpdateMode(updateModes.at(i));
     m_scene.setModified();
 }
 
