@@ -125,8 +125,10 @@ phase tsan-build sanitizer_build build-tsan RelWithDebInfo "-DOPTRIX_TSAN=ON -DO
   "${tsan_tests[@]}"
 phase tsan-tests tsan_run
 # Without precompiled headers or batches, so that a source that compiles only thanks to either
-# fails here.
+# fails here. Like the ThreadSanitizer build's, its reports name functions, files and lines, all
+# the debug information it keeps (the types and variables a debugger shows cost an eighth of its
+# build).
 phase asan-build sanitizer_build build-asan Debug \
-  "-DOPTRIX_SANITIZE=ON -DOPTRIX_PCH=OFF -DOPTRIX_UNITY=OFF" "${asan_tests[@]}"
+  "-DOPTRIX_SANITIZE=ON -DOPTRIX_PCH=OFF -DOPTRIX_UNITY=OFF -DOPTRIX_DEBUG_INFO=LINES" "${asan_tests[@]}"
 phase asan-tests asan_run
 phase benchmarks cmake --build build --target benchmarks
