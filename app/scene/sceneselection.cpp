@@ -328,7 +328,17 @@ void SceneSelection::deleteSelection(Deletion deletion)
         // selected: not heard until the deletion is over, then heard once.
         QObject::disconnect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene,
                             &MesureScene::innerSelectionChanged);
-        deleteNow(selected);
+        // Every item of the layer going (Select All, then Delete): the layer goes whole, as in a
+        // clearing, which spares each item the search for its own place in the scene's index.
+        const bool wholeLayer = !layer.isEmpty() && others.isEmpty() && selected.size() == layer.size()
+            && std::all_of(selected.cbegin(), selected.cend(),
+                           [&position](const QGraphicsItem* item) { return position.contains(item); });
+        if (wholeLayer) {
+            const WholeRepaint repaint(m_scene);
+            m_scene.deleteItemsLayer();
+        } else {
+            deleteNow(selected);
+        }
         QObject::connect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene, &MesureScene::innerSelectionChanged);
         if (!selected.isEmpty())
             emit m_scene.selectionChanged();
