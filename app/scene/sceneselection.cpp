@@ -86,11 +86,11 @@ private:
 // The kept elements of an undelete, read back one after the other. Those kept as text are read
 // together from one buffer, each into the element of its kind refilled from one item to the
 // next, as a document's items are read: a document of its own for each item cost more than the
-// item's making.
+// item's making. A text copied into the buffer is let go, so that the items are not held twice.
 class KeptElements
 {
 public:
-    explicit KeptElements(const QList<DomUndoObject>& snapshots)
+    explicit KeptElements(QList<DomUndoObject>& snapshots)
         : m_snapshots(snapshots)
         , m_spanOf(snapshots.size(), -1)
     {
@@ -102,7 +102,7 @@ public:
         bytes.reserve(length + length / 8);
         QList<DocumentItems::Span> spans;
         for (qsizetype i = 0; i < snapshots.size(); ++i) {
-            const DomUndoObject& snapshot = snapshots.at(i);
+            DomUndoObject& snapshot = snapshots[i];
             if (!snapshot.element.isNull() || !snapshot.text.startsWith(u'<') || !isPlainName(snapshot.name))
                 continue;
             // The element is named after the item's kind, as in a document: one element a kind.
@@ -124,6 +124,7 @@ public:
             }
             m_spanOf[i] = spans.size();
             spans.append({start, bytes.size()});
+            snapshot.text = QString();
         }
         if (!spans.isEmpty())
             m_items = std::make_unique<DocumentItems>(std::move(bytes), nullptr, std::move(spans));
