@@ -252,9 +252,12 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("hiddenWhenMade");
-    QTest::newRow("point, hidden until its item is selected") << int(HoverEventItem::Point) << true;
-    QTest::newRow("rotation, hidden until its item is selected") << int(HoverEventItem::Rotation) << true;
-    QTest::newRow("point, shown since made") << int(HoverEventItem::Point) << false;
+    // Only a handle whose gradient shows keeps its drawing in a pixmap.
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("point, hidden until its item is selected") << int(HoverEventItem::Point) << true << false;
+    QTest::newRow("rotation, hidden until its item is selected") << int(HoverEventItem::Rotation) << true << true;
+    QTest::newRow("point, shown since made") << int(HoverEventItem::Point) << false << false;
+    QTest::newRow("rotation, shown since made") << int(HoverEventItem::Rotation) << false << true;
 }
 
 // Items hide their handgrips as they are made, and a document holds thousands that never show:
@@ -265,6 +268,8 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown()
 {
     QFETCH(int, type);
     QFETCH(bool, hiddenWhenMade);
+    QFETCH(bool, cached);
+    const QGraphicsItem::CacheMode shownMode = cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache;
 
     HandgripInView f({100, 100}, {10, 10}, type);
     HoverEventItem& h = *f.handgrip;
@@ -279,10 +284,10 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown()
     if (hiddenWhenMade) {
         QVERIFY(!h.hasCursor());
         h.show();
-        QCOMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+        QCOMPARE(h.cacheMode(), shownMode);
     } else {
         // Drawn before the pointer can reach it.
-        QTRY_COMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+        QTRY_COMPARE(h.cacheMode(), shownMode);
     }
     QVERIFY(!h.hasCursor());
     const QPoint at = f.view.mapFromScene(h.scenePos());
