@@ -98,6 +98,8 @@ private slots:
     void cursorAndCacheWhenFirstShown_data();
     void cursorAndCacheWhenFirstShown();
     void hiddenHandgripsStaySmall();
+    void pointHandleLooksAsFromAPixmap_data();
+    void pointHandleLooksAsFromAPixmap();
     void sizeOnScreenAtAnyZoom_data();
     void sizeOnScreenAtAnyZoom();
     void dragEmitsSceneCoordinates();
@@ -319,6 +321,39 @@ void TestHoverEventItem::hiddenHandgripsStaySmall()
 #else
     QSKIP("heap figures are read from the C library's allocator");
 #endif
+}
+
+void TestHoverEventItem::pointHandleLooksAsFromAPixmap_data()
+{
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("whole pixels") << QPointF(10, 10) << 1.0;
+    QTest::newRow("between pixels") << QPointF(10.3, 10.7) << 1.0;
+    QTest::newRow("zoomed") << QPointF(12.25, 9.6) << 1.37;
+    QTest::newRow("shrunk") << QPointF(7.5, 11.1) << 0.43;
+}
+
+// A point's handle is drawn as it is, not from a pixmap: the view shows it pixel for pixel as it
+// did when each handle drew into a pixmap of its own, wherever it falls between pixels.
+void TestHoverEventItem::pointHandleLooksAsFromAPixmap()
+{
+    QFETCH(QPointF, at);
+    QFETCH(double, zoom);
+
+    HandgripInView f({100, 100}, at);
+    HoverEventItem& h = *f.handgrip;
+    h.setPen(QPen(QColor(20, 200, 60)));
+    f.view.setTransform(QTransform::fromScale(zoom, zoom));
+    f.view.resize(420, 420);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    const QImage direct = f.view.viewport()->grab().toImage();
+    QCOMPARE(h.cacheMode(), QGraphicsItem::NoCache);
+    h.hide();
+    QVERIFY(f.view.viewport()->grab().toImage() != direct);
+    h.show();
+    h.setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    QCOMPARE(f.view.viewport()->grab().toImage(), direct);
 }
 
 void TestHoverEventItem::sizeOnScreenAtAnyZoom_data()
