@@ -1,5 +1,6 @@
 #include "sceneselection.h"
 
+#include "documentitems.h"
 #include "grouplayer.h"
 #include "framework/elementtext.h"
 #include "framework/itemfactory.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -79,6 +81,77 @@ public:
 private:
     const QList<QGraphicsView*> m_views;
     QList<QGraphicsView::ViewportUpdateMode> m_modes;
+};
+
+// The kept elements of an undelete, read back one after the other. Those kept as text are read
+// together from one buffer, each into the element of its kind refilled from one item to the
+// next, as a document's items are read: a document of its own for each item cost more than the
+// item's making. A text copied into the buffer is let go, so that the items are not held twice.
+class KeptElements
+{
+public:
+    explicit KeptElements(QList<DomUndoObject>& snapshots)
+        : m_snapshots(snapshots)
+        , m_spanOf(snapshots.size(), -1)
+    {
+        using namespace DocumentItemsDetail;
+        qsizetype length = 0;
+        for (const DomUndoObject& snapshot : snapshots)
+            length += snapshot.element.isNull() ? snapshot.text.size() + snapshot.name.size() : 0;
+        QByteArray bytes;
+        bytes.reserve(length + length / 8);
+        QList<DocumentItems::Span> spans;
+        for (qsizetype i = 0; i < snapshots.size(); ++i) {
+            DomUndoObject& snapshot = snapshots[i];
+            if (!snapshot.element.isNull() || !snapshot.text.startsWith(u'<') || !isPlainName(snapshot.name))
+                continue;
+            // The element is named after the item's kind, as in a document: one element a kind.
+            qsizetype tagEnd = 1;
+            while (tagEnd < snapshot.text.size() && snapshot.text.at(tagEnd).unicode() < 128
+                   && isNameChar(char(snapshot.text.at(tagEnd).unicode())))
+                ++tagEnd;
+            const qsizetype start = bytes.size();
+            bytes += '<';
+            bytes += snapshot.name.toLatin1();
+            bytes += QStringView(snapshot.text).mid(tagEnd).toUtf8();
+            const char* const from = bytes.constData() + start;
+            const char* const end = bytes.constData() + bytes.size();
+            // Whatever the plain reading would not take whole is read by the DOM, as before.
+            if (DocumentItems::plainItemEnd(from, end, true, [](const char*, const char*, const char*, const char*) {})
+                != end) {
+                bytes.truncate(start);
+                continue;
+            }
+            m_spanOf[i] = spans.size();
+            spans.append({start, bytes.size()});
+            snapshot.text = QString();
+        }
+        if (!spans.isEmpty())
+            m_items = std::make_unique<DocumentItems>(std::move(bytes), nullptr, std::move(spans));
+    }
+
+    // The element of the snapshot at `index`; an element read from text belongs to its kind and
+    // the next snapshot of that kind refills it.
+    QDomElement elementAt(qsizetype index)
+    {
+        const qsizetype span = m_spanOf.at(index);
+        return span >= 0 ? m_items->elementAt(span) : m_snapshots.at(index).restoredElement();
+    }
+
+private:
+    static bool isPlainName(const QString& name)
+    {
+        if (name.isEmpty() || name.front().unicode() >= 128
+            || !DocumentItemsDetail::isNameStart(char(name.front().unicode())))
+            return false;
+        return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() < 128 && DocumentItemsDetail::isNameChar(char(c.unicode()));
+        });
+    }
+
+    const QList<DomUndoObject>& m_snapshots;
+    QList<qsizetype> m_spanOf;
+    std::unique_ptr<DocumentItems> m_items;
 };
 
 } // namespace
@@ -256,7 +329,17 @@ void SceneSelection::deleteSelection(Deletion deletion)
         // selected: not heard until the deletion is over, then heard once.
         QObject::disconnect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene,
                             &MesureScene::innerSelectionChanged);
-        deleteNow(selected);
+        // Every item of the layer going (Select All, then Delete): the layer goes whole, as in a
+        // clearing, which spares each item the search for its own place in the scene's index.
+        const bool wholeLayer = !layer.isEmpty() && others.isEmpty() && selected.size() == layer.size()
+            && std::all_of(selected.cbegin(), selected.cend(),
+                           [&position](const QGraphicsItem* item) { return position.contains(item); });
+        if (wholeLayer) {
+            const WholeRepaint repaint(m_scene);
+            m_scene.deleteItemsLayer();
+        } else {
+            deleteNow(selected);
+        }
         QObject::connect(&m_scene, &QGraphicsScene::selectionChanged, &m_scene, &MesureScene::innerSelectionChanged);
         if (!selected.isEmpty())
             emit m_scene.selectionChanged();
@@ -422,7 +505,16 @@ void SceneSelection::undeletePrevSelection()
     bool toolsRestored = false;
     {
         const MesureScene::RowBatch batch(m_scene);
-        for (const DomUndoObject& snapshot : std::as_const(m_undeleteList)) {
+        KeptElements kept(m_undeleteList);
+        // Many items join the scene's index once, after them: kept up to date, it moves an item
+        // again for each handgrip or label that joins it, at a cost that grows with the items.
+        constexpr qsizetype manyItems = 256;
+        const QGraphicsScene::ItemIndexMethod indexMethod = m_scene.itemIndexMethod();
+        const bool indexAfter = m_undeleteList.size() > manyItems && indexMethod != QGraphicsScene::NoIndex;
+        if (indexAfter)
+            m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        for (qsizetype i = 0; i < m_undeleteList.size(); ++i) {
+            const DomUndoObject& snapshot = m_undeleteList.at(i);
             AbstractBaseItem* item = XBaseItemToolCreate(snapshot.name, nullptr, nextItemId(), nullptr);
             if (item) {
                 item->setLinkScene(&m_scene);
@@ -435,14 +527,15 @@ void SceneSelection::undeletePrevSelection()
                 m_scene.copyFromCalibration(item);
                 m_scene.fixUpPrimitive(item);
             }
-            m_scene.setModified();
-            item->fromXml(snapshot.restoredElement());
+            item->fromXml(kept.elementAt(i));
             m_scene.addPrimitive(item);
             if (item->getSubType() != ItemSubTypeAnnotation) {
                 item->computeMesures(static_cast<void*>(nullptr));
                 emit m_scene.addRow(item);
             }
         }
+        if (indexAfter)
+            m_scene.setItemIndexMethod(indexMethod);
     }
     m_undeleteList.clear();
     m_scene.clearSelection();

@@ -1,6 +1,7 @@
 #include "drawingharness.h"
 
 #include "annotations/etextitem.h"
+#include "autopointparams.h"
 #include "annotations/flattenitem.h"
 #include "framework/hovereventitem.h"
 #include "framework/itemfactory.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void deletedOwnerLeavesNoLink();
     void automaticTexts();
     void undeleteRelinksTexts();
+    void undeleteOfManyItemsKeepsThemPickable();
     void randomRunKeepsRowsAndItemsInStep();
 };
 
@@ -1081,6 +1083,59 @@ void TestSceneSelection::undeleteRelinksTexts()
     QVERIFY(relinked);
     QCOMPARE(relinked, h.items().last());
     QCOMPARE(linkedTextOwner(relinked), line);
+}
+
+// Select All, the Delete key and Undelete on a few hundred lines, as many as a large undelete
+// takes in one go: every line comes back with its values and its row, in its place in the
+// stacking order, and a click on one of them picks that one.
+void TestSceneSelection::undeleteOfManyItemsKeepsThemPickable()
+{
+    DrawingHarness h;
+    QVERIFY(h.shown);
+    constexpr int count = 300;
+    // Ten to a row, far enough apart that no line's label or handgrip reaches another line.
+    const auto startOf = [](int i) { return QPointF(20 + (i % 10) * 60, 20 + (i / 10) * 40); };
+    {
+        const MesureScene::RowBatch rows(*h.scene);
+        for (int i = 0; i < count; ++i) {
+            _AUTOPOINTPARAMS r;
+            r.size = _AUTOPOINTPARAMS::FilledSize;
+            r.points = {startOf(i), startOf(i) + QPointF(40, 0)};
+            AbstractBaseItem* line = sceneToolCreate(QStringLiteral("LineItem"), nullptr, nextItemId(), &r);
+            QVERIFY(line);
+            line->computeMesures(nullptr);
+            h.scene->addPrimitive(line);
+            emit h.scene->addRow(line);
+        }
+    }
+    DrawingHarness::settle();
+    const QStringList beforeNames = names(h);
+    const QByteArray beforeXml = h.xml();
+    QCOMPARE(DrawingHarness::rows().size(), count);
+
+    h.scene->SceneSelect();
+    h.keyPress(Qt::Key_Delete);
+    DrawingHarness::settle();
+    QVERIFY(h.items().isEmpty());
+    QVERIFY(DrawingHarness::rows().isEmpty());
+    h.scene->undeletePrevSelection();
+    DrawingHarness::settle();
+    QCOMPARE(names(h), beforeNames);
+    QCOMPARE(h.xml(), beforeXml);
+    QCOMPARE(DrawingHarness::rows().size(), count);
+    checkRowsMatchItems(h);
+
+    // A quarter along the line, away from its handgrips and its label.
+    const int picked = 57;
+    const QPointF onLine = startOf(picked) + QPointF(10, 0);
+    h.move(onLine);
+    h.press(onLine);
+    h.release(onLine);
+    const QList<QGraphicsItem*> selected = h.scene->selectedItems();
+    QCOMPARE(selected.size(), 1);
+    auto* item = qobject_cast<AbstractBaseItem*>(selected.first()->toGraphicsObject());
+    QVERIFY(item);
+    QCOMPARE(item->getGUIDname(), beforeNames.at(picked));
 }
 
 void TestSceneSelection::randomRunKeepsRowsAndItemsInStep()

@@ -162,8 +162,12 @@ void HoverEventItem::dress()
     if (m_dressed)
         return;
     m_dressed = true;
-    // Its gradient is filled once and copied on every repaint, as live video repaints each frame.
-    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    // A gradient that shows is filled once and copied on every repaint, as live video repaints
+    // each frame. A point's handle is its outline alone (its fill is clear) and is drawn as it
+    // is: a pixmap and its cache record for each took some 2 kB, and Select All on a large
+    // document shows tens of thousands of them.
+    if (m_type == Rotation || m_type == Centroid)
+        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 void HoverEventItem::takeCursor()

@@ -98,6 +98,8 @@ private slots:
     void cursorAndCacheWhenFirstShown_data();
     void cursorAndCacheWhenFirstShown();
     void hiddenHandgripsStaySmall();
+    void pointHandleLooksAsFromAPixmap_data();
+    void pointHandleLooksAsFromAPixmap();
     void sizeOnScreenAtAnyZoom_data();
     void sizeOnScreenAtAnyZoom();
     void dragEmitsSceneCoordinates();
@@ -252,9 +254,12 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("hiddenWhenMade");
-    QTest::newRow("point, hidden until its item is selected") << int(HoverEventItem::Point) << true;
-    QTest::newRow("rotation, hidden until its item is selected") << int(HoverEventItem::Rotation) << true;
-    QTest::newRow("point, shown since made") << int(HoverEventItem::Point) << false;
+    // Only a handle whose gradient shows keeps its drawing in a pixmap.
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("point, hidden until its item is selected") << int(HoverEventItem::Point) << true << false;
+    QTest::newRow("rotation, hidden until its item is selected") << int(HoverEventItem::Rotation) << true << true;
+    QTest::newRow("point, shown since made") << int(HoverEventItem::Point) << false << false;
+    QTest::newRow("rotation, shown since made") << int(HoverEventItem::Rotation) << false << true;
 }
 
 // Items hide their handgrips as they are made, and a document holds thousands that never show:
@@ -265,6 +270,8 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown()
 {
     QFETCH(int, type);
     QFETCH(bool, hiddenWhenMade);
+    QFETCH(bool, cached);
+    const QGraphicsItem::CacheMode shownMode = cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache;
 
     HandgripInView f({100, 100}, {10, 10}, type);
     HoverEventItem& h = *f.handgrip;
@@ -279,10 +286,10 @@ void TestHoverEventItem::cursorAndCacheWhenFirstShown()
     if (hiddenWhenMade) {
         QVERIFY(!h.hasCursor());
         h.show();
-        QCOMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+        QCOMPARE(h.cacheMode(), shownMode);
     } else {
         // Drawn before the pointer can reach it.
-        QTRY_COMPARE(h.cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+        QTRY_COMPARE(h.cacheMode(), shownMode);
     }
     QVERIFY(!h.hasCursor());
     const QPoint at = f.view.mapFromScene(h.scenePos());
@@ -314,6 +321,39 @@ void TestHoverEventItem::hiddenHandgripsStaySmall()
 #else
     QSKIP("heap figures are read from the C library's allocator");
 #endif
+}
+
+void TestHoverEventItem::pointHandleLooksAsFromAPixmap_data()
+{
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("whole pixels") << QPointF(10, 10) << 1.0;
+    QTest::newRow("between pixels") << QPointF(10.3, 10.7) << 1.0;
+    QTest::newRow("zoomed") << QPointF(12.25, 9.6) << 1.37;
+    QTest::newRow("shrunk") << QPointF(7.5, 11.1) << 0.43;
+}
+
+// A point's handle is drawn as it is, not from a pixmap: the view shows it pixel for pixel as it
+// did when each handle drew into a pixmap of its own, wherever it falls between pixels.
+void TestHoverEventItem::pointHandleLooksAsFromAPixmap()
+{
+    QFETCH(QPointF, at);
+    QFETCH(double, zoom);
+
+    HandgripInView f({100, 100}, at);
+    HoverEventItem& h = *f.handgrip;
+    h.setPen(QPen(QColor(20, 200, 60)));
+    f.view.setTransform(QTransform::fromScale(zoom, zoom));
+    f.view.resize(420, 420);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    const QImage direct = f.view.viewport()->grab().toImage();
+    QCOMPARE(h.cacheMode(), QGraphicsItem::NoCache);
+    h.hide();
+    QVERIFY(f.view.viewport()->grab().toImage() != direct);
+    h.show();
+    h.setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    QCOMPARE(f.view.viewport()->grab().toImage(), direct);
 }
 
 void TestHoverEventItem::sizeOnScreenAtAnyZoom_data()
