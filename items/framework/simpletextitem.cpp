@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOptionGraphicsItem>
@@ -138,12 +139,31 @@ std::vector<std::unique_ptr<QTextLayout>> SimpleTextItem::paragraphLayouts(QRect
 // Only the rectangle is kept: the scene measures every label of a document, while few are drawn,
 // and each drawing is kept in the item's cache. A layout kept per label was most of the memory a
 // large document took once shown.
+// The labels of a document mostly share their font and many share their text, and laying a text
+// out is most of what measuring it costs: the rectangles of the texts measured last in one font
+// are kept, and a text measured before takes its rectangle from there.
 void SimpleTextItem::layOut() const
 {
     if (m_laidOut)
         return;
     m_laidOut = true;
+    struct Measured
+    {
+        QFont font;
+        QHash<QString, QRectF> rects;
+    };
+    constexpr qsizetype kept = 1024;
+    thread_local Measured measured;
+    if (!(measured.font == m_font) || measured.rects.size() >= kept) {
+        measured.font = m_font;
+        measured.rects.clear();
+    }
+    if (const auto found = measured.rects.constFind(m_text); found != measured.rects.cend()) {
+        m_rect = found.value();
+        return;
+    }
     static_cast<void>(paragraphLayouts(&m_rect));
+    measured.rects.insert(m_text, m_rect);
 }
 
 QRectF SimpleTextItem::boundingRect() const

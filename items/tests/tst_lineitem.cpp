@@ -36,6 +36,8 @@ private Q_SLOTS:
     void missingArrowFactorReadsZero();
     void handgripAfterWholeDrag();
     void outlineFollowsLineAndPen();
+    void segmentPaintsAsPlainLine_data();
+    void segmentPaintsAsPlainLine();
     void measureMenu();
     void orthoRotatesUnderlay();
     void fromRecord_data();
@@ -467,6 +469,48 @@ void TestLineItem::painting()
     const QRectF band = QRectF(QPointF(50, 100), QPointF(150, 100)).adjusted(-4, -4, 4, 4);
     QVERIFY2((QRectF(painted) | band).adjusted(-4, -4, 4, 4).contains(own),
              qPrintable(QStringLiteral("own %1,%2 %3x%4").arg(own.x()).arg(own.y()).arg(own.width()).arg(own.height())));
+    delete line;
+}
+
+// The segment shows pixel for pixel as a plain line of the same pen, at every zoom.
+void TestLineItem::segmentPaintsAsPlainLine_data()
+{
+    QTest::addColumn<QPen>("pen");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("thin") << QPen(QBrush(Qt::red), 1) << 1.0;
+    QTest::newRow("wide, round ends") << QPen(QBrush(Qt::blue), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) << 1.0;
+    QTest::newRow("dashed, zoomed in") << QPen(QBrush(Qt::darkGreen), 3, Qt::DashLine) << 2.5;
+    QTest::newRow("cosmetic, zoomed out") << QPen(QBrush(Qt::black), 0) << 0.4;
+}
+
+void TestLineItem::segmentPaintsAsPlainLine()
+{
+    QFETCH(QPen, pen);
+    QFETCH(double, zoom);
+    const QRectF area(0, 0, 200, 200);
+    const auto render = [&](QGraphicsScene& scene) {
+        QImage image((area.size() * zoom).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(image.rect()), area);
+        return image;
+    };
+    UnderlayScene scene;
+    scene.setSceneRect(area);
+    auto* line = qobject_cast<LineItem*>(tooldriver::draw(scene, "LineItem", {{30, 40}, {170, 155}}));
+    QVERIFY(line);
+    line->setPen(pen);
+    line->setTextUsage(false);
+    line->setSelected(false);
+    // The handgrips and the label under the centroid's handgrip are the item's other parts.
+    for (QGraphicsItem* child : line->childItems())
+        if (dynamic_cast<HoverEventItem*>(child))
+            child->hide();
+    QGraphicsScene plain;
+    plain.setSceneRect(area);
+    plain.addLine(QLineF(line->startPoint(), line->endPoint()), pen);
+    QCOMPARE(render(scene), render(plain));
     delete line;
 }
 

@@ -67,6 +67,7 @@ private slots:
     void looksAsATextItem_data();
     void looksAsATextItem();
     void answersAsATextItem();
+    void measuredAsItsOwnTextAndFont();
     void changedTextShownInView_data();
     void changedTextShownInView();
     void measuredLabelsKeepNoLayout();
@@ -270,6 +271,43 @@ void TestSimpleTextItem::answersAsATextItem()
     const QRectF r = reference.boundingRect();
     for (const QPointF& p : {r.topLeft(), r.bottomRight(), r.center(), r.bottomRight() + QPointF(0.01, 0)})
         QCOMPARE(label.contains(p), reference.contains(p));
+}
+
+// Labels measured one after another, the same text in other fonts and other texts in the same
+// font among them: each measures as a text item of its own text and font does.
+void TestSimpleTextItem::measuredAsItsOwnTextAndFont()
+{
+    const QFont plain;
+    QFont large;
+    large.setPointSize(28);
+    QFont bold;
+    bold.setBold(true);
+    const QString text = QStringLiteral("dist1:12.35*mm");
+    const QList<std::pair<QString, QFont>> sequence = {
+        {text, plain}, {text, large}, {text, plain}, {QStringLiteral("dist1:99.99*mm"), plain},
+        {text, bold}, {QStringLiteral("ang1:7.00"), large}, {text, large}, {text + QStringLiteral("\nx"), large}};
+    for (const auto& [shown, font] : sequence) {
+        SimpleTextItem label;
+        label.setFont(font);
+        label.setPlainText(shown);
+        QGraphicsTextItem reference;
+        reference.setFont(font);
+        reference.setPlainText(shown);
+        QCOMPARE(label.boundingRect(), reference.boundingRect());
+    }
+    // Measured, then given another font or text, a label measures in what it has now.
+    SimpleTextItem label;
+    label.setPlainText(text);
+    const QRectF before = label.boundingRect();
+    label.setFont(large);
+    QGraphicsTextItem reference;
+    reference.setFont(large);
+    reference.setPlainText(text);
+    QCOMPARE(label.boundingRect(), reference.boundingRect());
+    QVERIFY(label.boundingRect() != before);
+    label.setPlainText(QStringLiteral("ang1:7.00"));
+    reference.setPlainText(QStringLiteral("ang1:7.00"));
+    QCOMPARE(label.boundingRect(), reference.boundingRect());
 }
 
 namespace {

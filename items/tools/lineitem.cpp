@@ -39,13 +39,20 @@ QPointF pointAttribute(const QDomElement& e, const QString& name)
     return stringToVariant(e.attribute(name), QMetaType::QPointF, &ok).toPointF();
 }
 
-// The drawn segment. Qt strokes the whole outline again on every boundingRect() and shape()
+// The segment's geometry. Qt strokes the whole outline again on every boundingRect() and shape()
 // call, and the scene asks several times per item and frame; both are kept until the line or
 // the pen differ from the ones they were made from.
+// The line item paints the segment itself, last, where the scene drew this child right after
+// it: every item the scene draws gets a table of its own per view at its first paint, and a
+// large document is thousands of lines.
 class OutlineItem : public QGraphicsLineItem
 {
 public:
-    using QGraphicsLineItem::QGraphicsLineItem;
+    explicit OutlineItem(QGraphicsItem* parent)
+        : QGraphicsLineItem(parent)
+    {
+        setFlag(QGraphicsItem::ItemHasNoContents, true);
+    }
 
     QRectF boundingRect() const override
     {
@@ -423,6 +430,9 @@ void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     }
     painter->restore();
     commonPaintCentroidText(painter);
+    // The segment, as its own item drew it after this one.
+    painter->setPen(m_outline->pen());
+    painter->drawLine(m_outline->line());
 }
 
 void LineItem::fillContextMenu(QMenu* menu)
