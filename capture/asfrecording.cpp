@@ -24,7 +24,7 @@ namespace {
 // The muxer writes data packets of this fixed size after the header; a file cut at a multiple of
 // it after the header still demuxes whole packets.
 constexpr int kPacketSize = 3200;
-constexpr int kIoBufferSize = 64 * 1024;
+constexpr int kRecordingIoBufferSize = 64 * 1024;
 
 std::mutex &queryLock()
 {
@@ -176,8 +176,8 @@ bool AsfRecording::Impl::openFile()
         return false;
     }
     format.reset(raw);
-    auto *buffer = static_cast<uint8_t *>(av_malloc(kIoBufferSize));
-    io = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, writeIo, seekIo);
+    auto *buffer = static_cast<uint8_t *>(av_malloc(kRecordingIoBufferSize));
+    io = avio_alloc_context(buffer, kRecordingIoBufferSize, 1, this, nullptr, writeIo, seekIo);
     if (!io) {
         av_free(buffer);
         setError("out of memory");

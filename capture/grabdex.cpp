@@ -17,7 +17,8 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+// Held by a private class that other sources name, so of external linkage, under a name of its own.
+namespace grabdex_formats {
 
 struct FormatEntry
 {
@@ -28,6 +29,11 @@ struct FormatEntry
     AM_MEDIA_TYPE type;
     VIDEO_STREAM_CONFIG_CAPS caps;
 };
+
+} // namespace grabdex_formats
+using grabdex_formats::FormatEntry;
+
+namespace {
 
 struct SubtypeOfFourcc
 {

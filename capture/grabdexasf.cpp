@@ -16,7 +16,7 @@
 namespace {
 
 // A wide field holds its text only when its terminator lies inside the field.
-bool fieldText(const unsigned short *field, size_t capacity, QString *out)
+bool fieldString(const unsigned short *field, size_t capacity, QString *out)
 {
     for (size_t i = 0; i < capacity; ++i)
         if (field[i] == 0) {
@@ -27,6 +27,11 @@ bool fieldText(const unsigned short *field, size_t capacity, QString *out)
 }
 
 std::u16string wide(const QString &text) { return text.toStdU16String(); }
+
+} // namespace
+
+// Held by a private class that other sources name, so of external linkage, under a name of its own.
+namespace grabdexasf_callback {
 
 // Frames of the capture thread, timed on the camera's clock from the first picture after Run,
 // so a frame lost on the way leaves its time empty instead of shortening the file.
@@ -52,7 +57,8 @@ public:
     double firstTime = 0.0;
 };
 
-} // namespace
+} // namespace grabdexasf_callback
+using grabdexasf_callback::RecorderCallback;
 
 struct GrabdexASFPrivate
 {
@@ -125,7 +131,7 @@ int Grabdex_ASF::EnumDevice(unsigned short *name, int video)
     if (!name)
         return 0;
     QString wanted;
-    if (!fieldText(name, 64, &wanted))
+    if (!fieldString(name, 64, &wanted))
         return 0;
     if (video) {
         for (const CaptureDeviceEntry &e : listCaptureDevices()) {
@@ -157,11 +163,11 @@ long Grabdex_ASF::OnInitGrabdex_ASF(QWidget *window, _MAIN_PARAMETERS_ *paramete
         return E_POINTER;
     const bool sound = d->settings.recordSound == 1;
     QString video, audioName, path;
-    if (!fieldText(parameters->videoDevice, 64, &video) || (sound && !fieldText(parameters->audioDevice, 64, &audioName))) {
+    if (!fieldString(parameters->videoDevice, 64, &video) || (sound && !fieldString(parameters->audioDevice, 64, &audioName))) {
         d->failure = "a device name is longer than its field";
         return E_INVALIDARG;
     }
-    if (!fieldText(parameters->outputFile, 256, &path) || path.isEmpty()) {
+    if (!fieldString(parameters->outputFile, 256, &path) || path.isEmpty()) {
         d->failure = "the output path is empty or longer than its field";
         return E_INVALIDARG;
     }

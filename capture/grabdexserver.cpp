@@ -25,10 +25,10 @@ constexpr qint64 kLagLimit = 4 * 1024 * 1024;
 // A client that takes no byte for this long while bytes wait for it has stalled.
 constexpr qint64 kStallMs = 5000;
 constexpr int kSocketBuffer = 128 * 1024;
-constexpr int kIoBufferSize = 32 * 1024;
+constexpr int kClientIoBufferSize = 32 * 1024;
 const AVRational kMillisecond{1, 1000};
 
-bool fieldText(const unsigned short *field, size_t capacity, std::u16string *out)
+bool fieldWideText(const unsigned short *field, size_t capacity, std::u16string *out)
 {
     for (size_t i = 0; i < capacity; ++i)
         if (field[i] == 0) {
@@ -43,6 +43,11 @@ struct PacketFree
     void operator()(AVPacket *p) const { av_packet_free(&p); }
 };
 using SharedPacket = std::shared_ptr<AVPacket>;
+
+} // namespace
+
+// Held by a private class that other sources name, so of external linkage, under a name of its own.
+namespace grabdexserver_clients {
 
 // One HTTP client: its own non-seekable asf muxer over the socket, from a key frame on.
 struct Client
@@ -75,7 +80,8 @@ struct Client
     }
 };
 
-} // namespace
+} // namespace grabdexserver_clients
+using grabdexserver_clients::Client;
 
 // Lives on the server thread: the listening socket, the clients and their muxers.
 class AsfHttpServer final : public QObject
@@ -237,8 +243,8 @@ private:
         if (avformat_alloc_output_context2(&raw, nullptr, "asf", nullptr) < 0 || !raw)
             return false;
         client.format.reset(raw);
-        auto *buffer = static_cast<uint8_t *>(av_malloc(kIoBufferSize));
-        client.io = avio_alloc_context(buffer, kIoBufferSize, 1, &client, nullptr, Client::write, nullptr);
+        auto *buffer = static_cast<uint8_t *>(av_malloc(kClientIoBufferSize));
+        client.io = avio_alloc_context(buffer, kClientIoBufferSize, 1, &client, nullptr, Client::write, nullptr);
         if (!client.io) {
             av_free(buffer);
             return false;
@@ -325,8 +331,8 @@ long Grabdex_SERVER::OnInitGrabdex_SERVER(_SERVER_PARAMETERS_ *parameters)
     if (!parameters)
         return E_POINTER;
     std::u16string video, audio, file;
-    if (!fieldText(parameters->videoDevice, 64, &video) || !fieldText(parameters->audioDevice, 64, &audio)
-        || !fieldText(parameters->outputFile, 64, &file)) {
+    if (!fieldWideText(parameters->videoDevice, 64, &video) || !fieldWideText(parameters->audioDevice, 64, &audio)
+        || !fieldWideText(parameters->outputFile, 64, &file)) {
         d->error = "a device name or the output path is longer than its field";
         return E_INVALIDARG;
     }

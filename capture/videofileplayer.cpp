@@ -36,13 +36,19 @@ constexpr int kEventMessage = QEvent::User + 1;
 // Sound is decoded this far ahead of the frame on show, so the output never runs dry.
 constexpr int64_t kSoundLeadMs = 300;
 
+} // namespace
+
+// Held by a private class that other sources name, so of external linkage, under a name of its own.
+namespace videofileplayer_events {
+
 struct Event {
     long code;
     int64_t param1;
     int64_t param2;
 };
 
-} // namespace
+} // namespace videofileplayer_events
+using videofileplayer_events::Event;
 
 struct VideoFilePlayerState {
     std::unique_ptr<media::VideoReader> reader;

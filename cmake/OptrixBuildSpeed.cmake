@@ -165,7 +165,10 @@ function(optrix_optimise_sources)
 endfunction()
 
 # Unity builds: a library's sources compiled a few at a time as one unit, so that each batch reads
-# the headers once. Sources with options of their own stay out of the batches.
+# the headers once. Sources with options of their own stay out of the batches. A batch is one unit:
+# the helpers a source keeps to itself (anonymous namespaces, static functions and tables) need
+# names no other source of the library uses, or two of them clash, or, worse, a call picks the
+# other source's overload of the same name through a conversion.
 option(OPTRIX_UNITY "Compile the larger libraries in batches of sources" ON)
 function(optrix_unity)
   if(NOT OPTRIX_UNITY)

@@ -23,7 +23,7 @@
 
 namespace {
 
-enum MenuChoice { LockScale = 0, UnlockScale = 1, Reset = 2, Adjust = 3 };
+enum FlattenMenuChoice { LockScale = 0, UnlockScale = 1, Reset = 2, Adjust = 3 };
 
 QRectF scaled(const QRectF& r, double s)
 {

@@ -34,7 +34,7 @@ constexpr auto SpanAngle = Mesure::Angle1;
 constexpr auto RemainingAngle = Mesure::Angle2;
 constexpr auto ArcLength = Mesure::Perimeter;
 
-const QList<OutlineToolItem::Choice> measures{
+const QList<OutlineToolItem::Choice> arcMeasures{
     {QT_TRANSLATE_NOOP("ArcItem", "Angle1"), SpanAngle},
     {QT_TRANSLATE_NOOP("ArcItem", "Angle2"), RemainingAngle},
     {QT_TRANSLATE_NOOP("ArcItem", "Perimeter"), ArcLength},
@@ -42,7 +42,7 @@ const QList<OutlineToolItem::Choice> measures{
     {QT_TRANSLATE_NOOP("ArcItem", "Radius"), Mesure::Radius1},
 };
 
-const QList<OutlineToolItem::Choice> conversions{
+const QList<OutlineToolItem::Choice> arcConversions{
     {QT_TRANSLATE_NOOP("ArcItem", "none"), 0},
     {QT_TRANSLATE_NOOP("ArcItem", "toCircle"), 8200},
     {QT_TRANSLATE_NOOP("ArcItem", "toRect"), 8224},
@@ -235,10 +235,10 @@ bool ArcItem::fromXml(const QDomElement& e)
 
 OutlineToolItem::ChoiceMenu ArcItem::measureMenu() const
 {
-    return {staticMetaObject.className(), measures, CommonParamsKey::ArcMesureIndex};
+    return {staticMetaObject.className(), arcMeasures, CommonParamsKey::ArcMesureIndex};
 }
 
 OutlineToolItem::ChoiceMenu ArcItem::conversionMenu() const
 {
-    return {staticMetaObject.className(), conversions};
+    return {staticMetaObject.className(), arcConversions};
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr double minRadius = 8.0;
 
-const QList<OutlineToolItem::Choice> measures{
+const QList<OutlineToolItem::Choice> circleMeasures{
     {QT_TRANSLATE_NOOP("CircleShapeItem", "Area"), Mesure::Area},
     {QT_TRANSLATE_NOOP("CircleShapeItem", "Perimeter"), Mesure::Perimeter},
     {QT_TRANSLATE_NOOP("CircleShapeItem", "Radius"), Mesure::Radius1},
@@ -153,7 +153,7 @@ bool CircleShapeItem::fromXml(const QDomElement& e)
 
 OutlineToolItem::ChoiceMenu CircleShapeItem::measureMenu() const
 {
-    return {staticMetaObject.className(), measures, CommonParamsKey::CircleMesureIndex};
+    return {staticMetaObject.className(), circleMeasures, CommonParamsKey::CircleMesureIndex};
 }
 
 void CircleShapeItem::fillTransformMenu(QMenu* menu)

@@ -13,9 +13,9 @@
 namespace {
 
 // An open curve's length is kept in the perimeter slot.
-constexpr auto Length = Mesure::Perimeter;
+constexpr auto CurveLength = Mesure::Perimeter;
 
-double distance(const QPointF& a, const QPointF& b)
+double pointDistance(const QPointF& a, const QPointF& b)
 {
     return std::hypot(b.x() - a.x(), b.y() - a.y());
 }
@@ -62,7 +62,7 @@ double quadLength(const QPointF& p0, const QPointF& c, const QPointF& p1)
 CurveItem::CurveItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Path, staticMetaObject)
 {
-    m_mesureIndex = Length;
+    m_mesureIndex = CurveLength;
     startFromRecordPoints(params);
 }
 
@@ -103,11 +103,11 @@ QPainterPath CurveItem::createCurvePath(const QVector<QPointF>& scenePoints)
     double length = 0;
     if (n == 2) {
         path.lineTo(v.at(1));
-        length = distance(v.at(0), v.at(1));
+        length = pointDistance(v.at(0), v.at(1));
     } else {
         QPointF at = n == 1 ? v.first() : (v.at(0) + v.at(1)) / 2;
         path.lineTo(at);
-        length = distance(v.first(), at);
+        length = pointDistance(v.first(), at);
         for (qsizetype i = 1; i + 1 < n; ++i) {
             const QPointF end = (v.at(i) + v.at(i + 1)) / 2;
             path.quadTo(v.at(i), end);
@@ -115,9 +115,9 @@ QPainterPath CurveItem::createCurvePath(const QVector<QPointF>& scenePoints)
             at = end;
         }
         path.lineTo(v.last());
-        length += distance(at, v.last());
+        length += pointDistance(at, v.last());
     }
-    m_mesuresP[Length] = length;
+    m_mesuresP[CurveLength] = length;
     computeMesures(nullptr);
     return path;
 }
@@ -182,7 +182,7 @@ bool CurveItem::computeMesures(void* params)
     if (m_points.size() < 3)
         return false;
     setupCentroidHandgrip();
-    m_mesures[Length] = calibrateValue(m_mesuresP[Length]);
+    m_mesures[CurveLength] = calibrateValue(m_mesuresP[CurveLength]);
     if (params)
         return true;
     if (m_centroidHandgrip)

@@ -24,14 +24,14 @@ constexpr auto SemiMinorAxis = Mesure::Radius2;
 
 const QList<BoxShapeItem::Grip> ellipseGrips{{0, 3}, {2, 3}, {7, 3}, {5, 3}, {3, 1}, {4, 1}, {1, 2}, {6, 2}};
 
-const QList<OutlineToolItem::Choice> measures{
+const QList<OutlineToolItem::Choice> ellipseMeasures{
     {QT_TRANSLATE_NOOP("EllipseItem", "Area"), Mesure::Area},
     {QT_TRANSLATE_NOOP("EllipseItem", "Perimeter"), Mesure::Perimeter},
     {QT_TRANSLATE_NOOP("EllipseItem", "Radius1"), SemiMajorAxis},
     {QT_TRANSLATE_NOOP("EllipseItem", "Radius2"), SemiMinorAxis},
 };
 
-const QList<OutlineToolItem::Choice> conversions{
+const QList<OutlineToolItem::Choice> ellipseConversions{
     {QT_TRANSLATE_NOOP("EllipseItem", "none"), 0},
     {QT_TRANSLATE_NOOP("EllipseItem", "toOutCircle"), 8200},
     {QT_TRANSLATE_NOOP("EllipseItem", "toInCircle"), 4104},
@@ -119,10 +119,10 @@ void EllipseItem::fixupForTransform(_AUTOPOINTPARAMS& record, int code, void*)
 
 OutlineToolItem::ChoiceMenu EllipseItem::measureMenu() const
 {
-    return {staticMetaObject.className(), measures, CommonParamsKey::EllipseMesureIndex};
+    return {staticMetaObject.className(), ellipseMeasures, CommonParamsKey::EllipseMesureIndex};
 }
 
 OutlineToolItem::ChoiceMenu EllipseItem::conversionMenu() const
 {
-    return {staticMetaObject.className(), conversions};
+    return {staticMetaObject.className(), ellipseConversions};
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr double minManhattanLength = 3.0;
 constexpr double minPixelLength = 8.0;
 
-enum MenuChoice {
+enum LineMenuChoice {
     NoArrow = -1,
     ArrowHeadOnly = -2,
     ArrowTailOnly = -3,

@@ -25,7 +25,7 @@ QList<OutlineToolItem::Choice> PolygonItem::conversions() const
 
 namespace {
 
-const QList<OutlineToolItem::Choice> measures{
+const QList<OutlineToolItem::Choice> polygonMeasures{
     {QT_TRANSLATE_NOOP("PolygonItem", "Area"), Mesure::Area},
     {QT_TRANSLATE_NOOP("PolygonItem", "Perimeter"), Mesure::Perimeter},
 };
@@ -34,7 +34,7 @@ const QList<OutlineToolItem::Choice> measures{
 
 OutlineToolItem::ChoiceMenu PolygonItem::measureMenu() const
 {
-    return {staticMetaObject.className(), measures, CommonParamsKey::PolygonMesureIndex};
+    return {staticMetaObject.className(), polygonMeasures, CommonParamsKey::PolygonMesureIndex};
 }
 
 // Not while the polygon is drawn: where the window system opens context menus on the press, the

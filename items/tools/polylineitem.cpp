@@ -8,14 +8,14 @@
 namespace {
 
 // An open line's length is kept in the perimeter slot.
-constexpr auto Length = Mesure::Perimeter;
+constexpr auto PolylineLength = Mesure::Perimeter;
 
 } // namespace
 
 PolylineItem::PolylineItem(QGraphicsItem* parent, int id, void* params)
     : PointChainItem(parent, id, Outline::Path, staticMetaObject)
 {
-    m_mesureIndex = Length;
+    m_mesureIndex = PolylineLength;
     startFromRecordPoints(params);
 }
 
@@ -42,8 +42,8 @@ bool PolylineItem::computeMesures(void* params)
     if (m_points.size() < 2)
         return false;
     setupCentroidHandgrip();
-    m_mesuresP[Length] = toArcLength(m_points, false, 1.0);
-    m_mesures[Length] = calibrateValue(m_mesuresP[Length]);
+    m_mesuresP[PolylineLength] = toArcLength(m_points, false, 1.0);
+    m_mesures[PolylineLength] = calibrateValue(m_mesuresP[PolylineLength]);
     if (params || !m_centroidHandgrip)
         return true;
     return showMesures();

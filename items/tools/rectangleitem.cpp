@@ -19,7 +19,7 @@ RectangleItem::RectangleItem(QGraphicsItem* parent, int id, void* params)
 
 namespace {
 
-const QList<OutlineToolItem::Choice> measures{
+const QList<OutlineToolItem::Choice> rectangleMeasures{
     {QT_TRANSLATE_NOOP("RectangleItem", "Area"), Mesure::Area},
     {QT_TRANSLATE_NOOP("RectangleItem", "Perimeter"), Mesure::Perimeter},
     {QT_TRANSLATE_NOOP("RectangleItem", "Distance1"), Mesure::Distance1},
@@ -31,5 +31,5 @@ const QList<OutlineToolItem::Choice> measures{
 
 OutlineToolItem::ChoiceMenu RectangleItem::measureMenu() const
 {
-    return {staticMetaObject.className(), measures, CommonParamsKey::RectangleMesureIndex};
+    return {staticMetaObject.className(), rectangleMeasures, CommonParamsKey::RectangleMesureIndex};
 }
