@@ -817,11 +817,8 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     QMap<QString, int> nonFinite;
     // The rows reach the table together once the items are read.
     std::optional<MesureScene::RowBatch> rows(std::in_place, *scene);
-    // The scene's index is built once, after the items: kept up to date, it moves an item again
-    // for each handgrip or label that joins it in the scene, at a cost that grows with the items
-    // already read.
-    const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
-    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // The scene's index is built once, after the items.
+    std::optional<MesureScene::IndexAfter> index(std::in_place, *scene);
     DocumentPictureReader pictures(documentFolder(), qint64(QImageReader::allocationLimit()) * 1024 * 1024);
     pictures.take(underlayBytes);
     askAboutOutsidePictures(items, &pictures);
@@ -914,7 +911,7 @@ bool FileParser::readScene(const QDomNode& root, MesureScene* scene)
     }
     rows.reset();
     picturesShown.reset();
-    scene->setItemIndexMethod(indexMethod);
+    index.reset();
     reportLeftOut(leftOut);
     reportNonFinite(nonFinite);
     reportPictures(pictures);
@@ -1116,8 +1113,7 @@ bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
     const QList<PreparedItems::Entry> entries = std::exchange(prepared->entries, {});
     const MesureScene::RowBatch rows(*scene);
     // As in a read from the tree, the scene's index is built once, after the items.
-    const QGraphicsScene::ItemIndexMethod indexMethod = scene->itemIndexMethod();
-    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    std::optional<MesureScene::IndexAfter> index(std::in_place, *scene);
     for (const PreparedItems::Entry& entry : entries) {
         AbstractBaseItem* item = entry.item;
         if (entry.tool)
@@ -1129,7 +1125,7 @@ bool FileParser::adoptPreparedItems(const QDomNode& root, MesureScene* scene)
         if (item->getSubType() != ItemSubTypeAnnotation)
             emit scene->addRow(item);
     }
-    scene->setItemIndexMethod(indexMethod);
+    index.reset();
     if (!entries.isEmpty())
         scene->setModified();
     return true;

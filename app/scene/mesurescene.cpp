@@ -163,6 +163,18 @@ MesureScene::RowBatch::~RowBatch()
         emit m_scene.rowBatchFinished();
 }
 
+MesureScene::IndexAfter::IndexAfter(QGraphicsScene& scene)
+    : m_scene(scene)
+    , m_method(scene.itemIndexMethod())
+{
+    m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+}
+
+MesureScene::IndexAfter::~IndexAfter()
+{
+    m_scene.setItemIndexMethod(m_method);
+}
+
 void MesureScene::setModified()
 {
     emit modified();

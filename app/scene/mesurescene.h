@@ -92,6 +92,22 @@ public:
         MesureScene& m_scene;
     };
 
+    // Items added while it lives join the scene's index once, when it ends: kept up to date, the
+    // index moves an item again for each handgrip or label that joins it in the scene, at a cost
+    // that grows with the items already there.
+    class IndexAfter
+    {
+    public:
+        explicit IndexAfter(QGraphicsScene& scene);
+        ~IndexAfter();
+        IndexAfter(const IndexAfter&) = delete;
+        IndexAfter& operator=(const IndexAfter&) = delete;
+
+    private:
+        QGraphicsScene& m_scene;
+        const QGraphicsScene::ItemIndexMethod m_method;
+    };
+
     // The main window's scene, which items created anywhere link to; null while there is none.
     static MesureScene* mainScene();
     static void setMainScene(MesureScene* scene);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -506,13 +507,11 @@ void SceneSelection::undeletePrevSelection()
     {
         const MesureScene::RowBatch batch(m_scene);
         KeptElements kept(m_undeleteList);
-        // Many items join the scene's index once, after them: kept up to date, it moves an item
-        // again for each handgrip or label that joins it, at a cost that grows with the items.
+        // Many items join the scene's index once, after them.
         constexpr qsizetype manyItems = 256;
-        const QGraphicsScene::ItemIndexMethod indexMethod = m_scene.itemIndexMethod();
-        const bool indexAfter = m_undeleteList.size() > manyItems && indexMethod != QGraphicsScene::NoIndex;
-        if (indexAfter)
-            m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        std::optional<MesureScene::IndexAfter> index;
+        if (m_undeleteList.size() > manyItems)
+            index.emplace(m_scene);
         for (qsizetype i = 0; i < m_undeleteList.size(); ++i) {
             const DomUndoObject& snapshot = m_undeleteList.at(i);
             AbstractBaseItem* item = XBaseItemToolCreate(snapshot.name, nullptr, nextItemId(), nullptr);
@@ -534,8 +533,7 @@ void SceneSelection::undeletePrevSelection()
                 emit m_scene.addRow(item);
             }
         }
-        if (indexAfter)
-            m_scene.setItemIndexMethod(indexMethod);
+        index.reset();
     }
     m_undeleteList.clear();
     m_scene.clearSelection();
